@@ -1,0 +1,1 @@
+// Anchors the game library until its areas add their sources.

@@ -1,0 +1,31 @@
+# hz_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable; its cases are listed by ctest when it runs.
+function(hz_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
+    HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# hz_add_fuzz_target(name SOURCES fuzz_x.cpp LIBS libs CORPUS dir)
+# A libFuzzer-style entry point (LLVMFuzzerTestOneInput) driven by our own
+# mutation driver, run as a test for HZ_FUZZ_SECONDS.
+function(hz_add_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set(corpus_arg "")
+  if(F_CORPUS)
+    set(corpus_arg ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+           COMMAND fuzz_${name} -max_total_time=${HZ_FUZZ_SECONDS} ${corpus_arg}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()

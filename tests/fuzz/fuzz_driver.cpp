@@ -1,0 +1,134 @@
+// A small mutation driver for libFuzzer-style targets.
+//
+// The game's text is compiled with a Shift-JIS execution character set, which
+// only GCC supports, so the targets cannot be linked against clang's libFuzzer.
+// This driver keeps the same entry point and command line shape
+// (-max_total_time=N, -runs=N, corpus files or folders) and feeds the target
+// seeded random mutations of its corpus, under whatever sanitizers the build
+// has. A crash or sanitizer report ends the process, which fails the test.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void AddCorpusFile(const std::filesystem::path& p, std::vector<Bytes>& corpus) {
+  std::ifstream in(p, std::ios::binary);
+  corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Bytes that matter to the game's parsers: separators, line ends, digits,
+// Shift-JIS lead bytes and the archive's escape-like values.
+constexpr uint8_t kInteresting[] = {0, 1, ',', '\r', '\n', '-', '0', '9', ' ', 0x5C,
+                                    0x81, 0x82, 0x9F, 0xE0, 0xFC, 0x7F, 0x80, 0xFF};
+
+void Mutate(Bytes& b, std::mt19937& rng, const std::vector<Bytes>& corpus) {
+  int steps = 1 + static_cast<int>(rng() % 4);
+  for (int s = 0; s < steps; ++s) {
+    switch (rng() % 7) {
+      case 0:  // flip a bit
+        if (!b.empty()) b[rng() % b.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 1:  // set an interesting byte
+        if (!b.empty()) b[rng() % b.size()] = kInteresting[rng() % sizeof kInteresting];
+        break;
+      case 2:  // insert bytes
+        {
+          size_t at = b.empty() ? 0 : rng() % (b.size() + 1);
+          size_t n = 1 + rng() % 8;
+          for (size_t i = 0; i < n; ++i)
+            b.insert(b.begin() + static_cast<long>(at), kInteresting[rng() % sizeof kInteresting]);
+        }
+        break;
+      case 3:  // erase a range
+        if (!b.empty()) {
+          size_t at = rng() % b.size();
+          size_t n = std::min<size_t>(b.size() - at, 1 + rng() % 16);
+          b.erase(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+        }
+        break;
+      case 4:  // random byte
+        if (!b.empty()) b[rng() % b.size()] = static_cast<uint8_t>(rng());
+        break;
+      case 5:  // splice with another corpus entry
+        if (!corpus.empty()) {
+          const Bytes& o = corpus[rng() % corpus.size()];
+          if (!o.empty()) {
+            size_t from = rng() % o.size();
+            size_t n = std::min<size_t>(o.size() - from, 1 + rng() % 64);
+            size_t at = b.empty() ? 0 : rng() % (b.size() + 1);
+            b.insert(b.begin() + static_cast<long>(at), o.begin() + static_cast<long>(from),
+                     o.begin() + static_cast<long>(from + n));
+          }
+        }
+        break;
+      case 6:  // duplicate a chunk (repetition finds length and loop faults)
+        if (!b.empty() && b.size() < 1 << 20) {
+          size_t at = rng() % b.size();
+          size_t n = std::min<size_t>(b.size() - at, 1 + rng() % 32);
+          Bytes chunk(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+          b.insert(b.begin() + static_cast<long>(at), chunk.begin(), chunk.end());
+        }
+        break;
+    }
+  }
+  if (b.size() > (1u << 20)) b.resize(1u << 20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  double maxSeconds = 10;
+  long maxRuns = -1;
+  unsigned seed = 12345;
+  std::vector<Bytes> corpus;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("-max_total_time=", 0) == 0) maxSeconds = std::atof(a.c_str() + 16);
+    else if (a.rfind("-runs=", 0) == 0) maxRuns = std::atol(a.c_str() + 6);
+    else if (a.rfind("-seed=", 0) == 0) seed = static_cast<unsigned>(std::atol(a.c_str() + 6));
+    else if (a[0] == '-') continue;
+    else if (std::filesystem::is_directory(a)) {
+      for (auto& e : std::filesystem::recursive_directory_iterator(a))
+        if (e.is_regular_file()) AddCorpusFile(e.path(), corpus);
+    } else if (std::filesystem::exists(a)) {
+      AddCorpusFile(a, corpus);
+    }
+  }
+  if (corpus.empty()) corpus.push_back({});
+  for (const Bytes& c : corpus) LLVMFuzzerTestOneInput(c.data(), c.size());
+
+  std::mt19937 rng(seed);
+  auto start = std::chrono::steady_clock::now();
+  long runs = 0;
+  for (;;) {
+    if (maxRuns >= 0 && runs >= maxRuns) break;
+    if ((runs & 63) == 0) {
+      std::chrono::duration<double> el = std::chrono::steady_clock::now() - start;
+      if (el.count() >= maxSeconds) break;
+    }
+    Bytes b = corpus[rng() % corpus.size()];
+    Mutate(b, rng, corpus);
+    LLVMFuzzerTestOneInput(b.data(), b.size());
+    // Keep a few grown inputs so later mutations reach deeper.
+    if (corpus.size() < 256 && rng() % 97 == 0) corpus.push_back(b);
+    ++runs;
+  }
+  std::printf("fuzz: %ld runs, corpus %zu, no crash\n", runs, corpus.size());
+  return 0;
+}
