@@ -1,0 +1,284 @@
+// kit.h - the game kit: everything the game asks of the machine, in one flat header.
+//
+// Results are ints: 0 or a value on success, -1 on failure. Handles carry a
+// kind, a check number and a slot; they are never 0 and never a small number,
+// and a stale or wrong-kind handle is refused with -1. Failures go to "Log.txt"
+// as one line each and never stop the game. Text is Shift-JIS throughout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+//----------------------------------------------------------------------------
+// Constants
+//----------------------------------------------------------------------------
+constexpr int KIT_SCREEN_WIDTH = 800;
+constexpr int KIT_SCREEN_HEIGHT = 600;
+
+constexpr int DRAW_TARGET_BACK = -2;        // the back screen that PresentFrame shows
+
+constexpr int BLEND_NONE = 0;               // opaque draws (per-pixel alpha still applies)
+constexpr int BLEND_ALPHA = 1;              // opacity 0-255 given as the blend parameter
+
+constexpr int MASK_COPY = 0;                // CombineMaskIntoLayer: replace the layer's bytes
+constexpr int MASK_OR = 1;                  // keep the union of layer and mask
+constexpr int MASK_AND = 2;                 // keep the intersection
+
+constexpr int FONT_STYLE_NORMAL = 0;        // hard-edged glyphs
+constexpr int FONT_STYLE_EDGE = 1;          // outline in the edge colour
+constexpr int FONT_STYLE_ANTIALIAS = 2;     // smoothed glyphs (add EDGE for both)
+
+constexpr int PLAY_ONCE = 1;                // sounds and movies: play once in the background
+constexpr int PLAY_LOOP = 3;                // play over and over
+
+constexpr int MOUSE_LEFT = 0x1;             // GetMouseButtons bits
+constexpr int MOUSE_RIGHT = 0x2;
+constexpr int MOUSE_MIDDLE = 0x4;
+
+constexpr int PAD_1 = 0x0001;               // GetPadState: the first pad alone
+constexpr int PAD_WITH_KEYBOARD = 0x1001;   // the first pad plus its keyboard stand-ins
+constexpr int PAD_DOWN = 0x0001;            // pad bits
+constexpr int PAD_LEFT = 0x0002;
+constexpr int PAD_RIGHT = 0x0004;
+constexpr int PAD_UP = 0x0008;
+constexpr int PAD_BUTTON_1 = 0x0010;        // buttons 1..12 are 0x10 doubling up to 0x8000
+constexpr int PAD_BUTTON_2 = 0x0020;
+constexpr int PAD_BUTTON_3 = 0x0040;
+constexpr int PAD_BUTTON_4 = 0x0080;
+constexpr int PAD_BUTTON_5 = 0x0100;
+constexpr int PAD_BUTTON_6 = 0x0200;
+constexpr int PAD_BUTTON_7 = 0x0400;
+constexpr int PAD_BUTTON_8 = 0x0800;
+
+// Keyboard codes are DirectInput scan codes.
+constexpr int KEY_ESCAPE = 0x01;
+constexpr int KEY_1 = 0x02;
+constexpr int KEY_2 = 0x03;
+constexpr int KEY_3 = 0x04;
+constexpr int KEY_4 = 0x05;
+constexpr int KEY_5 = 0x06;
+constexpr int KEY_6 = 0x07;
+constexpr int KEY_7 = 0x08;
+constexpr int KEY_8 = 0x09;
+constexpr int KEY_9 = 0x0A;
+constexpr int KEY_0 = 0x0B;
+constexpr int KEY_MINUS = 0x0C;
+constexpr int KEY_BACK = 0x0E;
+constexpr int KEY_TAB = 0x0F;
+constexpr int KEY_Q = 0x10;
+constexpr int KEY_W = 0x11;
+constexpr int KEY_E = 0x12;
+constexpr int KEY_R = 0x13;
+constexpr int KEY_T = 0x14;
+constexpr int KEY_Y = 0x15;
+constexpr int KEY_U = 0x16;
+constexpr int KEY_I = 0x17;
+constexpr int KEY_O = 0x18;
+constexpr int KEY_P = 0x19;
+constexpr int KEY_RETURN = 0x1C;
+constexpr int KEY_LCONTROL = 0x1D;
+constexpr int KEY_A = 0x1E;
+constexpr int KEY_S = 0x1F;
+constexpr int KEY_D = 0x20;
+constexpr int KEY_F = 0x21;
+constexpr int KEY_G = 0x22;
+constexpr int KEY_H = 0x23;
+constexpr int KEY_J = 0x24;
+constexpr int KEY_K = 0x25;
+constexpr int KEY_L = 0x26;
+constexpr int KEY_LSHIFT = 0x2A;
+constexpr int KEY_Z = 0x2C;
+constexpr int KEY_X = 0x2D;
+constexpr int KEY_C = 0x2E;
+constexpr int KEY_V = 0x2F;
+constexpr int KEY_B = 0x30;
+constexpr int KEY_N = 0x31;
+constexpr int KEY_M = 0x32;
+constexpr int KEY_RSHIFT = 0x36;
+constexpr int KEY_LALT = 0x38;
+constexpr int KEY_SPACE = 0x39;
+constexpr int KEY_F1 = 0x3B;
+constexpr int KEY_F2 = 0x3C;
+constexpr int KEY_F3 = 0x3D;
+constexpr int KEY_F4 = 0x3E;
+constexpr int KEY_F5 = 0x3F;
+constexpr int KEY_F6 = 0x40;
+constexpr int KEY_F7 = 0x41;
+constexpr int KEY_F8 = 0x42;
+constexpr int KEY_F9 = 0x43;
+constexpr int KEY_F10 = 0x44;
+constexpr int KEY_F11 = 0x57;
+constexpr int KEY_F12 = 0x58;
+constexpr int KEY_NUMPADENTER = 0x9C;
+constexpr int KEY_RCONTROL = 0x9D;
+constexpr int KEY_RALT = 0xB8;
+constexpr int KEY_HOME = 0xC7;
+constexpr int KEY_UP = 0xC8;
+constexpr int KEY_PGUP = 0xC9;
+constexpr int KEY_LEFT = 0xCB;
+constexpr int KEY_RIGHT = 0xCD;
+constexpr int KEY_END = 0xCF;
+constexpr int KEY_DOWN = 0xD0;
+constexpr int KEY_PGDN = 0xD1;
+constexpr int KEY_INSERT = 0xD2;
+constexpr int KEY_DELETE = 0xD3;
+
+//----------------------------------------------------------------------------
+// Shared records
+//----------------------------------------------------------------------------
+using ColorValue = unsigned int;            // 5-6-5 colour in the low 16 bits
+
+struct KitRect { int left, top, right, bottom; };        // right and bottom exclusive
+struct Ipv4Address { unsigned char d1, d2, d3, d4; };    // dotted order
+struct LocalDateTime { int year, month, day, hour, minute, second; };
+
+// What the scripted player does from the next PumpMessages/PresentFrame/WaitMilliseconds on.
+struct HeadlessInput {
+  unsigned char keys[256] = {};             // nonzero = held, indexed by KEY_* code
+  int padBits = 0;                          // PAD_* bits of pad 1
+  int mouseX = 0, mouseY = 0;               // screen pixels
+  int mouseButtons = 0;                     // MOUSE_* bits
+  int closeRequest = 0;                     // 1 = the player closes the window
+};
+
+//----------------------------------------------------------------------------
+// Window and frame
+//----------------------------------------------------------------------------
+int SetScreenMode(int width, int height, int colorBits, int refreshHz);   // only 800x600 is drawn
+int ChangeWindowMode(int windowed);                    // 1 window, 0 full screen; before or after init
+int SetWindowTitle(const char* title);                 // Shift-JIS title
+int SetWindowIconResource(int resourceId);             // remembered; the window keeps the desktop's icon
+int SetRunWhenInactive(int on);                        // keep running without the focus
+int ShowMouseCursor(int show);                         // system cursor on/off
+int InitializeKit();                                   // opens the window (or the headless kit); -1 on failure
+int ShutdownKit();                                     // frees every handle and closes the window
+int PumpMessages();                                    // handles events; -1 from the window close on, for good
+int SelectDrawTarget(int target);                      // DRAW_TARGET_BACK only
+int ClearDrawTarget(const KitRect* area = nullptr);    // fills black (whole screen when null)
+int PresentFrame();                                    // shows the back screen, paces to 60 Hz, pumps events
+int SetClipRect(int x1, int y1, int x2, int y2);       // draws touch x1..x2-1, y1..y2-1 only
+int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType,
+                   int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG
+
+//----------------------------------------------------------------------------
+// Images and drawing
+//----------------------------------------------------------------------------
+int LoadImageFile(const char* gamePath, int reserved = 0);   // BMP/JPEG/PNG (+"_a" alpha) or a movie -> handle
+int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
+int GetImageSize(int image, int* width, int* height);  // pixels
+int DrawImage(int x, int y, int image, int transparent);                        // top-left at (x, y)
+int DrawImagePart(int x, int y, int srcX, int srcY, int width, int height,
+                  int image, int transparent, int mirror);                      // a cell, mirror 1 flips left-right
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);  // fills x1..x2-1, y1..y2-1
+int SetBlendMode(int mode, int param);                 // BLEND_NONE or BLEND_ALPHA with opacity 0-255
+ColorValue MakeColorValue(int red, int green, int blue);   // 8-bit channels into 5-6-5
+
+//----------------------------------------------------------------------------
+// Mask layer (wipes)
+//----------------------------------------------------------------------------
+int CreateMaskLayer();                                 // screen-sized layer, all bytes 0
+int DeleteMaskLayer();                                 // frees the layer and stops masking
+int SetMaskLayerEnabled(int on);                       // on: draws touch only pixels whose layer byte is not 0
+int LoadMaskImage(const char* gamePath);               // blue channel of a picture -> mask handle
+int CombineMaskIntoLayer(int x, int y, int mask, int mode);   // MASK_COPY/MASK_OR/MASK_AND at (x, y)
+
+//----------------------------------------------------------------------------
+// Fonts and text
+//----------------------------------------------------------------------------
+int CreateFontToHandle(const char* face, int size, int thickness, int style, int charSet,
+                       int edgeSize, int italic, int reuseHandle, int reserved);  // face null: default; -1: defaults
+int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
+                     ColorValue edgeColor = 0, int vertical = 0);    // top-left at (x, y)
+int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor = 0);
+int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
+int SetDefaultFontSize(int size);                        // pixels
+int ListInstalledFonts(char* names, int maxNames, int japaneseOnly);   // 64-byte Shift-JIS entries; null counts
+int GetCharByteOffset(const char* text, int charCount);  // bytes taken by the first charCount characters
+int IsShiftJisLeadByte(unsigned char c);                 // 1 for the first byte of a double-byte character
+char* SjisUpperAscii(char* text);                        // a-z to A-Z, double-byte characters untouched
+const char* SjisFindByte(const char* text, char c);      // strchr that skips double-byte characters
+
+//----------------------------------------------------------------------------
+// Sound
+//----------------------------------------------------------------------------
+int LoadSoundFile(const char* gamePath, int voices, int streamType);   // Ogg Vorbis / WAV -> handle
+int StartSoundPlayback(int sound, int playType, int restart);           // PLAY_ONCE/PLAY_LOOP; restart 1: from the top
+int StopSoundPlayback(int sound);                        // stops every voice
+int SetSoundLevel(int level, int sound);                 // 0-255
+int SetSoundVolume(int volume, int sound);               // 0-10000 (hundredths of dB below full)
+int ReleaseSound(int sound, int quiet = 0);              // 0
+int ReleaseAllSounds();                                  // 0
+int PlayFileAsCurrentSound(const char* gamePath, int playType);   // the one streamed music, replacing the last
+int StopCurrentSound();                                  // 0
+int SetCurrentSoundVolume(int volume);                   // 0-10000
+
+//----------------------------------------------------------------------------
+// Movies (on an image loaded from a movie file)
+//----------------------------------------------------------------------------
+int PlayImageMovie(int image, int playType, int reserved);   // starts from the current frame
+int PauseImageMovie(int image, int reserved);                // stops where it is
+int IsImageMoviePlaying(int image);                          // 1 playing, 0 stopped or ended, -1 no movie
+int SetImageMovieVolume(int volume, int image);              // 0-10000
+
+//----------------------------------------------------------------------------
+// Input
+//----------------------------------------------------------------------------
+int IsKeyDown(int keyCode);                            // 1 while the KEY_* key is held
+int GetPadState(int padType);                          // PAD_* bits of PAD_1 or PAD_WITH_KEYBOARD
+int GetMouseButtons();                                 // MOUSE_* bits held
+int GetMousePosition(int* x, int* y);                  // screen pixels
+int SetMousePosition(int x, int y);                    // moves the pointer
+
+//----------------------------------------------------------------------------
+// Time and randomness
+//----------------------------------------------------------------------------
+int GetTickMilliseconds(int highResolution = 0);       // ms since start (virtual when headless)
+int WaitMilliseconds(int ms);                          // waits while pumping events; -1 once closed
+int GetLocalDateTime(LocalDateTime* out);              // the local date and time
+int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue inclusive
+
+//----------------------------------------------------------------------------
+// Network
+//----------------------------------------------------------------------------
+int ConnectTcp(Ipv4Address ip, int port);              // connection handle; waits at most 2 s
+int StartTcpListening(int port);                       // 0
+int StopTcpListening();                                // 0
+int TakeAcceptedTcpConnection();                       // next accepted connection handle, -1 when none
+int GetTcpPeerAddress(int connection, Ipv4Address* out);   // the other end's address
+int OpenUdpSocket(int port);                           // socket handle bound to the port
+int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int size);  // bytes sent
+int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buffer,
+                       int size, int peek);           // bytes received; sender pointers may be null
+int IsUdpDatagramWaiting(int socket);                  // 1 when a datagram can be taken
+int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
+
+//----------------------------------------------------------------------------
+// Files: the path mapper, the kit's file reader, the log, memory
+//----------------------------------------------------------------------------
+int SetGameFolder(const char* dir);                    // folder every game path is relative to (default: cwd)
+const char* GetGameFolder();                           // absolute disk path
+int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath);   // -1 when refused or (reading) missing
+FILE* OpenGameFile(const char* gamePath, const char* mode);   // fopen through the mapper
+int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out);  // 0
+int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames);  // entries, Shift-JIS, sorted
+int RenameGameFile(const char* from, const char* to);  // replaces the target
+int KitReadFile(const char* gamePath, std::vector<unsigned char>& out);   // the kit's loaders read through this
+void SetKitFileReader(int (*reader)(const char* gamePath, std::vector<unsigned char>& out));  // null: plain files
+void WriteLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // one line to "Log.txt"
+void* KitAlloc(size_t size);                           // memory for the file layer
+void KitFree(void* block);                             // null is fine
+
+//----------------------------------------------------------------------------
+// Headless mode (tests and tools)
+//----------------------------------------------------------------------------
+void SetHeadlessMode(int on);                          // before InitializeKit: no window, no devices, virtual clock
+int IsHeadlessMode();                                  // 1 when headless
+void SetDrawingEnabled(int on);                        // off: draws are checked and counted, no pixel touched
+long GetDrawCallCount();                               // draws accepted since InitializeKit
+void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
+const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
+int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG
+void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo's generator

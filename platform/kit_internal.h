@@ -1,0 +1,72 @@
+// kit_internal.h - the kit's own records, shared by its source files only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/kit.h"
+
+//----------------------------------------------------------------------------
+// Handles: kind in bits 24-27, check number in bits 12-23, slot in bits 0-11.
+// The kind is never 0, so a handle is at least 0x01000000: never 0, never a
+// small number the game uses as "nothing".
+//----------------------------------------------------------------------------
+enum KitHandleKind { KIND_IMAGE = 1, KIND_FONT = 2, KIND_MASK = 3, KIND_SOUND = 4,
+                     KIND_TCP = 5, KIND_UDP = 6 };
+constexpr int KIT_MAX_SLOTS = 4096;
+
+struct KitHandleTable {
+  int kind = 0;
+  std::vector<uint16_t> check;     // check number of the slot's current (or last) handle
+  std::vector<uint8_t> used;
+};
+
+void KitHandleTableInit(KitHandleTable& table, int kind);   // empties the table; old handles go stale
+int KitHandleAlloc(KitHandleTable& table);                  // new handle, -1 when every slot is taken
+int KitHandleSlot(const KitHandleTable& table, int handle); // slot of a live handle of this kind, else -1
+int KitHandleFree(KitHandleTable& table, int handle);       // 0, or -1 for a handle that is not live
+int KitHandleOfSlot(const KitHandleTable& table, int slot); // the live handle in the slot, else -1
+
+//----------------------------------------------------------------------------
+// Images
+//----------------------------------------------------------------------------
+enum KitImageKind { IMAGE_STILL = 0, IMAGE_MOVIE = 1 };
+
+// One opaque or translucent stretch of a row, for fast transparent draws.
+struct KitSpan { uint16_t x, len; uint8_t partial; };   // partial 0: all alpha 255 (or colour-keyed)
+
+struct KitImage {
+  std::vector<uint16_t> pixels;    // w*h 5-6-5
+  std::vector<uint8_t> alpha;      // w*h, empty when the picture has no alpha (black is then transparent)
+  int w = 0, h = 0;
+  int kind = IMAGE_STILL;
+  // Drawing data derived from pixels/alpha; rebuilt lazily after KitImagePixelsChanged.
+  bool spansReady = false;
+  std::vector<KitSpan> spans;      // visible stretches, row after row
+  std::vector<uint32_t> rowSpan;   // h+1 indices into spans
+};
+
+KitImage* KitImageAt(int slot);             // null for a free slot
+int KitImageSlotFromHandle(int image);      // slot of a live image handle, else -1
+void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
+
+// Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".
+int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h);  // 0 / -1
+void KitUpdateMovieImage(int imageSlot);    // before each draw: bring the frame up to the clock
+void KitCloseMovieImage(int imageSlot);     // on release and shutdown
+void KitMovieShutdown();                    // ShutdownKit: close everything
+
+// Sound and sockets (kit_sound.cpp, kit_net.cpp), started and stopped with the kit.
+int KitSoundStartup();                      // InitializeKit; 0 / -1 (headless: no device)
+void KitSoundShutdown();
+void KitNetShutdown();
+
+//----------------------------------------------------------------------------
+// Clock and mode, for the media and network files
+//----------------------------------------------------------------------------
+bool KitIsHeadless();
+double KitNowMs();                          // real or virtual ms since InitializeKit, fractional
+bool KitIsInitialized();
+
+// The real window read back (tests): RGB888 pixels of the renderer's output.
+int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
