@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kit.h"
@@ -70,3 +72,10 @@ bool KitIsInitialized();
 
 // The real window read back (tests): RGB888 pixels of the renderer's output.
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
+
+//----------------------------------------------------------------------------
+// Text at the kit's edges (kit_paths.cpp)
+//----------------------------------------------------------------------------
+int SjisToUtf8(std::string_view sjis, std::string& utf8);   // iconv CP932; 0 / -1
+int Utf8ToSjis(std::string_view utf8, std::string& sjis);
+void KitLogRestart();                       // the next WriteLog starts a fresh "Log.txt"

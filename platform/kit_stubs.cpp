@@ -43,10 +43,6 @@ int DrawTextWithDefaultFont(int, int, const char*, ColorValue, ColorValue) { ret
 int SetDefaultFontFace(const char*, int) { return -1; }
 int SetDefaultFontSize(int) { return -1; }
 int ListInstalledFonts(char*, int, int) { return -1; }
-int GetCharByteOffset(const char*, int) { return -1; }
-int IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-char* SjisUpperAscii(char* text) { return text; }
-const char* SjisFindByte(const char*, char) { return nullptr; }
 
 int IsKeyDown(int) { return 0; }
 int GetPadState(int) { return 0; }
@@ -59,18 +55,6 @@ int WaitMilliseconds(int) { return -1; }
 int GetLocalDateTime(LocalDateTime*) { return -1; }
 int GetRandomUpTo(int) { return 0; }
 
-int SetGameFolder(const char*) { return -1; }
-const char* GetGameFolder() { return "."; }
-int MapGamePath(const char*, int, std::string&) { return -1; }
-FILE* OpenGameFile(const char*, const char*) { return nullptr; }
-int ReadWholeGameFile(const char*, std::vector<unsigned char>&) { return -1; }
-int ListGameFolder(const char*, std::vector<std::string>&) { return -1; }
-int RenameGameFile(const char*, const char*) { return -1; }
-int KitReadFile(const char*, std::vector<unsigned char>&) { return -1; }
-void SetKitFileReader(int (*)(const char*, std::vector<unsigned char>&)) {}
-void WriteLog(const char*, ...) {}
-void* KitAlloc(size_t size) { return std::malloc(size); }
-void KitFree(void* block) { std::free(block); }
 
 void SetHeadlessMode(int) {}
 int IsHeadlessMode() { return 0; }
@@ -81,11 +65,6 @@ const uint16_t* GetBackScreenPixels() { return nullptr; }
 int SaveBackScreenPng(const char*) { return -1; }
 void SeedKitRandom(uint32_t) {}
 
-void KitHandleTableInit(KitHandleTable& table, int kind) { table = {}; table.kind = kind; }
-int KitHandleAlloc(KitHandleTable&) { return -1; }
-int KitHandleSlot(const KitHandleTable&, int) { return -1; }
-int KitHandleFree(KitHandleTable&, int) { return -1; }
-int KitHandleOfSlot(const KitHandleTable&, int) { return -1; }
 KitImage* KitImageAt(int) { return nullptr; }
 int KitImageSlotFromHandle(int) { return -1; }
 void KitImagePixelsChanged(int) {}

@@ -1,0 +1,310 @@
+// kit_paths.cpp - the path mapper, game files, the log and Shift-JIS helpers.
+//
+// Game paths use '\', any letter case and Shift-JIS names; on disk names are
+// UTF-8 and case-sensitive. Every file the game or the kit touches goes
+// through MapGamePath.
+#include <dirent.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+std::string g_gameFolder;                 // absolute, no trailing '/'
+int (*g_fileReader)(const char*, std::vector<unsigned char>&) = nullptr;
+bool g_logStarted = false;                // the first line of a run starts a fresh log
+
+// One converter per direction and thread; iconv keeps shift state per handle.
+struct Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  Converter(const char* to, const char* from) { cd = iconv_open(to, from); }
+  ~Converter() { if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd); }
+};
+
+int Convert(iconv_t cd, std::string_view in, std::string& out) {
+  out.clear();
+  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.resize(in.size() * 4 + 8);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+    out.clear();
+    return -1;
+  }
+  out.resize(out.size() - dstLeft);
+  return 0;
+}
+
+bool AsciiCaseEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The name in dir that matches want: the exact name first, else the first
+// (in byte order) that matches with ASCII letters folded. UTF-8 multi-byte
+// sequences never contain ASCII bytes, so folding bytes is safe.
+bool FindOnDisk(const std::string& dir, const std::string& want, std::string& found) {
+  struct stat st;
+  if (lstat((dir + "/" + want).c_str(), &st) == 0) {
+    found = want;
+    return true;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (AsciiCaseEqual(name, want) && (!any || name < found)) {
+      found = name;
+      any = true;
+    }
+  }
+  closedir(d);
+  return any;
+}
+
+// Splits a Shift-JIS game path at '\' and '/', never inside a double-byte
+// character (whose trail byte may be 0x5C).
+bool SplitGamePath(const char* path, std::vector<std::string>& parts) {
+  parts.clear();
+  std::string cur;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
+    if (IsShiftJisLeadByte(*p)) {
+      if (!p[1]) return false;            // a lead byte with nothing after it
+      cur += static_cast<char>(p[0]);
+      cur += static_cast<char>(p[1]);
+      ++p;
+    } else if (*p == '\\' || *p == '/') {
+      parts.push_back(cur);
+      cur.clear();
+    } else if (*p == ':') {
+      return false;                       // drive letters and streams lead elsewhere
+    } else {
+      cur += static_cast<char>(*p);
+    }
+  }
+  parts.push_back(cur);
+  return true;
+}
+
+std::string JoinDisk(const std::vector<std::string>& parts, size_t count) {
+  std::string out = GetGameFolder();
+  for (size_t i = 0; i < count; ++i) out += "/" + parts[i];
+  return out;
+}
+
+}  // namespace
+
+//----------------------------------------------------------------------------
+// Shift-JIS conversions for the kit's edges (glyphs, window title, file names)
+//----------------------------------------------------------------------------
+int SjisToUtf8(std::string_view sjis, std::string& utf8) {
+  thread_local Converter conv("UTF-8", "CP932");
+  return Convert(conv.cd, sjis, utf8);
+}
+
+int Utf8ToSjis(std::string_view utf8, std::string& sjis) {
+  thread_local Converter conv("CP932", "UTF-8");
+  return Convert(conv.cd, utf8, sjis);
+}
+
+//----------------------------------------------------------------------------
+// Game folder and mapper
+//----------------------------------------------------------------------------
+int SetGameFolder(const char* dir) {
+  char buf[PATH_MAX];
+  if (!dir || !realpath(dir, buf)) return -1;
+  struct stat st;
+  if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  g_gameFolder = buf;
+  if (g_gameFolder.size() > 1 && g_gameFolder.back() == '/') g_gameFolder.pop_back();
+  g_logStarted = false;
+  return 0;
+}
+
+const char* GetGameFolder() {
+  if (g_gameFolder.empty()) {
+    char buf[PATH_MAX];
+    g_gameFolder = getcwd(buf, sizeof buf) ? buf : ".";
+  }
+  return g_gameFolder.c_str();
+}
+
+int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath) {
+  diskPath.clear();
+  std::vector<std::string> raw;
+  if (!gamePath || !*gamePath || !SplitGamePath(gamePath, raw)) return -1;
+  if (raw.front().empty()) return -1;     // "\x" is rooted outside the game folder
+  std::vector<std::string> names;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i].empty() || raw[i] == ".") continue;
+    names.push_back(raw[i]);
+  }
+  std::vector<std::string> disk;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    if (names[i] == "..") {
+      if (disk.empty()) return -1;        // would leave the game folder
+      disk.pop_back();
+      continue;
+    }
+    std::string utf8;
+    if (SjisToUtf8(names[i], utf8) != 0) return -1;
+    std::string dir = JoinDisk(disk, disk.size());
+    std::string found;
+    if (FindOnDisk(dir, utf8, found)) {
+      disk.push_back(found);
+    } else if (!forWrite) {
+      return -1;
+    } else if (last) {
+      disk.push_back(utf8);
+    } else if (disk.empty() && AsciiCaseEqual(utf8, "DAT")) {
+      if (mkdir((dir + "/DAT").c_str(), 0777) != 0 && errno != EEXIST) return -1;
+      disk.push_back("DAT");
+    } else {
+      return -1;
+    }
+  }
+  diskPath = JoinDisk(disk, disk.size());
+  return 0;
+}
+
+FILE* OpenGameFile(const char* gamePath, const char* mode) {
+  if (!mode) return nullptr;
+  const bool write = std::strpbrk(mode, "wa+") != nullptr;
+  std::string disk;
+  if (MapGamePath(gamePath, write ? 1 : 0, disk) != 0) return nullptr;
+  return std::fopen(disk.c_str(), mode);
+}
+
+int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out) {
+  out.clear();
+  FILE* f = OpenGameFile(gamePath, "rb");
+  if (!f) return -1;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  const bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) { out.clear(); return -1; }
+  return 0;
+}
+
+int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames) {
+  sjisNames.clear();
+  std::string dir;
+  if (!gameDirPath || !*gameDirPath) {
+    dir = GetGameFolder();
+  } else if (MapGamePath(gameDirPath, 0, dir) != 0) {
+    return -1;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string sjis;
+    if (Utf8ToSjis(name, sjis) == 0) sjisNames.push_back(sjis);   // names the game cannot spell are left out
+  }
+  closedir(d);
+  std::sort(sjisNames.begin(), sjisNames.end());
+  return 0;
+}
+
+int RenameGameFile(const char* from, const char* to) {
+  std::string src, dst;
+  if (MapGamePath(from, 0, src) != 0 || MapGamePath(to, 1, dst) != 0) return -1;
+  return std::rename(src.c_str(), dst.c_str()) == 0 ? 0 : -1;
+}
+
+int KitReadFile(const char* gamePath, std::vector<unsigned char>& out) {
+  return g_fileReader ? g_fileReader(gamePath, out) : ReadWholeGameFile(gamePath, out);
+}
+
+void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) { g_fileReader = reader; }
+
+//----------------------------------------------------------------------------
+// Log
+//----------------------------------------------------------------------------
+void KitLogRestart() { g_logStarted = false; }
+
+void WriteLog(const char* fmt, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  size_t len = std::min<size_t>(static_cast<size_t>(n), sizeof line - 1);
+  while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
+  std::string disk;
+  if (MapGamePath("Log.txt", 1, disk) != 0) return;
+  FILE* f = std::fopen(disk.c_str(), g_logStarted ? "ab" : "wb");
+  if (!f) return;
+  g_logStarted = true;
+  std::fwrite(line, 1, len, f);
+  std::fwrite("\r\n", 1, 2, f);
+  std::fclose(f);
+}
+
+void* KitAlloc(size_t size) { return std::malloc(size ? size : 1); }
+void KitFree(void* block) { std::free(block); }
+
+//----------------------------------------------------------------------------
+// Shift-JIS string helpers
+//----------------------------------------------------------------------------
+int IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+int GetCharByteOffset(const char* text, int charCount) {
+  if (!text || charCount < 0) return -1;
+  int off = 0;
+  for (int i = 0; i < charCount && text[off]; ++i)
+    off += (IsShiftJisLeadByte(static_cast<unsigned char>(text[off])) && text[off + 1]) ? 2 : 1;
+  return off;
+}
+
+char* SjisUpperAscii(char* text) {
+  if (!text) return text;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    if (IsShiftJisLeadByte(*p)) {
+      if (!p[1]) break;
+      ++p;
+    } else if (*p >= 'a' && *p <= 'z') {
+      *p = static_cast<unsigned char>(*p - 32);
+    }
+  }
+  return text;
+}
+
+const char* SjisFindByte(const char* text, char c) {
+  if (!text) return nullptr;
+  for (const char* p = text; *p; ++p) {
+    if (IsShiftJisLeadByte(static_cast<unsigned char>(*p))) {
+      if (!p[1]) return nullptr;
+      ++p;
+    } else if (*p == c) {
+      return p;
+    }
+  }
+  return c == '\0' ? text + std::strlen(text) : nullptr;
+}
