@@ -1,0 +1,59 @@
+// The rules engine's calls up into match play, story, network and drawing
+// code. The rules core links nothing above the kit's level, so those calls go
+// through this one table, which the game fills at start-up. Every entry is
+// null until then, and a null entry means "do nothing" (a getter answers 0):
+// the rules core runs and tests alone.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/tile_codes.h"
+
+struct RulesHooks {
+  // --- Per-hand resets: state that other modules own ---------------------
+  void (*clearRoundResultWinningHand)() = nullptr;
+  void (*clearRoundResultYakuList)() = nullptr;
+  void (*clearCallMeldTiles)() = nullptr;       // the call module's meld tiles
+  void (*clearKanMeldTiles)() = nullptr;        // the kan module's meld tiles
+  void (*clearFuritenRivers)() = nullptr;
+  void (*clearTwoSeatMelds)() = nullptr;        // meld records, counters, called positions
+  void (*clearFourSeatMelds)() = nullptr;
+  void (*clearRiichiAndIppatsu)(int32_t lastSeat) = nullptr;  // seats 1..lastSeat, every copy
+  void (*clearMeldCounts)() = nullptr;          // every seat, every module copy
+  void (*clearWaitTables)() = nullptr;          // hand-analysis, skills and call copies
+  void (*clearTenpaiFlags)() = nullptr;
+  void (*clearRiichiDiscardPositions)() = nullptr;  // both tables
+
+  // --- Network ----------------------------------------------------------
+  void (*setOutgoingDiscard)(TileCode tile) = nullptr;  // first value of the short message
+  TileCode (*receivedDiscard)() = nullptr;              // last discard received from a peer
+  void (*sendShortMessageCode)(int32_t code) = nullptr; // code := given, others as they stand, send
+  void (*receiveNetMessage)() = nullptr;
+  void (*resendPendingMessage)() = nullptr;
+  void (*setNetTwoSeatTurnOption)(int32_t option, uint8_t flag) = nullptr;
+
+  // --- Match play -------------------------------------------------------
+  void (*setTwoSeatTurnOption)(int32_t option, uint8_t flag) = nullptr;
+  void (*setFourSeatTurnOption)(int32_t option, uint8_t flag) = nullptr;
+  void (*registerKan)(int32_t seat, TileCode tile) = nullptr;
+  void (*registerAddedKan)(int32_t seat, TileCode tile) = nullptr;
+  void (*takeWantedTile)(int32_t seat) = nullptr;
+  void (*playEffectAnimation)(int32_t extraDelayMs, int32_t effect, int32_t frames) = nullptr;
+  void (*showDefeatTalk)(int32_t line, int32_t picture) = nullptr;
+
+  // --- Frame: input, pictures, music, text ------------------------------
+  int32_t (*hoveredButtonId)() = nullptr;  // this frame's hovered button (discard slot)
+  void (*playBgm)(int32_t musicId) = nullptr;
+  void (*loadCatalogueImage)(int32_t imageId) = nullptr;
+  // Draws zero-ended Shift-JIS text with the slot font (size 30) in black.
+  void (*drawSlotFontText)(int32_t x, int32_t y, const char* text) = nullptr;
+};
+
+extern RulesHooks gRulesHooks;
+
+// Calls a hook when it is set; otherwise does nothing and answers a zero value.
+template <typename R, typename... P, typename... A>
+inline R CallHook(R (*hook)(P...), A&&... args) {
+  if (hook == nullptr) return R();
+  return hook(static_cast<A&&>(args)...);
+}
