@@ -210,18 +210,25 @@ int StopSoundPlayback(int sound);                        // stops every voice
 int SetSoundLevel(int level, int sound);                 // 0-255
 int SetSoundVolume(int volume, int sound);               // 0-10000 (hundredths of dB below full)
 int ReleaseSound(int sound, int quiet = 0);              // 0
-int ReleaseAllSounds();                                  // 0
+int ReleaseAllSounds(int quiet = 0);                     // 0
 int PlayFileAsCurrentSound(const char* gamePath, int playType);   // the one streamed music, replacing the last
 int StopCurrentSound();                                  // 0
 int SetCurrentSoundVolume(int volume);                   // 0-10000
+int IsSoundPlaying(int sound);                           // 1 while a voice sounds, 0 silent (tests)
+int GetSoundLastVoice(int sound);                        // voice 0.. the last start took, -1 none (tests)
+int GetSoundVolume(int sound);                           // volume last set, 0-10000 (tests)
+int IsCurrentSoundPlaying();                             // 1 while the current sound plays (tests)
+int GetCurrentSoundVolume();                             // 0-10000 (tests)
+const char* GetCurrentSoundPath();                       // game path of the current sound, "" none (tests)
 
 //----------------------------------------------------------------------------
 // Movies (on an image loaded from a movie file)
 //----------------------------------------------------------------------------
 int PlayImageMovie(int image, int playType, int reserved);   // starts from the current frame
 int PauseImageMovie(int image, int reserved);                // stops where it is
-int IsImageMoviePlaying(int image);                          // 1 playing, 0 stopped or ended, -1 no movie
+int IsImageMoviePlaying(int image);                          // 1 playing; 0 paused, ended, failed or no movie
 int SetImageMovieVolume(int volume, int image);              // 0-10000
+int GetImageMovieVolume(int image);                          // 0-10000, -1 no movie (tests)
 
 //----------------------------------------------------------------------------
 // Input
