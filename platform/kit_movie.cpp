@@ -11,3 +11,4 @@ int PlayImageMovie(int, int, int) { return -1; }
 int PauseImageMovie(int, int) { return -1; }
 int IsImageMoviePlaying(int) { return -1; }
 int SetImageMovieVolume(int, int) { return -1; }
+int GetImageMovieVolume(int) { return -1; }

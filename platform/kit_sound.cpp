@@ -1,17 +1,473 @@
 // kit_sound.cpp - memory sounds and the streamed current sound.
+//
+// Sections:
+//   1. State, volume scale and clip probing
+//   2. Device start and stop
+//   3. Memory sounds: load, play on round-robin voices, stop, volume, release
+//   4. The current sound (music)
+//   5. Queries for tests
+//
+// Files are read whole on the main thread through KitReadFile (the file layer
+// is not thread-safe) and decoded from memory. The mixer's own thread feeds
+// the device; nothing here runs on it.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_media_local.h"
 
-int LoadSoundFile(const char*, int, int) { return -1; }
-int StartSoundPlayback(int, int, int) { return -1; }
-int StopSoundPlayback(int) { return -1; }
-int SetSoundLevel(int, int) { return -1; }
-int SetSoundVolume(int, int) { return -1; }
-int ReleaseSound(int, int) { return -1; }
-int ReleaseAllSounds() { return 0; }
-int PlayFileAsCurrentSound(const char*, int) { return -1; }
-int StopCurrentSound() { return 0; }
-int SetCurrentSoundVolume(int) { return -1; }
+KitSoundState gKitSound;
+KitCurrentSound gKitCurrentSound;
 
-int KitSoundStartup() { return 0; }
-void KitSoundShutdown() {}
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. State, volume scale and clip probing
+// ---------------------------------------------------------------------------
+
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 256;
+
+void EnsureSoundTable() {
+  if (gKitSound.sounds.empty()) {
+    KitHandleTableInit(gKitSound.handles, KIND_SOUND);
+    gKitSound.sounds.assign(KIT_MAX_SLOTS, KitSound{});
+  }
+}
+
+// Slot of a live sound handle, or -1 (logged unless quiet).
+int SoundSlot(int sound, const char* op, bool quiet = false) {
+  EnsureSoundTable();
+  const int slot = KitHandleSlot(gKitSound.handles, sound);
+  if (slot < 0 || slot >= static_cast<int>(gKitSound.sounds.size()) || !gKitSound.sounds[slot].used) {
+    if (!quiet) WriteLog("%s: not a sound handle (%d)", op, sound);
+    return -1;
+  }
+  return slot;
+}
+
+// Ogg Vorbis read from memory through vorbisfile's callbacks.
+struct MemoryReader {
+  const unsigned char* data;
+  size_t size;
+  size_t pos;
+};
+
+size_t MemRead(void* out, size_t size, size_t count, void* src) {
+  auto* r = static_cast<MemoryReader*>(src);
+  const size_t want = size * count;
+  const size_t n = std::min(want, r->size - r->pos);
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+  return size ? n / size : 0;
+}
+
+int MemSeek(void* src, ogg_int64_t offset, int whence) {
+  auto* r = static_cast<MemoryReader*>(src);
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(r->pos)
+                                                                  : static_cast<ogg_int64_t>(r->size);
+  const ogg_int64_t to = base + offset;
+  if (to < 0 || to > static_cast<ogg_int64_t>(r->size)) return -1;
+  r->pos = static_cast<size_t>(to);
+  return 0;
+}
+
+long MemTell(void* src) { return static_cast<long>(static_cast<MemoryReader*>(src)->pos); }
+
+// Length of an Ogg Vorbis or WAV clip in ms, or -1 when it is neither or is
+// damaged. Used where no device decodes the clip, so that a bad file fails
+// the same way with and without sound.
+double ProbeClipLengthMs(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    OggVorbis_File vf;
+    ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, cb) != 0) return -1;
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    double ms = -1;
+    if (info && info->rate > 0 && frames >= 0) ms = 1000.0 * static_cast<double>(frames) / info->rate;
+    ov_clear(&vf);
+    return ms;
+  }
+  if (bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+      std::memcmp(bytes.data() + 8, "WAVE", 4) == 0) {
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return -1;
+    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const double ms = frameBytes > 0 && spec.freq > 0 ? 1000.0 * (len / frameBytes) / spec.freq : -1;
+    SDL_FreeWAV(buf);
+    return ms;
+  }
+  return -1;
+}
+
+// Length of a decoded chunk in the device's format.
+double ChunkLengthMs(const Mix_Chunk* chunk) {
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  if (!chunk || !Mix_QuerySpec(&freq, &format, &channels) || freq <= 0) return 0;
+  const int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  return frameBytes > 0 ? 1000.0 * (chunk->alen / frameBytes) / freq : 0;
+}
+
+bool VoiceSounding(const KitSoundVoice& v, double lengthMs) {
+  if (!v.started) return false;
+  if (gKitSound.deviceOpen) return KitSoundChannelStillOurs(v.channel, v.serial);
+  return v.loop || KitNowMs() - v.startMs < lengthMs;
+}
+
+void HaltVoice(KitSoundVoice& v) {
+  if (gKitSound.deviceOpen && KitSoundChannelStillOurs(v.channel, v.serial)) Mix_HaltChannel(v.channel);
+  v = KitSoundVoice{};
+}
+
+void HaltAllVoices(KitSound& s) {
+  for (int i = 0; i < s.voiceCount; ++i) HaltVoice(s.voices[i]);
+}
+
+void FreeSoundSlot(int slot) {
+  KitSound& s = gKitSound.sounds[slot];
+  HaltAllVoices(s);
+  if (s.chunk) Mix_FreeChunk(s.chunk);
+  s = KitSound{};
+}
+
+void FreeCurrentSound() {
+  KitCurrentSound& c = gKitCurrentSound;
+  if (c.music) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(c.music);
+    c.music = nullptr;
+  }
+  c.bytes.clear();
+  c.bytes.shrink_to_fit();
+  c.started = false;
+}
+
+bool ValidPlayType(int playType) { return playType == PLAY_ONCE || playType == PLAY_LOOP; }
+
+}  // namespace
+
+int KitVolumeToMixer(int volume) {
+  // Hundredths of a decibel below full: 10000 is full, 8000 is -20 dB.
+  if (volume <= 0) return 0;
+  if (volume >= 10000) return MIX_MAX_VOLUME;
+  const double gain = std::pow(10.0, (volume - 10000) / 2000.0);
+  return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+// ---------------------------------------------------------------------------
+// 2. Device start and stop
+// ---------------------------------------------------------------------------
+
+int KitSoundOpenDevice() {
+  if (gKitSound.deviceOpen) return 0;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      WriteLog("sound: no audio device (%s); running silent", SDL_GetError());
+      return -1;
+    }
+    gKitSound.subsystemStarted = true;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    WriteLog("sound: cannot open the audio device (%s); running silent", Mix_GetError());
+    Mix_Quit();
+    if (gKitSound.subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gKitSound.subsystemStarted = false;
+    return -1;
+  }
+  Mix_AllocateChannels(kFirstChannels);
+  gKitSound.channelSerial.assign(kFirstChannels, 0);
+  gKitSound.deviceOpen = true;
+  return 0;
+}
+
+int KitSoundStartup() {
+  EnsureSoundTable();
+  KitHandleTableInit(gKitSound.handles, KIND_SOUND);
+  gKitSound.sounds.assign(KIT_MAX_SLOTS, KitSound{});
+  gKitCurrentSound = KitCurrentSound{};
+  // Headless runs keep the silent mixer; a machine without sound runs silent too.
+  if (!KitIsHeadless()) KitSoundOpenDevice();
+  return 0;
+}
+
+void KitSoundShutdown() {
+  KitMovieShutdown();  // movies may hold chunks on the mixer
+  for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)
+    if (gKitSound.sounds[slot].used) FreeSoundSlot(static_cast<int>(slot));
+  FreeCurrentSound();
+  gKitCurrentSound = KitCurrentSound{};
+  KitHandleTableInit(gKitSound.handles, KIND_SOUND);
+  if (gKitSound.deviceOpen) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    gKitSound.deviceOpen = false;
+  }
+  if (gKitSound.subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gKitSound.subsystemStarted = false;
+  gKitSound.channelSerial.clear();
+}
+
+int KitSoundPlayChunk(Mix_Chunk* chunk, int loops, uint32_t& serial) {
+  if (!gKitSound.deviceOpen || !chunk) return -1;
+  int channel = Mix_PlayChannel(-1, chunk, loops);
+  while (channel < 0 && static_cast<int>(gKitSound.channelSerial.size()) < kMaxChannels) {
+    // Every channel busy: give the mixer more rather than cut a sound short.
+    const int more = static_cast<int>(gKitSound.channelSerial.size()) * 2;
+    Mix_AllocateChannels(more);
+    gKitSound.channelSerial.resize(more, 0);
+    channel = Mix_PlayChannel(-1, chunk, loops);
+  }
+  if (channel < 0 || channel >= static_cast<int>(gKitSound.channelSerial.size())) return -1;
+  Mix_Volume(channel, MIX_MAX_VOLUME);
+  serial = gKitSound.nextSerial++;
+  gKitSound.channelSerial[channel] = serial;
+  return channel;
+}
+
+bool KitSoundChannelStillOurs(int channel, uint32_t serial) {
+  if (!gKitSound.deviceOpen || channel < 0 ||
+      channel >= static_cast<int>(gKitSound.channelSerial.size()))
+    return false;
+  return gKitSound.channelSerial[channel] == serial && Mix_Playing(channel) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Memory sounds
+// ---------------------------------------------------------------------------
+
+int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always decoded whole*/) {
+  EnsureSoundTable();
+  if (!gamePath || !*gamePath) {
+    WriteLog("LoadSoundFile: no file name");
+    return -1;
+  }
+  std::vector<unsigned char> bytes;
+  if (KitReadFile(gamePath, bytes) != 0 || bytes.empty()) {
+    WriteLog("LoadSoundFile: cannot read %s", gamePath);
+    return -1;
+  }
+  KitSound s;
+  s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
+  if (gKitSound.deviceOpen) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!s.chunk) {
+      WriteLog("LoadSoundFile: cannot decode %s (%s)", gamePath, Mix_GetError());
+      return -1;
+    }
+    s.lengthMs = ChunkLengthMs(s.chunk);
+  } else {
+    s.lengthMs = ProbeClipLengthMs(bytes);
+    if (s.lengthMs < 0) {
+      WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", gamePath);
+      return -1;
+    }
+  }
+  const int handle = KitHandleAlloc(gKitSound.handles);
+  const int slot = KitHandleSlot(gKitSound.handles, handle);
+  if (handle == -1 || slot < 0 || slot >= static_cast<int>(gKitSound.sounds.size())) {
+    if (s.chunk) Mix_FreeChunk(s.chunk);
+    WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
+    return -1;
+  }
+  s.used = true;
+  gKitSound.sounds[slot] = s;
+  return handle;
+}
+
+int StartSoundPlayback(int sound, int playType, int restart) {
+  const int slot = SoundSlot(sound, "StartSoundPlayback");
+  if (slot < 0) return -1;
+  if (!ValidPlayType(playType)) {
+    WriteLog("StartSoundPlayback: unknown play type %d", playType);
+    return -1;
+  }
+  KitSound& s = gKitSound.sounds[slot];
+  if (!restart) {
+    // Without a restart a sound that is already sounding is left as it is.
+    for (int i = 0; i < s.voiceCount; ++i)
+      if (VoiceSounding(s.voices[i], s.lengthMs)) return 0;
+  }
+  // Each play takes the next voice in turn, so with all voices busy the
+  // oldest play is the one cut off and restarted.
+  const int v = (s.lastVoice + 1) % s.voiceCount;
+  KitSoundVoice& voice = s.voices[v];
+  HaltVoice(voice);
+  voice.loop = playType == PLAY_LOOP;
+  voice.startMs = KitNowMs();
+  if (gKitSound.deviceOpen) {
+    Mix_VolumeChunk(s.chunk, s.mixVolume);
+    voice.channel = KitSoundPlayChunk(s.chunk, voice.loop ? -1 : 0, voice.serial);
+    if (voice.channel < 0) {
+      WriteLog("StartSoundPlayback: no free mixer channel");
+      voice = KitSoundVoice{};
+      return -1;
+    }
+  }
+  voice.started = true;
+  s.lastVoice = v;
+  return 0;
+}
+
+int StopSoundPlayback(int sound) {
+  const int slot = SoundSlot(sound, "StopSoundPlayback");
+  if (slot < 0) return -1;
+  HaltAllVoices(gKitSound.sounds[slot]);
+  return 0;
+}
+
+int SetSoundVolume(int volume, int sound) {
+  const int slot = SoundSlot(sound, "SetSoundVolume");
+  if (slot < 0) return -1;
+  KitSound& s = gKitSound.sounds[slot];
+  s.volume = std::clamp(volume, 0, 10000);
+  s.mixVolume = KitVolumeToMixer(s.volume);
+  if (s.chunk) Mix_VolumeChunk(s.chunk, s.mixVolume);
+  return 0;
+}
+
+int SetSoundLevel(int level, int sound) {
+  const int slot = SoundSlot(sound, "SetSoundLevel");
+  if (slot < 0) return -1;
+  KitSound& s = gKitSound.sounds[slot];
+  // Level is a plain loudness factor, 255 full and 0 silent; it is kept in
+  // the same place as the volume (the later call wins), as the equivalent
+  // hundredths of a decibel.
+  level = std::clamp(level, 0, 255);
+  s.volume = level == 0 ? 0
+                        : static_cast<int>(std::lround(10000.0 + 2000.0 * std::log10(level / 255.0)));
+  s.volume = std::clamp(s.volume, 0, 10000);
+  s.mixVolume = (level * MIX_MAX_VOLUME + 127) / 255;
+  if (s.chunk) Mix_VolumeChunk(s.chunk, s.mixVolume);
+  return 0;
+}
+
+int ReleaseSound(int sound, int quiet) {
+  const int slot = SoundSlot(sound, "ReleaseSound", quiet != 0);
+  if (slot < 0) return -1;
+  FreeSoundSlot(slot);
+  KitHandleFree(gKitSound.handles, sound);
+  return 0;
+}
+
+int ReleaseAllSounds(int /*quiet*/) {
+  EnsureSoundTable();
+  for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot) {
+    if (!gKitSound.sounds[slot].used) continue;
+    const int handle = KitHandleOfSlot(gKitSound.handles, static_cast<int>(slot));
+    FreeSoundSlot(static_cast<int>(slot));
+    if (handle != -1) KitHandleFree(gKitSound.handles, handle);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. The current sound (music)
+// ---------------------------------------------------------------------------
+
+int PlayFileAsCurrentSound(const char* gamePath, int playType) {
+  if (!gamePath || !*gamePath) {
+    WriteLog("PlayFileAsCurrentSound: no file name");
+    return -1;
+  }
+  if (!ValidPlayType(playType)) {
+    WriteLog("PlayFileAsCurrentSound: unknown play type %d", playType);
+    return -1;
+  }
+  KitCurrentSound& c = gKitCurrentSound;
+  FreeCurrentSound();  // the new sound replaces the last one, even if it fails to start
+  c.gamePath.clear();
+  if (KitReadFile(gamePath, c.bytes) != 0 || c.bytes.empty()) {
+    WriteLog("PlayFileAsCurrentSound: cannot read %s", gamePath);
+    c.bytes.clear();
+    return -1;
+  }
+  c.loop = playType == PLAY_LOOP;
+  if (gKitSound.deviceOpen) {
+    SDL_RWops* rw = SDL_RWFromConstMem(c.bytes.data(), static_cast<int>(c.bytes.size()));
+    c.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!c.music) {
+      WriteLog("PlayFileAsCurrentSound: cannot decode %s (%s)", gamePath, Mix_GetError());
+      FreeCurrentSound();
+      return -1;
+    }
+    Mix_VolumeMusic(KitVolumeToMixer(c.volume));
+    if (Mix_PlayMusic(c.music, c.loop ? -1 : 1) != 0) {
+      WriteLog("PlayFileAsCurrentSound: cannot play %s (%s)", gamePath, Mix_GetError());
+      FreeCurrentSound();
+      return -1;
+    }
+  } else {
+    c.lengthMs = ProbeClipLengthMs(c.bytes);
+    c.bytes.clear();  // the silent mixer needs only the length
+    if (c.lengthMs < 0) {
+      WriteLog("PlayFileAsCurrentSound: not an Ogg Vorbis or WAV sound: %s", gamePath);
+      return -1;
+    }
+  }
+  c.gamePath = gamePath;
+  c.startMs = KitNowMs();
+  c.started = true;
+  return 0;
+}
+
+int StopCurrentSound() {
+  FreeCurrentSound();
+  gKitCurrentSound.gamePath.clear();
+  return 0;
+}
+
+int SetCurrentSoundVolume(int volume) {
+  // The volume stays for the sounds started after it, as a music volume would.
+  gKitCurrentSound.volume = std::clamp(volume, 0, 10000);
+  if (gKitSound.deviceOpen) Mix_VolumeMusic(KitVolumeToMixer(gKitCurrentSound.volume));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 5. Queries for tests
+// ---------------------------------------------------------------------------
+
+int IsSoundPlaying(int sound) {
+  const int slot = SoundSlot(sound, "IsSoundPlaying", true);
+  if (slot < 0) return -1;
+  const KitSound& s = gKitSound.sounds[slot];
+  for (int i = 0; i < s.voiceCount; ++i)
+    if (VoiceSounding(s.voices[i], s.lengthMs)) return 1;
+  return 0;
+}
+
+int GetSoundLastVoice(int sound) {
+  const int slot = SoundSlot(sound, "GetSoundLastVoice", true);
+  return slot < 0 ? -1 : gKitSound.sounds[slot].lastVoice;
+}
+
+int GetSoundVolume(int sound) {
+  const int slot = SoundSlot(sound, "GetSoundVolume", true);
+  return slot < 0 ? -1 : gKitSound.sounds[slot].volume;
+}
+
+int IsCurrentSoundPlaying() {
+  const KitCurrentSound& c = gKitCurrentSound;
+  if (!c.started) return 0;
+  if (gKitSound.deviceOpen) return Mix_PlayingMusic() ? 1 : 0;
+  return c.loop || KitNowMs() - c.startMs < c.lengthMs ? 1 : 0;
+}
+
+int GetCurrentSoundVolume() { return gKitCurrentSound.volume; }
+
+const char* GetCurrentSoundPath() { return gKitCurrentSound.gamePath.c_str(); }
