@@ -1,16 +1,361 @@
-// kit_net.cpp - TCP meeting and UDP datagrams.
+// kit_net.cpp - TCP meeting and UDP datagrams on POSIX sockets.
+//
+// Sections:
+//   1. Helpers: tables, addresses, descriptors
+//   2. Bind address
+//   3. TCP: listen, accept, connect, peer address
+//   4. UDP: open, send, receive, waiting test
+//   5. Shut-down
+//
+// Nothing here blocks: the listener and every socket are non-blocking, and
+// ConnectTcp is the one wait, capped at two seconds.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_net_local.h"
 
-int ConnectTcp(Ipv4Address, int) { return -1; }
-int StartTcpListening(int) { return -1; }
-int StopTcpListening() { return -1; }
-int TakeAcceptedTcpConnection() { return -1; }
-int GetTcpPeerAddress(int, Ipv4Address*) { return -1; }
-int OpenUdpSocket(int) { return -1; }
-int SendUdpDatagram(int, Ipv4Address, int, const void*, int) { return -1; }
-int ReceiveUdpDatagram(int, Ipv4Address*, int*, void*, int, int) { return -1; }
-int IsUdpDatagramWaiting(int) { return -1; }
-int SetNetBindAddress(const char*) { return -1; }
+KitNetState gKitNet;
 
-void KitNetShutdown() {}
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Helpers
+// ---------------------------------------------------------------------------
+
+void EnsureNetTables() {
+  if (gKitNet.tablesReady) return;
+  KitHandleTableInit(gKitNet.tcpHandles, KIND_TCP);
+  KitHandleTableInit(gKitNet.udpHandles, KIND_UDP);
+  gKitNet.tcp.assign(KIT_MAX_SLOTS, KitSocket{});
+  gKitNet.udp.assign(KIT_MAX_SLOTS, KitSocket{});
+  gKitNet.tablesReady = true;
+}
+
+uint32_t ToNetworkOrder(Ipv4Address ip) {
+  const unsigned char b[4] = {ip.d1, ip.d2, ip.d3, ip.d4};
+  uint32_t v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+
+Ipv4Address FromNetworkOrder(uint32_t v) {
+  unsigned char b[4];
+  std::memcpy(b, &v, 4);
+  return Ipv4Address{b[0], b[1], b[2], b[3]};
+}
+
+sockaddr_in MakeAddr(uint32_t addrNetworkOrder, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = addrNetworkOrder;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  return a;
+}
+
+bool ValidPort(int port, const char* op) {
+  // Port 0 would bind a port chosen by the system, which no peer could know.
+  if (port >= 1 && port <= 65535) return true;
+  WriteLog("%s: port %d is outside 1-65535", op, port);
+  return false;
+}
+
+int NewSocket(int type, const char* op) {
+  const int fd = socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) WriteLog("%s: socket failed (%s)", op, std::strerror(errno));
+  return fd;
+}
+
+bool BindTo(int fd, uint32_t addr, int port, const char* op) {
+  sockaddr_in a = MakeAddr(addr, port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+  char text[INET_ADDRSTRLEN] = "?";
+  inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  WriteLog("%s: cannot bind %s:%d (%s)", op, text, port, std::strerror(errno));
+  return false;
+}
+
+// Stores fd under a new handle of the table, or closes it and returns -1.
+int AdoptSocket(KitHandleTable& handles, std::vector<KitSocket>& table, const KitSocket& s,
+                const char* op) {
+  const int handle = KitHandleAlloc(handles);
+  const int slot = KitHandleSlot(handles, handle);
+  if (handle == -1 || slot < 0 || slot >= static_cast<int>(table.size())) {
+    WriteLog("%s: too many sockets", op);
+    close(s.fd);
+    return -1;
+  }
+  table[slot] = s;
+  return handle;
+}
+
+KitSocket* SocketOf(KitHandleTable& handles, std::vector<KitSocket>& table, int handle,
+                    const char* op) {
+  EnsureNetTables();
+  const int slot = KitHandleSlot(handles, handle);
+  if (slot < 0 || slot >= static_cast<int>(table.size()) || table[slot].fd < 0) {
+    WriteLog("%s: not a socket handle (%d)", op, handle);
+    return nullptr;
+  }
+  return &table[slot];
+}
+
+void CloseSlot(KitHandleTable& handles, std::vector<KitSocket>& table, int slot) {
+  const int handle = KitHandleOfSlot(handles, slot);
+  if (table[slot].fd >= 0) close(table[slot].fd);
+  table[slot] = KitSocket{};
+  if (handle != -1) KitHandleFree(handles, handle);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Bind address
+// ---------------------------------------------------------------------------
+
+int SetNetBindAddress(const char* ipv4) {
+  if (!ipv4 || !*ipv4) {
+    gKitNet.bindAddr = 0;
+    return 0;
+  }
+  in_addr a{};
+  if (inet_pton(AF_INET, ipv4, &a) != 1) {
+    WriteLog("SetNetBindAddress: not an IPv4 address: %s", ipv4);
+    return -1;
+  }
+  gKitNet.bindAddr = a.s_addr;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 3. TCP
+// ---------------------------------------------------------------------------
+
+int StartTcpListening(int port) {
+  EnsureNetTables();
+  if (!ValidPort(port, "StartTcpListening")) return -1;
+  StopTcpListening();  // one meeting at a time: a new one replaces the old listener
+  const int fd = NewSocket(SOCK_STREAM, "StartTcpListening");
+  if (fd < 0) return -1;
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a restarted host reuses its port
+  if (!BindTo(fd, gKitNet.bindAddr, port, "StartTcpListening")) {
+    close(fd);
+    return -1;
+  }
+  if (listen(fd, 8) != 0) {
+    WriteLog("StartTcpListening: listen failed (%s)", std::strerror(errno));
+    close(fd);
+    return -1;
+  }
+  gKitNet.listenFd = fd;
+  return 0;
+}
+
+int StopTcpListening() {
+  if (gKitNet.listenFd >= 0) close(gKitNet.listenFd);
+  gKitNet.listenFd = -1;
+  return 0;
+}
+
+int TakeAcceptedTcpConnection() {
+  EnsureNetTables();
+  if (gKitNet.listenFd < 0) return -1;
+  sockaddr_in from{};
+  socklen_t len = sizeof from;
+  const int fd = accept4(gKitNet.listenFd, reinterpret_cast<sockaddr*>(&from), &len,
+                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+      WriteLog("TakeAcceptedTcpConnection: accept failed (%s)", std::strerror(errno));
+    return -1;
+  }
+  KitSocket s;
+  s.fd = fd;
+  s.peer = FromNetworkOrder(from.sin_addr.s_addr);
+  s.localPort = ntohs(from.sin_port);
+  return AdoptSocket(gKitNet.tcpHandles, gKitNet.tcp, s, "TakeAcceptedTcpConnection");
+}
+
+int ConnectTcp(Ipv4Address ip, int port) {
+  EnsureNetTables();
+  if (!ValidPort(port, "ConnectTcp")) return -1;
+  const uint32_t to = ToNetworkOrder(ip);
+  if (to == 0) {
+    // 0.0.0.0 would reach this machine; the game means "no address".
+    WriteLog("ConnectTcp: no address (0.0.0.0)");
+    return -1;
+  }
+  const int fd = NewSocket(SOCK_STREAM, "ConnectTcp");
+  if (fd < 0) return -1;
+  // With a bind address set the connection leaves from it, so the host sees
+  // this instance's own loopback address as the peer.
+  if (gKitNet.bindAddr != 0 && !BindTo(fd, gKitNet.bindAddr, 0, "ConnectTcp")) {
+    close(fd);
+    return -1;
+  }
+  sockaddr_in a = MakeAddr(to, port);
+  int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (rc != 0 && errno == EINPROGRESS) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(KIT_CONNECT_TIMEOUT_MS);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        errno = ETIMEDOUT;
+        break;
+      }
+      pollfd p{fd, POLLOUT, 0};
+      const int n = poll(&p, 1, static_cast<int>(left));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ETIMEDOUT;
+        break;
+      }
+      int err = 0;
+      socklen_t len = sizeof err;
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+      rc = err == 0 ? 0 : -1;
+      errno = err;
+      break;
+    }
+  }
+  if (rc != 0) {
+    WriteLog("ConnectTcp: %u.%u.%u.%u:%d failed (%s)", ip.d1, ip.d2, ip.d3, ip.d4, port,
+             std::strerror(errno));
+    close(fd);
+    return -1;
+  }
+  KitSocket s;
+  s.fd = fd;
+  s.peer = ip;
+  s.localPort = port;
+  return AdoptSocket(gKitNet.tcpHandles, gKitNet.tcp, s, "ConnectTcp");
+}
+
+int GetTcpPeerAddress(int connection, Ipv4Address* out) {
+  KitSocket* s = SocketOf(gKitNet.tcpHandles, gKitNet.tcp, connection, "GetTcpPeerAddress");
+  if (!s) return -1;
+  if (out) *out = s->peer;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. UDP
+// ---------------------------------------------------------------------------
+
+int OpenUdpSocket(int port) {
+  EnsureNetTables();
+  if (!ValidPort(port, "OpenUdpSocket")) return -1;
+  // A second match in one run opens its socket again on the same port while
+  // the first is still held: the new socket takes over from the old one.
+  for (size_t slot = 0; slot < gKitNet.udp.size(); ++slot) {
+    const KitSocket& old = gKitNet.udp[slot];
+    if (old.fd >= 0 && old.localPort == port && old.localAddr == gKitNet.bindAddr)
+      CloseSlot(gKitNet.udpHandles, gKitNet.udp, static_cast<int>(slot));
+  }
+  const int fd = NewSocket(SOCK_DGRAM, "OpenUdpSocket");
+  if (fd < 0) return -1;
+  if (!BindTo(fd, gKitNet.bindAddr, port, "OpenUdpSocket")) {
+    close(fd);
+    return -1;
+  }
+  KitSocket s;
+  s.fd = fd;
+  s.localAddr = gKitNet.bindAddr;
+  s.localPort = port;
+  return AdoptSocket(gKitNet.udpHandles, gKitNet.udp, s, "OpenUdpSocket");
+}
+
+int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int size) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "SendUdpDatagram");
+  if (!s) return -1;
+  if (!data || size < 0 || size > 65507 || port < 1 || port > 65535) {
+    WriteLog("SendUdpDatagram: bad datagram (size %d, port %d)", size, port);
+    return -1;
+  }
+  const uint32_t to = ToNetworkOrder(ip);
+  // Empty peer slots hold 0.0.0.0, which Linux would deliver to this very
+  // machine; such a send goes nowhere, quietly, as it is routine.
+  if (to == 0) return -1;
+  sockaddr_in a = MakeAddr(to, port);
+  ssize_t n;
+  do {
+    n = sendto(s->fd, data, static_cast<size_t>(size), MSG_DONTWAIT | MSG_NOSIGNAL,
+               reinterpret_cast<sockaddr*>(&a), sizeof a);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    // A full send buffer drops the datagram, as the network may: the game's
+    // resend covers what matters.
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNREFUSED)
+      WriteLog("SendUdpDatagram: %u.%u.%u.%u:%d failed (%s)", ip.d1, ip.d2, ip.d3, ip.d4, port,
+               std::strerror(errno));
+    return -1;
+  }
+  return static_cast<int>(n);
+}
+
+int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buffer, int size,
+                       int peek) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "ReceiveUdpDatagram");
+  if (!s) return -1;
+  if (!buffer || size < 0) {
+    WriteLog("ReceiveUdpDatagram: no buffer");
+    return -1;
+  }
+  sockaddr_in from{};
+  socklen_t len = sizeof from;
+  ssize_t n;
+  do {
+    n = recvfrom(s->fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT | (peek ? MSG_PEEK : 0),
+                 reinterpret_cast<sockaddr*>(&from), &len);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return -1;  // nothing waiting (or an ICMP error from an earlier send)
+  if (fromIp) *fromIp = FromNetworkOrder(from.sin_addr.s_addr);
+  if (fromPort) *fromPort = ntohs(from.sin_port);
+  return static_cast<int>(n);  // a datagram longer than the buffer is cut to it
+}
+
+int IsUdpDatagramWaiting(int socket) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "IsUdpDatagramWaiting");
+  if (!s) return -1;
+  // An error queued on the socket (an unreachable port from an earlier
+  // send) answers the first peek and is cleared by it; the second peek then
+  // sees the queue itself.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    char probe;
+    ssize_t n;
+    do {
+      n = recv(s->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0) return 1;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 5. Shut-down
+// ---------------------------------------------------------------------------
+
+void KitNetShutdown() {
+  StopTcpListening();
+  if (gKitNet.tablesReady) {
+    for (size_t slot = 0; slot < gKitNet.tcp.size(); ++slot)
+      if (gKitNet.tcp[slot].fd >= 0) CloseSlot(gKitNet.tcpHandles, gKitNet.tcp, static_cast<int>(slot));
+    for (size_t slot = 0; slot < gKitNet.udp.size(); ++slot)
+      if (gKitNet.udp[slot].fd >= 0) CloseSlot(gKitNet.udpHandles, gKitNet.udp, static_cast<int>(slot));
+  }
+  gKitNet.tablesReady = false;
+  gKitNet.bindAddr = 0;
+}

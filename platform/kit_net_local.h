@@ -1,0 +1,32 @@
+// kit_net_local.h - the records of the kit's sockets.
+//
+// TCP connections and UDP sockets are handles of their own kinds over one
+// table of descriptors each; the one listener of the network meeting has no
+// handle. Every socket is non-blocking: the game polls once a frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/kit_internal.h"
+
+struct KitSocket {
+  int fd = -1;
+  uint32_t localAddr = 0;                  // network order, as bound
+  int localPort = 0;
+  Ipv4Address peer{};                      // TCP: the other end
+};
+
+struct KitNetState {
+  bool tablesReady = false;
+  KitHandleTable tcpHandles;
+  KitHandleTable udpHandles;
+  std::vector<KitSocket> tcp;              // indexed by handle slot
+  std::vector<KitSocket> udp;
+  int listenFd = -1;
+  uint32_t bindAddr = 0;                   // network order; 0 = any local address
+};
+
+extern KitNetState gKitNet;
+
+constexpr int KIT_CONNECT_TIMEOUT_MS = 2000;
