@@ -1,0 +1,364 @@
+// The text data files: line splitting, the reader, the existence check, the
+// writer with its temporary-file replace, and the config, address-book and
+// gallery-flag formats.
+//
+// Sections:
+//   1. Buffers and line helpers
+//   2. Writing through a temporary file
+//   3. Reader, existence check, writer
+//   4. DAT\config.cfg
+//   5. DAT\ADDRESS.txt
+//   6. DAT\CGFLG.txt
+#include "frame/data_files.h"
+
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/file_layer.h"
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "netplay/address_book.h"
+#include "platform/kit.h"
+#include "story/cg_table.h"
+
+// ---------------------------------------------------------------------------
+// 1. Buffers and line helpers
+// ---------------------------------------------------------------------------
+char DataInputLine[kDataInputLineSize];
+char DataOutputLine[kDataOutputLineSize];
+int32_t DataWriteLineCounter = 0;
+int32_t ConfigLineCounter = 0;
+
+int SplitDataFields(const char* line, std::string_view* fields, int maxFields) {
+  int count = 0;
+  const char* p = line;
+  while (*p && count < maxFields) {
+    while (*p == ',') ++p;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && *p != ',') ++p;
+    fields[count++] = std::string_view(start, static_cast<size_t>(p - start));
+  }
+  return count;
+}
+
+bool ParseDataNumber(std::string_view field, int32_t& value) {
+  if (field.empty()) return false;
+  int32_t v = 0;
+  if (!boost::conversion::try_lexical_convert(field.data(), field.size(), v)) return false;
+  value = v;
+  return true;
+}
+
+bool DataKeyIs(std::string_view firstField, const char* key) {
+  return firstField.find(key) != std::string_view::npos;
+}
+
+namespace {
+
+// One log line naming the file kind and the rejected line (cut to stay short).
+void LogBadLine(const char* what, const char* line) {
+  WriteLog("data file: %s, line skipped: %.60s", what, line);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Writing through a temporary file
+// ---------------------------------------------------------------------------
+bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
+  w = DataFileWriter{};
+  if (std::strlen(path) + 5 > sizeof w.path) {
+    WriteLog("data file: path too long to write: %s", path);
+    w.failed = true;
+    return false;
+  }
+  std::snprintf(w.path, sizeof w.path, "%s", path);
+  std::snprintf(w.tempPath, sizeof w.tempPath, "%s.tmp", path);
+  w.file = OpenGameFile(w.tempPath, "wb");
+  if (!w.file) {
+    WriteLog("data file: cannot write %s", path);
+    w.failed = true;
+    return false;
+  }
+  return true;
+}
+
+void WriteDataText(DataFileWriter& w, const char* text) {
+  if (!w.file) return;
+  FILE* f = static_cast<FILE*>(w.file);
+  // The files were always written in text mode: "\n" reaches the disk as CR LF.
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') {
+      if (std::fputs("\r\n", f) == EOF) w.failed = true;
+    } else if (std::fputc(static_cast<unsigned char>(*p), f) == EOF) {
+      w.failed = true;
+    }
+  }
+}
+
+int FinishDataFileWrite(DataFileWriter& w) {
+  if (!w.file) return -1;
+  FILE* f = static_cast<FILE*>(w.file);
+  if (std::fflush(f) != 0 || std::ferror(f)) w.failed = true;
+  if (std::fclose(f) != 0) w.failed = true;
+  w.file = nullptr;
+  if (!w.failed && RenameGameFile(w.tempPath, w.path) == 0) return 0;
+  WriteLog("data file: writing %s failed; the previous file is kept", w.path);
+  std::string disk;
+  if (MapGamePath(w.tempPath, 1, disk) == 0) std::remove(disk.c_str());
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Reader, existence check, writer
+// ---------------------------------------------------------------------------
+namespace {
+
+void ParseLineOfKind(int kind) {
+  switch (kind) {
+    case READ_CONFIG: ParseConfigLine(); break;
+    case READ_BASE_CATALOGUE: ParseCatalogueLine(DataInputLine); break;
+    case READ_SAVE_INI: ParseSaveIniLine(); break;
+    case READ_CG_FLAGS: ParseCgFlagLine(); break;
+    case READ_SAVE_DATE: ParseSaveDateLine(); break;
+    case READ_ADDON_CATALOGUE: ParseAddonCatalogueLine(DataInputLine); break;
+    case READ_ADDRESS: ParseAddressLine(); break;
+    default: break;  // MJDAT.ini and unknown kinds: read and dropped
+  }
+}
+
+const char* EnsurePath(int kind) {
+  switch (kind) {
+    case ENSURE_SAVE_INI: return "DAT\\save.ini";
+    case ENSURE_CG_FLAGS: return "DAT\\CGFLG.txt";
+    case ENSURE_SAVE_DATE: return "DAT\\SAVEDATE.txt";
+    case ENSURE_CONFIG: return "DAT\\config.cfg";
+    case ENSURE_ADDRESS: return "DAT\\ADDRESS.txt";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void ReadDataFile(int kind) {
+  // Only the base catalogue starts the catalogues afresh: the counts say
+  // where the next record goes, and later reads must not undo start-up's.
+  if (kind == READ_BASE_CATALOGUE) ResetCatalogueCounts();
+  BuildFrameSuffixes();
+
+  StreamHandle h = DataFileStream;
+  if (h == 0) return;
+  for (;;) {
+    int before = TellStreamFile(h);
+    int n = ReadStreamLine(DataInputLine, kDataInputLineSize, h);
+    if (n == -1) break;
+    // A lone lead byte at the very end gives an empty piece that never moves
+    // the stream on; treat it as the end of the file.
+    if (n == 0 && TellStreamFile(h) == before) {
+      WriteLog("data file: stray byte at the end of the file ignored");
+      break;
+    }
+    if (n == 2 && std::strcmp(DataInputLine, "ex") == 0) break;
+    ParseLineOfKind(kind);
+  }
+  CloseStreamFile(h);
+  if (DataFileStream == h) DataFileStream = 0;
+}
+
+void ReadDataFileAt(const char* path, int kind) {
+  DataFileStream = OpenStreamFile(path, 0);
+  ReadDataFile(kind);
+}
+
+namespace {
+
+int WriteFormattedLines(const char* path, int lastLine, void (*format)()) {
+  DataWriteLineCounter = 0;
+  ConfigLineCounter = 0;
+  DataFileWriter w;
+  if (!BeginDataFileWrite(w, path)) return -1;
+  for (int n = 0; n <= lastLine; ++n) {
+    DataWriteLineCounter = n;
+    if (format) format();
+    WriteDataText(w, DataOutputLine);
+  }
+  return FinishDataFileWrite(w);
+}
+
+}  // namespace
+
+void EnsureDataFile(int kind) {
+  const char* path = EnsurePath(kind);
+  if (path) DataFileStream = OpenStreamFile(path, 0);
+  if (DataFileStream != 0) {
+    CloseStreamFile(DataFileStream);
+    DataFileStream = 0;
+    return;
+  }
+  switch (kind) {
+    case ENSURE_SAVE_INI:
+      for (int i = 0; i < 4; ++i) {
+        SaveSlotTable[11 + i].slot = i + 1;
+        SaveSlotTable[15 + i].slot = i + 1;
+      }
+      WriteSaveIniFile();
+      break;
+    case ENSURE_CG_FLAGS:
+      WriteFormattedLines(path, 104, FormatCgFlagLine);
+      break;
+    case ENSURE_SAVE_DATE:
+      for (int i = 1; i <= 8; ++i) SaveSlotTable[i].slot = i;
+      WriteSaveDateFile();
+      break;
+    case ENSURE_CONFIG:
+      SetDefaultSettings();
+      WriteDataFile(WRITE_CONFIG, 9, path);
+      break;
+    case ENSURE_ADDRESS:
+      WriteFormattedLines(path, 6, FormatAddressFileLine);
+      break;
+    default:
+      break;
+  }
+}
+
+int WriteDataFile(int kind, int lastLine, const char* path) {
+  void (*format)() = nullptr;
+  if (kind == WRITE_CONFIG) format = FormatConfigLine;
+  else if (kind == WRITE_ADDRESS) format = FormatAddressFileLine;
+  else if (kind == WRITE_CG_FLAGS) format = FormatCgFlagLine;
+  return WriteFormattedLines(path, lastLine, format);
+}
+
+// ---------------------------------------------------------------------------
+// 4. DAT\config.cfg
+// ---------------------------------------------------------------------------
+void FormatConfigLine() {
+  const GameSettingsRecord& s = GameSettings;
+  char* out = DataOutputLine;
+  const size_t size = sizeof DataOutputLine;
+  switch (DataWriteLineCounter) {
+    case 0: std::snprintf(out, size, "BG,%d\n", static_cast<int>(s.bgmLevel)); break;
+    case 1: std::snprintf(out, size, "SE,%d\n", static_cast<int>(s.seLevel)); break;
+    case 2: std::snprintf(out, size, "RE,%d\n", static_cast<int>(s.reLevel)); break;
+    case 3: std::snprintf(out, size, "AT,%d\n", static_cast<int>(s.atLevel)); break;
+    case 4: std::snprintf(out, size, "FS,%d\n", s.fullScreen == 1 ? 1 : 0); break;
+    case 5: std::snprintf(out, size, "FT,%d\n", static_cast<int>(s.fontIndex)); break;
+    case 6: std::snprintf(out, size, "VE,%d\n", static_cast<int>(s.bgmMode)); break;
+    case 7: std::snprintf(out, size, "GM,%d\n", static_cast<int>(s.atValue)); break;
+    case 8: std::snprintf(out, size, "ed\n"); break;
+    case 9: std::snprintf(out, size, "ex\n"); break;
+    default: break;
+  }
+}
+
+void ParseConfigLine() {
+  if (ConfigLineCounter > 14) return;
+  std::string_view f[2];
+  int n = SplitDataFields(DataInputLine, f, 2);
+  if (n == 0) return;  // an empty line is dropped
+  ++ConfigLineCounter;
+
+  // Each key is tested on its own; the value is needed only when one matches.
+  static const char* const kKeys[] = {"BG", "SE", "RE", "AT", "FS", "FT", "VE"};
+  for (int k = 0; k < 7; ++k) {
+    if (!DataKeyIs(f[0], kKeys[k])) continue;
+    int32_t v = 0;
+    if (n < 2 || !ParseDataNumber(f[1], v)) {
+      LogBadLine("config.cfg", DataInputLine);
+      continue;
+    }
+    switch (k) {
+      case 0: case 1: case 2: case 3:
+        // The level picks a row of the level tables and lights one cell.
+        if (v < 1 || v > 5) {
+          LogBadLine("config.cfg", DataInputLine);
+          break;
+        }
+        SetSettingLevel(k + 1, v);
+        break;
+      case 4:
+        if (v == 0 || v == 1) GameSettings.fullScreen = static_cast<uint8_t>(v);
+        break;
+      case 5:
+        // The font index picks an entry of the installed-font list.
+        if (v < 0 || v >= kInstalledFontSlots) {
+          LogBadLine("config.cfg", DataInputLine);
+          break;
+        }
+        GameSettings.fontIndex = v;
+        break;
+      case 6:
+        GameSettings.bgmMode = v;
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 5. DAT\ADDRESS.txt
+// ---------------------------------------------------------------------------
+void FormatAddressFileLine() {
+  char* out = DataOutputLine;
+  const size_t size = sizeof DataOutputLine;
+  static const char* const kOctetKeys[] = {"ai", "bi", "ci", "di"};
+  int n = DataWriteLineCounter;
+  if (n >= 0 && n <= 3) std::snprintf(out, size, "%s,%d\n", kOctetKeys[n], static_cast<int>(AddressOctet(n + 1)));
+  else if (n == 4) std::snprintf(out, size, "pt,%d\n", static_cast<int>(AddressPort()));
+  else if (n == 5) std::snprintf(out, size, "ed\n");
+  else if (n == 6) std::snprintf(out, size, "ex\n");
+}
+
+void ParseAddressLine() {
+  std::string_view f[2];
+  int n = SplitDataFields(DataInputLine, f, 2);
+  if (n == 0) return;
+  static const char* const kOctetKeys[] = {"ai", "bi", "ci", "di"};
+  for (int k = 0; k < 5; ++k) {
+    if (!DataKeyIs(f[0], k < 4 ? kOctetKeys[k] : "pt")) continue;
+    int32_t v = 0;
+    // Each digit picks a digit picture on the set-up pages: only values the
+    // digits can hold are taken.
+    int32_t limit = k < 4 ? 999 : 99999;
+    if (n < 2 || !ParseDataNumber(f[1], v) || v < 0 || v > limit) {
+      LogBadLine("ADDRESS.txt", DataInputLine);
+      continue;
+    }
+    if (k < 4) SetAddressOctet(k + 1, v);
+    else SetAddressPort(v);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 6. DAT\CGFLG.txt
+// ---------------------------------------------------------------------------
+void FormatCgFlagLine() {
+  int n = DataWriteLineCounter;
+  if (n >= 0 && n < kCgRowsInUse) {
+    const CgRecord& r = CgTable[n];
+    std::snprintf(DataOutputLine, sizeof DataOutputLine, "CC,%d,%d,%d\n", static_cast<int>(r.page),
+                  static_cast<int>(r.scene), IsCgSeen(r.scene, r.page) == 1 ? 1 : 0);
+  } else if (n == kCgRowsInUse) {
+    std::snprintf(DataOutputLine, sizeof DataOutputLine, "ed\n");
+  } else if (n == kCgRowsInUse + 1) {
+    std::snprintf(DataOutputLine, sizeof DataOutputLine, "ex\n");
+  }
+}
+
+void ParseCgFlagLine() {
+  std::string_view f[4];
+  int n = SplitDataFields(DataInputLine, f, 4);
+  if (n == 0 || !DataKeyIs(f[0], "CC")) return;
+  int32_t page = 0, scene = 0, seen = 0;
+  if (n < 4 || !ParseDataNumber(f[1], page) || !ParseDataNumber(f[2], scene) ||
+      !ParseDataNumber(f[3], seen)) {
+    LogBadLine("CGFLG.txt", DataInputLine);
+    return;
+  }
+  SetCgSeen(seen == 1 ? 1 : 0, scene, page);
+}

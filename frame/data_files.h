@@ -1,0 +1,105 @@
+// The game's small text data files: settings, slots, gallery flags and the
+// address book, plus the reader that feeds the asset catalogues.
+//
+// Every file is Shift-JIS, one comma-separated line per record, CR LF line
+// ends, and ends with the lines "ed" and "ex". Reading stops at "ex".
+// Writing goes to a temporary file that replaces the real one only once it
+// is complete, so a failed write never leaves a half file behind.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// ---------------------------------------------------------------------------
+// Buffers and counters shared by the readers and writers
+// ---------------------------------------------------------------------------
+constexpr int kDataInputLineSize = 256;   // a longer line arrives in 255-byte pieces
+constexpr int kDataOutputLineSize = 200;
+
+extern char DataInputLine[kDataInputLineSize];
+extern char DataOutputLine[kDataOutputLineSize];  // formatted line, "\n" at its end
+extern int32_t DataWriteLineCounter;              // line the formatters are making
+extern int32_t ConfigLineCounter;                 // lines ParseConfigLine took since the last write
+
+// ---------------------------------------------------------------------------
+// File kinds (each operation numbers them its own way)
+// ---------------------------------------------------------------------------
+enum DataReadKind : int {
+  READ_CONFIG = 1,          // DAT\config.cfg
+  READ_BASE_CATALOGUE = 2,  // txt\CHARSEET.txt
+  READ_SAVE_INI = 3,        // DAT\save.ini
+  READ_CG_FLAGS = 5,        // DAT\CGFLG.txt
+  READ_SAVE_DATE = 6,       // DAT\SAVEDATE.txt
+  READ_ADDON_CATALOGUE = 7, // txt\PATCHCHAR.txt
+  READ_MJDAT = 8,           // DAT\MJDAT.ini, read and dropped
+  READ_ADDRESS = 9,         // DAT\ADDRESS.txt
+};
+
+enum DataEnsureKind : int {
+  ENSURE_SAVE_INI = 1,
+  ENSURE_CG_FLAGS = 2,
+  ENSURE_SAVE_DATE = 3,
+  ENSURE_CONFIG = 4,
+  ENSURE_ADDRESS = 5,
+};
+
+enum DataWriteKind : int {
+  WRITE_CONFIG = 1,   // lines 0..9
+  WRITE_ADDRESS = 3,  // lines 0..6
+  WRITE_CG_FLAGS = 4, // lines 0..104
+};
+
+// ---------------------------------------------------------------------------
+// Operations
+// ---------------------------------------------------------------------------
+// Reads the file already opened into DataFileStream to its end or its "ex"
+// line, hands each line to the parser of the kind, and closes it. A handle
+// of 0 (no such file) reads as an empty file.
+void ReadDataFile(int kind);
+
+// Opens `path` into DataFileStream and reads it as `kind`.
+void ReadDataFileAt(const char* path, int kind);
+
+// Creates the kind's file with its defaults when it does not exist.
+void EnsureDataFile(int kind);
+
+// Writes lines 0..last of the kind's file, each made by its formatter.
+// Returns 0, or -1 when the file could not be written (the old one is kept).
+int WriteDataFile(int kind, int lastLine, const char* path);
+
+// Formatters: fill DataOutputLine for line DataWriteLineCounter.
+void FormatConfigLine();
+void FormatAddressFileLine();
+void FormatCgFlagLine();
+
+// Parsers: work on DataInputLine.
+void ParseConfigLine();
+void ParseAddressLine();
+void ParseCgFlagLine();
+
+// ---------------------------------------------------------------------------
+// Helpers shared with the slot files
+// ---------------------------------------------------------------------------
+// Splits like the C run-time's tokeniser on ",": runs of commas count as one
+// separator, so empty fields vanish. Returns the number of fields found (at
+// most maxFields; the rest of the line is not looked at).
+int SplitDataFields(const char* line, std::string_view* fields, int maxFields);
+
+// Whole-field signed decimal conversion; false for anything else (spaces,
+// letters, empty, out of int32 range).
+bool ParseDataNumber(std::string_view field, int32_t& value);
+
+// A key is recognised when the first field contains its two letters.
+bool DataKeyIs(std::string_view firstField, const char* key);
+
+// Writing a whole data file: lines go to a temporary file beside the target,
+// which replaces the target only when every byte was written.
+struct DataFileWriter {
+  void* file = nullptr;   // FILE*
+  char path[128] = {};
+  char tempPath[136] = {};
+  bool failed = false;
+};
+bool BeginDataFileWrite(DataFileWriter& w, const char* path);
+void WriteDataText(DataFileWriter& w, const char* text);  // "\n" is written as CR LF
+int FinishDataFileWrite(DataFileWriter& w);              // 0, or -1 (target untouched)

@@ -1,0 +1,337 @@
+// Progress and in-story save slots: storing, loading, and the two slot files.
+//
+// Sections:
+//   1. Records and the live progress
+//   2. Storing and loading
+//   3. DAT\save.ini
+//   4. DAT\SAVEDATE.txt
+#include "frame/save_slots.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "frame/data_files.h"
+#include "frame/frame_state.h"
+#include "frame/later_placeholders.h"
+#include "story/script_open.h"
+#include "platform/kit.h"
+
+// ---------------------------------------------------------------------------
+// 1. Records and the live progress
+// ---------------------------------------------------------------------------
+SaveSlot SaveSlotTable[kSaveSlotRecords];
+int32_t StoryMoneyCopies[STORY_COPY_COUNT];
+int32_t StoryChapterCopies[STORY_COPY_COUNT];
+int32_t SaveSlotLoadIndex = 0;
+char SaveCaptionText[kSlotCaptionSize];
+
+uint8_t GetItemOwned(int32_t n) {
+  const uint8_t* items = StoryProgress.items;
+  if (n == 2) return items[SLOT_ITEM_CHARM];
+  if (n >= 3 && n <= 11) return items[n - 1];
+  if (n >= 12 && n <= 14) return items[n + 1];
+  return 0;
+}
+
+void SetStoryMoney(int32_t money) {
+  StoryProgress.money = money;
+  for (int32_t& c : StoryMoneyCopies) c = money;
+}
+
+void SetStoryChapter(int32_t chapter) {
+  StoryProgress.chapter = chapter;
+  for (int32_t& c : StoryChapterCopies) c = chapter;
+}
+
+void ClearSaveSlots() {
+  std::memset(SaveSlotTable, 0, sizeof SaveSlotTable);
+  std::memset(StoryMoneyCopies, 0, sizeof StoryMoneyCopies);
+  std::memset(StoryChapterCopies, 0, sizeof StoryChapterCopies);
+  std::memset(SaveCaptionText, 0, sizeof SaveCaptionText);
+  SaveSlotLoadIndex = 0;
+}
+
+namespace {
+
+bool IsRecord(int record) { return record >= 0 && record < kSaveSlotRecords; }
+
+// Copies a zero-ended Shift-JIS text into `out` (size bytes with the zero),
+// never splitting a double-byte character.
+void CopyWholeCharacters(char* out, size_t size, const char* text) {
+  size_t used = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    size_t len = (IsShiftJisLeadByte(*p) && p[1]) ? 2 : 1;
+    if (used + len + 1 > size) break;
+    std::memcpy(out + used, p, len);
+    used += len;
+    p += len;
+  }
+  out[used] = '\0';
+}
+
+}  // namespace
+
+void SetSlotItemByte(int record, int k, uint8_t value) {
+  if (!IsRecord(record)) return;
+  SaveSlot& s = SaveSlotTable[record];
+  if (k >= 1 && k <= 12) s.items[k] = value;
+  else if (k == 13) s.items[0] = value;
+  else if (k >= 14 && k <= 16) s.items[k - 1] = value;
+}
+
+void SetSlotField(int record, int k, int32_t value) {
+  if (!IsRecord(record)) return;
+  SaveSlot& s = SaveSlotTable[record];
+  switch (k) {
+    case 1: case 13: s.line = value; break;
+    case 2: s.year = value; break;
+    case 3: s.month = value; break;
+    case 4: s.day = value; break;
+    case 5: s.hour = value; break;
+    case 6: s.minute = value; break;
+    case 7: s.second = value; break;
+    case 8: s.slot = value; break;
+    case 9: s.money = value; break;
+    case 10: s.charmKind = value; break;
+    case 11: s.chapter = value; break;
+    case 12: s.scriptId = value; break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 2. Storing and loading
+// ---------------------------------------------------------------------------
+void CopyProgressToSlot(int record) {
+  if (!IsRecord(record)) return;
+  SaveSlot& s = SaveSlotTable[record];
+  const SaveSlot& live = StoryProgress;
+  s.items[SLOT_ITEM_CHARM] = live.items[SLOT_ITEM_CHARM];
+  s.chapter = live.chapter;
+  s.money = live.money;
+  for (int b = 1; b <= 10; ++b) s.items[b] = live.items[b];
+  s.charmKind = live.charmKind;
+  s.items[SLOT_ITEM_HAND_SWAP] = live.items[SLOT_ITEM_HAND_SWAP];
+  s.items[SLOT_ITEM_TAKE_DISCARD] = live.items[SLOT_ITEM_TAKE_DISCARD];
+}
+
+void StoreSaveDateSlot(int32_t n) {
+  if (n < 1 || n > 8) {
+    WriteLog("save: in-story slot %d does not exist", static_cast<int>(n));
+    return;
+  }
+  SaveSlot& s = SaveSlotTable[n];
+  const SaveSlot& live = StoryProgress;
+  s.slot = n;
+  s.scriptId = live.scriptId;
+  s.line = live.line;
+  s.year = live.year;
+  s.month = live.month;
+  s.day = live.day;
+  s.hour = live.hour;
+  s.minute = live.minute;
+  s.second = live.second;
+  CopyProgressToSlot(n);
+  s.items[SLOT_MODE_BYTE] = live.items[SLOT_MODE_BYTE];
+  // Each slot keeps the text of its own save, so its panel can show it.
+  CopyWholeCharacters(s.caption, sizeof s.caption, SaveCaptionText);
+}
+
+void StoreProgressSlot(int32_t n) {
+  if (n < 1 || n > 4) {
+    WriteLog("save: progress slot %d does not exist", static_cast<int>(n));
+    return;
+  }
+  SaveSlot& s = SaveSlotTable[n + 10];
+  s.slot = n;
+  s.money = StoryProgress.money;
+  CopyProgressToSlot(n + 10);
+  s.items[SLOT_MODE_BYTE] = StoryProgress.items[SLOT_MODE_BYTE];
+}
+
+void LoadProgressSlot() {
+  int r = SaveSlotLoadIndex;
+  if (!((r >= 1 && r <= 8) || (r >= 11 && r <= 14))) {
+    WriteLog("load: slot record %d does not exist", r);
+    return;
+  }
+  const SaveSlot& s = SaveSlotTable[r];
+  SaveSlot& live = StoryProgress;
+  for (int b = 0; b <= 11; ++b) live.items[b] = s.items[b];
+  live.items[SLOT_ITEM_HAND_SWAP] = s.items[SLOT_ITEM_HAND_SWAP];
+  live.items[SLOT_ITEM_TAKE_DISCARD] = s.items[SLOT_ITEM_TAKE_DISCARD];
+  live.charmKind = s.charmKind;
+  SetStoryChapter(s.chapter);
+  SetStoryMoney(s.money);
+  OpenScriptById(s.scriptId);
+  if (s.chapter > 1) {
+    SceneId = SCENE_HUB;
+  } else {
+    StartScriptPlayback();
+    SceneId = SCENE_SCRIPT;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 3. DAT\save.ini
+// ---------------------------------------------------------------------------
+namespace {
+
+int Flag(uint8_t b) { return b == 1 ? 1 : 0; }
+
+void LogBadSlotLine(const char* file, const char* line) {
+  WriteLog("data file: %s, line skipped: %.60s", file, line);
+}
+
+}  // namespace
+
+int WriteSaveIniFile() {
+  DataFileWriter w;
+  if (!BeginDataFileWrite(w, "DAT\\save.ini")) return -1;
+  char line[kDataOutputLineSize];
+  for (int r = 11; r <= 14; ++r) {
+    const SaveSlot& s = SaveSlotTable[r];
+    const uint8_t* it = s.items;
+    std::snprintf(line, sizeof line, "SV,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n",
+                  static_cast<int>(s.slot), Flag(it[1]), Flag(it[2]), Flag(it[3]), Flag(it[4]),
+                  Flag(it[5]), Flag(it[6]), Flag(it[7]), Flag(it[8]), Flag(it[9]), Flag(it[10]),
+                  static_cast<int>(s.charmKind), Flag(it[SLOT_MODE_BYTE]),
+                  static_cast<int>(s.chapter), static_cast<int>(s.money), Flag(it[13]),
+                  Flag(it[14]), Flag(it[15]));
+    WriteDataText(w, line);
+  }
+  for (int r = 15; r <= 18; ++r) {
+    const SaveSlot& s = SaveSlotTable[r];
+    const uint8_t* it = s.items;
+    std::snprintf(line, sizeof line, "VS,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n",
+                  static_cast<int>(s.slot), Flag(it[1]), Flag(it[2]), Flag(it[3]), Flag(it[4]),
+                  Flag(it[5]), Flag(it[6]), Flag(it[7]), Flag(it[8]), Flag(it[9]), Flag(it[10]),
+                  static_cast<int>(it[0]), Flag(it[13]), Flag(it[14]), Flag(it[15]));
+    WriteDataText(w, line);
+  }
+  WriteDataText(w, "ed\n");
+  WriteDataText(w, "ex\n");
+  return FinishDataFileWrite(w);
+}
+
+void ParseSaveIniLine() {
+  std::string_view f[19];
+  int n = SplitDataFields(DataInputLine, f, 19);
+  if (n == 0 || !DataKeyIs(f[0], "SV")) return;
+  int32_t v[19] = {};
+  bool ok = n >= 15;
+  for (int i = 1; ok && i < n; ++i) ok = ParseDataNumber(f[i], v[i]);
+  // The slot number picks the record: only progress slots 1..4 exist.
+  if (!ok || v[1] < 1 || v[1] > 4) {
+    LogBadSlotLine("save.ini", DataInputLine);
+    return;
+  }
+  SaveSlot& s = SaveSlotTable[v[1] + 10];
+  s.slot = v[1];
+  if (n > 15) s.money = v[15];
+  s.charmKind = v[12];
+  s.items[SLOT_ITEM_CHARM] = v[12] >= 1 ? 1 : 0;
+  s.chapter = v[14];
+  for (int b = 1; b <= 10; ++b) s.items[b] = v[b + 1] == 1 ? 1 : 0;
+  s.items[SLOT_MODE_BYTE] = v[13] == 1 ? 1 : 0;
+  for (int b = 13; b <= 15; ++b)
+    if (n > b + 3) s.items[b] = v[b + 3] == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. DAT\SAVEDATE.txt
+// ---------------------------------------------------------------------------
+namespace {
+
+// Appends the caption to `line` (holding `used` bytes) so that the line with
+// its "\n" fits the line buffer: whole characters only, a comma written as a
+// full-width comma (a comma would start a new field) and control bytes as
+// spaces (a line end would start a new line).
+void AppendCaption(char* line, size_t size, size_t used, const char* caption) {
+  const size_t room = size - 2;  // the "\n" and the zero
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(caption);
+  while (*p) {
+    unsigned char out[2];
+    size_t len = 1;
+    if (IsShiftJisLeadByte(*p) && p[1]) {
+      out[0] = p[0];
+      out[1] = p[1];
+      len = 2;
+    } else if (*p == ',') {
+      out[0] = 0x81;  // "，"
+      out[1] = 0x43;
+      len = 2;
+    } else {
+      out[0] = *p < 0x20 ? ' ' : *p;
+    }
+    if (used + len > room) break;
+    std::memcpy(line + used, out, len);
+    used += len;
+    p += (IsShiftJisLeadByte(*p) && p[1]) ? 2 : 1;
+  }
+  line[used++] = '\n';
+  line[used] = '\0';
+}
+
+}  // namespace
+
+int WriteSaveDateFile() {
+  DataFileWriter w;
+  if (!BeginDataFileWrite(w, "DAT\\SAVEDATE.txt")) return -1;
+  char line[kDataOutputLineSize];
+  for (int r = 1; r <= 8; ++r) {
+    const SaveSlot& s = SaveSlotTable[r];
+    const uint8_t* it = s.items;
+    int used = std::snprintf(
+        line, sizeof line, "SA,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,",
+        static_cast<int>(s.slot), static_cast<int>(s.scriptId), static_cast<int>(s.line),
+        static_cast<int>(s.year), static_cast<int>(s.month), static_cast<int>(s.day),
+        static_cast<int>(s.hour), static_cast<int>(s.minute), static_cast<int>(s.money),
+        static_cast<int>(s.chapter), static_cast<int>(s.charmKind), it[1], it[2], it[3], it[4],
+        it[5], it[6], it[7], it[8], it[9], it[10]);
+    if (used < 0) used = 0;
+    if (used > static_cast<int>(sizeof line) - 2) used = static_cast<int>(sizeof line) - 2;
+    AppendCaption(line, sizeof line, static_cast<size_t>(used), s.caption);
+    WriteDataText(w, line);
+  }
+  WriteDataText(w, "ed\n");
+  WriteDataText(w, "ex\n");
+  return FinishDataFileWrite(w);
+}
+
+void ParseSaveDateLine() {
+  std::string_view f[23];
+  int n = SplitDataFields(DataInputLine, f, 23);
+  if (n == 0 || !DataKeyIs(f[0], "SA")) return;
+  int32_t v[22] = {};
+  bool ok = n >= 9;
+  for (int i = 1; ok && i < n && i < 22; ++i) ok = i == 3 || ParseDataNumber(f[i], v[i]);
+  // The slot number picks the record: only in-story slots 1..8 exist.
+  if (!ok || v[1] < 1 || v[1] > 8) {
+    LogBadSlotLine("SAVEDATE.txt", DataInputLine);
+    return;
+  }
+  SaveSlot& s = SaveSlotTable[v[1]];
+  s.slot = v[1];
+  s.scriptId = v[2];
+  s.year = v[4];
+  s.month = v[5];
+  s.day = v[6];
+  s.hour = v[7];
+  s.minute = v[8];
+  if (n > 9) s.money = v[9];
+  if (n > 10) s.chapter = v[10];
+  if (n > 11) s.charmKind = v[11];
+  for (int b = 1; b <= 10; ++b)
+    if (n > b + 11) s.items[b] = v[b + 11] == 1 ? 1 : 0;
+  s.caption[0] = '\0';
+  if (n > 22) {
+    char text[kDataInputLineSize];
+    size_t len = f[22].size() < sizeof text - 1 ? f[22].size() : sizeof text - 1;
+    std::memcpy(text, f[22].data(), len);
+    text[len] = '\0';
+    CopyWholeCharacters(s.caption, sizeof s.caption, text);
+  }
+}

@@ -1,0 +1,84 @@
+// The story's progress (money, chapter, owned items, mode) and the slots it
+// is saved into: four progress slots in DAT\save.ini, eight in-story slots in
+// DAT\SAVEDATE.txt that also keep the script, the date and a caption.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSlotCaptionSize = 200;
+
+struct SaveSlot {
+  int32_t slot;       // slot number (1..8 in-story, 1..4 progress)
+  int32_t scriptId;   // script that was playing (in-story slots)
+  int32_t line;       // script line that was shown
+  int32_t year, month, day, hour, minute, second;
+  char caption[kSlotCaptionSize];  // zero-ended Shift-JIS text of the line shown
+  int32_t money;
+  int32_t chapter;
+  int32_t charmKind;  // 0 none, 1..6
+  uint8_t items[16];  // see the item byte numbers below
+};
+
+// Item bytes of SaveSlot::items.
+enum SlotItemByte : int {
+  SLOT_ITEM_CHARM = 0,          // the charm is owned (its kind in charmKind)
+  SLOT_ITEM_EXTRA_HAN = 1,
+  SLOT_ITEM_KAN_WANTED_TILE = 2,
+  SLOT_ITEM_FOG = 3,
+  SLOT_ITEM_DORA_CHANGE = 4,
+  SLOT_ITEM_LAST_TILE_WIN = 5,
+  SLOT_ITEM_IPPATSU_STICK = 6,
+  SLOT_ITEM_MAGIC_STONE = 7,
+  SLOT_ITEM_START_EXCHANGE = 8,
+  SLOT_ITEM_NO_EXCHANGE = 9,
+  SLOT_ITEM_PEEK = 10,
+  SLOT_MODE_BYTE = 11,          // 1 easy mode
+  SLOT_ITEM_HAND_SWAP = 13,
+  SLOT_ITEM_TAKE_DISCARD = 14,
+  SLOT_ITEM_OLD_SCORING = 15,
+};
+
+// Records 1..8 in-story slots, 11..14 progress slots, 15..18 the further
+// records of DAT\save.ini, 20 the live progress; 0, 9, 10 and 19 unused.
+constexpr int kSaveSlotRecords = 21;
+constexpr int kLiveRecord = 20;
+extern SaveSlot SaveSlotTable[kSaveSlotRecords];
+inline SaveSlot& StoryProgress = SaveSlotTable[kLiveRecord];
+
+// Money and chapter are kept once per module that reads them; the live
+// record holds one copy and these the others. Every writer sets all of them.
+enum StoryCopyId : int {
+  STORY_COPY_HUB = 0,
+  STORY_COPY_SHOP,
+  STORY_COPY_SCRIPT,
+  STORY_COPY_PROGRESSION,
+  STORY_COPY_MATCH,
+  STORY_COPY_COUNT,
+};
+extern int32_t StoryMoneyCopies[STORY_COPY_COUNT];
+extern int32_t StoryChapterCopies[STORY_COPY_COUNT];
+
+extern int32_t SaveSlotLoadIndex;                 // the record LoadProgressSlot loads
+extern char SaveCaptionText[kSlotCaptionSize];    // text of the line shown at an in-story save
+
+// Live progress
+uint8_t GetItemOwned(int32_t n);     // owned flag of ItemId n + 2; 0 for ids outside the items
+void SetStoryMoney(int32_t money);   // all copies
+void SetStoryChapter(int32_t chapter);  // all copies
+
+// Storing and loading
+void CopyProgressToSlot(int record);
+void StoreSaveDateSlot(int32_t n);   // in-story slot 1..8
+void StoreProgressSlot(int32_t n);   // progress slot 1..4
+void LoadProgressSlot();             // record SaveSlotLoadIndex into the live progress, then the story
+void SetSlotItemByte(int record, int k, uint8_t value);
+void SetSlotField(int record, int k, int32_t value);
+
+// The two slot files (return 0, or -1 when the file could not be written)
+int WriteSaveIniFile();
+int WriteSaveDateFile();
+void ParseSaveIniLine();    // on DataInputLine
+void ParseSaveDateLine();
+
+// Every slot, the live progress and the copies back to zero (tests).
+void ClearSaveSlots();
