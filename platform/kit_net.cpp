@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 
 #include "platform/kit.h"
@@ -107,6 +107,12 @@ KitSocket* SocketOf(KitHandleTable& handles, std::vector<KitSocket>& table, int 
     return nullptr;
   }
   return &table[slot];
+}
+
+long long MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 void CloseSlot(KitHandleTable& handles, std::vector<KitSocket>& table, int slot) {
@@ -206,11 +212,10 @@ int ConnectTcp(Ipv4Address ip, int port) {
   sockaddr_in a = MakeAddr(to, port);
   int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   if (rc != 0 && errno == EINPROGRESS) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(KIT_CONNECT_TIMEOUT_MS);
+    // <chrono> cannot be used under the CP932 execution charset (its "µs").
+    const long long deadline = MonotonicMs() + KIT_CONNECT_TIMEOUT_MS;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()).count();
+      const long long left = deadline - MonotonicMs();
       if (left <= 0) {
         errno = ETIMEDOUT;
         break;
