@@ -79,3 +79,30 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 int SjisToUtf8(std::string_view sjis, std::string& utf8);   // iconv CP932; 0 / -1
 int Utf8ToSjis(std::string_view utf8, std::string& sjis);
 void KitLogRestart();                       // the next WriteLog starts a fresh "Log.txt"
+
+//----------------------------------------------------------------------------
+// Renderer state (kit_draw.cpp) and the drawing core shared with text
+//----------------------------------------------------------------------------
+struct KitDrawState {
+  uint16_t screen[KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT];  // the back screen
+  int blendMode = BLEND_NONE;
+  int blendParam = 255;
+  int clipX1 = 0, clipY1 = 0, clipX2 = KIT_SCREEN_WIDTH, clipY2 = KIT_SCREEN_HEIGHT;
+  bool maskEnabled = false;
+  std::vector<uint8_t> maskLayer;          // empty: no layer
+  bool drawingEnabled = true;
+  long drawCalls = 0;
+};
+extern KitDrawState g_draw;
+
+// An 8-bit coverage picture (a glyph or its outline) split into spans.
+struct KitCoverage {
+  int w = 0, h = 0;
+  std::vector<uint8_t> cov;
+  std::vector<KitSpan> spans;
+  std::vector<uint32_t> rowSpan;
+};
+void KitBuildCoverageSpans(KitCoverage& c);                    // after filling cov
+void KitDrawCoverage(int x, int y, const KitCoverage& c, uint16_t color);   // blend, clip and mask applied
+void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
+void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

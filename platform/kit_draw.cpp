@@ -1,0 +1,732 @@
+// kit_draw.cpp - the software renderer: back screen, pictures, masks, captures.
+//
+// Index
+//   1. Pixel arithmetic (5-6-5 packing, blending)
+//   2. Spans: the precomputed visible stretches of a picture's rows
+//   3. Row kernels and the draw core (clip, blend, mask)
+//   4. Draw state operations (blend, clip, clear)
+//   5. Pictures: loading (+"_a" companion, movies), release, size
+//   6. Draw operations (DrawImage, DrawImagePart, DrawImageStretched)
+//   7. Mask layer
+//   8. Screen captures
+//
+// Colour: 5-6-5 in a uint16_t. Blending works on 33 levels (0..32) of
+// opacity, which a 16-bit screen cannot tell apart from 256.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+KitDrawState g_draw;
+
+namespace {
+
+struct KitMask { int w = 0, h = 0; std::vector<uint8_t> bytes; };
+
+KitHandleTable g_imageHandles;
+std::vector<KitImage> g_images(KIT_MAX_SLOTS);
+KitHandleTable g_maskHandles;
+std::vector<KitMask> g_masks(KIT_MAX_SLOTS);
+
+//============================================================================
+// 1. Pixel arithmetic
+//============================================================================
+inline uint32_t Spread(uint16_t c) { return (c | (static_cast<uint32_t>(c) << 16)) & 0x07E0F81Fu; }
+inline uint16_t Pack(uint32_t v) { v &= 0x07E0F81Fu; return static_cast<uint16_t>(v | (v >> 16)); }
+
+// Each channel becomes floor((s*a + d*(32-a)) / 32); a is 0..32.
+inline uint16_t Blend(uint16_t s, uint16_t d, uint32_t a) {
+  return Pack((Spread(s) * a + Spread(d) * (32 - a)) >> 5);
+}
+
+inline uint16_t Pack565(int r, int g, int b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// Opacity levels for one draw: picture alpha (or glyph coverage) 0..255 to 0..32,
+// with the blend parameter folded in.
+struct AlphaTable { uint8_t level[256]; };
+
+void MakeAlphaTable(AlphaTable& t) {
+  const int blend = g_draw.blendMode == BLEND_ALPHA ? g_draw.blendParam : 255;
+  for (int a = 0; a < 256; ++a) {
+    int eff = (blend * a + 127) / 255;
+    t.level[a] = static_cast<uint8_t>((eff + 4) >> 3);
+  }
+}
+
+//============================================================================
+// 2. Spans
+//============================================================================
+// Rows split into stretches of visible pixels; each stretch is wholly opaque
+// (partial 0) or wholly translucent (partial 1). Transparent draws walk these
+// instead of testing every pixel.
+template <typename IsClear, typename IsPartial>
+void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan,
+                IsClear clear, IsPartial partial) {
+  spans.clear();
+  rowSpan.assign(static_cast<size_t>(h) + 1, 0);
+  for (int y = 0; y < h; ++y) {
+    rowSpan[y] = static_cast<uint32_t>(spans.size());
+    int x = 0;
+    while (x < w) {
+      size_t i = static_cast<size_t>(y) * w + x;
+      if (clear(i)) { ++x; continue; }
+      const bool p = partial(i);
+      int start = x;
+      while (x < w && x - start < 65535) {
+        size_t j = static_cast<size_t>(y) * w + x;
+        if (clear(j) || partial(j) != p) break;
+        ++x;
+      }
+      spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), static_cast<uint8_t>(p)});
+    }
+  }
+  rowSpan[h] = static_cast<uint32_t>(spans.size());
+}
+
+void EnsureSpans(KitImage& img) {
+  if (img.spansReady) return;
+  if (!img.alpha.empty()) {
+    const uint8_t* a = img.alpha.data();
+    BuildSpans(img.w, img.h, img.spans, img.rowSpan,
+               [a](size_t i) { return a[i] == 0; }, [a](size_t i) { return a[i] != 255; });
+  } else {
+    const uint16_t* p = img.pixels.data();
+    BuildSpans(img.w, img.h, img.spans, img.rowSpan,
+               [p](size_t i) { return p[i] == 0; }, [](size_t) { return false; });
+  }
+  img.spansReady = true;
+}
+
+//============================================================================
+// 3. Row kernels and the draw core
+//============================================================================
+// Masked: only where the mask layer byte is not 0.
+template <bool Masked>
+inline void CopyRun(uint16_t* d, const uint16_t* s, int n, uint32_t level, const uint8_t* m) {
+  if (level == 0) return;
+  if (level >= 32) {
+    if (!Masked) { std::memcpy(d, s, static_cast<size_t>(n) * 2); return; }
+    for (int i = 0; i < n; ++i) if (m[i]) d[i] = s[i];
+    return;
+  }
+  for (int i = 0; i < n; ++i) if (!Masked || m[i]) d[i] = Blend(s[i], d[i], level);
+}
+
+template <bool Masked>
+inline void AlphaRun(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, const AlphaTable& t,
+                     const uint8_t* m) {
+  for (int i = 0; i < n; ++i) {
+    if (Masked && !m[i]) continue;
+    uint32_t level = t.level[a[i]];
+    if (level >= 32) d[i] = s[i];
+    else if (level) d[i] = Blend(s[i], d[i], level);
+  }
+}
+
+template <bool Masked>
+inline void FillRun(uint16_t* d, uint16_t color, int n, uint32_t level, const uint8_t* m) {
+  if (level == 0) return;
+  for (int i = 0; i < n; ++i) {
+    if (Masked && !m[i]) continue;
+    d[i] = level >= 32 ? color : Blend(color, d[i], level);
+  }
+}
+
+template <bool Masked>
+inline void CoverageRun(uint16_t* d, uint16_t color, const uint8_t* c, int n, const AlphaTable& t,
+                        const uint8_t* m) {
+  for (int i = 0; i < n; ++i) {
+    if (Masked && !m[i]) continue;
+    uint32_t level = t.level[c[i]];
+    if (level >= 32) d[i] = color;
+    else if (level) d[i] = Blend(color, d[i], level);
+  }
+}
+
+// The screen rectangle a draw may touch: the clip rectangle within the screen.
+struct Area { int x1, y1, x2, y2; };
+
+Area ClipArea() {
+  return {std::max(0, g_draw.clipX1), std::max(0, g_draw.clipY1),
+          std::min(KIT_SCREEN_WIDTH, g_draw.clipX2), std::min(KIT_SCREEN_HEIGHT, g_draw.clipY2)};
+}
+
+bool MaskOn() { return g_draw.maskEnabled && !g_draw.maskLayer.empty(); }
+
+// An unscaled, unmirrored block: picture rows sy.., columns sx.. at (dx, dy).
+template <bool Masked>
+void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
+  const Area a = ClipArea();
+  int x1 = std::max(dx, a.x1), y1 = std::max(dy, a.y1);
+  int x2 = std::min(dx + w, a.x2), y2 = std::min(dy + h, a.y2);
+  if (x1 >= x2 || y1 >= y2) return;
+  AlphaTable t;
+  MakeAlphaTable(t);
+  const uint32_t full = t.level[255];
+  const int srcX1 = sx + (x1 - dx), srcX2 = sx + (x2 - dx);
+  for (int y = y1; y < y2; ++y) {
+    const int srow = sy + (y - dy);
+    uint16_t* drow = g_draw.screen + y * KIT_SCREEN_WIDTH;
+    const uint8_t* mrow = Masked ? g_draw.maskLayer.data() + y * KIT_SCREEN_WIDTH : nullptr;
+    const uint16_t* spix = img.pixels.data() + static_cast<size_t>(srow) * img.w;
+    if (!transparent) {
+      CopyRun<Masked>(drow + x1, spix + srcX1, x2 - x1, full, Masked ? mrow + x1 : nullptr);
+      continue;
+    }
+    const uint8_t* salpha = img.alpha.empty() ? nullptr : img.alpha.data() + static_cast<size_t>(srow) * img.w;
+    for (uint32_t k = img.rowSpan[srow]; k < img.rowSpan[srow + 1]; ++k) {
+      const KitSpan& sp = img.spans[k];
+      int s1 = std::max<int>(sp.x, srcX1), s2 = std::min<int>(sp.x + sp.len, srcX2);
+      if (s1 >= s2) continue;
+      const int d1 = dx + (s1 - sx);
+      const uint8_t* m = Masked ? mrow + d1 : nullptr;
+      if (sp.partial) AlphaRun<Masked>(drow + d1, spix + s1, salpha + s1, s2 - s1, t, m);
+      else CopyRun<Masked>(drow + d1, spix + s1, s2 - s1, full, m);
+    }
+  }
+}
+
+// Any mapping: column table xs and row table ys give the picture pixel of
+// each screen pixel in [x1,x2) x [y1,y2). Mirrors and stretches come here.
+template <bool Masked>
+void BlitMapped(const KitImage& img, int x1, int y1, const std::vector<int>& xs, const std::vector<int>& ys,
+                bool transparent) {
+  AlphaTable t;
+  MakeAlphaTable(t);
+  const uint32_t full = t.level[255];
+  const int n = static_cast<int>(xs.size());
+  for (size_t r = 0; r < ys.size(); ++r) {
+    const int y = y1 + static_cast<int>(r);
+    uint16_t* drow = g_draw.screen + y * KIT_SCREEN_WIDTH + x1;
+    const uint8_t* m = Masked ? g_draw.maskLayer.data() + y * KIT_SCREEN_WIDTH + x1 : nullptr;
+    const uint16_t* spix = img.pixels.data() + static_cast<size_t>(ys[r]) * img.w;
+    const uint8_t* salpha = img.alpha.empty() ? nullptr : img.alpha.data() + static_cast<size_t>(ys[r]) * img.w;
+    for (int i = 0; i < n; ++i) {
+      if (Masked && !m[i]) continue;
+      const uint16_t s = spix[xs[i]];
+      uint32_t level = full;
+      if (transparent) {
+        if (salpha) level = t.level[salpha[xs[i]]];
+        else if (s == 0) continue;
+      }
+      if (level >= 32) drow[i] = s;
+      else if (level) drow[i] = Blend(s, drow[i], level);
+    }
+  }
+}
+
+void DrawBlock(KitImage& img, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
+  if (transparent) EnsureSpans(img);
+  if (MaskOn()) BlitBlock<true>(img, sx, sy, w, h, dx, dy, transparent);
+  else BlitBlock<false>(img, sx, sy, w, h, dx, dy, transparent);
+}
+
+void DrawMapped(const KitImage& img, int x1, int y1, const std::vector<int>& xs, const std::vector<int>& ys,
+                bool transparent) {
+  if (xs.empty() || ys.empty()) return;
+  if (MaskOn()) BlitMapped<true>(img, x1, y1, xs, ys, transparent);
+  else BlitMapped<false>(img, x1, y1, xs, ys, transparent);
+}
+
+template <bool Masked>
+void CoverageBlock(int x, int y, const KitCoverage& c, uint16_t color) {
+  const Area a = ClipArea();
+  int x1 = std::max(x, a.x1), y1 = std::max(y, a.y1);
+  int x2 = std::min(x + c.w, a.x2), y2 = std::min(y + c.h, a.y2);
+  if (x1 >= x2 || y1 >= y2) return;
+  AlphaTable t;
+  MakeAlphaTable(t);
+  const uint32_t full = t.level[255];
+  for (int yy = y1; yy < y2; ++yy) {
+    const int srow = yy - y;
+    uint16_t* drow = g_draw.screen + yy * KIT_SCREEN_WIDTH;
+    const uint8_t* mrow = Masked ? g_draw.maskLayer.data() + yy * KIT_SCREEN_WIDTH : nullptr;
+    const uint8_t* crow = c.cov.data() + static_cast<size_t>(srow) * c.w;
+    for (uint32_t k = c.rowSpan[srow]; k < c.rowSpan[srow + 1]; ++k) {
+      const KitSpan& sp = c.spans[k];
+      int s1 = std::max<int>(sp.x, x1 - x), s2 = std::min<int>(sp.x + sp.len, x2 - x);
+      if (s1 >= s2) continue;
+      const uint8_t* m = Masked ? mrow + x + s1 : nullptr;
+      if (sp.partial) CoverageRun<Masked>(drow + x + s1, color, crow + s1, s2 - s1, t, m);
+      else FillRun<Masked>(drow + x + s1, color, s2 - s1, full, m);
+    }
+  }
+}
+
+}  // namespace
+
+void KitBuildCoverageSpans(KitCoverage& c) {
+  const uint8_t* a = c.cov.data();
+  BuildSpans(c.w, c.h, c.spans, c.rowSpan, [a](size_t i) { return a[i] == 0; },
+             [a](size_t i) { return a[i] != 255; });
+}
+
+void KitDrawCoverage(int x, int y, const KitCoverage& c, uint16_t color) {
+  if (c.w <= 0 || c.h <= 0) return;
+  if (MaskOn()) CoverageBlock<true>(x, y, c, color);
+  else CoverageBlock<false>(x, y, c, color);
+}
+
+//============================================================================
+// 4. Draw state
+//============================================================================
+ColorValue MakeColorValue(int red, int green, int blue) {
+  return Pack565(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+}
+
+int SetBlendMode(int mode, int param) {
+  if (mode != BLEND_NONE && mode != BLEND_ALPHA) {
+    WriteLog("SetBlendMode: unknown mode %d", mode);
+    return -1;
+  }
+  g_draw.blendMode = mode;
+  g_draw.blendParam = std::clamp(param, 0, 255);
+  return 0;
+}
+
+int SetClipRect(int x1, int y1, int x2, int y2) {
+  g_draw.clipX1 = x1;
+  g_draw.clipY1 = y1;
+  g_draw.clipX2 = x2;
+  g_draw.clipY2 = y2;
+  return 0;
+}
+
+int SelectDrawTarget(int target) {
+  if (target != DRAW_TARGET_BACK) {
+    WriteLog("SelectDrawTarget: only the back screen can be drawn to (asked %d)", target);
+    return -1;
+  }
+  return 0;
+}
+
+// Clearing is not a draw: blend, clip and mask do not apply.
+int ClearDrawTarget(const KitRect* area) {
+  if (!g_draw.drawingEnabled) return 0;
+  if (!area) {
+    std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+    return 0;
+  }
+  int x1 = std::max(0, area->left), y1 = std::max(0, area->top);
+  int x2 = std::min(KIT_SCREEN_WIDTH, area->right), y2 = std::min(KIT_SCREEN_HEIGHT, area->bottom);
+  for (int y = y1; y < y2; ++y)
+    if (x1 < x2) std::memset(g_draw.screen + y * KIT_SCREEN_WIDTH + x1, 0, static_cast<size_t>(x2 - x1) * 2);
+  return 0;
+}
+
+void KitDrawReset() {
+  for (int slot = 0; slot < KIT_MAX_SLOTS; ++slot) {
+    if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
+    g_images[slot] = KitImage{};
+    g_masks[slot] = KitMask{};
+  }
+  KitHandleTableInit(g_imageHandles, KIND_IMAGE);
+  KitHandleTableInit(g_maskHandles, KIND_MASK);
+  std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+  g_draw.blendMode = BLEND_NONE;
+  g_draw.blendParam = 255;
+  SetClipRect(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
+  g_draw.maskEnabled = false;
+  g_draw.maskLayer.clear();
+  g_draw.maskLayer.shrink_to_fit();
+  g_draw.drawingEnabled = true;
+  g_draw.drawCalls = 0;
+}
+
+void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
+long GetDrawCallCount() { return g_draw.drawCalls; }
+const uint16_t* GetBackScreenPixels() { return g_draw.screen; }
+
+//============================================================================
+// 5. Pictures
+//============================================================================
+namespace {
+
+// RGBA picture decoded from file bytes; false when SDL_image cannot read it.
+bool DecodePicture(const std::vector<unsigned char>& bytes, SDL_Surface*& out, bool& hasAlpha) {
+  out = nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return false;
+  SDL_Surface* src = IMG_Load_RW(rw, 1);
+  if (!src) return false;
+  hasAlpha = src->format->Amask != 0 || SDL_HasColorKey(src) == SDL_TRUE;
+  if (src->format->palette && !hasAlpha) {
+    // A palette with transparent entries (PNG tRNS) counts as alpha.
+    for (int i = 0; i < src->format->palette->ncolors; ++i)
+      if (src->format->palette->colors[i].a != 255) hasAlpha = true;
+  }
+  out = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(src);
+  return out != nullptr;
+}
+
+// "a\b.png" -> "a\b_a.png"; the dot must be in the last name.
+std::string CompanionPath(const char* path) {
+  const std::string p = path;
+  size_t lastSep = std::string::npos, lastDot = std::string::npos;
+  for (size_t i = 0; i < p.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (IsShiftJisLeadByte(c) && i + 1 < p.size()) { ++i; continue; }
+    if (c == '\\' || c == '/') lastSep = i;
+    if (c == '.') lastDot = i;
+  }
+  if (lastDot == std::string::npos || (lastSep != std::string::npos && lastDot < lastSep))
+    return p + "_a";
+  return p.substr(0, lastDot) + "_a" + p.substr(lastDot);
+}
+
+int NewImageSlot(int& handle) {
+  handle = KitHandleAlloc(g_imageHandles);
+  if (handle == -1) return -1;
+  return KitHandleSlot(g_imageHandles, handle);
+}
+
+KitImage* ImageFor(int handle, const char* op) {
+  int slot = KitHandleSlot(g_imageHandles, handle);
+  if (slot < 0) {
+    WriteLog("%s: not a picture handle (%d)", op, handle);
+    return nullptr;
+  }
+  return &g_images[slot];
+}
+
+}  // namespace
+
+KitImage* KitImageAt(int slot) {
+  if (KitHandleOfSlot(g_imageHandles, slot) == -1) return nullptr;
+  return &g_images[slot];
+}
+
+int KitImageSlotFromHandle(int image) { return KitHandleSlot(g_imageHandles, image); }
+
+void KitImagePixelsChanged(int slot) {
+  if (slot >= 0 && slot < KIT_MAX_SLOTS) g_images[slot].spansReady = false;
+}
+
+int LoadImageFile(const char* gamePath, int) {
+  if (!KitIsInitialized()) {
+    WriteLog("LoadImageFile: the kit is not initialised");
+    return -1;
+  }
+  std::vector<unsigned char> bytes;
+  if (!gamePath || KitReadFile(gamePath, bytes) != 0) {
+    WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
+    return -1;
+  }
+  int handle;
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    int slot = NewImageSlot(handle);
+    if (slot < 0) { WriteLog("LoadImageFile: no free picture slot"); return -1; }
+    g_images[slot] = KitImage{};
+    g_images[slot].kind = IMAGE_MOVIE;
+    int w = 0, h = 0;
+    if (KitOpenMovieImage(slot, std::move(bytes), w, h) != 0) {
+      g_images[slot] = KitImage{};
+      KitHandleFree(g_imageHandles, handle);
+      WriteLog("LoadImageFile: cannot open the movie %s", gamePath);
+      return -1;
+    }
+    KitImage& img = g_images[slot];
+    img.w = w;
+    img.h = h;
+    if (img.pixels.size() != static_cast<size_t>(w) * h) img.pixels.assign(static_cast<size_t>(w) * h, 0);
+    return handle;
+  }
+  SDL_Surface* surf = nullptr;
+  bool hasAlpha = false;
+  if (!DecodePicture(bytes, surf, hasAlpha)) {
+    WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
+    return -1;
+  }
+  int slot = NewImageSlot(handle);
+  if (slot < 0) {
+    SDL_FreeSurface(surf);
+    WriteLog("LoadImageFile: no free picture slot");
+    return -1;
+  }
+  KitImage& img = g_images[slot];
+  img = KitImage{};
+  img.w = surf->w;
+  img.h = surf->h;
+  img.pixels.resize(static_cast<size_t>(img.w) * img.h);
+  if (hasAlpha) img.alpha.resize(img.pixels.size());
+  for (int y = 0; y < img.h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch;
+    for (int x = 0; x < img.w; ++x) {
+      const uint8_t* p = row + x * 4;   // R G B A in memory
+      uint16_t c = Pack565(p[0], p[1], p[2]);
+      // Only true black is the transparent colour: a near-black that packs
+      // to 0 keeps the faintest green instead.
+      if (c == 0 && (p[0] | p[1] | p[2])) c = 0x0020;
+      img.pixels[static_cast<size_t>(y) * img.w + x] = c;
+      if (hasAlpha) img.alpha[static_cast<size_t>(y) * img.w + x] = p[3];
+    }
+  }
+  SDL_FreeSurface(surf);
+
+  // A companion picture with "_a" before the extension gives the alpha (its blue channel).
+  std::vector<unsigned char> companion;
+  if (KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0) {
+    SDL_Surface* a = nullptr;
+    bool unused;
+    if (DecodePicture(companion, a, unused) && a->w == img.w && a->h == img.h) {
+      img.alpha.resize(img.pixels.size());
+      for (int y = 0; y < img.h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
+        for (int x = 0; x < img.w; ++x) img.alpha[static_cast<size_t>(y) * img.w + x] = row[x * 4 + 2];
+      }
+    } else {
+      WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
+    }
+    if (a) SDL_FreeSurface(a);
+  }
+  return handle;
+}
+
+int ReleaseImage(int image, int quiet) {
+  int slot = KitHandleSlot(g_imageHandles, image);
+  if (slot < 0) {
+    if (!quiet) WriteLog("ReleaseImage: not a picture handle (%d)", image);
+    return -1;
+  }
+  if (g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
+  g_images[slot] = KitImage{};
+  KitHandleFree(g_imageHandles, image);
+  return 0;
+}
+
+int GetImageSize(int image, int* width, int* height) {
+  KitImage* img = ImageFor(image, "GetImageSize");
+  if (!img) return -1;
+  if (width) *width = img->w;
+  if (height) *height = img->h;
+  return 0;
+}
+
+//============================================================================
+// 6. Draw operations
+//============================================================================
+namespace {
+
+// Checks the handle and counts the draw; null when nothing is to be drawn.
+KitImage* BeginDraw(int image, const char* op, bool& skip) {
+  skip = false;
+  int slot = KitHandleSlot(g_imageHandles, image);
+  if (slot < 0) {
+    WriteLog("%s: not a picture handle (%d)", op, image);
+    return nullptr;
+  }
+  ++g_draw.drawCalls;
+  KitImage& img = g_images[slot];
+  if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
+  if (!g_draw.drawingEnabled || img.w <= 0 || img.h <= 0 ||
+      img.pixels.size() != static_cast<size_t>(img.w) * img.h) skip = true;
+  if (!img.alpha.empty() && img.alpha.size() != img.pixels.size()) skip = true;
+  return &img;
+}
+
+}  // namespace
+
+int DrawImage(int x, int y, int image, int transparent) {
+  bool skip;
+  KitImage* img = BeginDraw(image, "DrawImage", skip);
+  if (!img) return -1;
+  if (!skip) DrawBlock(*img, 0, 0, img->w, img->h, x, y, transparent != 0);
+  return 0;
+}
+
+int DrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int image, int transparent,
+                  int mirror) {
+  bool skip;
+  KitImage* img = BeginDraw(image, "DrawImagePart", skip);
+  if (!img) return -1;
+  if (skip || width <= 0 || height <= 0) return 0;
+  // Keep the source inside the picture: cut what lies outside and move the
+  // screen position by what was cut on the side that is drawn first.
+  const int cutL = std::max(0, -srcX), cutR = std::max(0, srcX + width - img->w);
+  const int cutT = std::max(0, -srcY), cutB = std::max(0, srcY + height - img->h);
+  const int w = width - cutL - cutR, h = height - cutT - cutB;
+  if (w <= 0 || h <= 0) return 0;
+  const int sx = srcX + cutL, sy = srcY + cutT;
+  y += cutT;
+  if (!mirror) {
+    DrawBlock(*img, sx, sy, w, h, x + cutL, y, transparent != 0);
+    return 0;
+  }
+  x += cutR;
+  const Area a = ClipArea();
+  const int x1 = std::max(x, a.x1), x2 = std::min(x + w, a.x2);
+  const int y1 = std::max(y, a.y1), y2 = std::min(y + h, a.y2);
+  if (x1 >= x2 || y1 >= y2) return 0;
+  std::vector<int> xs(x2 - x1), ys(y2 - y1);
+  for (int i = x1; i < x2; ++i) xs[i - x1] = sx + (w - 1 - (i - x));
+  for (int j = y1; j < y2; ++j) ys[j - y1] = sy + (j - y);
+  DrawMapped(*img, x1, y1, xs, ys, transparent != 0);
+  return 0;
+}
+
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
+  bool skip;
+  KitImage* img = BeginDraw(image, "DrawImageStretched", skip);
+  if (!img) return -1;
+  const int dw = x2 - x1, dh = y2 - y1;
+  if (skip || dw <= 0 || dh <= 0) return 0;
+  if (dw == img->w && dh == img->h) {
+    DrawBlock(*img, 0, 0, dw, dh, x1, y1, transparent != 0);
+    return 0;
+  }
+  const Area a = ClipArea();
+  const int cx1 = std::max(x1, a.x1), cx2 = std::min(x2, a.x2);
+  const int cy1 = std::max(y1, a.y1), cy2 = std::min(y2, a.y2);
+  if (cx1 >= cx2 || cy1 >= cy2) return 0;
+  // Each screen pixel takes the picture pixel under its centre.
+  std::vector<int> xs(cx2 - cx1), ys(cy2 - cy1);
+  for (int i = cx1; i < cx2; ++i)
+    xs[i - cx1] = static_cast<int>((static_cast<int64_t>(2 * (i - x1) + 1) * img->w) / (2 * dw));
+  for (int j = cy1; j < cy2; ++j)
+    ys[j - cy1] = static_cast<int>((static_cast<int64_t>(2 * (j - y1) + 1) * img->h) / (2 * dh));
+  DrawMapped(*img, cx1, cy1, xs, ys, transparent != 0);
+  return 0;
+}
+
+//============================================================================
+// 7. Mask layer
+//============================================================================
+int CreateMaskLayer() {
+  g_draw.maskLayer.assign(static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT, 0);
+  return 0;
+}
+
+int DeleteMaskLayer() {
+  g_draw.maskLayer.clear();
+  g_draw.maskLayer.shrink_to_fit();
+  g_draw.maskEnabled = false;
+  return 0;
+}
+
+int SetMaskLayerEnabled(int on) {
+  g_draw.maskEnabled = on != 0;
+  return 0;
+}
+
+int LoadMaskImage(const char* gamePath) {
+  std::vector<unsigned char> bytes;
+  SDL_Surface* surf = nullptr;
+  bool unused;
+  if (!gamePath || KitReadFile(gamePath, bytes) != 0 || !DecodePicture(bytes, surf, unused)) {
+    WriteLog("LoadMaskImage: cannot load %s", gamePath ? gamePath : "(null)");
+    return -1;
+  }
+  int handle = KitHandleAlloc(g_maskHandles);
+  if (handle == -1) {
+    SDL_FreeSurface(surf);
+    WriteLog("LoadMaskImage: no free mask slot");
+    return -1;
+  }
+  KitMask& m = g_masks[KitHandleSlot(g_maskHandles, handle)];
+  m.w = surf->w;
+  m.h = surf->h;
+  m.bytes.resize(static_cast<size_t>(m.w) * m.h);
+  for (int y = 0; y < m.h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch;
+    for (int x = 0; x < m.w; ++x) m.bytes[static_cast<size_t>(y) * m.w + x] = row[x * 4 + 2];
+  }
+  SDL_FreeSurface(surf);
+  return handle;
+}
+
+int CombineMaskIntoLayer(int x, int y, int mask, int mode) {
+  int slot = KitHandleSlot(g_maskHandles, mask);
+  if (slot < 0) {
+    WriteLog("CombineMaskIntoLayer: not a mask handle (%d)", mask);
+    return -1;
+  }
+  if (g_draw.maskLayer.empty()) {
+    WriteLog("CombineMaskIntoLayer: no mask layer");
+    return -1;
+  }
+  if (mode != MASK_COPY && mode != MASK_OR && mode != MASK_AND) {
+    WriteLog("CombineMaskIntoLayer: unknown mode %d", mode);
+    return -1;
+  }
+  const KitMask& m = g_masks[slot];
+  for (int yy = std::max(0, y); yy < std::min(KIT_SCREEN_HEIGHT, y + m.h); ++yy) {
+    uint8_t* dst = g_draw.maskLayer.data() + yy * KIT_SCREEN_WIDTH;
+    const uint8_t* src = m.bytes.data() + static_cast<size_t>(yy - y) * m.w;
+    for (int xx = std::max(0, x); xx < std::min(KIT_SCREEN_WIDTH, x + m.w); ++xx) {
+      const uint8_t v = src[xx - x];
+      if (mode == MASK_COPY) dst[xx] = v;
+      else if (mode == MASK_OR) dst[xx] |= v;
+      else dst[xx] &= v;
+    }
+  }
+  return 0;
+}
+
+//============================================================================
+// 8. Screen captures
+//============================================================================
+namespace {
+
+SDL_Surface* CaptureSurface(int x1, int y1, int x2, int y2) {
+  x1 = std::max(0, x1);
+  y1 = std::max(0, y1);
+  x2 = std::min(KIT_SCREEN_WIDTH, x2);
+  y2 = std::min(KIT_SCREEN_HEIGHT, y2);
+  if (x1 >= x2 || y1 >= y2) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, x2 - x1, y2 - y1, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return nullptr;
+  for (int y = y1; y < y2; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(s->pixels) + (y - y1) * s->pitch;
+    for (int x = x1; x < x2; ++x) {
+      const uint16_t c = g_draw.screen[y * KIT_SCREEN_WIDTH + x];
+      const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+      uint8_t* p = row + (x - x1) * 3;
+      p[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+      p[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+      p[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType, int jpegQuality, int,
+                   int) {
+  std::string disk;
+  if (!gamePath || MapGamePath(gamePath, 1, disk) != 0) {
+    WriteLog("SaveDrawScreen: cannot write %s", gamePath ? gamePath : "(null)");
+    return -1;
+  }
+  SDL_Surface* s = CaptureSurface(x1, y1, x2, y2);
+  if (!s) {
+    WriteLog("SaveDrawScreen: empty rectangle");
+    return -1;
+  }
+  int rc;
+  if (saveType == 1) rc = IMG_SaveJPG(s, disk.c_str(), std::clamp(jpegQuality, 1, 100));
+  else if (saveType == 2) rc = IMG_SavePNG(s, disk.c_str());
+  else rc = SDL_SaveBMP(s, disk.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    WriteLog("SaveDrawScreen: writing %s failed", gamePath);
+    return -1;
+  }
+  return 0;
+}
+
+int SaveBackScreenPng(const char* diskPath) {
+  if (!diskPath) return -1;
+  SDL_Surface* s = CaptureSurface(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
+  if (!s) return -1;
+  int rc = IMG_SavePNG(s, diskPath);
+  SDL_FreeSurface(s);
+  return rc == 0 ? 0 : -1;
+}

@@ -1,0 +1,478 @@
+// kit_window.cpp - start-up and shut-down, the window, events, frame pacing,
+// input, time and the kit's random numbers, with the headless stand-ins.
+//
+// Index
+//   1. Kit-wide state
+//   2. Key map (DirectInput codes to SDL scancodes)
+//   3. Window settings and start-up / shut-down
+//   4. Events, frames and pacing
+//   5. Input
+//   6. Time and randomness
+//   7. Headless mode
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <sched.h>
+#include <time.h>
+
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+//============================================================================
+// 1. Kit-wide state
+//============================================================================
+struct KitWindowState {
+  bool headless = false;
+  bool initialized = false;
+  bool closed = false;                    // latched by a window close
+  int windowed = 1;
+  int runWhenInactive = 0;
+  int showCursor = 1;
+  int iconResource = 0;
+  std::string titleUtf8 = "harukaze";
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_GameController* pad = nullptr;
+  // Clock: real time since start-up, or virtual time in 1/60 ms steps
+  // (a frame is exactly 1000 steps, so 60 frames are exactly one second).
+  double startMs = 0;                     // monotonic clock at start-up
+  int64_t virtualSteps = 0;
+  double nextFrameMs = 0;
+  // Input as the game sees it.
+  uint8_t keys[256] = {};                 // headless key state
+  int padBits = 0;
+  int mouseX = 0, mouseY = 0;
+  int mouseButtons = 0;
+  HeadlessInput pending;
+  bool hasPending = false;
+  std::mt19937 rng{5489u};
+};
+
+KitWindowState g_win;
+
+//============================================================================
+// 2. Key map
+//============================================================================
+struct KeyPair { int dik; SDL_Scancode sc; };
+constexpr KeyPair kKeyPairs[] = {
+  {KEY_ESCAPE, SDL_SCANCODE_ESCAPE}, {KEY_1, SDL_SCANCODE_1}, {KEY_2, SDL_SCANCODE_2},
+  {KEY_3, SDL_SCANCODE_3}, {KEY_4, SDL_SCANCODE_4}, {KEY_5, SDL_SCANCODE_5}, {KEY_6, SDL_SCANCODE_6},
+  {KEY_7, SDL_SCANCODE_7}, {KEY_8, SDL_SCANCODE_8}, {KEY_9, SDL_SCANCODE_9}, {KEY_0, SDL_SCANCODE_0},
+  {KEY_MINUS, SDL_SCANCODE_MINUS}, {KEY_BACK, SDL_SCANCODE_BACKSPACE}, {KEY_TAB, SDL_SCANCODE_TAB},
+  {KEY_Q, SDL_SCANCODE_Q}, {KEY_W, SDL_SCANCODE_W}, {KEY_E, SDL_SCANCODE_E}, {KEY_R, SDL_SCANCODE_R},
+  {KEY_T, SDL_SCANCODE_T}, {KEY_Y, SDL_SCANCODE_Y}, {KEY_U, SDL_SCANCODE_U}, {KEY_I, SDL_SCANCODE_I},
+  {KEY_O, SDL_SCANCODE_O}, {KEY_P, SDL_SCANCODE_P}, {KEY_RETURN, SDL_SCANCODE_RETURN},
+  {KEY_LCONTROL, SDL_SCANCODE_LCTRL}, {KEY_A, SDL_SCANCODE_A}, {KEY_S, SDL_SCANCODE_S},
+  {KEY_D, SDL_SCANCODE_D}, {KEY_F, SDL_SCANCODE_F}, {KEY_G, SDL_SCANCODE_G}, {KEY_H, SDL_SCANCODE_H},
+  {KEY_J, SDL_SCANCODE_J}, {KEY_K, SDL_SCANCODE_K}, {KEY_L, SDL_SCANCODE_L},
+  {KEY_LSHIFT, SDL_SCANCODE_LSHIFT}, {KEY_Z, SDL_SCANCODE_Z}, {KEY_X, SDL_SCANCODE_X},
+  {KEY_C, SDL_SCANCODE_C}, {KEY_V, SDL_SCANCODE_V}, {KEY_B, SDL_SCANCODE_B}, {KEY_N, SDL_SCANCODE_N},
+  {KEY_M, SDL_SCANCODE_M}, {KEY_RSHIFT, SDL_SCANCODE_RSHIFT}, {KEY_LALT, SDL_SCANCODE_LALT},
+  {KEY_SPACE, SDL_SCANCODE_SPACE}, {KEY_F1, SDL_SCANCODE_F1}, {KEY_F2, SDL_SCANCODE_F2},
+  {KEY_F3, SDL_SCANCODE_F3}, {KEY_F4, SDL_SCANCODE_F4}, {KEY_F5, SDL_SCANCODE_F5},
+  {KEY_F6, SDL_SCANCODE_F6}, {KEY_F7, SDL_SCANCODE_F7}, {KEY_F8, SDL_SCANCODE_F8},
+  {KEY_F9, SDL_SCANCODE_F9}, {KEY_F10, SDL_SCANCODE_F10}, {KEY_F11, SDL_SCANCODE_F11},
+  {KEY_F12, SDL_SCANCODE_F12}, {KEY_NUMPADENTER, SDL_SCANCODE_KP_ENTER},
+  {KEY_RCONTROL, SDL_SCANCODE_RCTRL}, {KEY_RALT, SDL_SCANCODE_RALT}, {KEY_HOME, SDL_SCANCODE_HOME},
+  {KEY_UP, SDL_SCANCODE_UP}, {KEY_PGUP, SDL_SCANCODE_PAGEUP}, {KEY_LEFT, SDL_SCANCODE_LEFT},
+  {KEY_RIGHT, SDL_SCANCODE_RIGHT}, {KEY_END, SDL_SCANCODE_END}, {KEY_DOWN, SDL_SCANCODE_DOWN},
+  {KEY_PGDN, SDL_SCANCODE_PAGEDOWN}, {KEY_INSERT, SDL_SCANCODE_INSERT},
+  {KEY_DELETE, SDL_SCANCODE_DELETE},
+};
+
+SDL_Scancode ScancodeOf(int dik) {
+  for (const KeyPair& k : kKeyPairs)
+    if (k.dik == dik) return k.sc;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+//============================================================================
+// Helpers
+//============================================================================
+// (<chrono> cannot be used: its "\u00b5s" literal has no Shift-JIS form.)
+double MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double RealMs() { return MonotonicMs() - g_win.startMs; }
+
+void ApplyPending() {
+  if (!g_win.hasPending) return;
+  const HeadlessInput& in = g_win.pending;
+  std::memcpy(g_win.keys, in.keys, sizeof g_win.keys);
+  g_win.padBits = in.padBits;
+  g_win.mouseX = in.mouseX;
+  g_win.mouseY = in.mouseY;
+  g_win.mouseButtons = in.mouseButtons;
+  if (in.closeRequest) g_win.closed = true;
+  g_win.hasPending = false;
+}
+
+void OpenFirstPad() {
+  if (g_win.pad) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_IsGameController(i) && (g_win.pad = SDL_GameControllerOpen(i))) return;
+  }
+}
+
+void HandleEvents() {
+  if (g_win.headless) {
+    ApplyPending();
+    return;
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: g_win.closed = true; break;
+      case SDL_MOUSEMOTION: g_win.mouseX = e.motion.x; g_win.mouseY = e.motion.y; break;
+      case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (g_win.pad && !SDL_GameControllerGetAttached(g_win.pad)) {
+          SDL_GameControllerClose(g_win.pad);
+          g_win.pad = nullptr;
+          OpenFirstPad();
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void ApplyCursor() {
+  if (!g_win.headless && g_win.initialized) SDL_ShowCursor(g_win.showCursor ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void DestroyWindow() {
+  if (g_win.pad) SDL_GameControllerClose(g_win.pad);
+  if (g_win.texture) SDL_DestroyTexture(g_win.texture);
+  if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
+  if (g_win.window) SDL_DestroyWindow(g_win.window);
+  g_win.pad = nullptr;
+  g_win.texture = nullptr;
+  g_win.renderer = nullptr;
+  g_win.window = nullptr;
+}
+
+int OpenWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    WriteLog("InitializeKit: SDL video start failed (%s)", SDL_GetError());
+    return -1;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
+  if (g_win.window) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+  if (g_win.renderer) {
+    SDL_RenderSetLogicalSize(g_win.renderer, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
+    g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                      KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
+  }
+  if (!g_win.texture) {
+    WriteLog("InitializeKit: cannot open the window (%s)", SDL_GetError());
+    DestroyWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    return -1;
+  }
+  OpenFirstPad();
+  return 0;
+}
+
+void RenderBackScreen() {
+  SDL_UpdateTexture(g_win.texture, nullptr, g_draw.screen, KIT_SCREEN_WIDTH * 2);
+  SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_win.renderer);
+  SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, nullptr);
+}
+
+}  // namespace
+
+//============================================================================
+// 3. Window settings and start-up / shut-down
+//============================================================================
+int SetScreenMode(int width, int height, int colorBits, int) {
+  if (width != KIT_SCREEN_WIDTH || height != KIT_SCREEN_HEIGHT || (colorBits != 16 && colorBits != 32)) {
+    WriteLog("SetScreenMode: only 800x600 is supported (asked %dx%dx%d)", width, height, colorBits);
+    return -1;
+  }
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  g_win.windowed = windowed ? 1 : 0;
+  if (g_win.window) SDL_SetWindowFullscreen(g_win.window, g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  return 0;
+}
+
+int SetWindowTitle(const char* title) {
+  std::string utf8;
+  if (!title || SjisToUtf8(title, utf8) != 0) {
+    WriteLog("SetWindowTitle: the title is not Shift-JIS text");
+    return -1;
+  }
+  g_win.titleUtf8 = utf8;
+  if (g_win.window) SDL_SetWindowTitle(g_win.window, utf8.c_str());
+  return 0;
+}
+
+int SetWindowIconResource(int resourceId) {
+  g_win.iconResource = resourceId;
+  return 0;
+}
+
+int SetRunWhenInactive(int on) {
+  g_win.runWhenInactive = on ? 1 : 0;
+  return 0;
+}
+
+int ShowMouseCursor(int show) {
+  g_win.showCursor = show ? 1 : 0;
+  ApplyCursor();
+  return 0;
+}
+
+int InitializeKit() {
+  if (g_win.initialized) return 0;
+  KitLogRestart();
+  g_win.closed = false;
+  g_win.startMs = MonotonicMs();
+  g_win.virtualSteps = 0;
+  g_win.nextFrameMs = 0;
+  std::memset(g_win.keys, 0, sizeof g_win.keys);
+  g_win.padBits = g_win.mouseButtons = 0;
+  g_win.mouseX = g_win.mouseY = 0;
+  g_win.hasPending = false;
+  g_win.rng.seed(g_win.headless ? 1u : static_cast<uint32_t>(MonotonicMs() * 1000.0) ^ static_cast<uint32_t>(std::time(nullptr)));
+  if (SDL_Init(0) != 0) {
+    WriteLog("InitializeKit: SDL start failed (%s)", SDL_GetError());
+    return -1;
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  if (TTF_Init() != 0) {
+    WriteLog("InitializeKit: font engine start failed (%s)", TTF_GetError());
+    return -1;
+  }
+  if (!g_win.headless && OpenWindow() != 0) {
+    TTF_Quit();
+    return -1;
+  }
+  KitDrawReset();
+  KitTextReset();
+  g_win.initialized = true;
+  ApplyCursor();
+  if (KitSoundStartup() != 0) WriteLog("InitializeKit: no sound device; playing silently");
+  return 0;
+}
+
+int ShutdownKit() {
+  if (!g_win.initialized) return -1;
+  KitMovieShutdown();
+  KitSoundShutdown();
+  KitNetShutdown();
+  KitDrawReset();
+  KitTextReset();
+  DestroyWindow();
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+  g_win.initialized = false;
+  return 0;
+}
+
+bool KitIsHeadless() { return g_win.headless; }
+bool KitIsInitialized() { return g_win.initialized; }
+
+//============================================================================
+// 4. Events, frames and pacing
+//============================================================================
+int PumpMessages() {
+  if (g_win.initialized) HandleEvents();
+  return g_win.closed ? -1 : 0;
+}
+
+int PresentFrame() {
+  if (!g_win.initialized) return -1;
+  if (g_win.headless) {
+    g_win.virtualSteps += 1000;
+    HandleEvents();
+    return 0;
+  }
+  RenderBackScreen();
+  SDL_RenderPresent(g_win.renderer);
+  // 60 frames a second whatever the display; a late frame restarts the cadence.
+  const double period = 1000.0 / 60.0;
+  double now = RealMs();
+  if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
+  g_win.nextFrameMs += period;
+  while ((now = RealMs()) < g_win.nextFrameMs) {
+    const double left = g_win.nextFrameMs - now;
+    if (left > 2) SDL_Delay(static_cast<Uint32>(left - 1));
+    else sched_yield();
+  }
+  HandleEvents();
+  return 0;
+}
+
+int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
+  if (g_win.headless || !g_win.renderer) return -1;
+  if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0) return -1;
+  argb.assign(static_cast<size_t>(w) * h, 0);
+  RenderBackScreen();
+  return SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0 ? 0 : -1;
+}
+
+//============================================================================
+// 5. Input
+//============================================================================
+int IsKeyDown(int keyCode) {
+  if (keyCode < 0 || keyCode > 255) return 0;
+  if (g_win.headless || !g_win.initialized) return g_win.keys[keyCode] ? 1 : 0;
+  SDL_Scancode sc = ScancodeOf(keyCode);
+  if (sc == SDL_SCANCODE_UNKNOWN) return 0;
+  const Uint8* state = SDL_GetKeyboardState(nullptr);
+  return state[sc] ? 1 : 0;
+}
+
+namespace {
+
+int RealPadBits() {
+  if (!g_win.pad) return 0;
+  auto button = [](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(g_win.pad, b) != 0; };
+  const int dead = 16000;
+  const int ax = SDL_GameControllerGetAxis(g_win.pad, SDL_CONTROLLER_AXIS_LEFTX);
+  const int ay = SDL_GameControllerGetAxis(g_win.pad, SDL_CONTROLLER_AXIS_LEFTY);
+  int bits = 0;
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > dead) bits |= PAD_DOWN;
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -dead) bits |= PAD_LEFT;
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > dead) bits |= PAD_RIGHT;
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -dead) bits |= PAD_UP;
+  const SDL_GameControllerButton order[] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START};
+  for (int i = 0; i < 8; ++i)
+    if (button(order[i])) bits |= PAD_BUTTON_1 << i;
+  return bits;
+}
+
+}  // namespace
+
+int GetPadState(int padType) {
+  if (padType != PAD_1 && padType != PAD_WITH_KEYBOARD) return 0;
+  int bits = g_win.headless ? g_win.padBits : RealPadBits();
+  if (padType == PAD_WITH_KEYBOARD) {
+    // The keyboard stands in for the pad: arrows, then Z X C A S D Q W as buttons 1-8.
+    const struct { int key, bit; } keys[] = {
+      {KEY_DOWN, PAD_DOWN}, {KEY_LEFT, PAD_LEFT}, {KEY_RIGHT, PAD_RIGHT}, {KEY_UP, PAD_UP},
+      {KEY_Z, PAD_BUTTON_1}, {KEY_X, PAD_BUTTON_2}, {KEY_C, PAD_BUTTON_3}, {KEY_A, PAD_BUTTON_4},
+      {KEY_S, PAD_BUTTON_5}, {KEY_D, PAD_BUTTON_6}, {KEY_Q, PAD_BUTTON_7}, {KEY_W, PAD_BUTTON_8}};
+    for (const auto& k : keys)
+      if (IsKeyDown(k.key)) bits |= k.bit;
+  }
+  return bits;
+}
+
+int GetMouseButtons() {
+  if (g_win.headless || !g_win.initialized) return g_win.mouseButtons;
+  const Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+  return ((b & SDL_BUTTON_LMASK) ? MOUSE_LEFT : 0) | ((b & SDL_BUTTON_RMASK) ? MOUSE_RIGHT : 0) |
+         ((b & SDL_BUTTON_MMASK) ? MOUSE_MIDDLE : 0);
+}
+
+int GetMousePosition(int* x, int* y) {
+  if (x) *x = g_win.mouseX;
+  if (y) *y = g_win.mouseY;
+  return 0;
+}
+
+int SetMousePosition(int x, int y) {
+  g_win.mouseX = x;
+  g_win.mouseY = y;
+  if (!g_win.headless && g_win.window && g_win.renderer) {
+    int wx, wy;
+    SDL_RenderLogicalToWindow(g_win.renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_WarpMouseInWindow(g_win.window, wx, wy);
+  }
+  return 0;
+}
+
+//============================================================================
+// 6. Time and randomness
+//============================================================================
+double KitNowMs() {
+  if (g_win.headless) return static_cast<double>(g_win.virtualSteps) / 60.0;
+  return RealMs();
+}
+
+int GetTickMilliseconds(int) {
+  if (g_win.headless) return static_cast<int>(g_win.virtualSteps / 60);
+  return static_cast<int>(static_cast<int64_t>(RealMs()));
+}
+
+int WaitMilliseconds(int ms) {
+  if (ms < 0) ms = 0;
+  if (g_win.headless) {
+    g_win.virtualSteps += static_cast<int64_t>(ms) * 60;
+    if (g_win.initialized) HandleEvents();
+    return g_win.closed ? -1 : 0;
+  }
+  const double until = RealMs() + ms;
+  for (;;) {
+    if (g_win.initialized) HandleEvents();
+    const double left = until - RealMs();
+    if (left <= 0) break;
+    SDL_Delay(static_cast<Uint32>(left > 5 ? 5 : (left < 1 ? 1 : left)));
+  }
+  return g_win.closed ? -1 : 0;
+}
+
+int GetLocalDateTime(LocalDateTime* out) {
+  if (!out) return -1;
+  std::tm tm{};
+  if (g_win.headless) {
+    // A fixed date moved on by the virtual clock, so runs repeat exactly.
+    std::time_t t = 946728000 + static_cast<std::time_t>(g_win.virtualSteps / 60000);   // 2000-01-01 12:00:00
+    gmtime_r(&t, &tm);
+  } else {
+    std::time_t t = std::time(nullptr);
+    localtime_r(&t, &tm);
+  }
+  *out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  return 0;
+}
+
+int GetRandomUpTo(int maxValue) {
+  if (maxValue <= 0) return 0;
+  // Scale the 32-bit draw into 0..maxValue without the low-bit bias of %.
+  return static_cast<int>((static_cast<uint64_t>(g_win.rng()) * (static_cast<uint64_t>(maxValue) + 1)) >> 32);
+}
+
+void SeedKitRandom(uint32_t seed) { g_win.rng.seed(seed); }
+
+//============================================================================
+// 7. Headless mode
+//============================================================================
+void SetHeadlessMode(int on) {
+  if (g_win.initialized) {
+    WriteLog("SetHeadlessMode: the kit is already running");
+    return;
+  }
+  g_win.headless = on != 0;
+}
+
+int IsHeadlessMode() { return g_win.headless ? 1 : 0; }
+
+void HeadlessSetInput(const HeadlessInput& input) {
+  g_win.pending = input;
+  g_win.hasPending = true;
+}
