@@ -40,6 +40,13 @@ struct RulesHooks {
   void (*takeWantedTile)(int32_t seat) = nullptr;
   void (*playEffectAnimation)(int32_t extraDelayMs, int32_t effect, int32_t frames) = nullptr;
   void (*showDefeatTalk)(int32_t line, int32_t picture) = nullptr;
+  // One field of the round result by RoundResultField id (below).
+  void (*setRoundResultField)(int32_t field, int32_t value) = nullptr;
+  // The match's item state read by the kan skill of story stage 3.
+  int32_t (*stageId)() = nullptr;
+  uint8_t (*itemChosen)(int32_t index) = nullptr;
+  uint8_t (*itemOwned)(int32_t index) = nullptr;
+  void (*setItemOwned)(int32_t index, uint8_t flag) = nullptr;
 
   // --- Frame: input, pictures, music, text ------------------------------
   int32_t (*hoveredButtonId)() = nullptr;  // this frame's hovered button (discard slot)
@@ -47,6 +54,17 @@ struct RulesHooks {
   void (*loadCatalogueImage)(int32_t imageId) = nullptr;
   // Draws zero-ended Shift-JIS text with the slot font (size 30) in black.
   void (*drawSlotFontText)(int32_t x, int32_t y, const char* text) = nullptr;
+};
+
+// Field ids of setRoundResultField that the rules engine writes.
+enum RoundResultField : int32_t {
+  ROUND_RESULT_POINTS_WON = 6,
+  ROUND_RESULT_DEALER_SHARE = 7,
+  ROUND_RESULT_NON_DEALER_SHARE = 8,
+  ROUND_RESULT_TOTAL_PAYMENT = 9,
+  ROUND_RESULT_DORA_COUNT = 10,
+  ROUND_RESULT_YAKUHAI_COUNT = 11,
+  ROUND_RESULT_FU = 17,
 };
 
 extern RulesHooks gRulesHooks;
