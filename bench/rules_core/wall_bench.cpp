@@ -1,0 +1,87 @@
+// Walls built and dealt per second, as a ratio against a baseline run in the
+// same process: a standard-library shuffle of the same 136 codes.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "rules/match_state.h"
+#include "rules/random_wall.h"
+#include "rules/wall_draws.h"
+
+namespace {
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+volatile int gSink = 0;
+
+// Runs body in batches for about the given time; answers calls per second.
+template <typename F>
+double PerSecond(F body, double seconds = 0.6) {
+  long calls = 0;
+  const double start = Now();
+  double elapsed = 0;
+  do {
+    for (int i = 0; i < 1000; ++i) body();
+    calls += 1000;
+    elapsed = Now() - start;
+  } while (elapsed < seconds);
+  return calls / elapsed;
+}
+
+// What a hand start does with a wall: copy it into every module, set up the
+// dead wall, deal the starting hands and set the read position.
+void DealFourSeats() {
+  BroadcastMasterWall();
+  SetUpDeadWall();
+  for (int seat = 1; seat <= 4; ++seat)
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = gMasterWall[StartingHandSlot(seat, k)];
+  SetWallReadStart();
+  gSink = gSink + gSeatHands.fourSeat[4][12];
+}
+
+}  // namespace
+
+int main() {
+  BroadcastSeatMode(SEAT_MODE_FOUR);
+  SeedGameRandom(1);
+
+  std::mt19937 rng(1);
+  TileSet baselineWall = StandardTileSet();
+  const double baseline = PerSecond([&] {
+    baselineWall = StandardTileSet();
+    std::shuffle(baselineWall.begin(), baselineWall.end(), rng);
+    gSink = gSink + baselineWall[0];
+  });
+
+  const double shuffleOnly = PerSecond([] {
+    ShuffleStandardWall();
+    gSink = gSink + gMasterWall[0];
+  });
+  const double standard = PerSecond([] {
+    ShuffleStandardWall();
+    DealFourSeats();
+  });
+  const double special = PerSecond([] {
+    ShuffleSpecialCopyWall();
+    DealFourSeats();
+  });
+  SetChosenCount(0);
+  for (TileCode t : {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 5, 5}) AppendChosenTile(t);
+  const double chosen = PerSecond([] {
+    BuildWallWithChosenTiles();
+    DealFourSeats();
+  });
+
+  std::printf("baseline: std::shuffle of 136 codes      %12.0f /s  1.00\n", baseline);
+  std::printf("standard wall, shuffle only              %12.0f /s  %.2f\n", shuffleOnly, shuffleOnly / baseline);
+  std::printf("standard wall, built and dealt           %12.0f /s  %.2f\n", standard, standard / baseline);
+  std::printf("special-copy wall, built and dealt       %12.0f /s  %.2f\n", special, special / baseline);
+  std::printf("chosen-tile wall (13 picks), built+dealt %12.0f /s  %.2f\n", chosen, chosen / baseline);
+  return 0;
+}
