@@ -12,9 +12,10 @@
 namespace {
 
 // The number of copies each value has, as the game's module list gives them
-// (the seat mode has one more: the yaku module's).
+// (the seat mode has one more, the yaku module's; the dealer one more, the
+// points module's).
 static_assert(decltype(gSeatMode)::kCopies == 16);
-static_assert(decltype(gDealerSeat)::kCopies == 11);
+static_assert(decltype(gDealerSeat)::kCopies == 12);
 static_assert(decltype(gSeatCharacter)::kCopies == 10);
 static_assert(decltype(gActingSeat)::kCopies == 9);
 static_assert(decltype(gTurnPhase)::kCopies == 7);
