@@ -19,3 +19,4 @@ int32_t NetSetupPage = 0;
 uint8_t NetFourSeatFlag = 0;
 int32_t NetPlayerCount = 0;
 uint8_t NetSetupEntryFlag = 0;
+ScriptPlayerScreenState ScriptPlayerState;

@@ -133,3 +133,16 @@ extern int32_t NetSetupPage;      // page of the network set-up scene
 extern uint8_t NetFourSeatFlag;   // the four-seat flag of NetMatchFlags
 extern int32_t NetPlayerCount;    // the player count of NetTableRecord
 extern uint8_t NetSetupEntryFlag; // 1 when the network set-up was entered from the title
+
+// The script scene's screen state that the picture look-ups, effects and
+// transitions read or write (the story's script player owns the rest).
+struct ScriptPlayerScreenState {
+  char speakerName[30] = {};        // Shift-JIS, zero-ended
+  int32_t speakerX = 0;             // standing picture's top-left on screen
+  int32_t speakerY = 0;
+  int32_t speakerCharacter = 0;     // CharacterId of the line shown
+  int32_t speakerPose = 0;
+  int32_t backgroundPictureId = 0;  // PictureCatalogue id, 0 before any background
+  int32_t animationFrame = 0;       // the effect command's frame counter
+};
+extern ScriptPlayerScreenState ScriptPlayerState;

@@ -1,0 +1,43 @@
+// Scene and page handlers and services of areas that are built later (story,
+// hub, quiz, episodes, extras, network, the match, the character grid and
+// free-match set-up, the gallery). Each is declared here with what the frame
+// relies on; the placeholder bodies live one function each in
+// later_placeholders.cpp and are deleted there as their areas land.
+#pragma once
+
+#include <cstdint>
+
+// Scene handlers reached by DispatchScene.
+void RunMatchScene();           // scene 2: one step per call
+void RunScriptScene();          // scene 3: own loop while ScriptPlaying
+void RunAdventureHub();         // scene 4: own loop
+void RunQuizScene();            // scene 7: one problem per call
+void RunNetSetupScene();        // scene 8: one frame per call
+void RunNetMatchScene();        // scene 9: one step per call
+void RunEpisodeMatchScene();    // scene 10: one step per call
+void RunExtraScenarioSelect();  // scene 11: own loop
+
+// Title pages and entries.
+void RunCharacterGrid();        // MENU_CHARACTER_GRID, one frame
+void RunFreeMatchSetup();       // MENU_FREE_MATCH_SETUP, own loop
+void RunGallery();              // MENU_GALLERY, own loop
+void RunEventReplayScreen();    // MENU_EVENT_REPLAY, one frame
+void RunStoryModeChoice();      // MENU_STORY_MODE, one frame
+void OpenStoryModeChoice();     // new story: prepares the mode choice page
+void RunRulesBookViewer();      // rules explanation: own loop, back to the title
+void ExtraScenarioOpener();     // extra scenarios: money, unlocks, then the select screen
+
+// Script loading.
+void LoadRulesBook();           // reads txt\tsetu.txt from DataFileStream, closes it
+void ClearScriptTables();
+void ParseScriptFile();         // reads the script in DataFileStream, closes it
+void StartScriptPlayback();
+
+// The script scene's screen: kind 1 current music id, kind 2 current
+// background picture handle, else 0.
+int32_t GetScriptScreenValue(int32_t kind);
+
+// Story values the short title page writes.
+void SetSpecialEpisodeCopies(int32_t value);  // the three SpecialEpisode copies
+void SetStoryLoadModeCopies(uint8_t value);   // the four StoryLoadMode copies
+void SetMatchStageId(int32_t stageId);        // MatchItemState.stageId

@@ -1,0 +1,52 @@
+// The movie scene. A click skips the rest of a movie; keys do not. A movie
+// that cannot be loaded reports no playing, so the hub is entered at once.
+#include "frame/movie_scene.h"
+
+#include "frame/frame_state.h"
+#include "frame/input_poll.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "platform/kit.h"
+
+int32_t MovieSceneMode = 0;
+int32_t MovieHandle = 0;
+
+namespace {
+
+void PlayMovieThenHub(const char* file) {
+  StopBgm();
+  MovieHandle = LoadImageFile(file, 0);
+  PlayImageMovie(MovieHandle, PLAY_ONCE, 0);
+  SetImageMovieVolume(GameSettings.bgmVolume, MovieHandle);
+  if (PumpMessages() == 0) {
+    while (IsImageMoviePlaying(MovieHandle) == 1) {
+      FrameInput.event = INPUT_NONE;
+      PollInputEvent();
+      // The movie covers the whole screen: no clearing, no cursor.
+      DrawImageStretched(0, 0, 800, 600, MovieHandle, 0);
+      PresentFrame();
+      WaitMilliseconds(10);
+      if (FrameInput.event == INPUT_CLICK) {
+        PauseImageMovie(MovieHandle, 0);
+        break;
+      }
+      if (PumpMessages() != 0) break;
+    }
+  }
+  ReleaseImage(MovieHandle, 0);
+  SceneId = SCENE_HUB;
+}
+
+}  // namespace
+
+void RunMovieScene() {
+  switch (MovieSceneMode) {
+    case MOVIE_OPENING: PlayMovieThenHub("YZMOPPV.wmv"); break;
+    case MOVIE_ENDING: PlayMovieThenHub("YZMED.wmv"); break;
+    case MOVIE_RESUME_SCRIPT:
+      SceneId = SCENE_SCRIPT;
+      ScriptPlaying = 1;
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,29 @@
+// The scene dispatcher: the only link between scenes is SceneId.
+#include "frame/frame_state.h"
+#include "frame/later_placeholders.h"
+#include "frame/movie_scene.h"
+#include "frame/save_screens.h"
+#include "frame/startup.h"
+#include "frame/title_menus.h"
+
+void DispatchScene() {
+  switch (SceneId) {
+    case SCENE_TITLE: RunTitleLoop(); break;
+    case SCENE_MATCH: RunMatchScene(); break;
+    case SCENE_SCRIPT: RunScriptScene(); break;
+    case SCENE_HUB: RunAdventureHub(); break;
+    case SCENE_MOVIE: RunMovieScene(); break;
+    case SCENE_LOAD_PROGRESS: RunLoadProgressScreen(); break;
+    case SCENE_QUIZ: RunQuizScene(); break;
+    case SCENE_NET_SETUP: RunNetSetupScene(); break;
+    case SCENE_NET_MATCH: RunNetMatchScene(); break;
+    case SCENE_EPISODE_MATCH: RunEpisodeMatchScene(); break;
+    case SCENE_EXTRA_SCENARIOS: RunExtraScenarioSelect(); break;
+    default: break;  // SCENE_QUIT and unknown values: nothing to run
+  }
+}
+
+void SetSceneId(int value) { SceneId = value; }
+void SetMenuPageId(int value) { MenuPageId = value; }
+void SetEditionFlag(unsigned char value) { EditionFlag = value; }
+unsigned char GetEditionFlag() { return EditionFlag; }

@@ -1,0 +1,104 @@
+// Music and sound-effect playback. Look-ups keep the last record with the
+// id, so an add-on record read later replaces a base record. An id that no
+// record carries plays, loads and stops nothing.
+#include "frame/sound_playback.h"
+
+#include "frame/asset_catalogues.h"
+#include "frame/settings.h"
+#include "platform/kit.h"
+
+int32_t CurrentBgmRecord = 0;
+
+namespace {
+
+constexpr int kSoundVoices = 3;  // one effect can sound three times at once
+
+int FindMusic(int32_t id) {
+  int found = -1;
+  for (int i = 0; i < kMusicCapacity; ++i)
+    if (MusicCatalogue[i].id == id) found = i;
+  if (found >= 0) LastFoundCataloguePosition = found;
+  return found;
+}
+
+int FindSound(int32_t id) {
+  int found = -1;
+  for (int i = 0; i < kSoundCapacity; ++i)
+    if (SoundCatalogue[i].id == id) found = i;
+  if (found >= 0) LastFoundCataloguePosition = found;
+  return found;
+}
+
+void LoadMusicRecord(MusicRecord& r) {
+  if (r.sound == 0) r.sound = LoadSoundFile(r.path, kSoundVoices, -1);
+}
+
+bool CurrentBgmRecordValid() { return CurrentBgmRecord >= 0 && CurrentBgmRecord < kMusicCapacity; }
+
+}  // namespace
+
+void PlayBgmAsSound(int32_t musicId) {
+  int i = FindMusic(musicId);
+  if (i < 0) return;
+  if (CurrentBgmRecordValid()) StopSoundPlayback(MusicCatalogue[CurrentBgmRecord].sound);
+  MusicRecord& r = MusicCatalogue[i];
+  LoadMusicRecord(r);
+  CurrentBgmRecord = i;
+  StartSoundPlayback(r.sound, PLAY_LOOP, 1);
+  SetSoundVolume(GameSettings.bgmVolume, r.sound);
+}
+
+void PlayBgmAsMusic(int32_t musicId) {
+  int i = FindMusic(musicId);
+  if (i < 0) return;
+  StopCurrentSound();
+  PlayFileAsCurrentSound(MusicCatalogue[i].path, PLAY_LOOP);
+  SetCurrentSoundVolume(GameSettings.bgmVolume);
+}
+
+void PlayBgm(int32_t musicId) {
+  if (GameSettings.bgmMode < 2)
+    PlayBgmAsMusic(musicId);
+  else
+    PlayBgmAsSound(musicId);
+}
+
+void StopBgm() {
+  if (GameSettings.bgmMode >= 2) {
+    if (CurrentBgmRecordValid()) StopSoundPlayback(MusicCatalogue[CurrentBgmRecord].sound);
+  } else {
+    StopCurrentSound();
+  }
+}
+
+void PreloadBgm(int32_t musicId) {
+  int i = FindMusic(musicId);
+  if (i >= 0) LoadMusicRecord(MusicCatalogue[i]);
+}
+
+void UnloadBgm(int32_t musicId) {
+  int i = FindMusic(musicId);
+  if (i < 0) return;
+  // Only a loaded handle is released, and the record then counts as not
+  // loaded again. Music that was never loaded stays loadable (a release of
+  // handle 0 would fail and mark it as a failed load for good).
+  int32_t& sound = MusicCatalogue[i].sound;
+  if (sound != 0 && sound != -1) {
+    ReleaseSound(sound, 0);
+    sound = 0;
+  }
+}
+
+void LoadSoundEffect(int32_t effectId) {
+  int i = FindSound(effectId);
+  if (i >= 0) SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
+}
+
+void PlaySoundEffect(int32_t effectId) {
+  int i = FindSound(effectId);
+  if (i < 0) return;
+  SoundRecord& r = SoundCatalogue[i];
+  if (r.sound == 0) LoadSoundEffect(effectId);
+  StartSoundPlayback(r.sound, PLAY_ONCE, 1);
+  SetSoundVolume(GameSettings.bgmVolume, r.sound);
+}

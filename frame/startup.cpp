@@ -1,0 +1,132 @@
+// Start-up, the main loop and shut-down.
+#include "frame/startup.h"
+
+#include "archive/file_layer.h"
+#include "frame/asset_catalogues.h"
+#include "frame/data_files.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/later_placeholders.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "platform/kit.h"
+
+namespace {
+
+const char* const kAddonProbePictures[6] = {
+    "",
+    "EXCHAR\\SUZUNA\\すずな立ち絵喜.png",
+    "EXCHAR\\MIO\\お澪立ち絵喜.png",
+    "EXCHAR\\MIZUHO\\MIZUHO喜.png",
+    "EXCHAR\\YAYOI\\yayo1.png",
+    "EXCHAR\\JURI\\yayo1.png",
+};
+
+struct FontSpec {
+  int32_t FontSetHandles::*handle;
+  int size;
+  int stroke;
+  int style;
+};
+
+constexpr FontSpec kFonts[] = {
+    {&FontSetHandles::messageFont, 20, 3, FONT_STYLE_EDGE + FONT_STYLE_ANTIALIAS},
+    {&FontSetHandles::slotFont, 30, 3, FONT_STYLE_ANTIALIAS},
+    {&FontSetHandles::ruleTextFont, 28, 1, FONT_STYLE_ANTIALIAS},
+    {&FontSetHandles::panelFont, 20, 3, FONT_STYLE_ANTIALIAS},
+    {&FontSetHandles::largeFont, 50, 3, FONT_STYLE_ANTIALIAS},
+};
+
+void ReadDataFileFrom(const char* path, int kind) {
+  DataFileStream = OpenStreamFile(path, 0);
+  ReadDataFile(kind);
+}
+
+}  // namespace
+
+void ProbeAddonPack(int pack) {
+  if (pack < 1 || pack > 5) return;
+  DataFileStream = OpenStreamFile(kAddonProbePictures[pack], 0);
+  if (DataFileStream != 0) {
+    AddonPacks.installed[pack] = 1;
+    AddonPacks.extraUnlock[pack] = 1;
+    CloseStreamFile(DataFileStream);
+  }
+}
+
+int StartUpGame() {
+  SetWindowIconResource(101);
+  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
+  SetScreenMode(800, 600, 16, 60);
+  // The FS setting is read later, so a run always starts in a window.
+  ChangeWindowMode(GameSettings.fullScreen == 1 ? 0 : 1);
+  if (InitializeKit() == -1) return -1;
+
+  SetArchiveLayerEnabled(1);
+  SetArchiveKey(HZ_ARCHIVE_KEY);
+  SetRunWhenInactive(1);
+  SelectDrawTarget(DRAW_TARGET_BACK);
+  ShowMouseCursor(0);  // every screen draws the game's own cursor
+
+  for (const FontSpec& f : kFonts)
+    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+
+  LoadCatalogueImage(2);    // title background
+  LoadCatalogueImage(3);    // cursor sheet
+  LoadCatalogueImage(176);  // title logo
+
+  EditionFlag = 0;
+  SceneId = SCENE_TITLE;
+  DataFileStream = 0;
+
+  for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
+
+  EnsureDataFile(ENSURE_SAVE_INI);
+  EnsureDataFile(ENSURE_CG_FLAGS);
+  EnsureDataFile(ENSURE_SAVE_DATE);
+  EnsureDataFile(ENSURE_CONFIG);
+  EnsureDataFile(ENSURE_ADDRESS);
+
+  MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
+
+  ReadDataFileFrom("DAT\\config.cfg", READ_CONFIG);
+  DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
+  LoadRulesBook();
+  ReadDataFileFrom("DAT\\save.ini", READ_SAVE_INI);
+  ReadDataFileFrom("DAT\\MJDAT.ini", READ_MJDAT);
+  ReadDataFileFrom("DAT\\CGFLG.txt", READ_CG_FLAGS);
+  // Base before add-on, so add-on records follow the base records.
+  ReadDataFileFrom("txt\\CHARSEET.txt", READ_BASE_CATALOGUE);
+  ReadDataFileFrom("txt\\PATCHCHAR.txt", READ_ADDON_CATALOGUE);
+  ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+  ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
+
+  if (GameSettings.bgmMode >= 2)
+    PlayBgmAsSound(1);
+  else
+    PlayBgmAsMusic(1);
+
+  PictureRecord& first = PictureCatalogue[0];
+  if (first.path[0] != '\0' && first.picture == 0) first.picture = LoadImageFile(first.path, 0);
+  return 0;
+}
+
+void RunMainLoop() {
+  for (;;) {
+    DispatchScene();
+    if (PumpMessages() == -1) return;
+    if (SceneId == SCENE_QUIT) return;
+  }
+}
+
+int ShutDownGame() {
+  ReleaseAllSounds(0);
+  ShutdownKit();
+  return 0;
+}
+
+int WinMain() {
+  if (StartUpGame() == -1) return -1;
+  RunMainLoop();
+  return ShutDownGame();
+}

@@ -1,0 +1,28 @@
+// The program's spine: start-up, the main loop, the scene dispatch and
+// shut-down.
+#pragma once
+
+// The program: start-up, main loop, shut-down. -1 when the kit cannot be
+// initialised, else 0.
+int WinMain();
+
+// Start-up steps up to the title music; -1 when the kit cannot start.
+int StartUpGame();
+
+// DispatchScene then PumpMessages until the window closes or SceneId is
+// SCENE_QUIT after a pump.
+void RunMainLoop();
+
+// Releases every sound, ends the kit; returns 0.
+int ShutDownGame();
+
+// Calls the handler of the current SceneId; any other value does nothing.
+void DispatchScene();
+
+// One add-on pack probe (pack 1..5); start-up makes the same five itself.
+void ProbeAddonPack(int pack);
+
+void SetSceneId(int value);
+void SetMenuPageId(int value);
+void SetEditionFlag(unsigned char value);
+unsigned char GetEditionFlag();

@@ -1,0 +1,156 @@
+// The title scene's loop and its two title pages.
+#include "frame/title_menus.h"
+
+#include "frame/data_files.h"
+#include "archive/file_layer.h"
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/later_placeholders.h"
+#include "frame/save_screens.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "platform/kit.h"
+
+namespace {
+
+void DrawTitleBackground() {
+  LoadCatalogueImage(2);
+  LoadCatalogueImage(176);
+  DrawImage(0, 0, ImageHandleOf(2), 1);
+  DrawImage(450, 50, ImageHandleOf(176), 1);
+}
+
+void CallMenuPage() {
+  switch (MenuPageId) {
+    case MENU_TITLE: RunTitleMenu(); break;
+    case MENU_CHARACTER_GRID: RunCharacterGrid(); break;
+    case MENU_FREE_MATCH_SETUP: RunFreeMatchSetup(); break;
+    case MENU_EXTRAS: RunExtrasScreen(); break;
+    case MENU_GALLERY: RunGallery(); break;
+    case MENU_EVENT_REPLAY: RunEventReplayScreen(); break;
+    case MENU_STORY_MODE: RunStoryModeChoice(); break;
+    case MENU_SHORT_TITLE: RunShortTitleMenu(); break;
+    default: break;  // 6, 8, 9 and others: an empty page
+  }
+}
+
+// A click acts like confirm, on the id that was lit at the frame's start.
+bool ConfirmedThisFrame() {
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  return FrameInput.event == INPUT_CONFIRM;
+}
+
+}  // namespace
+
+bool RunTitleLoopFrame() {
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveKeyCursor();
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  if (PumpMessages() == -1) {
+    SceneId = SCENE_QUIT;
+    return false;
+  }
+  // A page of the previous frame handed over: leave without drawing.
+  if (SceneId != SCENE_TITLE) return false;
+  CallMenuPage();
+  DrawMouseCursor();
+  PresentFrame();
+  return true;
+}
+
+void RunTitleLoop() {
+  while (RunTitleLoopFrame()) {
+  }
+}
+
+void RunTitleMenu() {
+  FrameInput.buttonCount = 8;  // ids 3..10; 5 has no button
+  DrawTitleBackground();
+  DrawImageButton(166, 550, 200, 250, 40, 3);
+  DrawImageButton(167, 550, 200, 300, 40, 4);
+  DrawImageButton(143, 550, 200, 350, 40, 6);
+  DrawImageButton(168, 550, 200, 400, 40, 7);
+  DrawImageButton(157, 550, 200, 450, 40, 8);
+  DrawImageButton(144, 550, 200, 500, 40, 9);
+  DrawImageButton(18, 550, 200, 550, 40, 10);
+
+  if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
+      FrameInput.mouseY > 600)
+    FrameInput.hoveredButton = 0;
+
+  if (!ConfirmedThisFrame() || FrameInput.keyCursor < 3) return;
+  switch (FrameInput.keyCursor) {
+    case 3:  // new story
+      ReplayMode = 0;
+      OpenStoryModeChoice();
+      break;
+    case 4:  // continue: the load page, on the four-seat network defaults
+      ReplayMode = 0;
+      FrameInput.hoveredButton = 0;
+      NetSetupPage = 1;
+      NetFourSeatFlag = 1;
+      NetPlayerCount = 4;
+      NetSetupEntryFlag = 1;
+      LoadScreenFromTitle = 1;
+      SceneId = SCENE_LOAD_PROGRESS;
+      break;
+    case 6:
+      InitExtrasScreen();
+      MenuPageId = MENU_EXTRAS;
+      break;
+    case 7:
+      RunRulesBookViewer();
+      break;
+    case 8:
+      FrameInput.hoveredButton = 0;
+      MenuPageId = MENU_FREE_MATCH_SETUP;
+      break;
+    case 9:
+      SceneId = SCENE_QUIT;
+      break;
+    case 10:
+      ExtraScenarioOpener();
+      break;
+    default:
+      break;
+  }
+}
+
+void RunShortTitleMenu() {
+  FrameInput.buttonCount = 4;  // ids 3..6
+  DrawTitleBackground();
+  DrawImageButton(166, 550, 200, 300, 40, 3);
+  DrawImageButton(143, 550, 200, 400, 40, 4);
+  DrawImageButton(144, 550, 200, 500, 40, 5);
+
+  if (!ConfirmedThisFrame()) return;
+  switch (FrameInput.keyCursor) {
+    case 3:  // straight into the fourth special episode
+      ClearScriptTables();
+      SetMatchStageId(0);
+      AddonPictureMode = 1;
+      SetSpecialEpisodeCopies(4);
+      SetStoryLoadModeCopies(1);
+      DataFileStream = OpenStreamFile("txt\\SYARU2YAYO.txt", 0);
+      StoryProgress.slot = 0;
+      StoryProgress.scriptId = 23;
+      ParseScriptFile();
+      ScriptPlaying = 1;
+      StartScriptPlayback();
+      SceneId = SCENE_SCRIPT;
+      break;
+    case 4:
+      InitExtrasScreen();
+      MenuPageId = MENU_EXTRAS;
+      break;
+    case 5:
+      SceneId = SCENE_QUIT;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,14 @@
+// The title scene: the loop of all menu pages outside the story, and the two
+// title pages (full and short).
+#pragma once
+
+// SCENE_TITLE handler: returns once SceneId no longer names the title.
+void RunTitleLoop();
+
+// One frame of that loop; false when the loop would return (the window
+// closed, or a page handed over to another scene in the previous frame).
+bool RunTitleLoopFrame();
+
+// One frame of the full and of the short title page.
+void RunTitleMenu();
+void RunShortTitleMenu();

@@ -1,0 +1,104 @@
+#include "frame_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/movie_scene.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "frame/startup.h"
+#include "platform/kit.h"
+#include "support/headless.h"
+
+const TitleButton kTitleButtons[7] = {
+    {3, 166, 250}, {4, 167, 300}, {6, 143, 350}, {7, 168, 400},
+    {8, 157, 450}, {9, 144, 500}, {10, 18, 550},
+};
+
+TestRgb ButtonNormalColour(int imageId) {
+  return TestRgb{static_cast<uint8_t>(8 * (imageId % 28) + 16), 120, 64};
+}
+TestRgb ButtonLitColour(int imageId) {
+  return TestRgb{static_cast<uint8_t>(8 * (imageId % 28) + 16), 232, 200};
+}
+
+void ResetFrameGlobals() {
+  FrameInput = FrameInputState{};
+  StopwatchArmed = 0;
+  StopwatchStart = 0;
+  AddonPacks = AddonPackFlags{};
+  FontSet = FontSetHandles{};
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  EditionFlag = 0;
+  DataFileStream = 0;
+  ScriptPlaying = 0;
+  ScriptPlayerState = ScriptPlayerScreenState{};
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  CurrentPictureKind = PICTURE_BACKGROUND;
+  AddonPictureMode = 0;
+  CurrentBgmRecord = 0;
+  GameSettings = GameSettingsRecord{};
+  MovieSceneMode = 0;
+  MovieHandle = 0;
+}
+
+void FrameSceneTest::SetUp() {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "hzframe-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  folder_ = tmpl;
+  ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
+  SetHeadlessMode(1);
+  ResetFrameGlobals();
+}
+
+void FrameSceneTest::TearDown() {
+  if (kitRunning_) ShutdownKit();
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+std::string FrameSceneTest::DiskPath(const std::string& gamePath) const {
+  std::string rel = gamePath;
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  return folder_ + "/" + rel;
+}
+
+void FrameSceneTest::WritePicture(const std::string& gamePath, int w, int h, TestRgb colour) {
+  ASSERT_TRUE(WriteSolidPicture(DiskPath(gamePath), w, h, colour)) << gamePath;
+}
+
+void FrameSceneTest::WriteGameText(const std::string& gamePath, const std::string& bytes) {
+  std::filesystem::path p = DiskPath(gamePath);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+void FrameSceneTest::WriteTitlePictures() {
+  WritePicture("Simg/YUZUSTITLEBACK.jpg", 800, 600, kTitleBackColour);
+  WritePicture("Simg/YUZUSTITLELOGO.png", 300, 150, kLogoColour);
+  WritePicture("Simg/ADMOUSEPT.png", 60, 60, kCursorColour);
+  const char* files[7] = {"KGhajime.png", "KGtuduki.png", "KGomake.png",  "KGsetume.png",
+                          "KGfreevs.png", "KGsyuryo.png", "KGBANGAI.png"};
+  for (int i = 0; i < 7; ++i)
+    ASSERT_TRUE(WriteButtonPicture(DiskPath(std::string("Simg/") + files[i]), 400, 40,
+                                   ButtonNormalColour(kTitleButtons[i].image),
+                                   ButtonLitColour(kTitleButtons[i].image)));
+}
+
+int FrameSceneTest::StartGame() {
+  const int r = StartUpGame();
+  kitRunning_ = (r == 0);
+  if (kitRunning_) headless::ClearInput();
+  return r;
+}
+
+void FrameSceneTest::ApplyInput() { PumpMessages(); }
