@@ -17,7 +17,10 @@ void Receive(const std::string& text) {
 
 std::string Joined(int count, int first, const char* sep = ",") {
   std::string s;
-  for (int i = 0; i < count; ++i) s += (i ? sep : "") + std::to_string(first + i);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) s.append(sep);
+    s.append(std::to_string(first + i));
+  }
   return s;
 }
 
