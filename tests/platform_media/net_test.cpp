@@ -1,0 +1,279 @@
+// Sockets over loopback: two instances on 127.0.0.1 and 127.0.0.2 sharing a
+// port, as two copies of the game on one machine would.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/kit_net_local.h"
+#include "tests/platform_media/media_clips.h"
+
+namespace {
+
+using headless::KitTest;
+
+constexpr Ipv4Address kHost{127, 0, 0, 1};
+constexpr Ipv4Address kGuest{127, 0, 0, 2};
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// A port nobody uses right now, for UDP and TCP alike.
+int FreePort() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int u = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(u, reinterpret_cast<sockaddr*>(&a), &len);
+    close(u);
+    const int port = ntohs(a.sin_port);
+    const int t = socket(AF_INET, SOCK_STREAM, 0);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool tcpFree = bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(t);
+    if (tcpFree) return port;
+  }
+  return 0;
+}
+
+bool SameAddress(Ipv4Address a, Ipv4Address b) {
+  return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
+}
+
+// Polls as the game does, once a frame, for at most a second of real time.
+int WaitForDatagram(int socket) {
+  for (int i = 0; i < 200; ++i) {
+    if (IsUdpDatagramWaiting(socket) == 1) return 1;
+    usleep(5000);
+  }
+  return 0;
+}
+
+class NetTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    port_ = FreePort();
+    ASSERT_GT(port_, 0);
+  }
+  // Opens a UDP socket as the instance on `bindIp` would.
+  int OpenAs(const char* bindIp) {
+    EXPECT_EQ(SetNetBindAddress(bindIp), 0);
+    return OpenUdpSocket(port_);
+  }
+  int port_ = 0;
+};
+
+TEST_F(NetTest, DatagramsOfTheGamesSizesTravelBetweenTwoLoopbackAddressesOnOnePort) {
+  const int host = OpenAs("127.0.0.1");
+  const int guest = OpenAs("127.0.0.2");
+  ASSERT_NE(host, -1);
+  ASSERT_NE(guest, -1);
+  EXPECT_EQ(IsUdpDatagramWaiting(host), 0);
+
+  // Short (100 bytes), medium (text and zero, over 100) and long (512).
+  for (int size : {100, 151, 512}) {
+    SCOPED_TRACE(size);
+    std::string text(static_cast<size_t>(size), '\0');
+    for (int i = 0; i < size - 1; ++i) text[i] = static_cast<char>('0' + i % 10);
+    ASSERT_EQ(SendUdpDatagram(guest, kHost, port_, text.data(), size), size);
+    ASSERT_EQ(WaitForDatagram(host), 1);
+
+    char peeked[512] = {};
+    EXPECT_EQ(ReceiveUdpDatagram(host, nullptr, nullptr, peeked, 512, 1), size);
+    EXPECT_EQ(IsUdpDatagramWaiting(host), 1) << "a peek leaves it waiting";
+
+    char got[512] = {};
+    Ipv4Address from{};
+    int fromPort = 0;
+    EXPECT_EQ(ReceiveUdpDatagram(host, &from, &fromPort, got, 512, 0), size);
+    EXPECT_EQ(std::memcmp(got, text.data(), static_cast<size_t>(size)), 0);
+    EXPECT_TRUE(SameAddress(from, kGuest));
+    EXPECT_EQ(fromPort, port_);
+    EXPECT_EQ(IsUdpDatagramWaiting(host), 0);
+    EXPECT_EQ(ReceiveUdpDatagram(host, nullptr, nullptr, got, 512, 0), -1) << "nothing left";
+  }
+
+  // And back, with a buffer shorter than the datagram: it is cut, not overrun.
+  char reply[200];
+  std::memset(reply, 'r', sizeof reply);
+  ASSERT_EQ(SendUdpDatagram(host, kGuest, port_, reply, 200), 200);
+  ASSERT_EQ(WaitForDatagram(guest), 1);
+  char small[64 + 8];
+  std::memset(small, 0x7E, sizeof small);
+  EXPECT_EQ(ReceiveUdpDatagram(guest, nullptr, nullptr, small, 64, 0), 64);
+  EXPECT_EQ(static_cast<unsigned char>(small[64]), 0x7E);
+}
+
+TEST_F(NetTest, TheHostAcceptsAConnectionAndSeesTheGuestsAddress) {
+  ASSERT_EQ(SetNetBindAddress("127.0.0.1"), 0);
+  EXPECT_EQ(TakeAcceptedTcpConnection(), -1) << "no listener yet";
+  ASSERT_EQ(StartTcpListening(port_), 0);
+  EXPECT_EQ(TakeAcceptedTcpConnection(), -1) << "nobody has called";
+
+  ASSERT_EQ(SetNetBindAddress("127.0.0.2"), 0);
+  const double start = NowMs();
+  const int toHost = ConnectTcp(kHost, port_);
+  ASSERT_NE(toHost, -1);
+  EXPECT_LT(NowMs() - start, 500);
+  Ipv4Address peer{};
+  ASSERT_EQ(GetTcpPeerAddress(toHost, &peer), 0);
+  EXPECT_TRUE(SameAddress(peer, kHost));
+
+  int accepted = -1;
+  for (int i = 0; i < 200 && accepted == -1; ++i) {
+    accepted = TakeAcceptedTcpConnection();
+    if (accepted == -1) usleep(5000);
+  }
+  ASSERT_NE(accepted, -1);
+  ASSERT_EQ(GetTcpPeerAddress(accepted, &peer), 0);
+  EXPECT_TRUE(SameAddress(peer, kGuest));
+  EXPECT_EQ(TakeAcceptedTcpConnection(), -1) << "one call, one connection";
+
+  EXPECT_EQ(StopTcpListening(), 0);
+  EXPECT_EQ(TakeAcceptedTcpConnection(), -1);
+  EXPECT_EQ(GetTcpPeerAddress(accepted, &peer), 0) << "connections outlive the listener";
+  EXPECT_EQ(ConnectTcp(kHost, port_), -1) << "nobody listens any more";
+}
+
+TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
+  // Refused at once: nobody listens on the port.
+  double start = NowMs();
+  EXPECT_EQ(ConnectTcp(kHost, port_), -1);
+  EXPECT_LT(NowMs() - start, 2100);
+
+  // Never answered: a listener whose queue is full drops further calls, so
+  // the connect would hang but for the kit's limit.
+  const int full = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(full, 0), 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  usleep(50000);
+  start = NowMs();
+  EXPECT_EQ(ConnectTcp(kHost, port_), -1);
+  const double waited = NowMs() - start;
+  EXPECT_LT(waited, 2300);
+  EXPECT_GT(waited, 1500) << "waited its two seconds (or the queue was not full)";
+  for (int f : fillers) close(f);
+  close(full);
+  EXPECT_NE(clips::ReadLog().find("ConnectTcp: 127.0.0.1"), std::string::npos);
+}
+
+TEST_F(NetTest, SendingToAClosedPortOrIntoAFullBufferNeverBlocks) {
+  const int host = OpenAs("127.0.0.1");
+  const int guest = OpenAs("127.0.0.2");
+  ASSERT_NE(host, -1);
+  ASSERT_NE(guest, -1);
+  const int closedPort = FreePort();
+  char data[512];
+  std::memset(data, 'x', sizeof data);
+
+  // The guest never reads: its queue fills and the rest are dropped. A tiny
+  // send buffer makes the sender's own queue run full too.
+  const int sndbuf = 4096;
+  setsockopt(gKitNet.udp[KitHandleSlot(gKitNet.udpHandles, host)].fd, SOL_SOCKET, SO_SNDBUF, &sndbuf,
+             sizeof sndbuf);
+  const double start = NowMs();
+  int refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int n = SendUdpDatagram(host, i % 2 ? kGuest : kHost, i % 2 ? port_ : closedPort, data, 512);
+    if (n == -1) ++refused;
+    else ASSERT_EQ(n, 512);
+  }
+  EXPECT_LT(NowMs() - start, 3000);
+  // ICMP "port unreachable" from the closed port must not poison the socket.
+  EXPECT_EQ(IsUdpDatagramWaiting(host), 0);
+  ASSERT_EQ(SendUdpDatagram(guest, kHost, port_, "99,1,0,0,0,0,0", 15), 15);
+  ASSERT_EQ(WaitForDatagram(host), 1);
+  char got[512];
+  EXPECT_EQ(ReceiveUdpDatagram(host, nullptr, nullptr, got, 512, 0), 15);
+  EXPECT_STREQ(got, "99,1,0,0,0,0,0");
+  // The guest still takes what did fit in its queue.
+  EXPECT_EQ(IsUdpDatagramWaiting(guest), 1);
+}
+
+TEST_F(NetTest, AnEmptyPeerSlotSendsNothingAnywhere) {
+  // The two-player host also sends to peers 2 and 3, which hold 0.0.0.0;
+  // on Linux that address would mean this very machine.
+  SetNetBindAddress("");
+  const int own = OpenUdpSocket(port_);
+  ASSERT_NE(own, -1);
+  EXPECT_EQ(SendUdpDatagram(own, Ipv4Address{0, 0, 0, 0}, port_, "98,0,0,0,0,0,0", 15), -1);
+  usleep(20000);
+  EXPECT_EQ(IsUdpDatagramWaiting(own), 0);
+  EXPECT_EQ(ConnectTcp(Ipv4Address{0, 0, 0, 0}, port_), -1);
+}
+
+TEST_F(NetTest, BadHandlesPortsAndAddressesAreRefused) {
+  const int udp = OpenAs("127.0.0.1");
+  ASSERT_NE(udp, -1);
+  ASSERT_EQ(StartTcpListening(port_), 0);
+  SetNetBindAddress("127.0.0.2");
+  const int tcp = ConnectTcp(kHost, port_);
+  ASSERT_NE(tcp, -1);
+  char buf[16] = "1,2,3";
+  Ipv4Address ip{};
+  for (int bad : {-1, 0, 5, tcp, udp ^ 0x1000}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(SendUdpDatagram(bad, kHost, port_, buf, 6), -1);
+    EXPECT_EQ(ReceiveUdpDatagram(bad, nullptr, nullptr, buf, 16, 0), -1);
+    EXPECT_EQ(IsUdpDatagramWaiting(bad), -1);
+  }
+  EXPECT_EQ(GetTcpPeerAddress(udp, &ip), -1);
+  EXPECT_EQ(SendUdpDatagram(udp, kHost, port_, nullptr, 6), -1);
+  EXPECT_EQ(SendUdpDatagram(udp, kHost, port_, buf, -1), -1);
+  for (int port : {0, -5, 65536, 99999}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(OpenUdpSocket(port), -1);
+    EXPECT_EQ(StartTcpListening(port), -1);
+    EXPECT_EQ(ConnectTcp(kHost, port), -1);
+    EXPECT_EQ(SendUdpDatagram(udp, kHost, port, buf, 6), -1);
+  }
+  EXPECT_EQ(SetNetBindAddress("127.0.0"), -1);
+  EXPECT_EQ(SetNetBindAddress("localhost"), -1);
+
+  // The kit's shut-down closes everything; old handles stay refused.
+  headless::StopKit();
+  ASSERT_EQ(headless::StartKit(), 0);
+  EXPECT_EQ(IsUdpDatagramWaiting(udp), -1);
+  EXPECT_EQ(GetTcpPeerAddress(tcp, &ip), -1);
+}
+
+TEST_F(NetTest, ASecondMatchOpensItsPortAgainAndTheNewSocketTakesOver) {
+  const int first = OpenAs("127.0.0.1");
+  ASSERT_NE(first, -1);
+  const int second = OpenUdpSocket(port_);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(IsUdpDatagramWaiting(first), -1) << "the old socket is closed";
+  const int guest = OpenAs("127.0.0.2");
+  ASSERT_EQ(SendUdpDatagram(guest, kHost, port_, "81,0,0,0,0,0,0", 15), 15);
+  EXPECT_EQ(WaitForDatagram(second), 1);
+  // So does a second meeting's listener.
+  SetNetBindAddress("127.0.0.1");
+  ASSERT_EQ(StartTcpListening(port_), 0);
+  ASSERT_EQ(StartTcpListening(port_), 0);
+}
+
+}  // namespace

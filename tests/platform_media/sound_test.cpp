@@ -1,0 +1,199 @@
+// Memory sounds, voices, volume and the current sound, on the silent mixer of
+// the headless kit, and once on SDL's dummy audio device.
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "platform/kit.h"
+#include "platform/kit_media_local.h"
+#include "tests/platform_media/media_clips.h"
+
+namespace {
+
+using headless::KitTest;
+
+class SoundTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    wav_ = clips::Put("SE/tone.wav", EncodeWav(clips::Tone(1000)));
+    ogg_ = clips::Put("Bgm/tone.ogg", EncodeOggVorbis(clips::Tone(2000, 22050, 2)));
+  }
+  std::string wav_, ogg_;
+};
+
+TEST_F(SoundTest, EachStartTakesTheNextVoiceAndTheOldestRestartsWhenAllAreBusy) {
+  const int se = LoadSoundFile(wav_.c_str(), 3, -1);
+  ASSERT_NE(se, -1);
+  EXPECT_EQ(GetSoundLastVoice(se), -1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  std::vector<int> voices;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(StartSoundPlayback(se, PLAY_ONCE, 1), 0);
+    voices.push_back(GetSoundLastVoice(se));
+    WaitMilliseconds(100);
+  }
+  EXPECT_EQ(voices, (std::vector<int>{0, 1, 2, 0, 1}));
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+
+  // The last start was at 400 ms and lasts 1 s.
+  WaitMilliseconds(850);
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+  WaitMilliseconds(100);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+}
+
+TEST_F(SoundTest, LoopsUntilStoppedAndRestartZeroLeavesAPlayingSoundAlone) {
+  const int bgm = LoadSoundFile(ogg_.c_str(), 3, -1);
+  ASSERT_NE(bgm, -1);
+  ASSERT_EQ(StartSoundPlayback(bgm, PLAY_LOOP, 1), 0);
+  WaitMilliseconds(10000);
+  EXPECT_EQ(IsSoundPlaying(bgm), 1);
+  EXPECT_EQ(StartSoundPlayback(bgm, PLAY_LOOP, 0), 0);
+  EXPECT_EQ(GetSoundLastVoice(bgm), 0) << "no new voice while it plays";
+  EXPECT_EQ(StopSoundPlayback(bgm), 0);
+  EXPECT_EQ(IsSoundPlaying(bgm), 0);
+  EXPECT_EQ(StartSoundPlayback(bgm, PLAY_ONCE, 0), 0);
+  EXPECT_EQ(IsSoundPlaying(bgm), 1);
+  EXPECT_EQ(StartSoundPlayback(bgm, 2, 1), -1) << "unknown play type";
+}
+
+TEST_F(SoundTest, VolumeIsHundredthsOfADecibelBelowFull) {
+  struct Case { int volume; int kept; int mixer; };
+  const Case cases[] = {
+      {10000, 10000, 128}, {9500, 9500, 72}, {9000, 9000, 40}, {8000, 8000, 13},
+      {0, 0, 0},           {-20, 0, 0},      {12000, 10000, 128},
+  };
+  const int se = LoadSoundFile(wav_.c_str(), 1, -1);
+  ASSERT_NE(se, -1);
+  EXPECT_EQ(GetSoundVolume(se), 10000) << "a new sound plays at full volume";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volume);
+    EXPECT_EQ(SetSoundVolume(c.volume, se), 0);
+    EXPECT_EQ(GetSoundVolume(se), c.kept);
+    EXPECT_EQ(KitVolumeToMixer(c.volume), c.mixer);
+  }
+  // Level 0-255 lands on the same scale: full, silent, and -6 dB at half.
+  EXPECT_EQ(SetSoundLevel(255, se), 0);
+  EXPECT_EQ(GetSoundVolume(se), 10000);
+  EXPECT_EQ(SetSoundLevel(0, se), 0);
+  EXPECT_EQ(GetSoundVolume(se), 0);
+  EXPECT_EQ(SetSoundLevel(128, se), 0);
+  EXPECT_NEAR(GetSoundVolume(se), 9400, 5);
+}
+
+TEST_F(SoundTest, StaleWrongKindAndFailedHandlesAreRefused) {
+  const int a = LoadSoundFile(wav_.c_str(), 3, -1);
+  const int b = LoadSoundFile(ogg_.c_str(), 3, -1);
+  ASSERT_NE(a, -1);
+  ASSERT_NE(b, -1);
+  ASSERT_EQ(StartSoundPlayback(a, PLAY_LOOP, 1), 0);
+  EXPECT_EQ(ReleaseSound(a), 0);
+  EXPECT_EQ(IsSoundPlaying(a), -1) << "released sounds stop and go stale";
+
+  const int picture = LoadImageFile("SE\\tone.wav");  // not a picture: -1
+  for (int bad : {a, -1, 0, 1, picture, b ^ 0x1000}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(StartSoundPlayback(bad, PLAY_ONCE, 1), -1);
+    EXPECT_EQ(StopSoundPlayback(bad), -1);
+    EXPECT_EQ(SetSoundVolume(9000, bad), -1);
+    EXPECT_EQ(SetSoundLevel(100, bad), -1);
+    EXPECT_EQ(ReleaseSound(bad, 1), -1);
+  }
+  // A new sound in the freed slot does not revive the old handle.
+  const int c = LoadSoundFile(wav_.c_str(), 3, -1);
+  ASSERT_NE(c, -1);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(StartSoundPlayback(a, PLAY_ONCE, 1), -1);
+
+  EXPECT_EQ(ReleaseAllSounds(0), 0);
+  EXPECT_EQ(StartSoundPlayback(b, PLAY_ONCE, 1), -1);
+  EXPECT_EQ(StartSoundPlayback(c, PLAY_ONCE, 1), -1);
+  EXPECT_NE(clips::ReadLog().find("StartSoundPlayback: not a sound handle"), std::string::npos);
+}
+
+TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
+  clips::Put("SE/junk.ogg", std::vector<unsigned char>{'O', 'g', 'g', 'S', 0, 2, 0, 0});
+  clips::Put("SE/text.wav", std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o'});
+  std::vector<unsigned char> cut = EncodeWav(clips::Tone(100));
+  cut.resize(20);
+  clips::Put("SE/cut.wav", cut);
+  for (const char* path : {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", ""}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(LoadSoundFile(path, 3, -1), -1);
+    EXPECT_EQ(PlayFileAsCurrentSound(path, PLAY_LOOP), -1);
+  }
+  EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
+  EXPECT_NE(clips::ReadLog().find("LoadSoundFile: cannot read SE\\missing.wav"), std::string::npos);
+}
+
+TEST_F(SoundTest, ANewCurrentSoundReplacesTheLastOne) {
+  const std::string shortClip = clips::Put("Bgm/short.ogg", EncodeOggVorbis(clips::Tone(500)));
+  EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+  EXPECT_STREQ(GetCurrentSoundPath(), "");
+
+  ASSERT_EQ(PlayFileAsCurrentSound(ogg_.c_str(), PLAY_LOOP), 0);
+  EXPECT_EQ(SetCurrentSoundVolume(8000), 0);
+  WaitMilliseconds(5000);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+  EXPECT_EQ(GetCurrentSoundPath(), ogg_);
+
+  ASSERT_EQ(PlayFileAsCurrentSound(shortClip.c_str(), PLAY_ONCE), 0);
+  EXPECT_EQ(GetCurrentSoundPath(), shortClip);
+  EXPECT_EQ(GetCurrentSoundVolume(), 8000) << "the music volume stays for the next piece";
+  WaitMilliseconds(450);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+  WaitMilliseconds(100);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 0) << "played once, not looped like the last one";
+
+  // A piece that fails still ends the one before it.
+  ASSERT_EQ(PlayFileAsCurrentSound(ogg_.c_str(), PLAY_LOOP), 0);
+  EXPECT_EQ(PlayFileAsCurrentSound("Bgm\\missing.ogg", PLAY_LOOP), -1);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+  EXPECT_STREQ(GetCurrentSoundPath(), "");
+
+  ASSERT_EQ(PlayFileAsCurrentSound(ogg_.c_str(), PLAY_LOOP), 0);
+  EXPECT_EQ(StopCurrentSound(), 0);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+  EXPECT_EQ(StopCurrentSound(), 0) << "stopping nothing is fine";
+}
+
+// The real device path: SDL's dummy driver (set for every test) stands in
+// for a sound card, so the mixer decodes, plays and mixes for real.
+TEST_F(SoundTest, OnAnAudioDeviceTheMixerPlaysVoicesAndMusic) {
+  ASSERT_EQ(KitSoundOpenDevice(), 0) << SDL_GetError();
+  ASSERT_TRUE(gKitSound.deviceOpen);
+  const int se = LoadSoundFile(wav_.c_str(), 3, -1);
+  ASSERT_NE(se, -1);
+  const KitSound& s = gKitSound.sounds[KitHandleSlot(gKitSound.handles, se)];
+  ASSERT_NE(s.chunk, nullptr);
+  EXPECT_NEAR(s.lengthMs, 1000, 5);
+
+  std::vector<int> channels;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(StartSoundPlayback(se, PLAY_ONCE, 1), 0);
+    channels.push_back(s.voices[GetSoundLastVoice(se)].channel);
+  }
+  EXPECT_EQ(GetSoundLastVoice(se), 0);
+  EXPECT_NE(channels[0], channels[1]);
+  EXPECT_NE(channels[1], channels[2]);
+  EXPECT_EQ(Mix_Playing(-1), 3) << "three voices: the fourth start restarted the first";
+  EXPECT_EQ(IsSoundPlaying(se), 1);
+
+  ASSERT_EQ(SetSoundVolume(8000, se), 0);
+  EXPECT_EQ(Mix_VolumeChunk(s.chunk, -1), 13);
+  ASSERT_EQ(StopSoundPlayback(se), 0);
+  EXPECT_EQ(IsSoundPlaying(se), 0);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  ASSERT_EQ(PlayFileAsCurrentSound(ogg_.c_str(), PLAY_LOOP), 0);
+  ASSERT_EQ(SetCurrentSoundVolume(9000), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 40);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+  ASSERT_EQ(StopCurrentSound(), 0);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+  // Released with the kit: ShutdownKit (TearDown) closes the device.
+}
+
+}  // namespace
