@@ -1,0 +1,379 @@
+// Everything the asset catalogues name: the generator reads our own
+// catalogues (data/txt, UTF-8) and writes exactly the files their lines
+// build, so a catalogue line and its file cannot drift apart.
+//
+// Sections:
+//   1. Reading the catalogues (the game's line grammar)
+//   2. Character pictures
+//   3. Pictures and thumbnails
+//   4. Effect frames
+//   5. Wipe masks and explanation pages
+//   6. Walking both catalogues
+#include "tools/asset_gen/asset_gen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const Rgba kWhite = MakeRgba(255, 255, 255);
+const Rgba kShadow = MakeRgba(20, 20, 40, 200);
+std::string Num(int n) { return std::to_string(n); }
+
+// ---------------------------------------------------------------------------
+// 1. Reading the catalogues
+// ---------------------------------------------------------------------------
+// Fields split as the game splits them: a run of commas is one separator.
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : line) {
+    if (c == ',') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else if (c != '\r' && c != '\n') {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+std::vector<std::vector<std::string>> ReadCatalogue(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::vector<std::string>> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "ex") break;
+    auto f = SplitFields(line);
+    if (!f.empty()) lines.push_back(std::move(f));
+  }
+  return lines;
+}
+
+int ToInt(const std::string& s) { return std::stoi(s); }
+
+// ---------------------------------------------------------------------------
+// 2. Character pictures
+// ---------------------------------------------------------------------------
+struct CharacterPose {
+  int character, pose;
+  std::string nameSjis;
+};
+
+Rgba CharacterColour(int character, int lightness) { return SeedColour(uint32_t(character) * 5 + 1, lightness); }
+
+void FaceInto(Picture& p, Box b, const CharacterPose& cp, bool withText) {
+  Rgba bg = CharacterColour(cp.character, 215);
+  Panel(p, b, bg, MakeRgba(70, 50, 50), std::max(3, b.w / 12));
+  int r = b.w * 30 / 100;
+  int cx = b.x + b.w / 2, cy = b.y + b.h * 42 / 100;
+  FillCircle(p, cx, cy, r, MakeRgba(250, 226, 206));
+  // Hair band and a mouth that changes with the pose, so poses differ at a glance.
+  FillBox(p, Box{cx - r, cy - r, 2 * r, r / 2}, CharacterColour(cp.character, 110));
+  int mouthW = r / 2 + (cp.pose % 4) * r / 6;
+  FillBox(p, Box{cx - mouthW / 2, cy + r / 2, mouthW, std::max(1, r / 8)}, MakeRgba(190, 60, 70));
+  if (!withText) return;
+  int th = std::max(8, b.h * 22 / 100);
+  DrawLabel(p, Box{b.x + 2, b.y + b.h - th - 2, b.w - 4, th}, cp.nameSjis, th, kWhite, ALIGN_CENTRE,
+            kShadow);
+  int ph = std::max(8, b.h * 16 / 100);
+  DrawLabel(p, Box{b.x + 2, b.y + 2, b.w - 4, ph}, Num(cp.character) + "-" + Num(cp.pose), ph, kWhite,
+            ALIGN_LEFT, kShadow);
+}
+
+Picture Standing(const CharacterPose& cp) {
+  Picture p = MakePicture(360, 560, true);
+  Rgba dress = CharacterColour(cp.character, 185);
+  FillCircle(p, 180, 110, 72, MakeRgba(250, 226, 206));
+  FillBox(p, Box{108, 40, 144, 40}, CharacterColour(cp.character, 100));
+  Panel(p, Box{80, 190, 200, 370}, dress, MakeRgba(70, 50, 50), 40);
+  // Arms: the pose moves them, so standing poses differ too.
+  int lift = (cp.pose % 3) * 40;
+  FillBox(p, Box{40, 220 - lift, 40, 150}, dress);
+  FillBox(p, Box{280, 220 + lift / 2, 40, 150}, dress);
+  DrawLabel(p, Box{20, 290, 320, 64}, cp.nameSjis, 52, kWhite, ALIGN_CENTRE, kShadow);
+  DrawLabel(p, Box{20, 360, 320, 40}, "キャラ " + Num(cp.character) + "  ポーズ " + Num(cp.pose), 30,
+            kWhite, ALIGN_CENTRE, kShadow);
+  return p;
+}
+
+Picture Face(const CharacterPose& cp, int w, int h) {
+  Picture p = MakePicture(w, h, true);
+  FaceInto(p, Box{0, 0, w, h}, cp, true);
+  return p;
+}
+
+void AddCharacterPose(GenContext& ctx, const std::string& folder, const CharacterPose& cp,
+                      const std::string& standing, const std::string& face) {
+  ctx.Add(folder + standing, [cp](const std::string& d) { WritePicture(d, Standing(cp)); });
+  struct Variant { const char* prefix; int w, h; };
+  const Variant variants[4] = {{"", 120, 110}, {"MD", 100, 100}, {"MA", 60, 60}, {"MAG", 160, 160}};
+  for (const Variant& v : variants) {
+    int w = v.w, h = v.h;
+    ctx.Add(folder + v.prefix + face, [cp, w, h](const std::string& d) { WritePicture(d, Face(cp, w, h)); });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 3. Pictures and thumbnails
+// ---------------------------------------------------------------------------
+Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::string& where) {
+  Picture p = MakePicture(w, h, false);
+  uint32_t seed = uint32_t(id) * 11 + (kind == "HS" ? 500 : kind == "XG" ? 900 : 0);
+  VerticalGradient(p, Box{0, 0, w, h}, SeedColour(seed, 215), SeedColour(seed, 120));
+  // A soft horizon band, so pictures differ in shape as well as colour.
+  int band = h * (30 + int(seed % 40)) / 100;
+  BlendBox(p, Box{0, band, w, h / 12 + 2}, MakeRgba(255, 255, 255, 50));
+  const std::string label = kind + " " + Num(id);
+  DrawLabel(p, Box{0, h / 2 - h / 8, w, h / 5}, label, h / 6, kWhite, ALIGN_CENTRE, kShadow);
+  if (!where.empty() && h >= 200)
+    DrawLabel(p, Box{0, h / 2 + h / 10, w, h / 16}, where, h / 20, kWhite, ALIGN_CENTRE, kShadow);
+  return p;
+}
+
+// Add-on picture ids the gallery draws unscaled as 160x120 slot pictures.
+bool IsGallerySlotPicture(int id) {
+  return (id >= 22 && id <= 27) || (id >= 31 && id <= 33) || (id >= 52 && id <= 55);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Effect frames
+// ---------------------------------------------------------------------------
+struct EffectLook {
+  int id;
+  bool transparent;
+  const char* label;
+};
+
+// How each coded effect is drawn by the game: over the table with alpha, or
+// as a full opaque screen. Effects not listed (the scripts' own) are opaque.
+const EffectLook kEffectLooks[] = {
+    {9, false, "ステージ3 カン"},     {10, false, "ステージ2 積み込み"}, {12, false, "ステージ7 リーチ"},
+    {13, false, "ステージ4 霧"},      {15, false, "演出 15"},            {16, false, "ステージ8 特殊牌"},
+    {17, false, "ステージ1 演出"},    {18, false, "演出 18"},            {19, true, "サイコロ"},
+    {20, false, "親は 席1"},          {21, false, "親は 席2"},           {22, false, "親は 席1"},
+    {23, false, "親は 席2"},          {24, false, "親は 席3"},           {25, false, "親は 席4"},
+    {26, false, "サイコロ (四人)"},   {27, true, "柚千里"},              {28, true, "ツモ"},
+    {29, true, "ロン"},               {30, true, "柚螢子"},              {31, true, "星宮日向子"},
+    {32, true, "綾瀬紗織"},           {33, true, "加賀見舞花"},          {34, true, "佐々木七海"},
+    {36, true, "久遠寺彩香"},         {37, true, "シャルロッテ"},        {38, true, "シナモ"},
+    {39, true, "御影環"},             {41, false, "演出 41"},            {50, true, "小野寺澪"},
+    {51, false, "番外2 鳴き"},        {52, true, "花水木すずな"},        {53, false, "番外1 リーチ"},
+    {54, true, "ミズホ"},             {55, false, "番外3 演出"},         {56, true, "ヤヨイ"},
+    {57, false, "番外4 河和了"},
+};
+
+EffectLook LookOf(int id) {
+  for (const EffectLook& e : kEffectLooks)
+    if (e.id == id) return e;
+  return EffectLook{id, false, nullptr};
+}
+
+// Frame k of an effect: a band sweeps across and a counter shows k, so
+// frames differ visibly and a test can tell them apart.
+Picture EffectFrame(int id, int frame, int frames) {
+  EffectLook look = LookOf(id);
+  std::string label = look.label ? look.label : "演出 " + Num(id);
+  std::string counter = "EF " + Num(id) + "  " + Num(frame + 1) + "/" + Num(frames);
+  int bandX = frames > 1 ? frame * 700 / (frames - 1) : 350;
+  if (id == 28 || id == 29) {   // the words, drawn at y 100
+    Picture p = MakePicture(800, 300, true);
+    int a = std::min(255, 60 + frame * 20);
+    BlendBox(p, Box{0, 100, 800, 100}, MakeRgba(200, 30, 30, a / 2));
+    DrawLabel(p, Box{0, 90, 800, 120}, label, 110, MakeRgba(255, 240, 80, a), ALIGN_CENTRE,
+              MakeRgba(120, 0, 0, a));
+    DrawLabel(p, Box{bandX, 220, 100, 30}, Num(frame + 1), 24, kWhite, ALIGN_CENTRE, kShadow);
+    return p;
+  }
+  if (look.transparent) {
+    Picture p = MakePicture(800, 600, true);
+    if (id == 19) {   // dice over the table
+      BlendBox(p, Box{250, 200, 300, 200}, MakeRgba(20, 20, 50, 120));
+      for (int d = 0; d < 2; ++d) {
+        int face = (frame * (d + 2) + d) % 6 + 1;
+        Box b{300 + d * 110, 250 + (frame % 5) * 4, 90, 90};
+        Panel(p, b, MakeRgba(250, 250, 245), MakeRgba(120, 120, 120), 12);
+        DrawLabel(p, b, Num(face), 64, face == 1 ? MakeRgba(200, 20, 20) : MakeRgba(20, 20, 30));
+      }
+      DrawLabel(p, Box{250, 360, 300, 30}, counter, 20, kWhite, ALIGN_CENTRE, kShadow);
+      return p;
+    }
+    // Win cut-in: a slanted ribbon slides in with the portrait's name.
+    int x0 = -800 + std::min(frame, 8) * 100;
+    Rgba ribbon = SeedColour(uint32_t(id) * 17, 200);
+    ribbon.a = 220;
+    for (int y = 180; y < 420; ++y) BlendBox(p, Box{x0 + (420 - y) / 3, y, 800, 1}, ribbon);
+    FillCircle(p, x0 + 620, 300, 100, MakeRgba(250, 226, 206, 255));
+    DrawLabel(p, Box{x0 + 40, 240, 480, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
+    DrawLabel(p, Box{x0 + 40, 340, 480, 40}, counter, 26, kWhite, ALIGN_CENTRE, kShadow);
+    return p;
+  }
+  Picture p = MakePicture(800, 600, false);
+  uint32_t seed = uint32_t(id) * 23 + 7;
+  VerticalGradient(p, Box{0, 0, 800, 600}, SeedColour(seed, 200), SeedColour(seed, 90));
+  BlendBox(p, Box{bandX, 0, 100, 600}, MakeRgba(255, 255, 255, 90));
+  DrawLabel(p, Box{0, 200, 800, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
+  DrawLabel(p, Box{0, 320, 800, 60}, counter, 48, kWhite, ALIGN_CENTRE, kShadow);
+  return p;
+}
+
+std::string FrameSuffix(int k) {
+  if (k == 49) return "";
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02d", k + 1);
+  return buf;
+}
+
+// ---------------------------------------------------------------------------
+// 5. Wipe masks and explanation pages
+// ---------------------------------------------------------------------------
+// Mask k of a wipe covers a growing area: bars from the left, an iris from
+// the centre, or blocks in a fixed shuffled order.
+std::vector<uint8_t> WipeMask(const std::string& base, int k, int frames) {
+  std::vector<uint8_t> m(800 * 600, 0);
+  double t = double(k + 1) / frames;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      bool on;
+      if (base == "wpIR") {
+        on = std::hypot(x - 400.0, y - 300.0) <= t * 500.0;
+      } else if (base == "wpRB") {
+        int block = (x / 80) + (y / 60) * 10;            // 100 blocks
+        int order = (block * 37 + 11) % 100;             // a fixed shuffle
+        on = order < int(std::ceil(t * 100));
+      } else {
+        on = (x % 80) < int(std::ceil(t * 80));          // bars from the left
+      }
+      m[size_t(y) * 800 + x] = on ? 255 : 0;
+    }
+  return m;
+}
+
+Picture ExplanationPage(int id) {
+  if (id == 13) {   // the title strip: 18 cells of 400x80
+    Picture p = MakePicture(7200, 80, true);
+    for (int t = 0; t < 18; ++t) {
+      Panel(p, Box{400 * t + 2, 2, 396, 76}, MakeRgba(240, 235, 220, 245), MakeRgba(120, 90, 60), 8);
+      DrawLabel(p, Box{400 * t + 10, 10, 380, 60}, "ルール見出し " + Num(t), 40, MakeRgba(50, 30, 20));
+    }
+    return p;
+  }
+  if (id == 14) {   // the text frame
+    Picture p = MakePicture(750, 500, true);
+    Panel(p, Box{0, 0, 750, 500}, MakeRgba(255, 252, 240, 215), MakeRgba(140, 110, 70), 12);
+    return p;
+  }
+  Picture p = MakePicture(800, 600, false);
+  uint32_t seed = uint32_t(id) * 31 + 9;
+  VerticalGradient(p, Box{0, 0, 800, 600}, SeedColour(seed, 220), SeedColour(seed, 150));
+  std::string label = id == 15 ? "ルールブック" : "ルール図解 " + Num(id);
+  DrawLabel(p, Box{0, 230, 800, 80}, label, 64, kWhite, ALIGN_CENTRE, kShadow);
+  DrawLabel(p, Box{0, 320, 800, 40}, "SETU " + Num(id), 30, kWhite, ALIGN_CENTRE, kShadow);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// 6. Walking both catalogues
+// ---------------------------------------------------------------------------
+struct Walk {
+  GenContext& ctx;
+  std::string folder;   // "" for the base file, else the pack folder (Shift-JIS)
+  int character = 0;
+  std::string nameSjis;
+};
+
+void AddLine(Walk& w, const std::vector<std::string>& f) {
+  const std::string& kind = f[0];
+  GenContext& ctx = w.ctx;
+  bool addon = !w.folder.empty();
+  auto has = [&](const char* k) { return kind.find(k) != std::string::npos; };
+  if (has("CR") && f.size() >= 3) {
+    w.character = ToInt(f[1]);
+    w.nameSjis = Utf8ToSjis(f[2]);
+  }
+  if (has("CP") && f.size() >= 4) {
+    CharacterPose cp{w.character, ToInt(f[1]), w.nameSjis};
+    std::string folder = addon ? w.folder : "Aimg\\";
+    AddCharacterPose(ctx, folder, cp, Utf8ToSjis(f[2]), Utf8ToSjis(f[3]));
+  }
+  if ((has("BG") || has("HS")) && !addon && f.size() >= 3) {
+    std::string k = has("BG") ? "BG" : "HS";
+    int id = ToInt(f[1]);
+    std::string file = Utf8ToSjis(f[2]);
+    ctx.Add("BGimg\\" + file, [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 800, 600, "")); });
+    ctx.Add("BGimg\\MG\\GM" + file,
+            [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 160, 120, "")); });
+  }
+  if (has("XG") && addon && f.size() >= 3) {
+    int id = ToInt(f[1]);
+    std::string where = SjisToUtf8(w.folder);
+    bool slot = IsGallerySlotPicture(id);
+    std::string folderSjis = w.folder;
+    ctx.Add(w.folder + Utf8ToSjis(f[2]), [id, slot, folderSjis](const std::string& d) {
+      WritePicture(d, StoryPicture("XG", id, slot ? 160 : 800, slot ? 120 : 600, folderSjis));
+    });
+  }
+  if (has("BM") && f.size() >= 3) {
+    int id = ToInt(f[1]);
+    ctx.Add((addon ? w.folder : std::string("Bgm\\")) + Utf8ToSjis(f[2]),
+            [id](const std::string& d) { WriteBytes(d, MakeMusic(id)); });
+  }
+  if (has("SE") && f.size() >= 3) {
+    int id = ToInt(f[1]);
+    ctx.Add("SE\\" + Utf8ToSjis(f[2]), [id](const std::string& d) { WriteBytes(d, MakeSoundEffect(id)); });
+  }
+  if (has("EF") && f.size() >= 4) {
+    int id = ToInt(f[1]), last = ToInt(f[2]);
+    std::string base = (addon ? w.folder : std::string("EFFECT\\")) + Utf8ToSjis(f[3]);
+    for (int k = 0; k <= last && k < 50; ++k)
+      ctx.Add(base + FrameSuffix(k) + ".png",
+              [id, k, last](const std::string& d) { WritePicture(d, EffectFrame(id, k, last + 1)); });
+  }
+  if (has("WI") && f.size() >= 4) {
+    int last = ToInt(f[2]);
+    std::string base = f[3];
+    for (int k = 0; k <= last && k < 50; ++k)
+      ctx.Add("WIPE\\" + Utf8ToSjis(base) + FrameSuffix(k) + ".bmp", [base, k, last](const std::string& d) {
+        WriteMaskBmp(d, 800, 600, WipeMask(base, k, last + 1));
+      });
+  }
+  if (has("ST") && !addon && f.size() >= 3) {
+    int id = ToInt(f[1]);
+    ctx.Add("SETU\\" + Utf8ToSjis(f[2]), [id](const std::string& d) { WritePicture(d, ExplanationPage(id)); });
+  }
+}
+
+// Pack folders by the character that opens their section.
+std::string PackFolder(int character) {
+  switch (character) {
+    case 51: return "EXCHAR\\SUZUNA\\";
+    case 52: return "EXCHAR\\MIO\\";
+    case 59: return "EXCHAR\\MIZUHO\\";
+    case 60: return "EXCHAR\\YAYOI\\";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+bool AddCatalogueAssets(GenContext& ctx) {
+  auto base = ReadCatalogue(ctx.dataDir + "/txt/CHARSEET.txt");
+  auto addon = ReadCatalogue(ctx.dataDir + "/txt/PATCHCHAR.txt");
+  if (base.empty() || addon.empty()) return false;
+  Walk w{ctx};
+  for (auto& f : base) AddLine(w, f);
+  Walk a{ctx};
+  for (auto& f : addon) {
+    if (f[0].find("CR") != std::string::npos && f.size() >= 2) a.folder = PackFolder(ToInt(f[1]));
+    if (!a.folder.empty()) AddLine(a, f);
+  }
+  // Pack 5 has no catalogue lines: its probe picture alone marks it installed.
+  CharacterPose juri{61, 4, "ジュリ"};
+  ctx.Add("EXCHAR\\JURI\\yayo1.png", [juri](const std::string& d) { WritePicture(d, Standing(juri)); });
+  return true;
+}
