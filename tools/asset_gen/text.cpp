@@ -31,13 +31,16 @@ TextInk Rasterise(const std::string& sjis, int size) {
   int font = FontOfSize(size);
   if (font == -1 || sjis.empty()) return ink;
   constexpr int kOrigin = 8;
-  ClearDrawTarget(nullptr);
+  // Only the band the label can reach is cleared and read back.
+  const int bandH = std::min(KIT_SCREEN_HEIGHT, size * 2 + 2 * kOrigin);
+  KitRect band{0, 0, KIT_SCREEN_WIDTH, bandH};
+  ClearDrawTarget(&band);
   DrawTextWithFont(kOrigin, kOrigin, sjis.c_str(), MakeColorValue(255, 255, 255), font);
   const uint16_t* px = GetBackScreenPixels();
   if (!px) return ink;
   // The green channel has six bits: the finest coverage the back screen keeps.
   int x1 = KIT_SCREEN_WIDTH, y1 = KIT_SCREEN_HEIGHT, x2 = -1, y2 = -1;
-  for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y)
+  for (int y = 0; y < bandH; ++y)
     for (int x = 0; x < KIT_SCREEN_WIDTH; ++x)
       if ((px[y * KIT_SCREEN_WIDTH + x] >> 5) & 63) {
         x1 = std::min(x1, x);
