@@ -31,7 +31,7 @@ void ClearInput();                                   // nothing held, close requ
 
 uint16_t Pixel(int x, int y);                        // back-screen 5-6-5 value, 0 outside
 std::string DumpScreen(const std::string& name);     // PNG in HZ_TEST_OUTPUT_DIR; returns its path ("" on failure)
-std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // file under the game folder ('/' separated)
+std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // disk path under the game folder: UTF-8, '/' separated (use u8"" literals)
 
 // A test fixture that starts the headless kit in a fresh folder for every test.
 class KitTest : public ::testing::Test {

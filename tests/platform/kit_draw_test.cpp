@@ -1,0 +1,252 @@
+// The software renderer, pixel by pixel, on small generated pictures.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit.h"
+#include "platform/picture_files.h"
+#include "support/headless.h"
+
+namespace {
+
+using headless::Pixel;
+
+constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
+constexpr uint32_t R = 0xFF0000FF, G = 0x00FF00FF, B = 0x0000FFFF, K = 0x000000FF, W = 0xFFFFFFFF;
+
+class DrawTest : public headless::KitTest {
+ protected:
+  int Load(const std::string& name, int w, int h, const std::vector<uint32_t>& px, bool alpha = false,
+           const std::string& fmt = "png") {
+    WritePicture(name, w, h, px, alpha, fmt);
+    std::string gamePath = name;
+    for (char& c : gamePath) if (c == '/') c = '\\';
+    return LoadImageFile(gamePath.c_str(), 0);
+  }
+  // Fills the screen with one colour through a stretched 1x1 picture.
+  void Fill(uint32_t rgba) {
+    int h = Load("fill.png", 1, 1, {rgba});
+    ASSERT_EQ(DrawImageStretched(0, 0, 800, 600, h, 0), 0);
+    ReleaseImage(h);
+  }
+  std::vector<uint16_t> Row(int x, int y, int n) {
+    std::vector<uint16_t> v;
+    for (int i = 0; i < n; ++i) v.push_back(Pixel(x + i, y));
+    return v;
+  }
+  std::string LogText() {
+    std::ifstream in(headless::GameFolder() + "/Log.txt", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST(ColorValueTest, PacksEightBitChannelsIntoFiveSixFive) {
+  struct Case { int r, g, b; ColorValue want; };
+  const Case cases[] = {
+    {255, 255, 255, 0xFFFF}, {0, 0, 0, 0x0000}, {255, 0, 0, 0xF800}, {0, 255, 0, 0x07E0},
+    {0, 0, 255, 0x001F}, {255, 0, 255, 0xF81F}, {8, 4, 8, 0x0821}, {7, 3, 7, 0x0000}, {128, 128, 128, 0x8410},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeColorValue(c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(DrawTest, ClearFillsBlackAndOpaqueDrawCopiesBlackToo) {
+  Fill(W);
+  ASSERT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(Pixel(0, 0), 0);
+  EXPECT_EQ(Pixel(799, 599), 0);
+  Fill(W);
+  int img = Load("rkg.png", 3, 1, {R, K, G});
+  ASSERT_EQ(DrawImage(10, 10, img, 0), 0);
+  EXPECT_EQ(Row(9, 10, 5), (std::vector<uint16_t>{kWhite, kRed, 0, kGreen, kWhite}));
+}
+
+TEST_F(DrawTest, TransparencyMakesPureBlackClearOnPicturesWithoutAlpha) {
+  Fill(W);
+  // (4,0,0) packs to 0 but is not pure black: it must stay visible.
+  int img = Load("rkg.bmp", 4, 1, {R, K, G, 0x040000FF}, false, "bmp");
+  ASSERT_EQ(DrawImage(10, 10, img, 1), 0);
+  auto row = Row(10, 10, 4);
+  EXPECT_EQ(row[0], kRed);
+  EXPECT_EQ(row[1], kWhite);
+  EXPECT_EQ(row[2], kGreen);
+  EXPECT_NE(row[3], kWhite);
+}
+
+TEST_F(DrawTest, PerPixelAlphaAndBlendLevels) {
+  // Alpha 0, 128, 255 over black, at blend none, 128 and 0.
+  int img = Load("alpha.png", 3, 1, {0xFFFFFF00, 0xFFFFFF80, 0xFFFFFFFF}, true);
+  struct Case { int mode, param; std::vector<uint16_t> want; };
+  const Case cases[] = {
+    {BLEND_NONE, 0, {0, 0x7BEF, kWhite}},
+    {BLEND_ALPHA, 255, {0, 0x7BEF, kWhite}},
+    {BLEND_ALPHA, 128, {0, 0x39E7, 0x7BEF}},
+    {BLEND_ALPHA, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ClearDrawTarget();
+    SetBlendMode(c.mode, c.param);
+    ASSERT_EQ(DrawImage(0, 0, img, 1), 0);
+    EXPECT_EQ(Row(0, 0, 3), c.want) << "blend " << c.mode << "/" << c.param;
+  }
+  // Without transparency the alpha is ignored, the blend still applies.
+  ClearDrawTarget();
+  SetBlendMode(BLEND_ALPHA, 128);
+  DrawImage(0, 0, img, 0);
+  EXPECT_EQ(Row(0, 0, 3), (std::vector<uint16_t>{0x7BEF, 0x7BEF, 0x7BEF}));
+}
+
+TEST_F(DrawTest, AlphaCompanionFileSuppliesTheAlpha) {
+  Fill(W);
+  WritePicture("Simg/face.png", 3, 1, {R, K, G}, false);
+  // Companion: blue channel is the alpha; black there is clear, so the
+  // picture's own black pixel is drawn where the companion says opaque.
+  WritePicture("Simg/face_a.png", 3, 1, {0x000000FF, 0x0000FFFF, 0x0000FFFF}, false);
+  int img = LoadImageFile("SIMG\\Face.png", 0);
+  ASSERT_NE(img, -1);
+  DrawImage(0, 0, img, 1);
+  EXPECT_EQ(Row(0, 0, 3), (std::vector<uint16_t>{kWhite, 0, kGreen}));
+  // A companion of another size is ignored (and logged).
+  WritePicture("Simg/odd.png", 2, 1, {R, K}, false);
+  WritePicture("Simg/odd_a.png", 3, 1, Solid(3, 1, K), false);
+  int odd = LoadImageFile("Simg\\odd.png", 0);
+  ASSERT_NE(odd, -1);
+  DrawImage(0, 1, odd, 1);
+  EXPECT_EQ(Row(0, 1, 2), (std::vector<uint16_t>{kRed, kWhite}));
+  EXPECT_NE(LogText().find("odd.png"), std::string::npos);
+}
+
+TEST_F(DrawTest, ClipRectangleLimitsEveryDraw) {
+  Fill(W);
+  int img = Load("rgb.png", 3, 1, {R, G, B});
+  SetClipRect(11, 10, 12, 11);
+  DrawImage(10, 10, img, 0);
+  DrawImageStretched(10, 11, 13, 12, img, 0);
+  DrawImagePart(10, 12, 0, 0, 3, 1, img, 0, 1);
+  SetClipRect(0, 0, 800, 600);
+  EXPECT_EQ(Row(10, 10, 3), (std::vector<uint16_t>{kWhite, kGreen, kWhite}));
+  EXPECT_EQ(Row(10, 11, 3), (std::vector<uint16_t>{kWhite, kWhite, kWhite}));   // clipped out by row
+  // Drawing partly off screen is cut at the screen's edge.
+  EXPECT_EQ(DrawImage(798, 599, img, 0), 0);
+  EXPECT_EQ(DrawImage(-2, -0, img, 0), 0);
+  EXPECT_EQ(Pixel(799, 599), kGreen);
+  EXPECT_EQ(Pixel(0, 0), kBlue);
+}
+
+TEST_F(DrawTest, MaskLayerLetsDrawsThroughOnlyWhereItIsSet) {
+  Fill(W);
+  WritePicture("WIPE/m.bmp", 3, 1, {0x0000FFFF, K, 0x000001FF}, false, "bmp");
+  int mask = LoadMaskImage("wipe\\M.bmp");
+  ASSERT_NE(mask, -1);
+  int img = Load("rrr.png", 3, 1, Solid(3, 1, R));
+  ASSERT_EQ(CreateMaskLayer(), 0);
+  ASSERT_EQ(CombineMaskIntoLayer(10, 10, mask, MASK_OR), 0);
+  SetMaskLayerEnabled(1);
+  DrawImage(10, 10, img, 1);
+  EXPECT_EQ(Row(10, 10, 3), (std::vector<uint16_t>{kRed, kWhite, kRed}));
+  SetMaskLayerEnabled(0);
+  DrawImage(10, 11, img, 1);
+  EXPECT_EQ(Row(10, 11, 3), (std::vector<uint16_t>{kRed, kRed, kRed}));
+  DeleteMaskLayer();
+  EXPECT_EQ(CombineMaskIntoLayer(0, 0, mask, MASK_OR), -1);   // no layer any more
+}
+
+TEST_F(DrawTest, DrawImagePartCutsTheSourceToThePictureAndMirrors) {
+  int img = Load("sheet.png", 4, 2, {R, G, B, W, K, K, K, K});
+  struct Case { int srcX, srcY, w, h, mirror; std::vector<uint16_t> want; };   // row y=0, x 10..15
+  const Case cases[] = {
+    {1, 0, 2, 1, 0, {kGreen, kBlue, 0, 0, 0, 0}},
+    {2, 0, 4, 1, 0, {kBlue, kWhite, 0, 0, 0, 0}},          // right part outside: not read
+    {-1, 0, 3, 1, 0, {0, kRed, kGreen, 0, 0, 0}},          // left part outside: moves right
+    {0, 0, 3, 1, 1, {kBlue, kGreen, kRed, 0, 0, 0}},       // mirrored
+    {-1, 0, 3, 1, 1, {kGreen, kRed, 0, 0, 0, 0}},          // mirrored, cut on the source's left
+    {3, -5, 1, 6, 0, {kWhite, 0, 0, 0, 0, 0}},             // rows above the picture skipped
+    {9, 0, 2, 1, 0, {0, 0, 0, 0, 0, 0}},                   // wholly outside
+  };
+  for (const Case& c : cases) {
+    ClearDrawTarget();
+    ASSERT_EQ(DrawImagePart(10, 0, c.srcX, c.srcY, c.w, c.h, img, 0, c.mirror), 0);
+    int y = c.srcY < 0 ? -c.srcY : 0;
+    EXPECT_EQ(Row(10, y, 6), c.want) << c.srcX << "," << c.srcY << " mirror " << c.mirror;
+  }
+}
+
+TEST_F(DrawTest, StretchedDrawTakesTheNearestPixel) {
+  int img = Load("rg.png", 2, 1, {R, G});
+  ASSERT_EQ(DrawImageStretched(0, 0, 4, 2, img, 0), 0);
+  EXPECT_EQ(Row(0, 0, 5), (std::vector<uint16_t>{kRed, kRed, kGreen, kGreen, 0}));
+  EXPECT_EQ(Row(0, 1, 5), (std::vector<uint16_t>{kRed, kRed, kGreen, kGreen, 0}));
+  EXPECT_EQ(Pixel(0, 2), 0);
+  // Transparent stretch keeps the holes; an empty rectangle draws nothing.
+  Fill(W);
+  int holes = Load("rk.png", 2, 1, {R, K});
+  DrawImageStretched(0, 0, 4, 1, holes, 1);
+  EXPECT_EQ(Row(0, 0, 4), (std::vector<uint16_t>{kRed, kRed, kWhite, kWhite}));
+  EXPECT_EQ(DrawImageStretched(5, 5, 5, 9, holes, 1), 0);
+}
+
+TEST_F(DrawTest, HandlesAreRefusedWhenStaleWrongKindOrMadeUp) {
+  int img = Load("one.png", 1, 1, {R});
+  ASSERT_NE(img, -1);
+  EXPECT_GT(img, 0xFFFF);                  // never 0 nor a small id like 30
+  for (int bad : {-1, 0, 30, 1, img + 1}) EXPECT_EQ(DrawImage(0, 0, bad, 0), -1) << bad;
+  int w = 0, h = 0;
+  EXPECT_EQ(GetImageSize(img, &w, &h), 0);
+  EXPECT_EQ(w * 10 + h, 11);
+  ASSERT_EQ(ReleaseImage(img), 0);
+  EXPECT_EQ(DrawImage(0, 0, img, 0), -1);  // stale
+  EXPECT_EQ(ReleaseImage(img), -1);
+  EXPECT_EQ(GetImageSize(img, &w, &h), -1);
+  int again = Load("one.png", 1, 1, {R});
+  EXPECT_NE(again, img);                   // the slot is reused under a new check number
+  EXPECT_EQ(DrawImage(0, 0, img, 0), -1);
+
+  WritePicture("m.bmp", 1, 1, {B}, false, "bmp");
+  int mask = LoadMaskImage("m.bmp");
+  int font = CreateFontToHandle(nullptr, 16, 3, FONT_STYLE_NORMAL, -1, -1, 0, -1, -1);
+  ASSERT_NE(mask, -1);
+  ASSERT_NE(font, -1);
+  EXPECT_EQ(DrawImage(0, 0, mask, 0), -1);
+  EXPECT_EQ(DrawImage(0, 0, font, 0), -1);
+  EXPECT_EQ(DrawTextWithFont(0, 0, "a", kWhite, again), -1);
+  ASSERT_EQ(CreateMaskLayer(), 0);
+  EXPECT_EQ(CombineMaskIntoLayer(0, 0, again, MASK_OR), -1);
+  EXPECT_EQ(ClearDrawTarget(), 0);
+  EXPECT_EQ(Pixel(0, 0), 0);               // nothing was drawn by the refused calls
+  EXPECT_EQ(LoadImageFile("missing.png", 0), -1);
+  EXPECT_EQ(LoadImageFile("log.txt", 0), -1);   // the log exists by now but is no picture
+  EXPECT_NE(LogText().find("DrawImage: not a picture handle"), std::string::npos);
+}
+
+TEST_F(DrawTest, DrawingSwitchedOffCountsButTouchesNothing) {
+  int img = Load("one.png", 1, 1, {R});
+  const long before = GetDrawCallCount();
+  SetDrawingEnabled(0);
+  EXPECT_EQ(DrawImage(0, 0, img, 0), 0);
+  EXPECT_EQ(DrawImagePart(0, 0, 0, 0, 1, 1, img, 1, 1), 0);
+  EXPECT_EQ(DrawImage(0, 0, 30, 0), -1);   // still checked, not counted
+  EXPECT_EQ(Pixel(0, 0), 0);
+  EXPECT_EQ(GetDrawCallCount(), before + 2);
+  SetDrawingEnabled(1);
+  DrawImage(0, 0, img, 0);
+  EXPECT_EQ(Pixel(0, 0), kRed);
+}
+
+TEST_F(DrawTest, ScreenCaptureRoundTripsThroughABmp) {
+  int img = Load("rgb.png", 3, 1, {R, G, B});
+  DrawImage(5, 5, img, 0);
+  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 80, 1, -1), 0);
+  ClearDrawTarget();
+  int back = LoadImageFile("dat\\save.BMP", 0);
+  ASSERT_NE(back, -1);
+  int w, h;
+  GetImageSize(back, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  DrawImage(0, 0, back, 0);
+  EXPECT_EQ(Row(5, 5, 3), (std::vector<uint16_t>{kRed, kGreen, kBlue}));
+  EXPECT_FALSE(headless::DumpScreen("platform_capture").empty());
+}
+
+}  // namespace

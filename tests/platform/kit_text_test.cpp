@@ -1,0 +1,125 @@
+// Shift-JIS text: literals, character steps, and glyphs drawn in both styles.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/kit.h"
+#include "support/headless.h"
+
+namespace {
+
+using headless::Pixel;
+
+TEST(ShiftJisTest, LiteralsCompileToShiftJisBytes) {
+  const char* s = "すずな";
+  ASSERT_EQ(std::strlen(s), 6u);
+  const unsigned char want[] = {0x82, 0xB7, 0x82, 0xB8, 0x82, 0xC8};
+  EXPECT_EQ(std::memcmp(s, want, 6), 0);
+}
+
+TEST(ShiftJisTest, CharacterStepsAndHelpersSkipDoubleByteCharacters) {
+  const char* text = "aソ表b";          // ソ = 83 5C and 表 = 95 5C end in a backslash byte
+  EXPECT_EQ(GetCharByteOffset(text, 0), 0);
+  EXPECT_EQ(GetCharByteOffset(text, 1), 1);
+  EXPECT_EQ(GetCharByteOffset(text, 2), 3);
+  EXPECT_EQ(GetCharByteOffset(text, 3), 5);
+  EXPECT_EQ(GetCharByteOffset(text, 9), 6);   // stops at the end
+  EXPECT_EQ(GetCharByteOffset(text + 1, 1), 2);
+  EXPECT_EQ(SjisFindByte(text, '\\'), nullptr);
+  const char* path = "表\\x";
+  EXPECT_EQ(SjisFindByte(path, '\\'), path + 2);
+  char up[] = "abcソz";               // ソ's trail byte is no letter to fold, 'z' is
+  SjisUpperAscii(up);
+  EXPECT_STREQ(up, "ABCソZ");
+  char trail[] = "\x83\x61";          // a trail byte 'a' stays as it is
+  SjisUpperAscii(trail);
+  EXPECT_EQ(trail[1], 'a');
+}
+
+struct InkBox { int count = 0, x1 = 9999, y1 = 9999, x2 = -1, y2 = -1; };
+
+template <typename Pred>
+InkBox FindInkWhere(Pred pred) {
+  InkBox b;
+  for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x)
+      if (pred(Pixel(x, y))) {
+        ++b.count;
+        b.x1 = std::min(b.x1, x); b.y1 = std::min(b.y1, y);
+        b.x2 = std::max(b.x2, x); b.y2 = std::max(b.y2, y);
+      }
+  return b;
+}
+
+InkBox FindInk(uint16_t color) { return FindInkWhere([color](uint16_t p) { return p == color; }); }
+
+using TextTest = headless::KitTest;
+
+TEST_F(TextTest, AntialiasedTextInksOnlyItsBox) {
+  int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  ASSERT_NE(font, -1);
+  ASSERT_EQ(DrawTextWithFont(100, 200, "すずな", MakeColorValue(255, 255, 255), font), 0);
+  InkBox white = FindInk(0xFFFF);
+  EXPECT_GT(white.count, 30);
+  EXPECT_GE(white.x1, 100);
+  EXPECT_LT(white.x2, 100 + 3 * 22);
+  EXPECT_GE(white.y1, 200);
+  EXPECT_LT(white.y2, 200 + 28);
+  // Smoothing leaves grey between ink and paper.
+  int grey = 0;
+  for (int y = 195; y < 235; ++y)
+    for (int x = 95; x < 175; ++x)
+      if (Pixel(x, y) != 0 && Pixel(x, y) != 0xFFFF) ++grey;
+  EXPECT_GT(grey, 10);
+  headless::DumpScreen("platform_text_antialias");
+}
+
+TEST_F(TextTest, EdgedTextDrawsAnOutlineInTheEdgeColour) {
+  int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_EDGE + FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  ASSERT_NE(font, -1);
+  const ColorValue red = MakeColorValue(255, 0, 0);
+  ASSERT_EQ(DrawTextWithFont(300, 300, "すずなABC", MakeColorValue(255, 255, 255), font, red), 0);
+  InkBox white = FindInk(0xFFFF), edge = FindInk(red);
+  InkBox all = FindInkWhere([](uint16_t p) { return p != 0; });
+  EXPECT_GT(white.count, 30);
+  EXPECT_GT(edge.count, 30);
+  // The outline surrounds the letters: it reaches past them on every side.
+  EXPECT_LT(all.x1, white.x1);
+  EXPECT_GT(all.x2, white.x2);
+  EXPECT_LT(all.y1, white.y1);
+  EXPECT_GT(all.y2, white.y2);
+  EXPECT_GE(all.x1, 298);
+  EXPECT_GE(all.y1, 298);
+  EXPECT_LT(all.y2, 300 + 30);
+  headless::DumpScreen("platform_text_edge");
+}
+
+TEST_F(TextTest, DefaultFontAndHardEdgedStyleDrawOnlyFullInk) {
+  ASSERT_EQ(SetDefaultFontSize(18), 0);
+  ASSERT_EQ(DrawTextWithDefaultFont(10, 10, "表ソ牌", 30, 0), 0);
+  InkBox blue = FindInk(30);
+  EXPECT_GT(blue.count, 20);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) EXPECT_TRUE(Pixel(x, y) == 0 || Pixel(x, y) == 30) << x << "," << y;
+  EXPECT_EQ(SetDefaultFontFace("", -1), 0);                        // empty keeps the face
+  EXPECT_EQ(SetDefaultFontFace("no such face at all", -1), -1);
+}
+
+TEST_F(TextTest, InstalledJapaneseFontsAreListedAsShiftJisNames) {
+  const int count = ListInstalledFonts(nullptr, 0, 1);
+  ASSERT_GT(count, 0);
+  std::vector<char> names(static_cast<size_t>(count) * 64);
+  ASSERT_EQ(ListInstalledFonts(names.data(), count, 1), count);
+  bool ipa = false;
+  for (int i = 0; i < count; ++i) {
+    const char* n = names.data() + i * 64;
+    EXPECT_LT(std::strlen(n), 64u);
+    if (std::strstr(n, "IPA")) ipa = true;
+  }
+  EXPECT_TRUE(ipa);
+  // The first listed face can be made the default one.
+  EXPECT_EQ(SetDefaultFontFace(names.data(), -1), 0);
+  EXPECT_EQ(DrawTextWithDefaultFont(0, 0, "a", 0xFFFF), 0);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The real window: opens, shows a drawn frame, and reads it back. Needs a
+// display (ctest runs it under xvfb-run); without one it is skipped.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+TEST(WindowTest, OpensDrawsAFrameAndReadsItBack) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "hzkit-window";
+  fs::create_directories(folder);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  SetHeadlessMode(0);
+  ASSERT_EQ(SetWindowTitle("ハルカゼ牌遊戯 ver0.97A"), 0);
+  ASSERT_EQ(SetScreenMode(800, 600, 16, 60), 0);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  if (InitializeKit() != 0) GTEST_SKIP() << "no window can be opened here";
+  ShowMouseCursor(0);
+  ASSERT_EQ(SelectDrawTarget(DRAW_TARGET_BACK), 0);
+
+  // A red picture on the left half, green text-free right half from a second picture.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 400, 600, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 0));
+  IMG_SavePNG(s, (folder / "red.png").c_str());
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 255, 0));
+  IMG_SavePNG(s, (folder / "green.png").c_str());
+  SDL_FreeSurface(s);
+  const int red = LoadImageFile("red.png", 0), green = LoadImageFile("GREEN.PNG", 0);
+  ASSERT_NE(red, -1);
+  ASSERT_NE(green, -1);
+
+  ClearDrawTarget();
+  DrawImage(0, 0, red, 0);
+  DrawImage(400, 0, green, 0);
+  const int t0 = GetTickMilliseconds();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(PresentFrame(), 0);
+    ASSERT_EQ(PumpMessages(), 0);
+  }
+  const int elapsed = GetTickMilliseconds() - t0;
+  EXPECT_GE(elapsed, 6 * 1000 / 60 - 2);                  // paced at 60 frames a second
+
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_EQ(KitReadWindowPixels(px, w, h), 0);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  // 5-6-5 widened back to 8 bits may lose a step or two on the way to the display.
+  auto near = [&](int x, int y, uint32_t want) {
+    const uint32_t got = px[static_cast<size_t>(y) * w + x];
+    for (int shift : {0, 8, 16}) {
+      const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+      if (a - b > 4 || b - a > 4) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(w / 4, h / 2, 0xFF0000u));
+  EXPECT_TRUE(near(3 * w / 4, h / 2, 0x00FF00u));
+  EXPECT_TRUE(near(w / 2 - 2, 2, 0xFF0000u));
+
+  SetMousePosition(100, 100);
+  int mx, my;
+  GetMousePosition(&mx, &my);
+  EXPECT_EQ(mx, 100);
+  EXPECT_EQ(ShutdownKit(), 0);
+  fs::remove_all(folder);
+}
+
+}  // namespace
