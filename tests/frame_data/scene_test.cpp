@@ -1,0 +1,279 @@
+// Scene tests of the settings, save and load pages, through the game's own
+// start-up in a headless kit.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/asset_catalogues.h"
+#include "frame/data_files.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/save_screens.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "frame/startup.h"
+#include "frame/title_menus.h"
+#include "netplay/address_book.h"
+#include "platform/kit.h"
+#include "story/cg_table.h"
+
+namespace {
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(std::string(HZ_SOURCE_DIR) + "/tests/frame_data/golden/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string GameFile(const char* gamePath) {
+  std::vector<unsigned char> bytes;
+  if (ReadWholeGameFile(gamePath, bytes) != 0) return "<missing>";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What a new process starts with: the records this area and the frame keep.
+void ResetRun() {
+  FrameInput = FrameInputState{};
+  StopwatchArmed = 0;
+  AddonPacks = AddonPackFlags{};
+  FontSet = FontSetHandles{};
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  DataFileStream = 0;
+  ScriptPlaying = 0;
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  CurrentBgmRecord = 0;
+  GameSettings = GameSettingsRecord{};
+  std::memset(SettingLevelMirror, 0, sizeof SettingLevelMirror);
+  AddressBook = AddressBookDigits{};
+  ResetCgTable();
+  ClearSaveSlots();
+  ConfigLineCounter = 0;
+  LoadScreenFromTitle = 0;
+}
+
+class DataSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "hzframeb-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    folder_ = tmpl;
+  }
+  void TearDown() override {
+    if (running_) Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  void Start() {
+    ResetRun();
+    SetHeadlessMode(1);
+    ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
+    ASSERT_EQ(StartUpGame(), 0);
+    running_ = true;
+  }
+  void Stop() {
+    ShutDownGame();
+    running_ = false;
+  }
+
+  void Input() { HeadlessSetInput(input_); }
+  void Move(int x, int y) {
+    input_.mouseX = x;
+    input_.mouseY = y;
+    Input();
+  }
+  // A click as the player makes it: point, rest a frame so the button under
+  // the pointer lights, press for a frame, let go.
+  template <typename Frame>
+  void Click(int x, int y, Frame frame) {
+    Move(x, y);
+    frame();
+    frame();
+    input_.mouseButtons = MOUSE_LEFT;
+    Input();
+    frame();
+    input_.mouseButtons = 0;
+    Input();
+    frame();
+  }
+
+  std::string folder_;
+  bool running_ = false;
+  HeadlessInput input_;
+};
+
+TEST_F(DataSceneTest, StartUpFromAnEmptyFolderCreatesTheFiveFiles) {
+  Start();
+  const char* files[][2] = {{"DAT\\save.ini", "save.ini"},         {"DAT\\CGFLG.txt", "CGFLG.txt"},
+                            {"DAT\\SAVEDATE.txt", "SAVEDATE.txt"}, {"DAT\\config.cfg", "config.cfg"},
+                            {"DAT\\ADDRESS.txt", "ADDRESS.txt"}};
+  for (auto& f : files) EXPECT_EQ(GameFile(f[0]), Golden(f[1])) << f[0];
+  EXPECT_EQ(GameSettings.bgmVolume, 9000);
+  EXPECT_EQ(SaveSlotTable[14].slot, 4);
+  // Nothing but the five files and the log was left in DAT.
+  for (auto& e : std::filesystem::directory_iterator(folder_ + "/DAT"))
+    EXPECT_EQ(e.path().extension().string() == ".tmp", false) << e.path();
+}
+
+TEST_F(DataSceneTest, MusicVolumeChangedOnTheExtrasPageIsWrittenToConfig) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(10, 10, frame);      // the first click of a run only arms the mouse
+  Click(600, 365, frame);    // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  Click(60, 165, frame);     // BGM level 1
+  EXPECT_EQ(GameSettings.bgmLevel, 1);
+  EXPECT_EQ(GameSettings.bgmVolume, 0);
+  EXPECT_EQ(SettingLevelMirror[1], 1);
+  EXPECT_EQ(GetCurrentSoundVolume(), 0);  // the title music follows at once
+  EXPECT_EQ(GameFile("DAT\\config.cfg"), Golden("config.cfg"));  // written on leaving only
+  Click(750, 585, frame);    // back
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  std::string expected = Golden("config.cfg");
+  expected.replace(0, 4, "BG,1");
+  EXPECT_EQ(GameFile("DAT\\config.cfg"), expected);
+}
+
+TEST_F(DataSceneTest, ReducedSettingsScreenWritesOnBack) {
+  Start();
+  auto frame = [] {
+    FrameInput.event = INPUT_NONE;
+    PollInputEvent();
+    GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+    RunSoundSettingsScreen();
+    PresentFrame();
+  };
+  Click(5, 5, frame);
+  Click(480, 260, frame);  // AT level 2
+  EXPECT_EQ(GameSettings.atValue, 500);
+  Click(750, 585, frame);  // back
+  EXPECT_EQ(ScriptDialogClosing, 1);
+  std::vector<std::string> lines;
+  std::string text = GameFile("DAT\\config.cfg");
+  EXPECT_NE(text.find("AT,2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("GM,500\r\n"), std::string::npos);
+}
+
+TEST_F(DataSceneTest, ProgressSavedOnTheSavePageLoadsBackAfterARestart) {
+  Start();
+  // The story has got somewhere.
+  SetStoryMoney(4200);
+  SetStoryChapter(3);
+  StoryProgress.charmKind = 2;
+  StoryProgress.items[SLOT_ITEM_CHARM] = 1;
+  StoryProgress.items[SLOT_ITEM_PEEK] = 1;
+  StoryProgress.items[SLOT_ITEM_OLD_SCORING] = 1;
+
+  bool done = false;
+  auto saveFrame = [&] { if (!done) done = SaveProgressScreenFrame(); };
+  BeginSaveProgressScreen();
+  Click(5, 5, saveFrame);     // arm the mouse (no slot here: nothing chosen)
+  ASSERT_FALSE(done);
+  Click(200, 400, saveFrame); // slot 2
+  ASSERT_TRUE(done);
+  EXPECT_EQ(SaveSlotTable[12].money, 4200);
+  Stop();
+
+  // A new run in the same folder.
+  Start();
+  EXPECT_EQ(SaveSlotTable[12].money, 4200);
+  EXPECT_EQ(StoryProgress.money, 0);
+  StoryProgress.items[SLOT_ITEM_OLD_SCORING] = 1;  // owned before loading, kept after
+
+  auto titleFrame = [] { RunTitleLoopFrame(); };
+  Click(10, 10, titleFrame);
+  Click(600, 315, titleFrame);  // continue
+  ASSERT_EQ(SceneId, SCENE_LOAD_PROGRESS);
+  EXPECT_EQ(LoadScreenFromTitle, 1);
+
+  done = false;
+  auto loadFrame = [&] { if (!done) done = LoadProgressScreenFrame(); };
+  BeginLoadProgressScreen();
+  Click(200, 400, loadFrame);   // slot 2
+  ASSERT_TRUE(done);
+  EXPECT_EQ(SceneId, SCENE_HUB);  // chapter 3 goes on at the hub
+  EXPECT_EQ(StoryProgress.money, 4200);
+  for (int32_t c : StoryMoneyCopies) EXPECT_EQ(c, 4200);
+  for (int32_t c : StoryChapterCopies) EXPECT_EQ(c, 3);
+  EXPECT_EQ(StoryProgress.charmKind, 2);
+  EXPECT_EQ(GetItemOwned(2), 1);                   // the charm
+  EXPECT_EQ(GetItemOwned(11), 1);                  // peek
+  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_OLD_SCORING], 1);
+}
+
+TEST_F(DataSceneTest, LoadPageBackAndWindowClose) {
+  Start();
+  auto titleFrame = [] { RunTitleLoopFrame(); };
+  Click(10, 10, titleFrame);
+  bool done = false;
+  auto loadFrame = [&] { if (!done) done = LoadProgressScreenFrame(); };
+
+  // Back from the title's continue returns to the title.
+  LoadScreenFromTitle = 1;
+  SceneId = SCENE_LOAD_PROGRESS;
+  BeginLoadProgressScreen();
+  Click(750, 15, loadFrame);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+
+  // From the hub, back leaves the scene alone.
+  done = false;
+  LoadScreenFromTitle = 0;
+  SceneId = SCENE_HUB;
+  BeginLoadProgressScreen();
+  Click(750, 15, loadFrame);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(SceneId, SCENE_HUB);
+
+  // (750, 50) is still the back button's area on the load page; (700, 50) is not.
+  done = false;
+  BeginLoadProgressScreen();
+  Move(750, 20);
+  loadFrame();
+  loadFrame();
+  Move(750, 50);  // a move is seen from the frame after the next pump
+  loadFrame();
+  loadFrame();
+  EXPECT_EQ(FrameInput.hoveredButton, 7);
+  Move(700, 50);
+  loadFrame();
+  loadFrame();
+  EXPECT_EQ(FrameInput.hoveredButton, 0);
+
+  // A closed window ends the page and returns to the title.
+  input_.closeRequest = 1;
+  Input();
+  for (int i = 0; i < 3 && !done; ++i) loadFrame();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+}
+
+TEST_F(DataSceneTest, InStorySaveMadeInChapterOneRestartsItsScript) {
+  Start();
+  SetStoryChapter(1);
+  StoryProgress.scriptId = 2;
+  StoryProgress.year = 2026;
+  std::strcpy(SaveCaptionText, "ほたる「よろしくね」");
+  StoreSaveDateSlot(3);
+  ASSERT_EQ(WriteSaveDateFile(), 0);
+  Stop();
+
+  Start();
+  EXPECT_STREQ(SaveSlotTable[3].caption, "ほたる「よろしくね」");
+  SaveSlotLoadIndex = 3;
+  LoadProgressSlot();
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(StoryProgress.scriptId, 2);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_MATCH], 1);
+}
+
+}  // namespace
