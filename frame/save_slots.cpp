@@ -216,10 +216,33 @@ int WriteSaveIniFile() {
   return FinishDataFileWrite(w);
 }
 
+namespace {
+
+// "VS" lines carry the further records 15..18; reading them back keeps a
+// rewrite of the file from dropping their numbers.
+void ParseFurtherRecordLine(const std::string_view* f, int n) {
+  int32_t v[16] = {};
+  bool ok = n == 16;
+  for (int i = 1; ok && i < n; ++i) ok = ParseDataNumber(f[i], v[i]);
+  if (!ok || v[1] < 1 || v[1] > 4) {
+    LogBadSlotLine("save.ini", DataInputLine);
+    return;
+  }
+  SaveSlot& s = SaveSlotTable[v[1] + 14];
+  s.slot = v[1];
+  for (int b = 1; b <= 10; ++b) s.items[b] = v[b + 1] == 1 ? 1 : 0;
+  s.items[SLOT_ITEM_CHARM] = static_cast<uint8_t>(v[12]);
+  for (int b = 13; b <= 15; ++b) s.items[b] = v[b] == 1 ? 1 : 0;
+}
+
+}  // namespace
+
 void ParseSaveIniLine() {
   std::string_view f[19];
   int n = SplitDataFields(DataInputLine, f, 19);
-  if (n == 0 || !DataKeyIs(f[0], "SV")) return;
+  if (n == 0) return;
+  if (DataKeyIs(f[0], "VS")) ParseFurtherRecordLine(f, n);
+  if (!DataKeyIs(f[0], "SV")) return;
   int32_t v[19] = {};
   bool ok = n >= 15;
   for (int i = 1; ok && i < n; ++i) ok = ParseDataNumber(f[i], v[i]);
