@@ -168,6 +168,9 @@ void ReadDataFile(int kind) {
   }
   CloseStreamFile(h);
   if (DataFileStream == h) DataFileStream = 0;
+  // The window follows the screen-mode setting as soon as it is known (the
+  // window is opened before the settings are read at start-up).
+  if (kind == READ_CONFIG) ApplyScreenModeSetting();
 }
 
 void ReadDataFileAt(const char* path, int kind) {

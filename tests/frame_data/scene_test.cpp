@@ -104,6 +104,17 @@ class DataSceneTest : public ::testing::Test {
     input_.mouseButtons = 0;
     Input();
     frame();
+    frame();  // the release frame clicks once more
+  }
+  // A key held for one poll.
+  template <typename Frame>
+  void Tap(int key, Frame frame) {
+    input_.keys[key] = 1;
+    Input();
+    frame();
+    input_.keys[key] = 0;
+    Input();
+    frame();
   }
 
   std::string folder_;
@@ -141,6 +152,87 @@ TEST_F(DataSceneTest, MusicVolumeChangedOnTheExtrasPageIsWrittenToConfig) {
   std::string expected = Golden("config.cfg");
   expected.replace(0, 4, "BG,1");
   EXPECT_EQ(GameFile("DAT\\config.cfg"), expected);
+}
+
+TEST_F(DataSceneTest, ExtrasPageFontAndScreenModeButtons) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(10, 10, frame);
+  Click(600, 365, frame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  struct Case {
+    int32_t from;
+    int x, y;
+    int32_t to;
+  };
+  const Case fontCases[] = {{2, 500, 350, 98}, {50, 500, 350, 49}, {97, 500, 415, 1}, {1, 500, 415, 2}};
+  for (const Case& c : fontCases) {
+    FontChoiceIndex = c.from;
+    Click(c.x, c.y, frame);
+    EXPECT_EQ(FontChoiceIndex, c.to) << c.from;
+  }
+  EXPECT_EQ(GameSettings.fontIndex, 0);
+  Click(720, 380, frame);  // apply
+  EXPECT_EQ(GameSettings.fontIndex, 2);
+
+  Click(300, 365, frame);  // full screen
+  EXPECT_EQ(GameSettings.fullScreen, 1);
+  Click(100, 365, frame);  // window
+  EXPECT_EQ(GameSettings.fullScreen, 0);
+}
+
+TEST_F(DataSceneTest, ExtrasPageKeyboardGroupsAndEditing) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(10, 10, frame);
+  Click(600, 365, frame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  Move(5, 5);              // away from every button
+
+  // The group cursor: down from no group is the first group, past the last
+  // group back to the first; up from the first stays there.
+  const int downs[] = {3, 4, 5, 6, 7, 8, 3};
+  for (int expected : downs) {
+    Tap(KEY_DOWN, frame);
+    EXPECT_EQ(ExtrasSection, expected);
+  }
+  Tap(KEY_UP, frame);
+  EXPECT_EQ(ExtrasSection, 3);
+
+  // Editing the BGM group starts on the lit level (3); one down and a
+  // confirm choose level 4.
+  Tap(KEY_RETURN, frame);
+  EXPECT_EQ(ExtrasEditGroup, 2);
+  Tap(KEY_DOWN, frame);
+  EXPECT_EQ(FrameInput.hoveredButton, 6);  // BGM level 4's cell is lit
+  Tap(KEY_RETURN, frame);
+  EXPECT_EQ(ExtrasEditGroup, 0);
+  EXPECT_EQ(GameSettings.bgmLevel, 4);
+  EXPECT_EQ(GameSettings.bgmVolume, 9500);
+  EXPECT_EQ(GameSettings.fullScreen, 0);  // a level choice never touches the screen mode
+
+  // The SE group from its lit level 3, upwards past level 1 to level 5.
+  Tap(KEY_DOWN, frame);
+  ASSERT_EQ(ExtrasSection, 4);
+  Tap(KEY_RETURN, frame);
+  ASSERT_EQ(ExtrasEditGroup, 3);
+  Tap(KEY_UP, frame);
+  Tap(KEY_UP, frame);
+  Tap(KEY_UP, frame);  // levels 3 -> 2 -> 1 -> 5
+  Tap(KEY_RETURN, frame);
+  EXPECT_EQ(GameSettings.seLevel, 5);
+  EXPECT_EQ(GameSettings.fullScreen, 0);
+
+  // The screen-mode group: the choice starts on "window"; up picks full screen.
+  Tap(KEY_DOWN, frame);
+  Tap(KEY_DOWN, frame);
+  Tap(KEY_DOWN, frame);
+  ASSERT_EQ(ExtrasSection, 7);
+  Tap(KEY_RETURN, frame);
+  ASSERT_EQ(ExtrasEditGroup, 6);
+  Tap(KEY_UP, frame);
+  Tap(KEY_RETURN, frame);
+  EXPECT_EQ(GameSettings.fullScreen, 1);
 }
 
 TEST_F(DataSceneTest, ReducedSettingsScreenWritesOnBack) {
