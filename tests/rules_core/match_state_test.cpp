@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "rules/rules_hooks.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
 
 namespace {
 
@@ -133,6 +135,10 @@ std::vector<SetterCase> SetterCases() {
        }},
       {"BroadcastDiscardCount", [] { Scramble(gDiscardCount); }, [] { BroadcastDiscardCount(17); },
        [] { return AllHold(gDiscardCount, 17); }},
+      {"BroadcastCurrentTile", [] { Scramble(gCurrentTile); },
+       [] { EXPECT_EQ(BroadcastCurrentTile(215), 215); }, [] { return AllHold(gCurrentTile, 215); }},
+      {"BroadcastSeatScore", [] { gScores = {}; }, [] { BroadcastSeatScore(-2300, 4); },
+       [] { return AllHold(gScores, Row(4, -2300)); }},
   };
 }
 
