@@ -96,7 +96,8 @@ void BuildWallWithChosenTiles() {
   // removal search forever; it is dropped instead, so the wall stays whole.
   std::array<int32_t, TILE_COUNT_CELLS> left{};
   for (TileCode c : ALL_TILE_KINDS) left[c] = 4;
-  const int n = std::clamp<int32_t>(gChosenTiles.count, 0, MAX_CHOSEN_TILES);
+  const int n = std::min(std::clamp<int32_t>(gChosenTiles.count, 0, MAX_CHOSEN_TILES),
+                         std::clamp<int32_t>(gChosenTiles.listed, 0, MAX_CHOSEN_TILES));
   std::array<TileCode, MAX_CHOSEN_TILES> front{};
   int kept = 0;
   for (int i = 0; i < n; ++i) {
@@ -134,11 +135,13 @@ void ShuffleNumberDeck() {
   gNumberDeck = work;
 }
 
+void ClearChosenTiles() { gChosenTiles = {}; }
+
 void SetChosenCount(int32_t n) { gChosenTiles.count = std::clamp<int32_t>(n, 0, MAX_CHOSEN_TILES); }
 
 void AppendChosenTile(TileCode code) {
-  if (gChosenTiles.count < 0 || gChosenTiles.count >= MAX_CHOSEN_TILES) return;
-  gChosenTiles.tiles[gChosenTiles.count++] = code;
+  if (gChosenTiles.listed < 0 || gChosenTiles.listed >= MAX_CHOSEN_TILES) return;
+  gChosenTiles.tiles[gChosenTiles.listed++] = code;
 }
 
 void ClearPlacedTileCounts() { gPlacedTileCounts.fill(0); }

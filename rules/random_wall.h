@@ -32,9 +32,13 @@ const TileSet& SpecialCopyTileSet();  // per code: three special copies, then th
 extern TileSet gMasterWall;
 
 inline constexpr int MAX_CHOSEN_TILES = 14;
+// Filled by the stacked-wall callers: clear, append the picks, set the count
+// (count and appends in either order). The builder uses the first
+// min(count, listed) picks.
 struct ChosenTileList {
   std::array<TileCode, MAX_CHOSEN_TILES> tiles{};
-  int32_t count = 0;
+  int32_t listed = 0;  // picks appended
+  int32_t count = 0;   // n, the picks to place
 };
 extern ChosenTileList gChosenTiles;
 
@@ -59,7 +63,8 @@ void BuildWallFromUnusedTiles();
 void ShuffleNumberDeck();
 
 // --- Accessors ---------------------------------------------------------------
-void SetChosenCount(int32_t n);        // 0..14
+void ClearChosenTiles();
+void SetChosenCount(int32_t n);        // held to 0..14
 void AppendChosenTile(TileCode code);  // ignored once 14 are listed
 void ClearPlacedTileCounts();
 void AddPlacedTile(TileCode code);     // special copies count as their plain code

@@ -71,8 +71,9 @@ int main() {
     ShuffleSpecialCopyWall();
     DealFourSeats();
   });
-  SetChosenCount(0);
+  ClearChosenTiles();
   for (TileCode t : {1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 5, 5}) AppendChosenTile(t);
+  SetChosenCount(13);
   const double chosen = PerSecond([] {
     BuildWallWithChosenTiles();
     DealFourSeats();

@@ -133,8 +133,9 @@ TEST(WallBuilders, ShuffleDrawsOnceForEachPositionAfterTheFirst) {
 }
 
 void SetChosen(const std::vector<TileCode>& tiles) {
-  SetChosenCount(0);
+  ClearChosenTiles();
   for (TileCode t : tiles) AppendChosenTile(t);
+  SetChosenCount(static_cast<int32_t>(tiles.size()));
 }
 
 TEST(ChosenTileWall, PicksInFrontInReverseOrder) {
@@ -173,11 +174,22 @@ TEST(ChosenTileWall, ImpossiblePicksAreDropped) {
     EXPECT_TRUE(IsFullWall(gMasterWall));
     for (size_t i = 0; i < c.front.size(); ++i) EXPECT_EQ(gMasterWall[i], c.front[i]) << i;
   }
-  // A count written past the list's size is held to it.
-  SetChosen({});
+  // The count and the picks listed bound each other: a count past the list,
+  // or written past 14, places only the listed picks; a smaller count places
+  // the first picks.
+  SetChosen({21, 22});
   gChosenTiles.count = 1000;
   BuildWallWithChosenTiles();
   EXPECT_TRUE(IsFullWall(gMasterWall));
+  EXPECT_EQ(gMasterWall[0], 22);
+  EXPECT_EQ(gMasterWall[1], 21);
+  ClearChosenTiles();
+  SetChosenCount(5);  // the count may come first
+  for (TileCode t : {1, 2, 3, 4, 5, 6}) AppendChosenTile(t);
+  BuildWallWithChosenTiles();
+  EXPECT_TRUE(IsFullWall(gMasterWall));
+  EXPECT_EQ((std::vector<TileCode>(gMasterWall.begin(), gMasterWall.begin() + 5)),
+            (std::vector<TileCode>{5, 4, 3, 2, 1}));
 }
 
 TEST(ChosenTileWall, HundredThousandSeededListsAllFinishWhole) {
