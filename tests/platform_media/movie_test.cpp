@@ -15,7 +15,7 @@ namespace {
 
 using headless::KitTest;
 
-constexpr int kW = 64, kH = 48, kFrames = 12;  // 10 frames a second: 1.2 s
+constexpr int kW = 60, kH = 44, kFrames = 12;  // 10 fps, 1.2 s; coded as 64 x 48
 
 struct Rgb { int r, g, b; };
 // Left half of frame f; the right half is grey f * 20, the bottom rows black,
