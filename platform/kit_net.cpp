@@ -188,7 +188,6 @@ int TakeAcceptedTcpConnection() {
   KitSocket s;
   s.fd = fd;
   s.peer = FromNetworkOrder(from.sin_addr.s_addr);
-  s.localPort = ntohs(from.sin_port);
   return AdoptSocket(gKitNet.tcpHandles, gKitNet.tcp, s, "TakeAcceptedTcpConnection");
 }
 
@@ -244,7 +243,6 @@ int ConnectTcp(Ipv4Address ip, int port) {
   KitSocket s;
   s.fd = fd;
   s.peer = ip;
-  s.localPort = port;
   return AdoptSocket(gKitNet.tcpHandles, gKitNet.tcp, s, "ConnectTcp");
 }
 

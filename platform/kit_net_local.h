@@ -13,7 +13,7 @@
 struct KitSocket {
   int fd = -1;
   uint32_t localAddr = 0;                  // network order, as bound
-  int localPort = 0;
+  int localPort = 0;                       // UDP: the port bound
   Ipv4Address peer{};                      // TCP: the other end
 };
 
