@@ -3,6 +3,7 @@
 #include "rules/points.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "rules/rules_hooks.h"
 
@@ -111,6 +112,12 @@ PointsResult ComputePoints(const PointsFacts& f) {
     r.otherShare = r.points / 4;
   }
   return r;
+}
+
+int32_t StickAndHonbaBonus(int32_t sticks, int32_t honba, bool winnerIsDealer) {
+  int64_t bonus = static_cast<int64_t>(sticks > 0 ? sticks : 0) * 1000;
+  if (!winnerIsDealer) bonus += static_cast<int64_t>(honba > 0 ? honba : 0) * 100;
+  return bonus > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bonus);
 }
 
 void CountHandTilesForFu() {

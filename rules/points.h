@@ -69,6 +69,11 @@ struct PointsResult {
 };
 PointsResult ComputePoints(const PointsFacts& facts);
 
+// What the closing step of a win adds for the winner: 1000 per riichi stick
+// on the table and, when the winner is not the dealer, 100 per honba (a
+// dealer's win pays no honba bonus). Saturates instead of overflowing.
+int32_t StickAndHonbaBonus(int32_t sticks, int32_t honba, bool winnerIsDealer);
+
 // ---------------------------------------------------------------------------
 // Operations on the module record
 // ---------------------------------------------------------------------------
