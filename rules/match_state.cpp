@@ -1,7 +1,12 @@
 // Shared match state: the copy sets, the setters and the per-hand resets.
 #include "rules/match_state.h"
 
+#include "rules/call_options.h"
+#include "rules/furiten.h"
+#include "rules/hand_analysis.h"
+#include "rules/kan.h"
 #include "rules/rules_hooks.h"
+#include "rules/yaku.h"
 
 StateCopySet<int32_t, SeatModeCopy> gSeatMode;
 StateCopySet<int32_t, DealerCopy> gDealerSeat;
@@ -135,45 +140,60 @@ void ClearDiscardCounts() {
 }
 
 void ClearWaitsAndTenpai() {
-  CallHook(gRulesHooks.clearWaitTables);
-  CallHook(gRulesHooks.clearTenpaiFlags);
+  gWaitTable.Broadcast(WaitRows{});
+  gHandAnalysis.tenpai.fill(0);
   CallHook(gRulesHooks.clearRiichiDiscardPositions);
 }
 
+namespace {
+
+// Riichi and ippatsu flags of seats 1..lastSeat in every copy: the rules
+// core's here, the tables' through the hook.
+void ClearRiichiAndIppatsu(int32_t lastSeat) {
+  for (int32_t seat = 1; seat <= lastSeat; ++seat) {
+    gYakuInputs.riichi[seat] = 0;
+    gYakuInputs.ippatsu[seat] = 0;
+    gHandAnalysis.riichi[seat] = 0;
+  }
+  CallHook(gRulesHooks.clearRiichiAndIppatsu, lastSeat);
+}
+
+}  // namespace
+
 void ResetTwoSeatHandState() {
   CallHook(gRulesHooks.clearRoundResultWinningHand);
-  CallHook(gRulesHooks.clearCallMeldTiles);
+  ClearCallMeldTiles();
   gRoundRecord.rivers = {};
-  CallHook(gRulesHooks.clearRoundResultYakuList);
+  ClearYakuLists();
   CallHook(gRulesHooks.clearTwoSeatMelds);
   gTableRivers.twoSeat = {};
-  CallHook(gRulesHooks.clearKanMeldTiles);
-  CallHook(gRulesHooks.clearFuritenRivers);
-  CallHook(gRulesHooks.clearRiichiAndIppatsu, 2);
+  ClearMeldTiles();
+  ClearFuritenRivers();
+  ClearRiichiAndIppatsu(2);
   gHandEndFlags.twoSeatHandWon = 0;
   gHandEndFlags.twoSeatWallExhausted = 0;
   gHandEndFlags.twoSeatNearEnd = 0;
   BroadcastDiscardCount(0);
   ClearDiscardCounts();
   ClearWaitsAndTenpai();
-  CallHook(gRulesHooks.clearMeldCounts);
+  ClearMeldCounts();
 }
 
 void ResetFourSeatHandState() {
-  CallHook(gRulesHooks.clearRiichiAndIppatsu, 4);
+  ClearRiichiAndIppatsu(4);
   CallHook(gRulesHooks.clearRoundResultWinningHand);
   gTableRivers.fourSeat.Broadcast(FourSeatRiverRows{});
   CallHook(gRulesHooks.clearFourSeatMelds);
-  CallHook(gRulesHooks.clearCallMeldTiles);
-  CallHook(gRulesHooks.clearRoundResultYakuList);
-  CallHook(gRulesHooks.clearKanMeldTiles);
-  CallHook(gRulesHooks.clearFuritenRivers);
+  ClearCallMeldTiles();
+  ClearYakuLists();
+  ClearMeldTiles();
+  ClearFuritenRivers();
   gHandEndFlags.fourSeatHandWon = 0;
   gHandEndFlags.fourSeatWallExhausted = 0;
   BroadcastDiscardCount(0);
   ClearDiscardCounts();
   ClearWaitsAndTenpai();
-  CallHook(gRulesHooks.clearMeldCounts);
+  ClearMeldCounts();
 }
 
 void ResetAllMatchState() {

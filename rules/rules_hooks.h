@@ -10,18 +10,11 @@
 #include "rules/tile_codes.h"
 
 struct RulesHooks {
-  // --- Per-hand resets: state that other modules own ---------------------
+  // --- Per-hand resets: state the tables and the round result own -------
   void (*clearRoundResultWinningHand)() = nullptr;
-  void (*clearRoundResultYakuList)() = nullptr;
-  void (*clearCallMeldTiles)() = nullptr;       // the call module's meld tiles
-  void (*clearKanMeldTiles)() = nullptr;        // the kan module's meld tiles
-  void (*clearFuritenRivers)() = nullptr;
   void (*clearTwoSeatMelds)() = nullptr;        // meld records, counters, called positions
   void (*clearFourSeatMelds)() = nullptr;
-  void (*clearRiichiAndIppatsu)(int32_t lastSeat) = nullptr;  // seats 1..lastSeat, every copy
-  void (*clearMeldCounts)() = nullptr;          // every seat, every module copy
-  void (*clearWaitTables)() = nullptr;          // hand-analysis, skills and call copies
-  void (*clearTenpaiFlags)() = nullptr;
+  void (*clearRiichiAndIppatsu)(int32_t lastSeat) = nullptr;  // the tables' copies, seats 1..lastSeat
   void (*clearRiichiDiscardPositions)() = nullptr;  // both tables
 
   // --- Network ----------------------------------------------------------

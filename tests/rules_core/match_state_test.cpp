@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "rules/call_options.h"
+#include "rules/furiten.h"
+#include "rules/hand_analysis.h"
 #include "rules/rules_hooks.h"
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
+#include "rules/yaku.h"
 
 namespace {
 
@@ -208,56 +212,79 @@ std::vector<std::string>* gCalls = nullptr;
 RulesHooks RecordingHooks() {
   RulesHooks h;
   h.clearRoundResultWinningHand = [] { gCalls->push_back("winningHand"); };
-  h.clearRoundResultYakuList = [] { gCalls->push_back("yakuList"); };
-  h.clearCallMeldTiles = [] { gCalls->push_back("callMelds"); };
-  h.clearKanMeldTiles = [] { gCalls->push_back("kanMelds"); };
-  h.clearFuritenRivers = [] { gCalls->push_back("furitenRivers"); };
   h.clearTwoSeatMelds = [] { gCalls->push_back("twoSeatMelds"); };
   h.clearFourSeatMelds = [] { gCalls->push_back("fourSeatMelds"); };
   h.clearRiichiAndIppatsu = [](int32_t last) { gCalls->push_back("riichi" + std::to_string(last)); };
-  h.clearMeldCounts = [] { gCalls->push_back("meldCounts"); };
-  h.clearWaitTables = [] { gCalls->push_back("waits"); };
-  h.clearTenpaiFlags = [] { gCalls->push_back("tenpai"); };
   h.clearRiichiDiscardPositions = [] { gCalls->push_back("riichiPositions"); };
   return h;
 }
 
-TEST_F(MatchStateTest, HandResetsClearInOrder) {
-  std::vector<std::string> calls;
-  gCalls = &calls;
-  gRulesHooks = RecordingHooks();
-
+// Leftovers of a played hand in every module the resets clear.
+void DirtyHandState() {
   gRoundRecord.rivers[1][1] = 5;
   gRoundRecord.discardCount[1] = 1;
   gTableRivers.twoSeat[2][3] = 7;
   gTableRivers.twoSeatCount[2] = 3;
-  gHandEndFlags = {1, 1, 1, 0, 0, 0, 0, 0};
-  gDiscardCount.Broadcast(30);
-  ResetTwoSeatHandState();
-  EXPECT_EQ(calls, (std::vector<std::string>{"winningHand", "callMelds", "yakuList", "twoSeatMelds",
-                                             "kanMelds", "furitenRivers", "riichi2", "waits", "tenpai",
-                                             "riichiPositions", "meldCounts"}));
-  EXPECT_EQ(gRoundRecord.rivers[1][1], 0);
-  EXPECT_EQ(gRoundRecord.discardCount[1], 0);
-  EXPECT_EQ(gTableRivers.twoSeat[2][3], 0);
-  EXPECT_EQ(gTableRivers.twoSeatCount[2], 0);
-  EXPECT_EQ(gHandEndFlags.twoSeatWallExhausted + gHandEndFlags.twoSeatNearEnd + gHandEndFlags.twoSeatHandWon, 0);
-  EXPECT_TRUE(AllHold(gDiscardCount, 0));
-
-  calls.clear();
   gTableRivers.fourSeat.ForEach([](FourSeatRiverRows& r) { r[3][2] = 9; });
   gTableRivers.fourSeatCount[3] = 2;
-  gHandEndFlags.fourSeatWallExhausted = 1;
-  gHandEndFlags.fourSeatHandWon = 1;
-  gDiscardCount.Broadcast(70);
-  ResetFourSeatHandState();
-  EXPECT_EQ(calls, (std::vector<std::string>{"riichi4", "winningHand", "fourSeatMelds", "callMelds",
-                                             "yakuList", "kanMelds", "furitenRivers", "waits", "tenpai",
-                                             "riichiPositions", "meldCounts"}));
-  EXPECT_TRUE(AllHold(gTableRivers.fourSeat, FourSeatRiverRows{}));
-  EXPECT_EQ(gTableRivers.fourSeatCount[3], 0);
-  EXPECT_EQ(gHandEndFlags.fourSeatWallExhausted + gHandEndFlags.fourSeatHandWon, 0);
+  gHandEndFlags = {1, 1, 1, 1, 1, 0, 0, 0};
+  gDiscardCount.Broadcast(30);
+  gMeldTiles.ForEach([](MeldTileRows& m) { m[2][1] = 22; });
+  gMeldCount.Broadcast(SeatInts{0, 1, 2, 3, 4});
+  gYakuList.ForEach([](YakuListValue& l) { l[0] = 1; });
+  gWaitTable.ForEach([](WaitRows& w) { w[4][19] = 1; });
+  gHandAnalysis.tenpai.fill(1);
+  gHandAnalysis.riichi.fill(1);
+  gYakuInputs.riichi.fill(1);
+  gYakuInputs.ippatsu.fill(1);
+  gFuritenModule.rivers[1][0] = 3;
+}
+
+void ExpectCommonStateCleared() {
   EXPECT_TRUE(AllHold(gDiscardCount, 0));
+  EXPECT_EQ(gRoundRecord.discardCount, SeatInts{});
+  EXPECT_EQ(gTableRivers.twoSeatCount, SeatInts{});
+  EXPECT_EQ(gTableRivers.fourSeatCount, SeatInts{});
+  EXPECT_TRUE(AllHold(gMeldTiles, MeldTileRows{}));
+  EXPECT_TRUE(AllHold(gMeldCount, SeatInts{}));
+  EXPECT_TRUE(AllHold(gYakuList, YakuListValue{}));
+  EXPECT_TRUE(AllHold(gWaitTable, WaitRows{}));
+  EXPECT_EQ(gHandAnalysis.tenpai, SeatBytes{});
+  EXPECT_EQ(gFuritenModule.rivers[1][0], 0);
+}
+
+TEST_F(MatchStateTest, TwoSeatHandResetClearsEveryModule) {
+  std::vector<std::string> calls;
+  gCalls = &calls;
+  gRulesHooks = RecordingHooks();
+  DirtyHandState();
+  ResetTwoSeatHandState();
+  EXPECT_EQ(calls, (std::vector<std::string>{"winningHand", "twoSeatMelds", "riichi2", "riichiPositions"}));
+  ExpectCommonStateCleared();
+  EXPECT_EQ(gRoundRecord.rivers[1][1], 0);
+  EXPECT_EQ(gTableRivers.twoSeat[2][3], 0);
+  EXPECT_EQ(gHandEndFlags.twoSeatWallExhausted + gHandEndFlags.twoSeatNearEnd + gHandEndFlags.twoSeatHandWon, 0);
+  // Seats 1 and 2 only; the four-seat leftovers are not this table's.
+  EXPECT_EQ(gYakuInputs.riichi, (SeatBytes{1, 0, 0, 1, 1}));
+  EXPECT_EQ(gYakuInputs.ippatsu, (SeatBytes{1, 0, 0, 1, 1}));
+  EXPECT_EQ(gHandAnalysis.riichi, (SeatBytes{1, 0, 0, 1, 1}));
+  EXPECT_EQ(gHandEndFlags.fourSeatWallExhausted, 1);
+  gCalls = nullptr;
+}
+
+TEST_F(MatchStateTest, FourSeatHandResetClearsEveryModule) {
+  std::vector<std::string> calls;
+  gCalls = &calls;
+  gRulesHooks = RecordingHooks();
+  DirtyHandState();
+  ResetFourSeatHandState();
+  EXPECT_EQ(calls, (std::vector<std::string>{"riichi4", "winningHand", "fourSeatMelds", "riichiPositions"}));
+  ExpectCommonStateCleared();
+  EXPECT_TRUE(AllHold(gTableRivers.fourSeat, FourSeatRiverRows{}));
+  EXPECT_EQ(gHandEndFlags.fourSeatWallExhausted + gHandEndFlags.fourSeatHandWon, 0);
+  EXPECT_EQ(gYakuInputs.riichi, (SeatBytes{1, 0, 0, 0, 0}));
+  EXPECT_EQ(gHandAnalysis.riichi, (SeatBytes{1, 0, 0, 0, 0}));
+  EXPECT_EQ(gTableRivers.twoSeat[2][3], 7);  // the two-seat table's rows are not this table's
   gCalls = nullptr;
 }
 
