@@ -62,29 +62,72 @@ void MakeAlphaTable(AlphaTable& t) {
 //============================================================================
 // 2. Spans
 //============================================================================
-// Rows split into stretches of visible pixels; each stretch is wholly opaque
-// (partial 0) or wholly translucent (partial 1). Transparent draws walk these
-// instead of testing every pixel.
-template <typename IsClear, typename IsPartial>
-void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan,
-                IsClear clear, IsPartial partial) {
+// Rows split into stretches of the same kind (kit_internal.h). key(i) gives
+// -1 for a clear pixel, 256 + kind for a solid one, or 0..255 for a
+// translucent alpha; translucent stretches of one alpha become SPAN_EVEN when
+// they are long enough to pay, the rest SPAN_MIXED.
+// Antialiased edges make many short stretches; past a point it is cheaper to
+// run one per-pixel stretch (vector code) over them, gaps and short solid
+// bits included (alpha 0 leaves a pixel alone, 255 copies it).
+void MergeMixed(std::vector<KitSpan>& spans, size_t rowStart) {
+  constexpr int kShort = 16;
+  size_t out = rowStart;
+  for (size_t i = rowStart; i < spans.size(); ++i) {
+    KitSpan sp = spans[i];
+    if (out > rowStart) {
+      KitSpan& last = spans[out - 1];
+      const int gap = sp.x - (last.x + last.len);
+      const bool lastSmall = last.kind == SPAN_MIXED || (last.kind == SPAN_SOLID && last.len < kShort);
+      const bool spSmall = sp.kind == SPAN_MIXED || (sp.kind == SPAN_SOLID && sp.len < kShort);
+      const int merged = sp.x + sp.len - last.x;
+      if (gap < kShort && lastSmall && spSmall && (last.kind == SPAN_MIXED || sp.kind == SPAN_MIXED) &&
+          merged <= 65535) {
+        last.kind = SPAN_MIXED;
+        last.len = static_cast<uint16_t>(merged);
+        continue;
+      }
+    }
+    spans[out++] = sp;
+  }
+  spans.resize(out);
+}
+
+template <typename Key>
+void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan, Key key,
+                bool evenAllowed) {
+  constexpr int kMinEven = 4;
   spans.clear();
   rowSpan.assign(static_cast<size_t>(h) + 1, 0);
   for (int y = 0; y < h; ++y) {
     rowSpan[y] = static_cast<uint32_t>(spans.size());
+    const size_t rowStart = spans.size();
+    const size_t base = static_cast<size_t>(y) * w;
     int x = 0;
     while (x < w) {
-      size_t i = static_cast<size_t>(y) * w + x;
-      if (clear(i)) { ++x; continue; }
-      const bool p = partial(i);
-      int start = x;
-      while (x < w && x - start < 65535) {
-        size_t j = static_cast<size_t>(y) * w + x;
-        if (clear(j) || partial(j) != p) break;
-        ++x;
+      const int k = key(base + x);
+      if (k < 0) { ++x; continue; }
+      const int start = x;
+      while (x < w && x - start < 65535 && key(base + x) == k) ++x;
+      const int len = x - start;
+      KitSpan sp{static_cast<uint16_t>(start), static_cast<uint16_t>(len), 0, 0};
+      if (k >= 256) {
+        sp.kind = static_cast<uint8_t>(k - 256);
+      } else if (evenAllowed && len >= kMinEven) {
+        sp.kind = SPAN_EVEN;
+        sp.value = static_cast<uint8_t>(k);
+      } else {
+        sp.kind = SPAN_MIXED;
+        if (spans.size() > rowStart) {
+          KitSpan& last = spans.back();
+          if (last.kind == SPAN_MIXED && last.x + last.len == start && last.len + len <= 65535) {
+            last.len = static_cast<uint16_t>(last.len + len);
+            continue;
+          }
+        }
       }
-      spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), static_cast<uint8_t>(p)});
+      spans.push_back(sp);
     }
+    if (evenAllowed) MergeMixed(spans, rowStart);
   }
   rowSpan[h] = static_cast<uint32_t>(spans.size());
 }
@@ -94,11 +137,11 @@ void EnsureSpans(KitImage& img) {
   if (!img.alpha.empty()) {
     const uint8_t* a = img.alpha.data();
     BuildSpans(img.w, img.h, img.spans, img.rowSpan,
-               [a](size_t i) { return a[i] == 0; }, [a](size_t i) { return a[i] != 255; });
+               [a](size_t i) { return a[i] == 0 ? -1 : a[i] == 255 ? 256 + SPAN_SOLID : a[i]; }, true);
   } else {
     const uint16_t* p = img.pixels.data();
     BuildSpans(img.w, img.h, img.spans, img.rowSpan,
-               [p](size_t i) { return p[i] == 0; }, [](size_t) { return false; });
+               [p](size_t i) { return p[i] == 0 ? -1 : 256 + SPAN_SOLID; }, false);
   }
   img.spansReady = true;
 }
@@ -106,16 +149,43 @@ void EnsureSpans(KitImage& img) {
 //============================================================================
 // 3. Row kernels and the draw core
 //============================================================================
+// The same blend as Blend() on separate channels in 16-bit lanes, which the
+// compiler turns into vector code for stretches of one opacity.
+inline void BlendEven(uint16_t* d, const uint16_t* s, int n, uint32_t level) {
+  const uint16_t a = static_cast<uint16_t>(level), na = static_cast<uint16_t>(32 - level);
+  for (int i = 0; i < n; ++i) {
+    const uint16_t sv = s[i], dv = d[i];
+    const uint16_t r = static_cast<uint16_t>(((sv >> 11) * a + (dv >> 11) * na) >> 5);
+    const uint16_t g = static_cast<uint16_t>((((sv >> 5) & 63) * a + ((dv >> 5) & 63) * na) >> 5);
+    const uint16_t b = static_cast<uint16_t>(((sv & 31) * a + (dv & 31) * na) >> 5);
+    d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+  }
+}
+
 // Masked: only where the mask layer byte is not 0.
 template <bool Masked>
 inline void CopyRun(uint16_t* d, const uint16_t* s, int n, uint32_t level, const uint8_t* m) {
   if (level == 0) return;
-  if (level >= 32) {
-    if (!Masked) { std::memcpy(d, s, static_cast<size_t>(n) * 2); return; }
-    for (int i = 0; i < n; ++i) if (m[i]) d[i] = s[i];
+  if (!Masked) {
+    if (level >= 32) std::memcpy(d, s, static_cast<size_t>(n) * 2);
+    else BlendEven(d, s, n, level);
     return;
   }
-  for (int i = 0; i < n; ++i) if (!Masked || m[i]) d[i] = Blend(s[i], d[i], level);
+  for (int i = 0; i < n; ++i)
+    if (m[i]) d[i] = level >= 32 ? s[i] : Blend(s[i], d[i], level);
+}
+
+// Per-pixel alpha at full opacity: the level is (alpha + 4) >> 3, worked out
+// without a table or branches so the loop runs as vector code.
+inline void AlphaRunFull(uint16_t* d, const uint16_t* s, const uint8_t* a, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t l = static_cast<uint16_t>((a[i] + 4) >> 3), nl = static_cast<uint16_t>(32 - l);
+    const uint16_t sv = s[i], dv = d[i];
+    const uint16_t r = static_cast<uint16_t>(((sv >> 11) * l + (dv >> 11) * nl) >> 5);
+    const uint16_t g = static_cast<uint16_t>((((sv >> 5) & 63) * l + ((dv >> 5) & 63) * nl) >> 5);
+    const uint16_t b = static_cast<uint16_t>(((sv & 31) * l + (dv & 31) * nl) >> 5);
+    d[i] = static_cast<uint16_t>((r << 11) | (g << 5) | b);
+  }
 }
 
 template <bool Masked>
@@ -126,26 +196,6 @@ inline void AlphaRun(uint16_t* d, const uint16_t* s, const uint8_t* a, int n, co
     uint32_t level = t.level[a[i]];
     if (level >= 32) d[i] = s[i];
     else if (level) d[i] = Blend(s[i], d[i], level);
-  }
-}
-
-template <bool Masked>
-inline void FillRun(uint16_t* d, uint16_t color, int n, uint32_t level, const uint8_t* m) {
-  if (level == 0) return;
-  for (int i = 0; i < n; ++i) {
-    if (Masked && !m[i]) continue;
-    d[i] = level >= 32 ? color : Blend(color, d[i], level);
-  }
-}
-
-template <bool Masked>
-inline void CoverageRun(uint16_t* d, uint16_t color, const uint8_t* c, int n, const AlphaTable& t,
-                        const uint8_t* m) {
-  for (int i = 0; i < n; ++i) {
-    if (Masked && !m[i]) continue;
-    uint32_t level = t.level[c[i]];
-    if (level >= 32) d[i] = color;
-    else if (level) d[i] = Blend(color, d[i], level);
   }
 }
 
@@ -169,6 +219,7 @@ void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy
   AlphaTable t;
   MakeAlphaTable(t);
   const uint32_t full = t.level[255];
+  const bool opaqueBlend = g_draw.blendMode == BLEND_NONE || g_draw.blendParam == 255;
   const int srcX1 = sx + (x1 - dx), srcX2 = sx + (x2 - dx);
   for (int y = y1; y < y2; ++y) {
     const int srow = sy + (y - dy);
@@ -186,8 +237,10 @@ void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy
       if (s1 >= s2) continue;
       const int d1 = dx + (s1 - sx);
       const uint8_t* m = Masked ? mrow + d1 : nullptr;
-      if (sp.partial) AlphaRun<Masked>(drow + d1, spix + s1, salpha + s1, s2 - s1, t, m);
-      else CopyRun<Masked>(drow + d1, spix + s1, s2 - s1, full, m);
+      if (sp.kind == SPAN_SOLID) CopyRun<Masked>(drow + d1, spix + s1, s2 - s1, full, m);
+      else if (sp.kind == SPAN_EVEN) CopyRun<Masked>(drow + d1, spix + s1, s2 - s1, t.level[sp.value], m);
+      else if (!Masked && opaqueBlend) AlphaRunFull(drow + d1, spix + s1, salpha + s1, s2 - s1);
+      else AlphaRun<Masked>(drow + d1, spix + s1, salpha + s1, s2 - s1, t, m);
     }
   }
 }
@@ -234,43 +287,10 @@ void DrawMapped(const KitImage& img, int x1, int y1, const std::vector<int>& xs,
   else BlitMapped<false>(img, x1, y1, xs, ys, transparent);
 }
 
-template <bool Masked>
-void CoverageBlock(int x, int y, const KitCoverage& c, uint16_t color) {
-  const Area a = ClipArea();
-  int x1 = std::max(x, a.x1), y1 = std::max(y, a.y1);
-  int x2 = std::min(x + c.w, a.x2), y2 = std::min(y + c.h, a.y2);
-  if (x1 >= x2 || y1 >= y2) return;
-  AlphaTable t;
-  MakeAlphaTable(t);
-  const uint32_t full = t.level[255];
-  for (int yy = y1; yy < y2; ++yy) {
-    const int srow = yy - y;
-    uint16_t* drow = g_draw.screen + yy * KIT_SCREEN_WIDTH;
-    const uint8_t* mrow = Masked ? g_draw.maskLayer.data() + yy * KIT_SCREEN_WIDTH : nullptr;
-    const uint8_t* crow = c.cov.data() + static_cast<size_t>(srow) * c.w;
-    for (uint32_t k = c.rowSpan[srow]; k < c.rowSpan[srow + 1]; ++k) {
-      const KitSpan& sp = c.spans[k];
-      int s1 = std::max<int>(sp.x, x1 - x), s2 = std::min<int>(sp.x + sp.len, x2 - x);
-      if (s1 >= s2) continue;
-      const uint8_t* m = Masked ? mrow + x + s1 : nullptr;
-      if (sp.partial) CoverageRun<Masked>(drow + x + s1, color, crow + s1, s2 - s1, t, m);
-      else FillRun<Masked>(drow + x + s1, color, s2 - s1, full, m);
-    }
-  }
-}
-
 }  // namespace
 
-void KitBuildCoverageSpans(KitCoverage& c) {
-  const uint8_t* a = c.cov.data();
-  BuildSpans(c.w, c.h, c.spans, c.rowSpan, [a](size_t i) { return a[i] == 0; },
-             [a](size_t i) { return a[i] != 255; });
-}
-
-void KitDrawCoverage(int x, int y, const KitCoverage& c, uint16_t color) {
-  if (c.w <= 0 || c.h <= 0) return;
-  if (MaskOn()) CoverageBlock<true>(x, y, c, color);
-  else CoverageBlock<false>(x, y, c, color);
+void KitDrawPicture(int x, int y, KitImage& img) {
+  if (img.w > 0 && img.h > 0) DrawBlock(img, 0, 0, img.w, img.h, x, y, true);
 }
 
 //============================================================================

@@ -34,8 +34,13 @@ int KitHandleOfSlot(const KitHandleTable& table, int slot); // the live handle i
 //----------------------------------------------------------------------------
 enum KitImageKind { IMAGE_STILL = 0, IMAGE_MOVIE = 1 };
 
-// One opaque or translucent stretch of a row, for fast transparent draws.
-struct KitSpan { uint16_t x, len; uint8_t partial; };   // partial 0: all alpha 255 (or colour-keyed)
+// A stretch of a row that a transparent draw touches, for fast draws.
+enum KitSpanKind : uint8_t {
+  SPAN_SOLID = 0,      // opaque (alpha 255, or not the colour key)
+  SPAN_EVEN = 1,       // one translucent alpha for the whole stretch (in value)
+  SPAN_MIXED = 2,      // alpha pixel by pixel
+};
+struct KitSpan { uint16_t x, len; uint8_t kind, value; };
 
 struct KitImage {
   std::vector<uint16_t> pixels;    // w*h 5-6-5
@@ -95,14 +100,6 @@ struct KitDrawState {
 };
 extern KitDrawState g_draw;
 
-// An 8-bit coverage picture (a glyph or its outline) split into spans.
-struct KitCoverage {
-  int w = 0, h = 0;
-  std::vector<uint8_t> cov;
-  std::vector<KitSpan> spans;
-  std::vector<uint32_t> rowSpan;
-};
-void KitBuildCoverageSpans(KitCoverage& c);                    // after filling cov
-void KitDrawCoverage(int x, int y, const KitCoverage& c, uint16_t color);   // blend, clip and mask applied
+void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

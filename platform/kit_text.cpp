@@ -15,6 +15,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -108,15 +109,23 @@ uint32_t UnicodeOf(uint16_t code) {
 //============================================================================
 // 3. Font records and the glyph cache
 //============================================================================
+// A glyph as two 8-bit coverages: the letter and its outline (edge empty when
+// the font has none).
+struct GlyphPic {
+  int w = 0, h = 0;
+  std::vector<uint8_t> body;
+  std::vector<uint8_t> edge;
+};
+
 struct Glyph {
-  int offX = 0, offY = 0;       // top-left of the coverage from the pen position
+  int offX = 0, offY = 0;       // top-left of the picture from the pen position
   int advance = 0;
-  KitCoverage body;
-  KitCoverage edge;             // outline; empty unless the font is edged
+  GlyphPic pic;              // the letter and, for edged fonts, its outline around it
 };
 
 struct Font {
   TTF_Font* ttf = nullptr;
+  uint32_t serial = 0;               // tells fonts apart in the text cache
   int size = 16;
   int style = FONT_STYLE_NORMAL;
   int edgeSize = 1;
@@ -126,6 +135,7 @@ struct Font {
 };
 
 KitHandleTable g_fontHandles;
+uint32_t g_fontSerial = 0;
 std::vector<std::unique_ptr<Font>> g_fonts(KIT_MAX_SLOTS);
 
 // The default font: face and size changed by the game, rebuilt on next use.
@@ -147,6 +157,7 @@ std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickn
     return nullptr;
   }
   auto f = std::make_unique<Font>();
+  f->serial = ++g_fontSerial;
   f->size = std::clamp(size, 4, 256);
   f->ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, f->size);
   if (!f->ttf) {
@@ -164,24 +175,27 @@ std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickn
   return f;
 }
 
-// The outline: every pixel within edgeSize of the glyph, at the strongest
-// coverage it is near.
-void MakeEdge(const KitCoverage& body, int e, KitCoverage& edge) {
-  edge.w = body.w + 2 * e;
-  edge.h = body.h + 2 * e;
-  edge.cov.assign(static_cast<size_t>(edge.w) * edge.h, 0);
-  for (int y = 0; y < body.h; ++y)
-    for (int x = 0; x < body.w; ++x) {
-      const uint8_t c = body.cov[static_cast<size_t>(y) * body.w + x];
+// Grows the picture by e on every side and fills the outline: every pixel
+// within e of the letter, at the strongest coverage it is near.
+void AddEdge(GlyphPic& pic, int e) {
+  const int w = pic.w + 2 * e, h = pic.h + 2 * e;
+  std::vector<uint8_t> body(static_cast<size_t>(w) * h, 0), edge(body.size(), 0);
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      const uint8_t c = pic.body[static_cast<size_t>(y) * pic.w + x];
+      body[static_cast<size_t>(y + e) * w + (x + e)] = c;
       if (!c) continue;
       for (int dy = -e; dy <= e; ++dy)
         for (int dx = -e; dx <= e; ++dx) {
           if (dx * dx + dy * dy > e * e + e) continue;
-          uint8_t& o = edge.cov[static_cast<size_t>(y + e + dy) * edge.w + (x + e + dx)];
+          uint8_t& o = edge[static_cast<size_t>(y + e + dy) * w + (x + e + dx)];
           o = std::max(o, c);
         }
     }
-  KitBuildCoverageSpans(edge);
+  pic.w = w;
+  pic.h = h;
+  pic.body = std::move(body);
+  pic.edge = std::move(edge);
 }
 
 const Glyph* GlyphOf(Font& f, uint16_t code) {
@@ -210,16 +224,19 @@ const Glyph* GlyphOf(Font& f, uint16_t code) {
         if (x2 >= x1) {
           g.offX = x1;
           g.offY = y1;
-          g.body.w = x2 - x1 + 1;
-          g.body.h = y2 - y1 + 1;
-          g.body.cov.resize(static_cast<size_t>(g.body.w) * g.body.h);
-          for (int y = 0; y < g.body.h; ++y)
-            for (int x = 0; x < g.body.w; ++x) {
+          g.pic.w = x2 - x1 + 1;
+          g.pic.h = y2 - y1 + 1;
+          g.pic.body.resize(static_cast<size_t>(g.pic.w) * g.pic.h);
+          for (int y = 0; y < g.pic.h; ++y)
+            for (int x = 0; x < g.pic.w; ++x) {
               uint8_t a = alphaAt(x1 + x, y1 + y);
-              g.body.cov[static_cast<size_t>(y) * g.body.w + x] = smooth ? a : (a ? 255 : 0);
+              g.pic.body[static_cast<size_t>(y) * g.pic.w + x] = smooth ? a : (a ? 255 : 0);
             }
-          KitBuildCoverageSpans(g.body);
-          if (f.style & FONT_STYLE_EDGE) MakeEdge(g.body, f.edgeSize, g.edge);
+          if (f.style & FONT_STYLE_EDGE) {
+            AddEdge(g.pic, f.edgeSize);
+            g.offX -= f.edgeSize;
+            g.offY -= f.edgeSize;
+          }
         }
         SDL_FreeSurface(rgba);
       }
@@ -233,29 +250,128 @@ const Glyph* GlyphOf(Font& f, uint16_t code) {
 //============================================================================
 // 4. Drawing text
 //============================================================================
-void DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor, bool vertical) {
-  const bool edged = (f.style & FONT_STYLE_EDGE) != 0;
-  const int e = edged ? f.edgeSize : 0;
-  int penX = x, penY = y;
+// Calls fn(glyph, x, y) for each character, (x, y) the glyph picture's top-left.
+template <typename Fn>
+void LayOut(Font& f, const char* text, bool vertical, Fn fn) {
+  const int e = (f.style & FONT_STYLE_EDGE) ? f.edgeSize : 0;
+  int penX = 0, penY = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p) {
     uint16_t code;
     if (IsShiftJisLeadByte(*p) && p[1]) { code = static_cast<uint16_t>((p[0] << 8) | p[1]); p += 2; }
     else code = *p++;
     if (code == '\n') {
-      if (vertical) { penY = y; penX -= f.lineHeight + e; }
-      else { penX = x; penY += f.lineHeight + e; }
+      if (vertical) { penY = 0; penX -= f.lineHeight + e; }
+      else { penX = 0; penY += f.lineHeight + e; }
       continue;
     }
     if (code < 0x20) continue;
     const Glyph* g = GlyphOf(f, code);
-    if (g->body.w > 0) {
-      if (edged) KitDrawCoverage(penX + g->offX - e, penY + g->offY - e, g->edge, static_cast<uint16_t>(edgeColor));
-      KitDrawCoverage(penX + g->offX, penY + g->offY, g->body, static_cast<uint16_t>(color));
-    }
+    if (g->pic.w > 0) fn(*g, penX + g->offX, penY + g->offY);
     if (vertical) penY += f.lineHeight;
     else penX += g->advance;
   }
+}
+
+// A whole string in its colours, composed once: most screens draw the same
+// captions every frame, which then cost one transparent picture draw.
+struct TextPic {
+  int offX = 0, offY = 0;       // picture top-left from the text position
+  KitImage img;
+  uint64_t lastUse = 0;
+};
+
+std::map<std::string, TextPic> g_textCache;
+size_t g_textCachePixels = 0;
+uint64_t g_textUse = 0;
+constexpr size_t kTextCachePixels = 4u << 20;
+
+void ComposeText(Font& f, const char* text, ColorValue color, ColorValue edgeColor, bool vertical, TextPic& out) {
+  int x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+  LayOut(f, text, vertical, [&](const Glyph& g, int x, int y) {
+    x1 = std::min(x1, x); y1 = std::min(y1, y);
+    x2 = std::max(x2, x + g.pic.w); y2 = std::max(y2, y + g.pic.h);
+  });
+  if (x2 <= x1) return;
+  const int w = x2 - x1, h = y2 - y1;
+  // Premultiplied colour and coverage, laid glyph over glyph, outline under letter.
+  std::vector<float> acc(static_cast<size_t>(w) * h * 4, 0.0f);
+  auto channels = [](ColorValue c, float rgb[3]) {
+    const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    rgb[0] = static_cast<float>((r << 3) | (r >> 2));
+    rgb[1] = static_cast<float>((g << 2) | (g >> 4));
+    rgb[2] = static_cast<float>((b << 3) | (b >> 2));
+  };
+  float body[3], edge[3];
+  channels(color, body);
+  channels(edgeColor, edge);
+  auto over = [&](float* px, const float rgb[3], uint8_t cov) {
+    if (!cov) return;
+    const float a = cov / 255.0f;
+    for (int i = 0; i < 3; ++i) px[i] = rgb[i] * a + px[i] * (1 - a);
+    px[3] = a + px[3] * (1 - a);
+  };
+  LayOut(f, text, vertical, [&](const Glyph& g, int x, int y) {
+    for (int gy = 0; gy < g.pic.h; ++gy)
+      for (int gx = 0; gx < g.pic.w; ++gx) {
+        const size_t i = static_cast<size_t>(gy) * g.pic.w + gx;
+        float* px = &acc[(static_cast<size_t>(y - y1 + gy) * w + (x - x1 + gx)) * 4];
+        if (!g.pic.edge.empty()) over(px, edge, g.pic.edge[i]);
+        over(px, body, g.pic.body[i]);
+      }
+  });
+  out.offX = x1;
+  out.offY = y1;
+  KitImage& img = out.img;
+  img.w = w;
+  img.h = h;
+  img.pixels.assign(static_cast<size_t>(w) * h, 0);
+  img.alpha.assign(img.pixels.size(), 0);
+  for (size_t i = 0; i < img.pixels.size(); ++i) {
+    const float* px = &acc[i * 4];
+    const int a = static_cast<int>(px[3] * 255.0f + 0.5f);
+    if (a <= 0) continue;
+    auto ch = [&](int k) { return std::clamp(static_cast<int>(px[k] / px[3] + 0.5f), 0, 255); };
+    img.pixels[i] = static_cast<uint16_t>(((ch(0) >> 3) << 11) | ((ch(1) >> 2) << 5) | (ch(2) >> 3));
+    img.alpha[i] = static_cast<uint8_t>(std::min(a, 255));
+  }
+}
+
+void EvictText() {
+  while (g_textCachePixels > kTextCachePixels && !g_textCache.empty()) {
+    auto oldest = g_textCache.begin();
+    for (auto it = g_textCache.begin(); it != g_textCache.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    g_textCachePixels -= oldest->second.img.pixels.size();
+    g_textCache.erase(oldest);
+  }
+}
+
+void DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
+              bool vertical) {
+  std::string key(reinterpret_cast<const char*>(&f.serial), 4);
+  key += static_cast<char>(color & 0xFF);
+  key += static_cast<char>((color >> 8) & 0xFF);
+  key += static_cast<char>(edgeColor & 0xFF);
+  key += static_cast<char>((edgeColor >> 8) & 0xFF);
+  key += vertical ? 'v' : 'h';
+  key += text;
+  auto it = g_textCache.find(key);
+  if (it == g_textCache.end()) {
+    TextPic pic;
+    ComposeText(f, text, color, edgeColor, vertical, pic);
+    if (pic.img.w <= 0) return;
+    if (pic.img.pixels.size() > kTextCachePixels) {   // a wall of text: draw it once, keep nothing
+      KitDrawPicture(x + pic.offX, y + pic.offY, pic.img);
+      return;
+    }
+    g_textCachePixels += pic.img.pixels.size();
+    it = g_textCache.emplace(std::move(key), std::move(pic)).first;
+    it->second.lastUse = ++g_textUse;
+    EvictText();                            // the newest entry is never the oldest
+  }
+  it->second.lastUse = ++g_textUse;
+  if (it->second.img.w > 0) KitDrawPicture(x + it->second.offX, y + it->second.offY, it->second.img);
 }
 
 Font* DefaultFont() {
@@ -270,6 +386,8 @@ void KitTextReset() {
   CloseFont(g_defaultFont);
   KitHandleTableInit(g_fontHandles, KIND_FONT);
   g_fontFiles.clear();
+  g_textCache.clear();
+  g_textCachePixels = 0;
 }
 
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
