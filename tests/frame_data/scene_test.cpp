@@ -25,6 +25,10 @@
 #include "platform/kit.h"
 #include "story/cg_table.h"
 
+// fontconfig keeps its font cache for the life of the process; listing the
+// installed fonts (the extras page) makes LeakSanitizer report it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 std::string Golden(const std::string& name) {
