@@ -101,6 +101,11 @@ void WriteDataText(DataFileWriter& w, const char* text) {
   }
 }
 
+void WriteDataBytes(DataFileWriter& w, const void* data, size_t size) {
+  if (!w.file || size == 0) return;
+  if (std::fwrite(data, 1, size, static_cast<FILE*>(w.file)) != size) w.failed = true;
+}
+
 int FinishDataFileWrite(DataFileWriter& w) {
   if (!w.file) return -1;
   FILE* f = static_cast<FILE*>(w.file);

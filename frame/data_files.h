@@ -7,6 +7,7 @@
 // is complete, so a failed write never leaves a half file behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -102,4 +103,5 @@ struct DataFileWriter {
 };
 bool BeginDataFileWrite(DataFileWriter& w, const char* path);
 void WriteDataText(DataFileWriter& w, const char* text);  // "\n" is written as CR LF
+void WriteDataBytes(DataFileWriter& w, const void* data, size_t size);  // as they are
 int FinishDataFileWrite(DataFileWriter& w);              // 0, or -1 (target untouched)

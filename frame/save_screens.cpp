@@ -2,6 +2,7 @@
 #include "frame/save_screens.h"
 
 #include <cstdio>
+#include <string>
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
@@ -183,10 +184,40 @@ void DrawProgressSlot(int32_t slot, int x, int y) {
     DrawImagePart(x + 120, y + 150, kCharmSrcX[s.charmKind], 0, 70, 40, icons, 1, 0);
 }
 
+namespace {
+
+// Thumbnail pictures of the in-story slots, loaded when a panel first shows
+// them and again after the slot was saved anew; -1 when there is none.
+struct SlotThumbnail {
+  int32_t handle = 0;
+  int32_t version = -1;
+};
+SlotThumbnail g_thumbnails[9];
+
+int32_t SlotThumbnailHandle(int32_t slot) {
+  SlotThumbnail& t = g_thumbnails[slot];
+  int w = 0, h = 0;
+  bool stale = t.version != SlotThumbnailVersion[slot] ||
+               (t.handle != 0 && t.handle != -1 && GetImageSize(t.handle, &w, &h) != 0);  // the kit was restarted
+  if (stale) {
+    if (t.handle != 0 && t.handle != -1) ReleaseImage(t.handle, 1);
+    char path[32];
+    SlotThumbnailPath(slot, path, sizeof path);
+    std::string disk;
+    t.handle = MapGamePath(path, 0, disk) == 0 ? LoadImageFile(path, 0) : -1;
+    t.version = SlotThumbnailVersion[slot];
+  }
+  return t.handle;
+}
+
+}  // namespace
+
 void DrawSaveDateSlot(int32_t slot, int x, int y) {
   if (slot < 1 || slot > 8) return;
   const SaveSlot& s = SaveSlotTable[slot];
   if (s.year < 1) return;
+  int32_t thumbnail = SlotThumbnailHandle(slot);
+  if (thumbnail != 0 && thumbnail != -1) DrawImageStretched(x + 5, y + 5, x + 125, y + 95, thumbnail, 0);
   char date[64];
   char time[64];
   std::snprintf(date, sizeof date, "%d年%d月%d日", static_cast<int>(s.year), static_cast<int>(s.month),

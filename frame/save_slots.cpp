@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
@@ -25,6 +26,7 @@ int32_t StoryMoneyCopies[STORY_COPY_COUNT];
 int32_t StoryChapterCopies[STORY_COPY_COUNT];
 int32_t SaveSlotLoadIndex = 0;
 char SaveCaptionText[kSlotCaptionSize];
+int32_t SlotThumbnailVersion[9];
 
 uint8_t GetItemOwned(int32_t n) {
   const uint8_t* items = StoryProgress.items;
@@ -117,6 +119,27 @@ void CopyProgressToSlot(int record) {
   s.items[SLOT_ITEM_TAKE_DISCARD] = live.items[SLOT_ITEM_TAKE_DISCARD];
 }
 
+void SlotThumbnailPath(int32_t n, char* out, int size) {
+  std::snprintf(out, static_cast<size_t>(size), "DAT\\Save%d.bmp", static_cast<int>(n));
+}
+
+namespace {
+
+// The story's save captures the screen to one file just before the slot is
+// chosen; the slot keeps its own copy of it.
+void KeepSlotThumbnail(int32_t n) {
+  std::vector<unsigned char> picture;
+  if (ReadWholeGameFile("DAT\\Save.bmp", picture) != 0 || picture.empty()) return;
+  char path[32];
+  SlotThumbnailPath(n, path, sizeof path);
+  DataFileWriter w;
+  if (!BeginDataFileWrite(w, path)) return;
+  WriteDataBytes(w, picture.data(), picture.size());
+  if (FinishDataFileWrite(w) == 0) ++SlotThumbnailVersion[n];
+}
+
+}  // namespace
+
 void StoreSaveDateSlot(int32_t n) {
   if (n < 1 || n > 8) {
     WriteLog("save: in-story slot %d does not exist", static_cast<int>(n));
@@ -137,6 +160,7 @@ void StoreSaveDateSlot(int32_t n) {
   s.items[SLOT_MODE_BYTE] = live.items[SLOT_MODE_BYTE];
   // Each slot keeps the text of its own save, so its panel can show it.
   CopyWholeCharacters(s.caption, sizeof s.caption, SaveCaptionText);
+  KeepSlotThumbnail(n);
 }
 
 void StoreProgressSlot(int32_t n) {

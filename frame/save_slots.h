@@ -74,6 +74,11 @@ void LoadProgressSlot();             // record SaveSlotLoadIndex into the live p
 void SetSlotItemByte(int record, int k, uint8_t value);
 void SetSlotField(int record, int k, int32_t value);
 
+// Each in-story slot keeps the screen captured at its save ("DAT\Save.bmp"
+// at the moment of saving) as "DAT\Save<n>.bmp" for its panel's thumbnail.
+void SlotThumbnailPath(int32_t n, char* out, int size);
+extern int32_t SlotThumbnailVersion[9];  // grows each time slot n gets a new picture
+
 // The two slot files (return 0, or -1 when the file could not be written)
 int WriteSaveIniFile();
 int WriteSaveDateFile();

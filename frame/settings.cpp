@@ -79,7 +79,7 @@ void ApplyMusicVolumeNow() {
   // follows the new level at once; the next start sets it again anyway.
   SetCurrentSoundVolume(GameSettings.bgmVolume);
   for (const MusicRecord& m : MusicCatalogue)
-    if (m.sound > 0) SetSoundVolume(GameSettings.bgmVolume, m.sound);
+    if (m.sound != 0 && m.sound != -1) SetSoundVolume(GameSettings.bgmVolume, m.sound);
 }
 
 // ---------------------------------------------------------------------------

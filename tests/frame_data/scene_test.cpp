@@ -353,6 +353,57 @@ TEST_F(DataSceneTest, LoadPageBackAndWindowClose) {
   EXPECT_EQ(SceneId, SCENE_TITLE);
 }
 
+// A small 24-bit BMP of one colour, as the story's screen capture would leave.
+std::string SolidBmp(unsigned char r, unsigned char g, unsigned char b) {
+  const int w = 4, h = 3, size = 54 + w * h * 3;
+  std::string out(54, '\0');
+  auto put32 = [&](int at, int v) { for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF); };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, w * h * 3);
+  for (int i = 0; i < w * h; ++i) out += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+  return out;
+}
+
+TEST_F(DataSceneTest, InStorySlotsShowTheirOwnDateCaptionAndThumbnail) {
+  Start();
+  auto capture = [](const std::string& bmp) {
+    FILE* f = OpenGameFile("DAT\\Save.bmp", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+  };
+  StoryProgress.year = 2026;
+  capture(SolidBmp(255, 0, 0));
+  StoreSaveDateSlot(2);
+  capture(SolidBmp(0, 255, 0));
+  StoreSaveDateSlot(3);
+
+  const uint16_t red = 0xF800, green = 0x07E0;
+  ClearDrawTarget(nullptr);
+  DrawSaveDateSlot(2, 0, 0);
+  DrawSaveDateSlot(3, 0, 200);
+  DrawSaveDateSlot(4, 0, 400);  // never saved: nothing at all
+  const uint16_t* px = GetBackScreenPixels();
+  EXPECT_EQ(px[50 * 800 + 60], red);
+  EXPECT_EQ(px[250 * 800 + 60], green);
+  EXPECT_EQ(px[450 * 800 + 60], 0);
+
+  // Saving slot 2 again shows the new picture.
+  capture(SolidBmp(0, 0, 255));
+  StoreSaveDateSlot(2);
+  ClearDrawTarget(nullptr);
+  DrawSaveDateSlot(2, 0, 0);
+  EXPECT_EQ(GetBackScreenPixels()[50 * 800 + 60], 0x001F);
+}
+
 TEST_F(DataSceneTest, InStorySaveMadeInChapterOneRestartsItsScript) {
   Start();
   SetStoryChapter(1);
