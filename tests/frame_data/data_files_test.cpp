@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/asset_catalogues.h"
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/save_slots.h"
@@ -260,6 +261,23 @@ TEST_F(DataFilesTest, MalformedLinesAreSkippedAndGoodLinesKept) {
     EXPECT_EQ(DataFileStream, 0);
     c.check();
   }
+}
+
+TEST_F(DataFilesTest, OnlyTheBaseCatalogueStartsTheCataloguesAfresh) {
+  ClearAssetCatalogues();
+  PutGameFile("DAT\\config.cfg", Golden("config.cfg"));
+  std::string disk;
+  ASSERT_EQ(MapGamePath("txt", 1, disk), 0);
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  PutGameFile("txt\\CHARSEET.txt", "BG,1,a.png\r\nBG,2,b.png\r\nBM,1,m.ogg\r\nex\r\n");
+  ReadDataFileAt("txt\\CHARSEET.txt", READ_BASE_CATALOGUE);
+  ASSERT_EQ(CatalogueCounts.picture, 2);
+  ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);
+  ReadDataFileAt("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+  EXPECT_EQ(CatalogueCounts.picture, 2);
+  EXPECT_EQ(CatalogueCounts.music, 1);
+  ReadDataFileAt("txt\\CHARSEET.txt", READ_BASE_CATALOGUE);  // a second base read starts over
+  EXPECT_EQ(CatalogueCounts.picture, 2);
 }
 
 TEST_F(DataFilesTest, AMissingFileReadsAsEmpty) {
