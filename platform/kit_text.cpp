@@ -388,6 +388,7 @@ void KitTextReset() {
   g_fontFiles.clear();
   g_textCache.clear();
   g_textCachePixels = 0;
+  FcFini();                                 // fontconfig's caches go with the kit (it starts again on demand)
 }
 
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
