@@ -18,6 +18,10 @@ endfunction()
 # mutation driver, run as a test for HZ_FUZZ_SECONDS.
 function(hz_add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  # The driver includes <chrono>, whose micro-second suffix has no Shift-JIS
+  # form; it holds no game text, so it is built with UTF-8.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp
+    PROPERTIES COMPILE_OPTIONS "-fexec-charset=UTF-8")
   add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
