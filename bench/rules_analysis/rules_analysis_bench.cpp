@@ -5,9 +5,9 @@
 //   bench_rules_analysis [seconds per measurement, default 1]
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -19,7 +19,13 @@
 namespace {
 
 using Counts = std::array<int32_t, kCountCells>;
-using Clock = std::chrono::steady_clock;
+
+// <chrono> cannot be compiled with the game's CP932 execution charset.
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 std::vector<int32_t> FullWall() {
   std::vector<int32_t> wall;
@@ -101,12 +107,12 @@ Counts CountsOf(const std::vector<int32_t>& tiles, size_t n) {
 template <typename F>
 double PerSecond(double seconds, size_t setSize, F&& one) {
   size_t done = 0;
-  const auto start = Clock::now();
+  const double start = Now();
   double elapsed = 0;
   do {
     for (size_t i = 0; i < setSize; ++i) one(i);
     done += setSize;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    elapsed = Now() - start;
   } while (elapsed < seconds);
   return done / elapsed;
 }
