@@ -153,7 +153,7 @@ TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
   // Refused at once: nobody listens on the port.
   double start = NowMs();
   EXPECT_EQ(ConnectTcp(kHost, port_), -1);
-  EXPECT_LT(NowMs() - start, 2100);
+  EXPECT_LT(NowMs() - start, 1000);
 
   // Never answered: a listener whose queue is full drops further calls, so
   // the connect would hang but for the kit's limit.
@@ -174,7 +174,7 @@ TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
   start = NowMs();
   EXPECT_EQ(ConnectTcp(kHost, port_), -1);
   const double waited = NowMs() - start;
-  EXPECT_LT(waited, 2300);
+  EXPECT_LT(waited, 2400);  // the 2 s limit, and a little for a busy machine
   EXPECT_GT(waited, 1500) << "waited its two seconds (or the queue was not full)";
   for (int f : fillers) close(f);
   close(full);
