@@ -14,18 +14,6 @@
 #include "platform/kit.h"
 #include "support/headless.h"
 
-const TitleButton kTitleButtons[7] = {
-    {3, 166, 250}, {4, 167, 300}, {6, 143, 350}, {7, 168, 400},
-    {8, 157, 450}, {9, 144, 500}, {10, 18, 550},
-};
-
-TestRgb ButtonNormalColour(int imageId) {
-  return TestRgb{static_cast<uint8_t>(8 * (imageId % 28) + 16), 120, 64};
-}
-TestRgb ButtonLitColour(int imageId) {
-  return TestRgb{static_cast<uint8_t>(8 * (imageId % 28) + 16), 232, 200};
-}
-
 void ResetFrameGlobals() {
   FrameInput = FrameInputState{};
   StopwatchArmed = 0;
@@ -82,17 +70,7 @@ void FrameSceneTest::WriteGameText(const std::string& gamePath, const std::strin
   out << bytes;
 }
 
-void FrameSceneTest::WriteTitlePictures() {
-  WritePicture("Simg/YUZUSTITLEBACK.jpg", 800, 600, kTitleBackColour);
-  WritePicture("Simg/YUZUSTITLELOGO.png", 300, 150, kLogoColour);
-  WritePicture("Simg/ADMOUSEPT.png", 60, 60, kCursorColour);
-  const char* files[7] = {"KGhajime.png", "KGtuduki.png", "KGomake.png",  "KGsetume.png",
-                          "KGfreevs.png", "KGsyuryo.png", "KGBANGAI.png"};
-  for (int i = 0; i < 7; ++i)
-    ASSERT_TRUE(WriteButtonPicture(DiskPath(std::string("Simg/") + files[i]), 400, 40,
-                                   ButtonNormalColour(kTitleButtons[i].image),
-                                   ButtonLitColour(kTitleButtons[i].image)));
-}
+void FrameSceneTest::WriteTitlePictures() { ASSERT_TRUE(WriteTitlePicturesInto(folder_)); }
 
 int FrameSceneTest::StartGame() {
   const int r = StartUpGame();
@@ -102,3 +80,7 @@ int FrameSceneTest::StartGame() {
 }
 
 void FrameSceneTest::ApplyInput() { PumpMessages(); }
+
+// Fontconfig keeps a little memory for the life of the process on purpose;
+// it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

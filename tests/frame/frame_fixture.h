@@ -7,22 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_pictures.h"
-
-// Colours of the generated title pictures (5-6-5 exact except the JPEG).
-constexpr TestRgb kTitleBackColour{40, 80, 160};
-constexpr TestRgb kLogoColour{200, 160, 40};
-constexpr TestRgb kCursorColour{248, 248, 0};
-TestRgb ButtonNormalColour(int imageId);
-TestRgb ButtonLitColour(int imageId);
-
-// The title page's buttons in id order 3..10 (id 5 has none: picture 0).
-struct TitleButton {
-  int id;
-  int image;
-  int y;
-};
-extern const TitleButton kTitleButtons[7];
+#include "title_pictures.h"
 
 void ResetFrameGlobals();
 
