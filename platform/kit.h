@@ -150,8 +150,8 @@ struct HeadlessInput {
 int SetScreenMode(int width, int height, int colorBits, int refreshHz);   // only 800x600 is drawn
 int ChangeWindowMode(int windowed);                    // 1 window, 0 full screen; before or after init
 int SetWindowTitle(const char* title);                 // Shift-JIS title
-int SetWindowIconResource(int resourceId);             // remembered; the window keeps the desktop's icon
-int SetRunWhenInactive(int on);                        // keep running without the focus
+int SetWindowIconResource(int resourceId);             // remembered only: there are no icon resources here
+int SetRunWhenInactive(int on);                        // remembered; the game always runs without the focus
 int ShowMouseCursor(int show);                         // system cursor on/off
 int InitializeKit();                                   // opens the window (or the headless kit); -1 on failure
 int ShutdownKit();                                     // frees every handle and closes the window
@@ -244,7 +244,7 @@ int SetMousePosition(int x, int y);                    // moves the pointer
 //----------------------------------------------------------------------------
 int GetTickMilliseconds(int highResolution = 0);       // ms since start (virtual when headless)
 int WaitMilliseconds(int ms);                          // waits while pumping events; -1 once closed
-int GetLocalDateTime(LocalDateTime* out);              // the local date and time
+int GetLocalDateTime(LocalDateTime* out);              // local date and time (headless: 2000-01-01 12:00 + clock)
 int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue inclusive
 
 //----------------------------------------------------------------------------
@@ -288,4 +288,4 @@ long GetDrawCallCount();                               // draws accepted since I
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG
-void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo's generator
+void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo (after InitializeKit; headless starts at 1)

@@ -16,6 +16,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/kit.h"
@@ -214,7 +215,8 @@ template <bool Masked>
 void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
   const Area a = ClipArea();
   int x1 = std::max(dx, a.x1), y1 = std::max(dy, a.y1);
-  int x2 = std::min(dx + w, a.x2), y2 = std::min(dy + h, a.y2);
+  int x2 = static_cast<int>(std::min<int64_t>(int64_t{dx} + w, a.x2));
+  int y2 = static_cast<int>(std::min<int64_t>(int64_t{dy} + h, a.y2));
   if (x1 >= x2 || y1 >= y2) return;
   AlphaTable t;
   MakeAlphaTable(t);
@@ -569,17 +571,20 @@ int DrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int i
   if (skip || width <= 0 || height <= 0) return 0;
   // Keep the source inside the picture: cut what lies outside and move the
   // screen position by what was cut on the side that is drawn first.
-  const int cutL = std::max(0, -srcX), cutR = std::max(0, srcX + width - img->w);
-  const int cutT = std::max(0, -srcY), cutB = std::max(0, srcY + height - img->h);
-  const int w = width - cutL - cutR, h = height - cutT - cutB;
-  if (w <= 0 || h <= 0) return 0;
-  const int sx = srcX + cutL, sy = srcY + cutT;
-  y += cutT;
+  // (64-bit so that no request, however wild, overflows.)
+  const int64_t cutL = std::max<int64_t>(0, -int64_t{srcX}), cutR = std::max<int64_t>(0, int64_t{srcX} + width - img->w);
+  const int64_t cutT = std::max<int64_t>(0, -int64_t{srcY}), cutB = std::max<int64_t>(0, int64_t{srcY} + height - img->h);
+  const int64_t w64 = width - cutL - cutR, h64 = height - cutT - cutB;
+  if (w64 <= 0 || h64 <= 0) return 0;
+  const int w = static_cast<int>(w64), h = static_cast<int>(h64);
+  const int sx = static_cast<int>(srcX + cutL), sy = static_cast<int>(srcY + cutT);
+  if (int64_t{y} + cutT >= KIT_SCREEN_HEIGHT || int64_t{x} + (mirror ? cutR : cutL) >= KIT_SCREEN_WIDTH) return 0;
+  y += static_cast<int>(cutT);
   if (!mirror) {
-    DrawBlock(*img, sx, sy, w, h, x + cutL, y, transparent != 0);
+    DrawBlock(*img, sx, sy, w, h, x + static_cast<int>(cutL), y, transparent != 0);
     return 0;
   }
-  x += cutR;
+  x += static_cast<int>(cutR);
   const Area a = ClipArea();
   const int x1 = std::max(x, a.x1), x2 = std::min(x + w, a.x2);
   const int y1 = std::max(y, a.y1), y2 = std::min(y + h, a.y2);
@@ -595,8 +600,9 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
   bool skip;
   KitImage* img = BeginDraw(image, "DrawImageStretched", skip);
   if (!img) return -1;
-  const int dw = x2 - x1, dh = y2 - y1;
-  if (skip || dw <= 0 || dh <= 0) return 0;
+  const int64_t dw64 = int64_t{x2} - x1, dh64 = int64_t{y2} - y1;
+  if (skip || dw64 <= 0 || dh64 <= 0 || dw64 > INT32_MAX || dh64 > INT32_MAX) return 0;
+  const int dw = static_cast<int>(dw64), dh = static_cast<int>(dh64);
   if (dw == img->w && dh == img->h) {
     DrawBlock(*img, 0, 0, dw, dh, x1, y1, transparent != 0);
     return 0;
@@ -608,9 +614,9 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
   // Each screen pixel takes the picture pixel under its centre.
   std::vector<int> xs(cx2 - cx1), ys(cy2 - cy1);
   for (int i = cx1; i < cx2; ++i)
-    xs[i - cx1] = static_cast<int>((static_cast<int64_t>(2 * (i - x1) + 1) * img->w) / (2 * dw));
+    xs[i - cx1] = static_cast<int>(((2 * (int64_t{i} - x1) + 1) * img->w) / (2 * dw64));
   for (int j = cy1; j < cy2; ++j)
-    ys[j - cy1] = static_cast<int>((static_cast<int64_t>(2 * (j - y1) + 1) * img->h) / (2 * dh));
+    ys[j - cy1] = static_cast<int>(((2 * (int64_t{j} - y1) + 1) * img->h) / (2 * dh64));
   DrawMapped(*img, cx1, cy1, xs, ys, transparent != 0);
   return 0;
 }

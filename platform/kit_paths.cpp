@@ -3,6 +3,13 @@
 // Game paths use '\', any letter case and Shift-JIS names; on disk names are
 // UTF-8 and case-sensitive. Every file the game or the kit touches goes
 // through MapGamePath.
+//
+// Index
+//   1. Shift-JIS conversions (iconv CP932)
+//   2. Game folder and the mapper
+//   3. Game files (open, read, list, rename, the kit's reader hook)
+//   4. Log
+//   5. Shift-JIS string helpers
 #include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -116,7 +123,7 @@ std::string JoinDisk(const std::vector<std::string>& parts, size_t count) {
 }  // namespace
 
 //----------------------------------------------------------------------------
-// Shift-JIS conversions for the kit's edges (glyphs, window title, file names)
+// 1. Shift-JIS conversions for the kit's edges (glyphs, window title, file names)
 //----------------------------------------------------------------------------
 int SjisToUtf8(std::string_view sjis, std::string& utf8) {
   thread_local Converter conv("UTF-8", "CP932");
@@ -129,7 +136,7 @@ int Utf8ToSjis(std::string_view utf8, std::string& sjis) {
 }
 
 //----------------------------------------------------------------------------
-// Game folder and mapper
+// 2. Game folder and mapper
 //----------------------------------------------------------------------------
 int SetGameFolder(const char* dir) {
   char buf[PATH_MAX];
@@ -189,6 +196,9 @@ int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath) {
   return 0;
 }
 
+//----------------------------------------------------------------------------
+// 3. Game files
+//----------------------------------------------------------------------------
 FILE* OpenGameFile(const char* gamePath, const char* mode) {
   if (!mode) return nullptr;
   const bool write = std::strpbrk(mode, "wa+") != nullptr;
@@ -244,7 +254,7 @@ int KitReadFile(const char* gamePath, std::vector<unsigned char>& out) {
 void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) { g_fileReader = reader; }
 
 //----------------------------------------------------------------------------
-// Log
+// 4. Log
 //----------------------------------------------------------------------------
 void KitLogRestart() { g_logStarted = false; }
 
@@ -271,7 +281,7 @@ void* KitAlloc(size_t size) { return std::malloc(size ? size : 1); }
 void KitFree(void* block) { std::free(block); }
 
 //----------------------------------------------------------------------------
-// Shift-JIS string helpers
+// 5. Shift-JIS string helpers
 //----------------------------------------------------------------------------
 int IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

@@ -172,6 +172,21 @@ TEST_F(DrawTest, DrawImagePartCutsTheSourceToThePictureAndMirrors) {
   }
 }
 
+TEST_F(DrawTest, WildCoordinatesDrawNothingOutsideTheScreen) {
+  int img = Load("sheet.png", 4, 2, Solid(8, 1, R));
+  const int big = 2147483647, small = -2147483647 - 1;
+  EXPECT_EQ(DrawImage(big, big, img, 1), 0);
+  EXPECT_EQ(DrawImage(small, small, img, 0), 0);
+  EXPECT_EQ(DrawImagePart(0, 0, small, small, big, big, img, 0, 0), 0);
+  EXPECT_EQ(DrawImagePart(big, 0, small, 0, big, 1, img, 0, 1), 0);
+  EXPECT_EQ(DrawImagePart(0, 0, big, big, big, big, img, 1, 1), 0);
+  EXPECT_EQ(DrawImageStretched(small, small, big, big, img, 0), 0);
+  EXPECT_EQ(DrawImageStretched(big - 1, 0, big, 1, img, 0), 0);
+  SetClipRect(small, small, big, big);
+  EXPECT_EQ(DrawImage(798, 0, img, 0), 0);
+  EXPECT_EQ(Pixel(799, 0), kRed);
+}
+
 TEST_F(DrawTest, StretchedDrawTakesTheNearestPixel) {
   int img = Load("rg.png", 2, 1, {R, G});
   ASSERT_EQ(DrawImageStretched(0, 0, 4, 2, img, 0), 0);

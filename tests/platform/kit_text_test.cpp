@@ -94,6 +94,23 @@ TEST_F(TextTest, EdgedTextDrawsAnOutlineInTheEdgeColour) {
   headless::DumpScreen("platform_text_edge");
 }
 
+TEST_F(TextTest, TextFollowsClipAndBlend) {
+  int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_NORMAL, -1, -1, 0, -1, -1);
+  ASSERT_NE(font, -1);
+  SetClipRect(0, 0, 800, 210);                         // the lower part of the letters is cut
+  DrawTextWithFont(100, 200, "すずな", 0xFFFF, font);
+  SetClipRect(0, 0, 800, 600);
+  InkBox cut = FindInk(0xFFFF);
+  EXPECT_GT(cut.count, 0);
+  EXPECT_LT(cut.y2, 210);
+  ClearDrawTarget();
+  SetBlendMode(BLEND_ALPHA, 128);                      // the same string again, now half seen
+  DrawTextWithFont(100, 200, "すずな", 0xFFFF, font);
+  SetBlendMode(BLEND_NONE, 0);
+  EXPECT_EQ(FindInk(0xFFFF).count, 0);
+  EXPECT_GT(FindInk(0x7BEF).count, cut.count);
+}
+
 TEST_F(TextTest, DefaultFontAndHardEdgedStyleDrawOnlyFullInk) {
   ASSERT_EQ(SetDefaultFontSize(18), 0);
   ASSERT_EQ(DrawTextWithDefaultFont(10, 10, "表ソ牌", 30, 0), 0);
