@@ -187,6 +187,14 @@ void MarkRiichiDiscards() {
   }
 }
 
+void ClearWaitTables() { gWaitTable.Broadcast(WaitRows{}); }
+
+void ClearTenpaiFlags() { gHandAnalysis.tenpai.fill(0); }
+
+void ClearAnalysisRiichiFlags(int32_t lastSeat) {
+  for (int32_t seat = 1; seat <= lastSeat && seat < SEAT_ROWS; ++seat) gHandAnalysis.riichi[seat] = 0;
+}
+
 void ScanKanRon(int32_t kanNumber) {
   (void)kanNumber;  // the revealed indicator is not what a robbing win takes
   const KanModule& k = gKanModule;

@@ -86,6 +86,12 @@ void RecomputeWaits();
 int32_t CheckTenpai(int32_t seat, int32_t value);
 void CheckDrawOptions();
 void MarkRiichiDiscards();
+// Hand-start clears (the game points the reset hooks at them): every wait
+// row in all three copies; every tenpai flag; this module's riichi flags of
+// seats 1..lastSeat.
+void ClearWaitTables();
+void ClearTenpaiFlags();
+void ClearAnalysisRiichiFlags(int32_t lastSeat);
 // The ron test after kan number k. Only an added kan can be robbed, only on
 // the kan's own tile, and never by the seat that declared it.
 void ScanKanRon(int32_t kanNumber);

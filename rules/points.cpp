@@ -91,29 +91,6 @@ int32_t FormulaPoints(int32_t han, int32_t fu, bool dealer) {
   return points > FORMULA_POINTS_CAP ? FORMULA_POINTS_CAP : static_cast<int32_t>(points);
 }
 
-PointsResult ComputePoints(const PointsFacts& f) {
-  PointsResult r;
-  int32_t listHan = 0;
-  for (int k = 0; k < YAKU_LIST_LEN && f.list[k] != 0; ++k) {
-    const YakuTableRow* row = FindYakuRow(f.list[k]);
-    r.hanParts[k] = row != nullptr ? row->han : 0;
-    listHan += r.hanParts[k];
-  }
-  r.han = listHan + f.dora + f.yakuhai;
-  r.fu = FuFromCounts(f.fuCounts.data(), f.tsumo);
-  if (f.formula) {
-    r.points = FormulaPoints(r.han, r.fu, f.winnerIsDealer && f.dealerFormula);
-  } else {
-    r.fu = SpecialFu(f.list, r.fu, f.tsumo);
-    r.points = TablePoints(r.han, r.fu, f.winnerIsDealer);
-  }
-  if (f.tsumo) {
-    r.dealerShare = f.winnerIsDealer ? r.points / 3 : r.points / 2;
-    r.otherShare = r.points / 4;
-  }
-  return r;
-}
-
 int32_t StickAndHonbaBonus(int32_t sticks, int32_t honba, bool winnerIsDealer) {
   int64_t bonus = static_cast<int64_t>(sticks > 0 ? sticks : 0) * 1000;
   if (!winnerIsDealer) bonus += static_cast<int64_t>(honba > 0 ? honba : 0) * 100;
@@ -127,33 +104,76 @@ void CountHandTilesForFu() {
     if (t >= 0 && t < TILE_COUNT_CELLS) ++v.fuCounts[t];
 }
 
+namespace {
+
+bool IsTsumo() { return gTsumoFlag.Read(TsumoFlagCopy::POINTS) != 0; }
+
+bool WinnerIsDealer() {
+  return gWinnerSeat.Read(WinnerSeatCopy::POINTS) == gDealerSeat.Read(DealerCopy::POINTS);
+}
+
+}  // namespace
+
+void ComputeFu() { gHandValue.fu = FuFromCounts(gHandValue.fuCounts.data(), IsTsumo()); }
+
+void ApplySpecialFu() {
+  gHandValue.fu = SpecialFu(gYakuList.Read(YakuListCopy::POINTS), gHandValue.fu, IsTsumo());
+}
+
+void GetTablePointsNonDealer() {
+  ApplySpecialFu();
+  gHandValue.points = TablePoints(gHandValue.han, gHandValue.fu, false);
+}
+
+void GetTablePointsDealer() {
+  ApplySpecialFu();
+  gHandValue.points = TablePoints(gHandValue.han, gHandValue.fu, true);
+}
+
+void ComputeFormulaPointsNonDealer() { gHandValue.points = FormulaPoints(gHandValue.han, gHandValue.fu, false); }
+
+void ComputeFormulaPointsDealer() { gHandValue.points = FormulaPoints(gHandValue.han, gHandValue.fu, true); }
+
+void SplitTsumoShares() {
+  HandValue& v = gHandValue;
+  v.total = v.points;
+  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_POINTS_WON, v.points);
+  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_TOTAL_PAYMENT, v.points);
+  if (!IsTsumo()) return;
+  v.dealerShare = WinnerIsDealer() ? v.points / 3 : v.points / 2;
+  v.otherShare = v.points / 4;
+  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_DEALER_SHARE, v.dealerShare);
+  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_NON_DEALER_SHARE, v.otherShare);
+}
+
+// A hand of no han (an empty yaku list) scores 0 rather than keep the last
+// hand's points.
 void ComputeHandPoints() {
   HandValue& v = gHandValue;
-  const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::POINTS);
-  const int32_t dealer = gDealerSeat.Read(DealerCopy::POINTS);
-  PointsFacts f;
-  f.list = gYakuList.Read(YakuListCopy::POINTS);
-  f.dora = gYakuInputs.doraCount;
-  f.yakuhai = gYakuInputs.yakuhaiCount;
-  f.fuCounts = v.fuCounts;
-  f.tsumo = gTsumoFlag.Read(TsumoFlagCopy::POINTS) != 0;
-  f.winnerIsDealer = winner == dealer;
-  f.formula = v.formulaScoring != 0;
-  f.dealerFormula = dealer >= 0 && dealer < SEAT_ROWS && v.formulaSeat[dealer] != 0;
-
-  const PointsResult r = ComputePoints(f);
-  v.hanParts = r.hanParts;
-  v.han = r.han;
-  v.fu = r.fu;
-  v.points = r.points;
-  v.total = r.points;
-  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_POINTS_WON, r.points);
-  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_TOTAL_PAYMENT, r.points);
-  if (f.tsumo) {
-    v.dealerShare = r.dealerShare;
-    v.otherShare = r.otherShare;
-    CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_DEALER_SHARE, r.dealerShare);
-    CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_NON_DEALER_SHARE, r.otherShare);
+  const YakuListValue& list = gYakuList.Read(YakuListCopy::POINTS);
+  v.hanParts.fill(0);
+  int32_t han = 0;
+  for (int k = 0; k < YAKU_LIST_LEN && list[k] != 0; ++k) {
+    const YakuTableRow* row = FindYakuRow(list[k]);
+    v.hanParts[k] = row != nullptr ? row->han : 0;
+    han += v.hanParts[k];
   }
-  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_FU, r.fu);
+  v.han = han + gYakuInputs.doraCount + gYakuInputs.yakuhaiCount;
+  ComputeFu();
+  const bool dealerWon = WinnerIsDealer();
+  if (v.formulaScoring) {
+    const int32_t dealer = gDealerSeat.Read(DealerCopy::POINTS);
+    const bool dealerFlag = dealer >= 0 && dealer < SEAT_ROWS && v.formulaSeat[dealer] != 0;
+    if (dealerWon && dealerFlag) {
+      ComputeFormulaPointsDealer();
+    } else {
+      ComputeFormulaPointsNonDealer();
+    }
+  } else if (dealerWon) {
+    GetTablePointsDealer();
+  } else {
+    GetTablePointsNonDealer();
+  }
+  SplitTsumoShares();
+  CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_FU, v.fu);
 }

@@ -49,26 +49,6 @@ int32_t SpecialFu(const YakuListValue& list, int32_t fu, bool tsumo);
 int32_t TablePoints(int32_t han, int32_t fu, bool dealer);
 int32_t FormulaPoints(int32_t han, int32_t fu, bool dealer);
 
-struct PointsFacts {
-  YakuListValue list{};
-  int32_t dora = 0;
-  int32_t yakuhai = 0;
-  std::array<int32_t, TILE_COUNT_CELLS> fuCounts{};
-  bool tsumo = false;
-  bool winnerIsDealer = false;
-  bool formula = false;
-  bool dealerFormula = false;  // the dealer's formula seat flag
-};
-struct PointsResult {
-  std::array<int32_t, YAKU_LIST_LEN> hanParts{};
-  int32_t han = 0;
-  int32_t fu = 0;
-  int32_t points = 0;
-  int32_t dealerShare = 0;  // written on a self-draw only
-  int32_t otherShare = 0;
-};
-PointsResult ComputePoints(const PointsFacts& facts);
-
 // What the closing step of a win adds for the winner: 1000 per riichi stick
 // on the table and, when the winner is not the dealer, 100 per honba (a
 // dealer's win pays no honba bonus). Saturates instead of overflowing.
@@ -79,5 +59,15 @@ int32_t StickAndHonbaBonus(int32_t sticks, int32_t honba, bool winnerIsDealer);
 // ---------------------------------------------------------------------------
 
 void CountHandTilesForFu();  // fu counts from the stored tiles (+200 matches no code)
-// Han, fu, points and shares into gHandValue and the round result.
+// Han, fu, points and shares into gHandValue and the round result, by the
+// steps below in the game's order.
 void ComputeHandPoints();
+void ComputeFu();       // gHandValue.fu from the fu counts and the tsumo flag
+void ApplySpecialFu();  // pinfu 20 on tsumo / 30 on ron, seven pairs 25
+void GetTablePointsNonDealer();
+void GetTablePointsDealer();
+void ComputeFormulaPointsNonDealer();
+void ComputeFormulaPointsDealer();
+// Shares of a self-draw, and the round result's payment fields. On a ron the
+// shares are left as they are.
+void SplitTsumoShares();

@@ -165,7 +165,8 @@ struct Detection {
     Counts C = f.counts;
     const int w = f.wonOn;
     int32_t n = 0;
-    auto count = [&] {
+    // Only a hand without melds counts; 2 stays 2.
+    auto CountPureDoubleSequence = [&] {
       if (f.melds == 0 && n < 2) ++n;
     };
     for (int j = 0; j <= 29; ++j) {
@@ -173,25 +174,25 @@ struct Detection {
         C[j] -= 2;
         C[j + 1] -= 2;
         C[j + 2] -= 2;
-        count();
+        CountPureDoubleSequence();
       }
       if (C[j] >= 1 && C[j + 1] >= 2 && C[j + 2] >= 2 && w == j) {
         C[j] -= 1;
         C[j + 1] -= 2;
         C[j + 2] -= 2;
-        count();
+        CountPureDoubleSequence();
       }
       if (C[j] >= 2 && C[j + 2] >= 2 && C[j + 1] >= 1 && w == j + 1) {
         C[j] -= 2;
         C[j + 1] -= 1;
         C[j + 2] -= 2;
-        count();
+        CountPureDoubleSequence();
       }
       if (C[j] >= 2 && C[j + 1] >= 2 && C[j + 2] >= 1 && w == j + 2) {
         C[j] -= 2;
         C[j + 1] -= 2;
         C[j + 2] -= 1;
-        count();
+        CountPureDoubleSequence();
       }
     }
     out.pureDoubleSequences = n;
@@ -342,7 +343,7 @@ struct Detection {
 
   // Seat winds are fixed by seat number, whoever deals; a wind that is both
   // the seat and the round wind counts twice.
-  void Yakuhai() {
+  void AddYakuhai() {
     const Counts& C = f.counts;
     int32_t n = 0;
     if (f.winner >= 1 && f.winner <= 4 && C[kWinds[f.winner - 1]] >= 3) ++n;
@@ -356,7 +357,7 @@ struct Detection {
 
   // Only slots 0..3 count: the hidden indicators and the one a fourth kan
   // reveals never score.
-  void Dora() {
+  void AddDora() {
     for (int slot = 0; slot <= 3; ++slot) {
       if (!f.revealed[slot]) continue;
       const TileCode d = DoraFromIndicator(f.indicators[slot]);
@@ -387,8 +388,8 @@ struct Detection {
     OutsideHands();
     ThirteenOrphans();
     FirstTurnAndKanWins();
-    Yakuhai();
-    Dora();
+    AddYakuhai();
+    AddDora();
     if (out.length > YAKU_LIST_LEN) out.length = YAKU_LIST_LEN;
   }
 };
@@ -488,4 +489,12 @@ void UpdateFirstTurnAndLastTile() {
   const int32_t mode = gSeatMode.Read(SeatModeCopy::YAKU);
   gYakuInputs.firstTurn = count <= 2 ? 1 : 0;
   gYakuInputs.lastTile = (count == 35 && mode == SEAT_MODE_TWO) || (count == 69 && mode == SEAT_MODE_FOUR) ? 1 : 0;
+}
+
+void ClearYakuRiichiFlags(int32_t lastSeat) {
+  YakuInputs& y = gYakuInputs;
+  for (int32_t seat = 1; seat <= lastSeat && seat < SEAT_ROWS; ++seat) {
+    y.riichi[seat] = y.doubleRiichi[seat] = y.ippatsu[seat] = 0;
+    y.ippatsuCountdown[seat] = 0;
+  }
 }

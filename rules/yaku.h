@@ -190,5 +190,8 @@ void DetectYaku();
 uint8_t HasYakuBesidesDora();
 void ClearYakuLists();
 void SetYakuListEntry(int32_t id, int32_t index);
+// The riichi, double-riichi and ippatsu flags and ippatsu countdowns of
+// seats 1..lastSeat (hand start).
+void ClearYakuRiichiFlags(int32_t lastSeat);
 // First-turn and last-tile flags from the hand's discard count and seat mode.
 void UpdateFirstTurnAndLastTile();

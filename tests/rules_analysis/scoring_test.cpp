@@ -1,6 +1,8 @@
 // Yaku, fu, han and points. The golden table's expectations were worked out
 // by hand from the game's rules, case by case (the working is in the
 // comments), not by running this code.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "analysis_fixture.h"
@@ -397,19 +399,24 @@ TEST(PointsRules, FormulaScoring) {
   EXPECT_EQ(StickAndHonbaBonus(INT32_MAX, INT32_MAX, false), INT32_MAX);
 }
 
-TEST(PointsRules, SelfDrawShares) {
-  PointsFacts f;
-  f.list = {YAKU_SANNDOJYUNN, YAKU_MENNZEN};
-  f.fuCounts = Counts("222m 888s 123p 456p 7p");  // 30 + tsumo 2 = 32
-  f.tsumo = true;
-  PointsResult r = ComputePoints(f);
-  EXPECT_EQ(r.points, 3900);
-  EXPECT_EQ(r.dealerShare, 1950);
-  EXPECT_EQ(r.otherShare, 975);
-  f.winnerIsDealer = true;
-  r = ComputePoints(f);
-  EXPECT_EQ(r.points, 5800);
-  EXPECT_EQ(r.dealerShare, 5800 / 3);
+TEST_F(ScoringTest, SelfDrawShares) {
+  // Sanshoku and menzen tsumo, 3 han; fu 22 + 2m and 8s triplets + tsumo 2 = 32.
+  gYakuList.Broadcast(YakuListValue{YAKU_SANNDOJYUNN, YAKU_MENNZEN});
+  const auto tiles = Counts("222m 888s 123p 456p 7p");
+  std::copy(tiles.begin(), tiles.end(), gHandValue.fuCounts.begin());
+  gTsumoFlag.Broadcast(1);
+  BroadcastDealerSeat(1);
+  gWinnerSeat.Broadcast(3);
+  ComputeHandPoints();
+  EXPECT_EQ(gHandValue.fu, 32);
+  EXPECT_EQ(gHandValue.points, 3900);
+  EXPECT_EQ(gHandValue.dealerShare, 1950);
+  EXPECT_EQ(gHandValue.otherShare, 975);
+  gWinnerSeat.Broadcast(1);
+  ComputeHandPoints();
+  EXPECT_EQ(gHandValue.points, 5800);
+  EXPECT_EQ(gHandValue.dealerShare, 5800 / 3);
+  EXPECT_EQ(hooks.resultFields[ROUND_RESULT_DEALER_SHARE], 5800 / 3);
 }
 
 // A hand with nothing listed scores nothing: the last hand's points, shares
