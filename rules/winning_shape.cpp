@@ -4,9 +4,10 @@
 // Index
 //   1. The passes (work counts, triplet, quad, sequence, run, pre-passes)
 //   2. One decomposition call: five attempts, seven pairs, thirteen orphans
-//   3. The direct test (a plain transcription, the yardstick)
-//   4. Set-split screening: a cheap exact necessary condition
-//   5. The fast test and the wait search
+//   3. Set-split screening: a cheap exact necessary condition
+//   4. The fast test
+//   5. Entry points: the direct test (a plain transcription, the yardstick),
+//      the fast test and the wait searches
 //
 // Why a fast path: one turn of the player makes up to ~17 wait searches of
 // 34 candidates each, and the computer opponent makes many more. The greedy
@@ -254,7 +255,7 @@ int FillPairCandidates(const int32_t counts[kCountCells], int32_t candidate, int
 }
 
 // ---------------------------------------------------------------------------
-// 4. Set-split screening
+// 3. Set-split screening
 // ---------------------------------------------------------------------------
 
 // Can nine cells of one suit be split entirely into runs, triplets and quads?
@@ -383,7 +384,7 @@ bool CountsAreOrdinary(const int32_t counts[kCountCells]) {
 }
 
 // ---------------------------------------------------------------------------
-// 5. The fast test
+// 4. The fast test
 // ---------------------------------------------------------------------------
 
 // Per-hand facts shared by all candidates of one wait search.
@@ -464,7 +465,7 @@ bool FastTest(const int32_t counts[kCountCells], const BaseFacts& base, int32_t 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// 3. The direct test
+// 5. Entry points
 // ---------------------------------------------------------------------------
 
 bool RunWinningTestDirect(const int32_t counts[kCountCells], int32_t melds, int32_t candidate,
@@ -487,10 +488,6 @@ void FindWaitFlagsDirect(const int32_t counts[kCountCells], int32_t melds,
         if (RunWinningTestDirect(counts, melds, c, flags[c] != 0, shape)) flags[c] = 1;
     }
 }
-
-// ---------------------------------------------------------------------------
-// 5. The fast test (entry points)
-// ---------------------------------------------------------------------------
 
 bool RunWinningTest(const int32_t counts[kCountCells], int32_t melds, int32_t candidate,
                     bool alreadyComplete, HandShape& shape) {

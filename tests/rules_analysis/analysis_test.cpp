@@ -1,5 +1,8 @@
 // Waits, tenpai and draw offers on the shared match state; call options per
 // seat; kans; furiten and false wins.
+//
+// Sections: waits and draw offers (WaitsTest), call options (CallsTest), kan
+// (KanTest), furiten and false wins (FuritenTest).
 #include <gtest/gtest.h>
 
 #include "analysis_fixture.h"

@@ -1,6 +1,10 @@
 // Yaku, fu, han and points. The golden table's expectations were worked out
 // by hand from the game's rules, case by case (the working is in the
 // comments), not by running this code.
+//
+// Sections: the golden table of won hands (ScoringTest.GoldenWonHands); yaku
+// rules on plain facts (YakuRules); the module steps (ScoringTest); fu and
+// point tables (PointsRules).
 #include <algorithm>
 
 #include <gtest/gtest.h>
