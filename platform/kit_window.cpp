@@ -134,7 +134,6 @@ void HandleEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: g_win.closed = true; break;
-      case SDL_MOUSEMOTION: g_win.mouseX = e.motion.x; g_win.mouseY = e.motion.y; break;
       case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (g_win.pad && !SDL_GameControllerGetAttached(g_win.pad)) {
@@ -145,6 +144,15 @@ void HandleEvents() {
         break;
       default: break;
     }
+  }
+  // The pointer in screen pixels, whatever the window's size.
+  if (g_win.renderer) {
+    int wx, wy;
+    SDL_GetMouseState(&wx, &wy);
+    float lx, ly;
+    SDL_RenderWindowToLogical(g_win.renderer, wx, wy, &lx, &ly);
+    g_win.mouseX = static_cast<int>(lx);
+    g_win.mouseY = static_cast<int>(ly);
   }
 }
 
@@ -264,6 +272,8 @@ int InitializeKit() {
   }
   if (!g_win.headless && OpenWindow() != 0) {
     TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
     return -1;
   }
   KitDrawReset();
