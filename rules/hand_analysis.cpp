@@ -84,6 +84,7 @@ void TestWinningShape(int32_t candidate) {
 void FindWaits() {
   HandAnalysis& h = gHandAnalysis;
   FindWaitFlags(h.test.counts.data(), h.test.melds, h.completion.data(), h.shape);
+  h.test.candidate = kCandidateOrder[33];  // the last one tried
   const int32_t seat = ActingSeat();
   if (seat < 0 || seat >= SEAT_ROWS) return;
   gWaitTable.ForEach([&](WaitRows& rows) {

@@ -184,6 +184,11 @@ TEST(WinningTest, GoldenSingleSuitWaitTable) {
   };
   EXPECT_EQ(find("311111113"), "311111113 1/0103 2/0202 3/0103 4/0103 5/0202 6/0103 7/0103 8/0202 9/0103");
   EXPECT_EQ(find("440030200"), "440030200 3/0301 7/0220");
+  // Six pairs and a single: on 7 the shape is seven pairs.
+  EXPECT_EQ(find("222222100"), "222222100 1/0004 4/0004 7/7000");
+  // A shape the passes miss: 1111 2222 3333 4 plus 5 is 111 123 222 345 33
+  // to a textbook eye, but no attempt finds it, so 5 is not a wait.
+  EXPECT_EQ(find("444100000"), "444100000 1/0004 2/0202 3/0202 4/0004");
 }
 
 }  // namespace
