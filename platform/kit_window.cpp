@@ -180,7 +180,10 @@ int OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
-  if (g_win.window) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+  // Vertical sync keeps frames whole; PresentFrame's own pacing holds 60 a second
+  // on faster displays and where there is no sync at all.
+  if (g_win.window) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (g_win.window && !g_win.renderer) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
   if (g_win.renderer) {
     SDL_RenderSetLogicalSize(g_win.renderer, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
     g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
