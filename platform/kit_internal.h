@@ -83,7 +83,6 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 //----------------------------------------------------------------------------
 int SjisToUtf8(std::string_view sjis, std::string& utf8);   // iconv CP932; 0 / -1
 int Utf8ToSjis(std::string_view utf8, std::string& sjis);
-void KitLogRestart();                       // the next WriteLog starts a fresh "Log.txt"
 
 //----------------------------------------------------------------------------
 // Renderer state (kit_draw.cpp) and the drawing core shared with text

@@ -29,7 +29,7 @@ namespace {
 
 std::string g_gameFolder;                 // absolute, no trailing '/'
 int (*g_fileReader)(const char*, std::vector<unsigned char>&) = nullptr;
-bool g_logStarted = false;                // the first line of a run starts a fresh log
+bool g_logStarted = false;                // the first line of a run (or after SetGameFolder) starts a fresh log
 
 // One converter per direction and thread; iconv keeps shift state per handle.
 struct Converter {
@@ -256,8 +256,6 @@ void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) {
 //----------------------------------------------------------------------------
 // 4. Log
 //----------------------------------------------------------------------------
-void KitLogRestart() { g_logStarted = false; }
-
 void WriteLog(const char* fmt, ...) {
   char line[1024];
   va_list ap;

@@ -254,7 +254,6 @@ int ShowMouseCursor(int show) {
 
 int InitializeKit() {
   if (g_win.initialized) return 0;
-  KitLogRestart();
   g_win.closed = false;
   g_win.startMs = MonotonicMs();
   g_win.virtualSteps = 0;
