@@ -83,7 +83,7 @@ uint8_t CanDeclareKan(TileCode t) {
 void DeclareKan(int32_t seat) {
   KanModule& k = gKanModule;
   k.addedKan = 0;
-  if (!ValidSeat(seat) || gRoundRecord.kansMade >= MAX_KANS_PER_HAND) {
+  if (seat < 1 || seat > 4 || gRoundRecord.kansMade >= MAX_KANS_PER_HAND) {
     k.kanTile = 0;
     return;
   }

@@ -221,6 +221,21 @@ TEST_F(CallsTest, RonFromTheWaitRowAndFog) {
   EXPECT_EQ(gCallOptions.Read(CallOptionsCopy::NET_FOUR_SEAT), CallFlags{});
 }
 
+// The discarder's waits, found after its discard, give it ron on the next
+// discard through the call module's copy of the wait rows.
+TEST_F(CallsTest, WaitsFoundAfterADiscardOfferRon) {
+  BroadcastActingSeat(2);
+  SetHand(2, "123456789m 1122s");
+  LoadTestHand(2);
+  RecomputeWaits();
+  BroadcastActingSeat(3);
+  Offer(Tile("1s"));
+  EXPECT_EQ(Options(2), "pon ron any");
+  EXPECT_EQ(Options(4), "");
+  Offer(Tile("3s"));
+  EXPECT_EQ(Options(2), "chi any") << "3s is no wait";
+}
+
 // Offered codes at the edges of the table, and codes beyond it, only ever
 // read cells inside it (AddressSanitizer watches the run).
 TEST_F(CallsTest, OfferedTilesAtAndBeyondTheTableEdges) {
