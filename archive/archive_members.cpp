@@ -391,6 +391,11 @@ int OpenArchiveMember(ArchiveMember* member, Archive* archive, const char* path,
   const uint64_t start = uint64_t(archive->dataOffset) + e.dataOffset;
   const uint64_t length = compressed ? e.packedSize : e.size;
   if (start + length > archive->archiveSize || e.size > 0x7FFFFFFFu) return -1;
+  // A reference takes at least 4 code bytes per 8195 bytes it writes: a
+  // decoded size beyond that is damage, refused before the buffer is made.
+  if (compressed && (length < uint64_t(kArchiveLzHeadSize) ||
+                     uint64_t(e.size) > (length - kArchiveLzHeadSize) * 2049))
+    return -1;
 
   member->archive = archive;
   member->entry = e;

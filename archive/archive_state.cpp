@@ -4,15 +4,15 @@
 #include "archive/archive_state.h"
 
 
-DiskFileSlotTable DiskFiles;
-DiskFindTable DiskFinds;
+DiskFileSlotTable& DiskFiles = *new DiskFileSlotTable;
+DiskFindTable& DiskFinds = *new DiskFindTable;
 std::string DiskCurrentDirectory;
 int DiskFilesOnly = 0;
 ArchiveSettingsRecord ArchiveSettings;
-ArchiveCacheTable ArchiveCache;
+ArchiveCacheTable& ArchiveCache = *new ArchiveCacheTable;
 LastArchiveHitRecord LastArchiveHit;
-OpenFileTable OpenFiles;
-LayerFindTable LayerFinds;
+OpenFileTable& OpenFiles = *new OpenFileTable;
+LayerFindTable& LayerFinds = *new LayerFindTable;
 
 // ---------------------------------------------------------------------------
 // Manual-reset event

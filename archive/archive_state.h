@@ -1,5 +1,7 @@
 // The file layer's own records: every global of archive/ is declared here
 // and defined in archive_state.cpp, so it is easy to see who owns what.
+// The tables live for the whole run and are never destroyed: a file thread
+// may still be waiting on its events when the program exits.
 #pragma once
 
 #include <array>
@@ -99,7 +101,7 @@ struct DiskFileSlotTable {
   std::array<std::unique_ptr<DiskFile>, kDiskFileSlots> files;
   std::array<uint32_t, kDiskFileSlots> check{};
 };
-extern DiskFileSlotTable DiskFiles;
+extern DiskFileSlotTable& DiskFiles;
 
 struct DiskFindRecord {
   std::string folder;                 // game path of the folder searched ("" = game folder)
@@ -110,7 +112,7 @@ struct DiskFindTable {
   std::array<std::unique_ptr<DiskFindRecord>, kFindSlots> finds;
   std::array<uint32_t, kFindSlots> check{};
 };
-extern DiskFindTable DiskFinds;
+extern DiskFindTable& DiskFinds;
 
 // The disk side's current directory, as a game path below the game folder
 // ("" is the game folder itself). Relative paths are taken from here.
@@ -151,7 +153,7 @@ struct ArchiveCacheTable {
   std::array<std::unique_ptr<ArchiveCacheEntry>, kArchiveCacheSlots> entries;
   int inUse = 0;
 };
-extern ArchiveCacheTable ArchiveCache;
+extern ArchiveCacheTable& ArchiveCache;
 
 struct LastArchiveHitRecord {
   int prefixLength = 0;
@@ -173,7 +175,7 @@ struct OpenFileTable {
   std::array<uint32_t, kOpenFileSlots> check{};
   int inUse = 0;
 };
-extern OpenFileTable OpenFiles;
+extern OpenFileTable& OpenFiles;
 
 struct StreamFindSlot {
   int inArchive = 0;
@@ -185,7 +187,7 @@ struct LayerFindTable {
   std::array<std::unique_ptr<StreamFindSlot>, kFindSlots> finds;
   std::array<uint32_t, kFindSlots> check{};
 };
-extern LayerFindTable LayerFinds;
+extern LayerFindTable& LayerFinds;
 
 // ---------------------------------------------------------------------------
 // Helpers shared between the archive sources
