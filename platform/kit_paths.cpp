@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -256,6 +257,17 @@ void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) {
 //----------------------------------------------------------------------------
 // 4. Log
 //----------------------------------------------------------------------------
+// A failure the game repeats every frame (a draw with a handle that failed to
+// load) would grow the log without end: each distinct line is written at most
+// kLogRepeats times, and the whole log stops at kLogBytes.
+namespace {
+constexpr int kLogRepeats = 3;
+constexpr long kLogBytes = 4L << 20;
+constexpr size_t kLogDistinctLines = 10000;
+std::unordered_map<std::string, int> g_logCounts;
+long g_logBytes = 0;
+}  // namespace
+
 void WriteLog(const char* fmt, ...) {
   char line[1024];
   va_list ap;
@@ -265,13 +277,22 @@ void WriteLog(const char* fmt, ...) {
   if (n < 0) return;
   size_t len = std::min<size_t>(static_cast<size_t>(n), sizeof line - 1);
   while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
+  if (!g_logStarted) {
+    g_logCounts.clear();
+    g_logBytes = 0;
+  }
+  std::string text(line, len);
+  int& count = g_logCounts.size() < kLogDistinctLines ? g_logCounts[text] : g_logCounts[std::string()];
+  if (++count > kLogRepeats + 1 || g_logBytes > kLogBytes) return;
+  if (count == kLogRepeats + 1) text += " (repeated; not written again)";
   std::string disk;
   if (MapGamePath("Log.txt", 1, disk) != 0) return;
   FILE* f = std::fopen(disk.c_str(), g_logStarted ? "ab" : "wb");
   if (!f) return;
   g_logStarted = true;
-  std::fwrite(line, 1, len, f);
-  std::fwrite("\r\n", 1, 2, f);
+  text += "\r\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  g_logBytes += static_cast<long>(text.size());
   std::fclose(f);
 }
 

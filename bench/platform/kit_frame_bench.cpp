@@ -88,6 +88,24 @@ int main(int argc, char** argv) {
   for (int i = 0; i < frames; ++i) frame();
   const double frameMs = (NowMs() - t0) / frames;
 
+  // Typing: the message window shows three full rows and a fourth that grows
+  // by one character each frame, so that row is composed anew every frame.
+  const std::string full = row;
+  int typed = 0;
+  t0 = NowMs();
+  const int typingFrames = frames / 4 + 1;
+  for (int i = 0; i < typingFrames; ++i) {
+    ClearDrawTarget();
+    DrawImage(0, 0, bg, 0);
+    DrawImage(0, 0, panel, 1);
+    for (int r = 0; r < 3; ++r) DrawTextWithFont(20, 420 + r * 24, row, white, font, 0);
+    typed = typed % 30 + 1;
+    const std::string part = full.substr(0, static_cast<size_t>(typed) * 2) + std::to_string(i);  // never seen before
+    DrawTextWithFont(20, 420 + 3 * 24, part.c_str(), white, font, 0);
+    PresentFrame();
+  }
+  const double typingMs = (NowMs() - t0) / typingFrames;
+
   // Baseline: copying one screen, the least a frame can cost.
   std::vector<uint16_t> copy(800 * 600);
   t0 = NowMs();
@@ -99,6 +117,7 @@ int main(int argc, char** argv) {
 
   std::printf("kit frame: %.3f ms, %.0f frames/s (target 2000: ratio %.2f); %.1f screen copies\n", frameMs,
               1000.0 / frameMs, (1000.0 / frameMs) / 2000.0, frameMs / copyMs);
+  std::printf("typing frame (one new text row each frame): %.3f ms, %.0f frames/s\n", typingMs, 1000.0 / typingMs);
   SaveBackScreenPng((dir + "/frame.png").c_str());
   ShutdownKit();
   if (argc > 2) std::filesystem::copy_file(dir + "/frame.png", argv[2], std::filesystem::copy_options::overwrite_existing);

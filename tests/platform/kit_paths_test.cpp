@@ -104,6 +104,13 @@ TEST_F(PathTest, FolderListingRenameAndLog) {
   WriteLog("first %d", 1);
   WriteLog("二行目\n");
   EXPECT_EQ(Slurp("Log.txt"), "first 1\r\n二行目\r\n");
+  // A failure repeated every frame is written a few times, not forever.
+  for (int i = 0; i < 100; ++i) WriteLog("DrawImage: not a picture handle (30)");
+  const std::string log = Slurp("Log.txt");
+  size_t lines = 0;
+  for (size_t at = log.find("(30)"); at != std::string::npos; at = log.find("(30)", at + 1)) ++lines;
+  EXPECT_EQ(lines, 4u);
+  EXPECT_NE(log.find("(30) (repeated; not written again)\r\n"), std::string::npos);
 }
 
 TEST(PathFolderTest, GameFolderMustExist) {
