@@ -203,14 +203,15 @@ Picture EffectFrame(int id, int frame, int frames) {
       DrawLabel(p, Box{250, 360, 300, 30}, counter, 20, kWhite, ALIGN_CENTRE, kShadow);
       return p;
     }
-    // Win cut-in: a slanted ribbon slides in with the portrait's name.
-    int x0 = -800 + std::min(frame, 8) * 100;
+    // Win cut-in: a slanted ribbon slides in under the portrait's name; the
+    // name and the counter stay in place so every frame shows them.
+    int x0 = -600 + std::min(frame, 6) * 100;
     Rgba ribbon = SeedColour(uint32_t(id) * 17, 200);
     ribbon.a = 220;
     for (int y = 180; y < 420; ++y) BlendBox(p, Box{x0 + (420 - y) / 3, y, 800, 1}, ribbon);
-    FillCircle(p, x0 + 620, 300, 100, MakeRgba(250, 226, 206, 255));
-    DrawLabel(p, Box{x0 + 40, 240, 480, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
-    DrawLabel(p, Box{x0 + 40, 340, 480, 40}, counter, 26, kWhite, ALIGN_CENTRE, kShadow);
+    FillCircle(p, x0 + 660, 300, 100, MakeRgba(250, 226, 206, 255));
+    DrawLabel(p, Box{20, 240, 520, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
+    DrawLabel(p, Box{20, 340, 520, 40}, counter, 26, kWhite, ALIGN_CENTRE, kShadow);
     return p;
   }
   Picture p = MakePicture(800, 600, false);
