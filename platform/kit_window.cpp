@@ -288,10 +288,10 @@ int InitializeKit() {
 
 int ShutdownKit() {
   if (!g_win.initialized) return -1;
+  KitDrawReset();                           // closes movie pictures one by one
   KitMovieShutdown();
   KitSoundShutdown();
   KitNetShutdown();
-  KitDrawReset();
   KitTextReset();
   DestroyWindow();
   TTF_Quit();

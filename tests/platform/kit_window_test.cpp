@@ -71,6 +71,13 @@ TEST(WindowTest, OpensDrawsAFrameAndReadsItBack) {
   int mx, my;
   GetMousePosition(&mx, &my);
   EXPECT_EQ(mx, 100);
+  // Closing the window is latched: every pump and wait answers -1 from then on.
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(PumpMessages(), -1);
+  EXPECT_EQ(PumpMessages(), -1);
+  EXPECT_EQ(WaitMilliseconds(20), -1);
   EXPECT_EQ(ShutdownKit(), 0);
   fs::remove_all(folder);
 }
