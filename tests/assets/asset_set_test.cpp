@@ -8,7 +8,6 @@
 //   3. Catalogue ids the code asks for
 //   4. Every catalogue line names a generated file
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,14 +38,12 @@ struct Layout {
   bool packs;
 };
 
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
 std::vector<Layout> Layouts() {
   std::vector<Layout> v = {{"loose_all_packs", HZ_GAME_DIR, true},
                            {"loose_no_packs", HZ_GAME_NOPACKS_DIR, false}};
-  // The packed folder is laid out by the build, but its start-up still hangs
-  // inside the archive layer; HZ_TEST_PACKED=1 walks it too.
-  const char* packed = std::getenv("HZ_TEST_PACKED");
-  if (packed && std::string(packed) == "1" &&
-      std::filesystem::exists(std::string(HZ_GAME_PACKED_DIR) + "/Simg.DXA"))
+  if (std::filesystem::exists(std::string(HZ_GAME_PACKED_DIR) + "/Simg.DXA"))
     v.push_back({"packed_dxa", HZ_GAME_PACKED_DIR, true});
   return v;
 }
@@ -70,7 +67,14 @@ class AssetSet : public ::testing::TestWithParam<Layout> {
     ReadDataFileAt("txt\\CHARSEET.txt", 2);
     ReadDataFileAt("txt\\PATCHCHAR.txt", 7);
   }
-  void TearDown() override { ShutdownKit(); }
+  void TearDown() override {
+    // Archives the look-ups opened stay referenced in the cache; let them go
+    // so the disk layer's file threads finish before the process exits.
+    for (int i = 0; i < kArchiveCacheSlots; ++i)
+      while (GetArchiveReferenceCount(i) > 0) DropArchiveReference(i);
+    PurgeArchiveCache();
+    ShutdownKit();
+  }
 };
 
 void ExpectImage(int handle, int minW, int minH, const std::string& what) {
