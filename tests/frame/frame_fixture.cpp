@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "frame/asset_catalogues.h"
+#include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/movie_scene.h"
@@ -32,6 +33,7 @@ void ResetFrameGlobals() {
   AddonPictureMode = 0;
   CurrentBgmRecord = 0;
   GameSettings = GameSettingsRecord{};
+  ConfigLineCounter = 0;
   MovieSceneMode = 0;
   MovieHandle = 0;
 }

@@ -1,0 +1,80 @@
+// Effect animations over the EffectCatalogue; look-ups keep the last record
+// with the id.
+#include "frame/effects.h"
+
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "platform/kit.h"
+
+namespace {
+
+EffectRecord* FindEffect(int32_t id) {
+  EffectRecord* found = nullptr;
+  for (int i = 0; i < kEffectCapacity; ++i)
+    if (EffectCatalogue[i].id == id) {
+      found = &EffectCatalogue[i];
+      LastFoundCataloguePosition = i;
+    }
+  return found;
+}
+
+// Frame slots that exist for a record (its last index is checked when read,
+// but the tables may also be written directly).
+int LastSlot(const EffectRecord& r) {
+  return r.lastFrame < kEffectFrameSlots ? r.lastFrame : kEffectFrameSlots - 1;
+}
+
+bool IsHandle(int32_t h) { return h != 0 && h != -1; }
+
+}  // namespace
+
+void LoadEffectFrames(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r) return;
+  if (r->loaded == 0)
+    for (int k = 0; k <= LastSlot(*r); ++k)
+      if (r->frames[k] == 0) r->frames[k] = LoadImageFile(r->framePaths[k], 0);
+  r->loaded = 1;
+}
+
+void LoadNextEffectFrame(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r) return;
+  if (r->frames[0] == 0) {  // never loaded, or unloaded: start over
+    r->loaded = 0;
+    r->nextFrame = 0;
+  }
+  if (r->nextFrame >= 0 && r->nextFrame <= LastSlot(*r) && r->loaded == 0) {
+    int32_t& h = r->frames[r->nextFrame];
+    if (h == 0) h = LoadImageFile(r->framePaths[r->nextFrame], 0);
+    ++r->nextFrame;
+  }
+  if (r->nextFrame > LastSlot(*r)) r->loaded = 1;
+}
+
+uint8_t IsEffectLoaded(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  return r ? r->loaded : 1;
+}
+
+int32_t GetEffectFrameHandle(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  const int k = ScriptPlayerState.animationFrame;
+  if (!r || k < 0 || k >= kEffectFrameSlots) return 0;
+  return r->frames[k];
+}
+
+void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, uint8_t transparent) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r || frame < 0 || frame >= kEffectFrameSlots) return;
+  if (r->frames[frame] == 0) LoadEffectFrames(effectId);
+  if (frame <= lastFrameToDraw) DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+}
+
+void UnloadEffectFrames(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r || r->loaded != 1) return;
+  for (int k = 0; k <= LastSlot(*r); ++k)
+    if (IsHandle(r->frames[k])) r->frames[k] = ReleaseImage(r->frames[k], 0);
+  r->loaded = 0;
+}
