@@ -7,8 +7,6 @@
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 
-void RunMatchScene() { SceneId = SCENE_TITLE; }
-
 void RunScriptScene() {
   ScriptPlaying = 0;
   SceneId = SCENE_TITLE;

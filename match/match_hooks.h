@@ -1,0 +1,5 @@
+// Fills the rules engine's hooks that match play answers (melds, riichi
+// copies, turn options, the hovered discard slot, pictures and music).
+#pragma once
+
+void InstallMatchHooks();

@@ -1,0 +1,183 @@
+// The match scene: one step of the match per call, chosen by MatchSubState.
+//
+// Sections
+//   1. Match start (two seats; four seats later)
+//   2. Intro and item screen
+//   3. Hands in play
+//   4. Hand ends
+//   5. Match end
+//   6. RunMatchScene
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/later_placeholders.h"
+#include "frame/movie_scene.h"
+#include "frame/sound_playback.h"
+#include "match/hand_end_link.h"
+#include "match/later_entry_points.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "match/two_seat_play.h"
+#include "platform/kit.h"
+#include "rules/furiten.h"
+#include "rules/points.h"
+#include "rules/score_digits.h"
+#include "rules/yaku.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Match start
+// ---------------------------------------------------------------------------
+
+void StartTwoSeatMatchStep() {
+  gYakuInputs.itemYaku = 0;
+  BroadcastPresetDealFlag(0);
+  // Each match deals its own first hand once: the latch belongs to the match,
+  // not to the run, or a second match would deal its first hand twice.
+  gTwoSeatHand.firstHandDealt = 0;
+  LinkStartTwoSeatMatch();
+  BroadcastSeatScore(MATCH_START_POINTS, 1);
+  BroadcastSeatScore(MATCH_START_POINTS, 2);
+  MatchStartScore = MATCH_START_POINTS;
+  DealTwoSeatHand();
+  RollDiceTwoSeat();
+  BroadcastSeatIsComputer(1, 2);
+  const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
+  BroadcastSeatIsComputer(watch ? 1 : 0, 1);
+  LinkSetResultAutoConfirm(watch ? 1 : 0);
+  MatchSubState = MATCH_INTRO;
+}
+
+// The four-seat table comes later; until then its states hand back to the title.
+void FourSeatPlaceholderStep() { SceneId = SCENE_TITLE; }
+
+// ---------------------------------------------------------------------------
+// 2. Intro and item screen
+// ---------------------------------------------------------------------------
+
+void IntroStep() {
+  for (int32_t id : {6, 27, 265, 266, 286}) LoadCatalogueImage(id);
+  PrepareItemScreen();
+  PlayBgm(2);
+}
+
+// ---------------------------------------------------------------------------
+// 3. Hands in play
+// ---------------------------------------------------------------------------
+
+void NewTwoSeatHandStep() {
+  BroadcastPresetDealFlag(0);
+  LinkPlayOpponentMusic();
+  ResetTwoSeatHandState();
+  StartTwoSeatHand();
+  BroadcastActingSeat(gDealerSeat.Read(DealerCopy::TWO_SEAT_TURN));
+}
+
+// ---------------------------------------------------------------------------
+// 4. Hand ends
+// ---------------------------------------------------------------------------
+
+void DoraChangeStep() {
+  LinkPrepareHandWon();
+  FindDoraChangeTile();
+  ApplyDoraChange();
+  MatchSubState = MATCH_HAND_WON;
+}
+
+void HandWonStep() {
+  TilesFaceUp = 1;
+  for (int32_t id : {191, 212, 213}) LoadCatalogueImage(id);
+  LinkClearResultNetGame();
+  MatchSubState = IsFalseWin() ? MATCH_FALSE_WIN : MATCH_WIN_SETUP;
+}
+
+void WinSetupStep() {
+  ComputeHandPoints();
+  LinkWinSetup();
+  MatchSubState = MATCH_WIN_RESULT;
+}
+
+void WinResultStep() {
+  LinkRunWinResult();
+  FrameInput.hoveredButton = 0;
+  LinkCheckMatchEnd();
+}
+
+void FalseWinStep() {
+  LinkShowFalseWinResult();
+  FrameInput.hoveredButton = 0;
+  LinkCheckMatchEnd();
+}
+
+void ExhaustedStep() {
+  PlayBgm(28);
+  MatchSubState = MATCH_DRAW_RESULT;
+}
+
+void DrawResultStep() {
+  TilesFaceUp = 1;
+  LinkRunExhaustiveDrawScreen();
+}
+
+// ---------------------------------------------------------------------------
+// 5. Match end
+// ---------------------------------------------------------------------------
+
+void WonReturnStep() {
+  const int32_t gain = gScores.Read(ScoresCopy::MATCH_PROGRESS)[1] - MatchStartScore;
+  gMatchProgress.storyMoney += gain;
+  // Inside the story the script resumes through the movie scene.
+  if (gMatchProgress.storyChapter >= 1) {
+    MovieSceneMode = MOVIE_RESUME_SCRIPT;
+    SceneId = SCENE_MOVIE;
+  } else {
+    SceneId = SCENE_TITLE;
+  }
+}
+
+void LostContinueStep() {
+  for (int32_t id : {291, 292, 293}) LoadCatalogueImage(id);
+  LinkRunContinueOrQuitDialog();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 6. RunMatchScene
+// ---------------------------------------------------------------------------
+
+void RunMatchScene() {
+  InstallMatchHooks();
+  switch (MatchSubState) {
+    case MATCH_START_TWO_SEAT: StartTwoSeatMatchStep(); break;
+    case MATCH_START_FOUR_SEAT:
+    case MATCH_NEW_HAND_FOUR_SEAT:
+    case MATCH_PLAY_FOUR_SEAT: FourSeatPlaceholderStep(); break;
+    case MATCH_INTRO: IntroStep(); break;
+    case MATCH_ITEM_CHOICE:
+      ItemScreenPage = 1;
+      MatchSubState = MATCH_ITEM_SCREEN;
+      break;
+    case MATCH_MAGIC_STONE:
+      ItemScreenPage = 2;
+      MatchSubState = MATCH_ITEM_SCREEN;
+      break;
+    case MATCH_ITEM_SCREEN: RunItemScreenFrame(); break;
+    case MATCH_NEW_HAND_TWO_SEAT: NewTwoSeatHandStep(); break;
+    case MATCH_PLAY_TWO_SEAT: RunTwoSeatHandFrame(); break;
+    case MATCH_DORA_CHANGE: DoraChangeStep(); break;
+    case MATCH_HAND_WON: HandWonStep(); break;
+    case MATCH_WIN_SETUP: WinSetupStep(); break;
+    case MATCH_WIN_RESULT: WinResultStep(); break;
+    case MATCH_FALSE_WIN: FalseWinStep(); break;
+    case MATCH_END_TEST: LinkCheckMatchEnd(); break;
+    case MATCH_EXHAUSTED: ExhaustedStep(); break;
+    case MATCH_DRAW_RESULT: DrawResultStep(); break;
+    case MATCH_FINAL_STANDINGS: LinkRunFinalStandings(); break;
+    case MATCH_WON_RETURN: WonReturnStep(); break;
+    case MATCH_WON_TO_HUB: SceneId = SCENE_HUB; break;
+    case MATCH_LOST_CONTINUE: LostContinueStep(); break;
+    default: break;
+  }
+  if (PumpMessages() == -1) SceneId = SCENE_QUIT;
+}

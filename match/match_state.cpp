@@ -1,0 +1,26 @@
+// Match play's global records.
+#include "match/match_state.h"
+
+int32_t MatchSubState = 0;
+int32_t MatchStartScore = 0;
+uint8_t TilesFaceUp = 1;
+DealerDice gDealerDice;
+int32_t ItemScreenPage = 0;
+TwoSeatHandState gTwoSeatHand;
+MeldRecords gMelds;
+std::array<uint8_t, TURN_OPTION_COUNT> gTwoSeatTurnOptions{};
+std::array<uint8_t, 32> gShownButtons{};
+CpuWorkspace gCpu;
+
+void ResetMatchPlayState() {
+  MatchSubState = 0;
+  MatchStartScore = 0;
+  TilesFaceUp = 1;
+  gDealerDice = {};
+  ItemScreenPage = 0;
+  gTwoSeatHand = {};
+  gMelds = {};
+  gTwoSeatTurnOptions.fill(0);
+  gShownButtons.fill(0);
+  gCpu = {};
+}

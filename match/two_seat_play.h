@@ -1,0 +1,68 @@
+// The two-seat table: deal and hand start, the per-frame driver and its turn
+// phases, the turn and claim menus, melds and the call animation, sorting and
+// the winning-hand collection, and the table drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/tile_codes.h"
+
+// --- Hand start and deal (two_seat_deal.cpp) --------------------------------
+void DealTwoSeatHand();
+void StartTwoSeatHand();
+
+// --- Per-frame driver (two_seat_frame.cpp) -----------------------------------
+void RunTwoSeatHandFrame();
+void RunDrawPhaseTwoSeat();
+void DispatchOwnTurnTwoSeat();
+void DispatchClaimsTwoSeat();
+void DiscardAfterCallTwoSeat();
+
+// --- Turn menus and riichi (two_seat_turn.cpp) --------------------------------
+void RunPlayerTurnTwoSeat();
+void RunOpponentTurnTwoSeat();
+void ApplyTurnChoiceTwoSeat();
+void SetTwoSeatTurnOption(int32_t option, uint8_t value);
+void ChooseRiichiDiscardTwoSeat();
+void ApplyRiichiDiscardTwoSeat();
+void SetSeatRiichi(int32_t seat, uint8_t flag);
+// The tsumo of a seat: flags, winner, winning hand, yaku, cut-in, hand won.
+void DeclareTsumoTwoSeat(int32_t seat);
+
+// --- Claim menus (two_seat_claims.cpp) -----------------------------------------
+void RunClaimMenuSeat1TwoSeat();
+void RunClaimMenuSeat2TwoSeat();
+
+// --- Melds and the call animation (two_seat_melds.cpp) -------------------------
+void RegisterChi(TileCode runStart, int32_t seat);
+void RegisterPon(int32_t seat);
+void RegisterKan(int32_t seat, TileCode tile);
+void RegisterAddedKan(int32_t seat, TileCode tile);
+void RegisterChiFromPartners();
+void RegisterChiFromTiles(TileCode t1, TileCode t2, TileCode t3, int32_t seat);
+void RecordMeld(int32_t seat, TileCode t1, TileCode t2, TileCode t3, int32_t meld);
+void ChooseChiPartnersTwoSeat();
+void ChooseKanTileTwoSeat();
+void DrawMeldsTwoSeat();
+void PlayCallAnimationTwoSeat(int32_t seat, int y, int32_t situation, int32_t fourTiles);
+void CopyTwoSeatMeldTiles(int32_t seat);
+void ClearTwoSeatMelds();  // meld records and called positions
+
+// --- Sorting and the winning hand (two_seat_sort.cpp) --------------------------
+void SortTwoSeatHand(int32_t seat);
+void SortAndAnalyzeTwoSeatHands();
+void CollectTwoSeatWinningHand(int32_t seat);
+void CopyTwoSeatRivers();
+void ScanRiversForWinTwoSeat(int32_t seat);
+
+// --- Table drawing, hand buttons, rivers (two_seat_table.cpp) ------------------
+void DrawTwoSeatTable();
+void DrawRoundIndicator(int y, int x);
+void DrawDeadWall(int y, int x);
+void DrawStickCounters(int x, int y);
+void DrawRemainingDrawBar();
+void SetLastDiscardCalledTwoSeat(int32_t seat);
+void DrawTwoSeatHandButtons();
+void DrawOpponentHandButtonsTwoSeat();
+void DrawRiversTwoSeat();
+void DrawRiverSlotTwoSeat(int32_t slotId, TileCode code);

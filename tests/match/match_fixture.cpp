@@ -1,0 +1,176 @@
+#include "match_fixture.h"
+
+#include <algorithm>
+
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/later_placeholders.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "frame/startup.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "match/two_seat_play.h"
+#include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/hand_analysis.h"
+#include "rules/random_wall.h"
+#include "rules/yaku.h"
+#include "support/headless.h"
+
+namespace {
+bool gKitUp = false;
+}
+
+int StartGameHeadless() {
+  if (SetGameFolder(HZ_GAME_DIR) != 0) return -1;
+  SetHeadlessMode(1);
+  FrameInput = FrameInputState{};
+  FontSet = FontSetHandles{};
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  CurrentBgmRecord = 0;
+  GameSettings = GameSettingsRecord{};
+  ResetAllMatchState();
+  ResetMatchPlayState();
+  const int r = StartUpGame();
+  gKitUp = r == 0;
+  if (gKitUp) headless::ClearInput();
+  return r;
+}
+
+void StopGame() {
+  if (gKitUp) ShutdownKit();
+  gKitUp = false;
+}
+
+void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
+  SeedGameRandom(seed);
+  SeedKitRandom(seed);
+  ResetAllMatchState();
+  ResetMatchPlayState();
+  InstallMatchHooks();
+  BroadcastSeatMode(SEAT_MODE_TWO);
+  BroadcastSeatCharacter(1, 1);
+  BroadcastSeatCharacter(6, 2);
+  ResetRoundCounters();
+  ClearRiichiSticks();
+  ClearHonba();
+  gMatchProgress.watchMode = watch ? MATCH_WATCH_MODE : 0;
+  MatchSubState = MATCH_START_TWO_SEAT;
+  SceneId = SCENE_MATCH;
+}
+
+int StepMatchUntil(std::initializer_list<int32_t> states, int limit) {
+  for (int step = 0; step < limit; ++step) {
+    if (std::find(states.begin(), states.end(), MatchSubState) != states.end()) return step;
+    RunMatchScene();
+  }
+  return -1;
+}
+
+std::vector<int> CountTableTiles(bool includeCurrent) {
+  std::vector<int> n(TILE_COUNT_CELLS, 0);
+  auto add = [&](TileCode t) {
+    t = PlainCode(t);
+    if (t >= 1 && t < TILE_COUNT_CELLS) ++n[t];
+  };
+  for (int seat = 1; seat <= 2; ++seat) {
+    const int last = GetLastConcealedIndex(seat);
+    for (int i = 0; i <= last; ++i) add(gSeatHands.twoSeat[seat][i]);
+    for (int meld = 1; meld <= 4; ++meld)
+      for (int slot = 1; slot <= 4; ++slot) add(gMelds.tiles[seat][meld][slot]);
+    for (int k = 1; k <= gTableRivers.twoSeatCount[seat]; ++k) {
+      const TileCode t = gTableRivers.twoSeat[seat][k];
+      if (t < 50 || (t >= 200 && t < 250)) add(t);
+    }
+  }
+  if (includeCurrent) add(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD));
+  const auto& wall = gWall.Read(WallCopy::ROUND_RECORD);
+  for (int slot = gRoundRecord.readPosition; slot < 124; ++slot) add(wall[slot]);
+  for (int slot = 124 + gRoundRecord.kansMade; slot < 128; ++slot) add(wall[slot]);
+  for (int slot = 128; slot < 136; ++slot) add(wall[slot]);
+  return n;
+}
+
+void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
+  auto fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
+  const int32_t phase = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN);
+  const int32_t seat = gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN);
+  if (phase < TURN_OWN_DRAWN || phase > TURN_DRAW_NEXT) fail("turn phase " + std::to_string(phase));
+  if (seat < 1 || seat > 2) fail("acting seat " + std::to_string(seat));
+
+  const bool ended = gHandEndFlags.twoSeatHandWon || gHandEndFlags.twoSeatWallExhausted;
+  if (!ended) {
+    // The current tile is held while its seat chooses a discard.
+    const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL;
+    const std::vector<int> n = CountTableTiles(held);
+    int total = 0;
+    for (int c = 0; c < TILE_COUNT_CELLS; ++c) {
+      total += n[c];
+      if (IsPlainTile(c) && n[c] != 4) fail("code " + std::to_string(c) + " counted " + std::to_string(n[c]));
+    }
+    if (total != WALL_TILES) fail("tiles counted " + std::to_string(total));
+  }
+
+  const int32_t discards = gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE);
+  if (discards > TWO_SEAT_DISCARD_LIMIT) fail("discards past the limit");
+  if (discards == TWO_SEAT_DISCARD_LIMIT &&
+      (MatchSubState == MATCH_PLAY_TWO_SEAT || !gHandEndFlags.twoSeatWallExhausted))
+    fail("the 36th discard did not end the hand");
+
+  // Every copy of a broadcast value agrees, except where the game writes
+  // only some copies on purpose:
+  //  - the offered tile: the two-seat claim copy is written only under the
+  //    special-copy rule, where it keeps the plain code;
+  //  - the call options: a robbed kan's ron offer goes to the claim menu of
+  //    the table in play only;
+  //  - rounds played: counted from 0 by the progression and the yaku, from
+  //    1 by the two table drawings (two sets, checked against each other).
+#define HZ_COPIES_EQUAL(set) \
+  if (!(set).AllEqual()) fail(#set " copies differ")
+  HZ_COPIES_EQUAL(gSeatMode);
+  HZ_COPIES_EQUAL(gDealerSeat);
+  HZ_COPIES_EQUAL(gSeatCharacter);
+  HZ_COPIES_EQUAL(gActingSeat);
+  HZ_COPIES_EQUAL(gTurnPhase);
+  HZ_COPIES_EQUAL(gSeatIsComputer);
+  HZ_COPIES_EQUAL(gScores);
+  HZ_COPIES_EQUAL(gSideTotals);
+  HZ_COPIES_EQUAL(gRiichiSticks);
+  HZ_COPIES_EQUAL(gHonba);
+  HZ_COPIES_EQUAL(gRoundsPlayed);
+  HZ_COPIES_EQUAL(gRoundNumber);
+  HZ_COPIES_EQUAL(gSideWins);
+  HZ_COPIES_EQUAL(gPresetDealFlag);
+  HZ_COPIES_EQUAL(gPresetDealTable);
+  HZ_COPIES_EQUAL(gSpecialCopyRule);
+  HZ_COPIES_EQUAL(gDoraIndicators);
+  HZ_COPIES_EQUAL(gIndicatorRevealed);
+  HZ_COPIES_EQUAL(gWall);
+  HZ_COPIES_EQUAL(gCurrentTile);
+  HZ_COPIES_EQUAL(gDiscardCount);
+  HZ_COPIES_EQUAL(gScoreDigits);
+  HZ_COPIES_EQUAL(gMeldCount);
+  HZ_COPIES_EQUAL(gMeldTiles);
+  HZ_COPIES_EQUAL(gWaitTable);
+  HZ_COPIES_EQUAL(gYakuList);
+  HZ_COPIES_EQUAL(gTsumoFlag);
+  HZ_COPIES_EQUAL(gWinnerSeat);
+  HZ_COPIES_EQUAL(gChiPartnerMarks);
+  HZ_COPIES_EQUAL(gKanCandidateMarks);
+  HZ_COPIES_EQUAL(gRiichiDiscardMarks);
+  if (gYakuInputs.chankan == 0) HZ_COPIES_EQUAL(gCallOptions);
+#undef HZ_COPIES_EQUAL
+  if (gRoundNumber.Read(RoundNumberCopy::TWO_SEAT_TABLE) != gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS) + 1)
+    fail("round number is not rounds played + 1");
+
+  // The tables' riichi copies move together.
+  for (int s = 1; s <= 2; ++s) {
+    if (gTwoSeatHand.riichi[s] != gHandAnalysis.riichi[s] || gTwoSeatHand.riichi[s] != gYakuInputs.riichi[s])
+      fail("riichi copies of seat " + std::to_string(s) + " differ");
+  }
+}
