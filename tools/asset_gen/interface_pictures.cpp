@@ -526,10 +526,11 @@ std::vector<Row> BuildRows() {
   add(85, "OSINAG.png", 300, 60, PlatePic("よろず屋"));
   add(88, "SHOPMENU.png", 780, 560, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    const char* items[14] = {"配牌交換  1000", "ドラ変更  2000", "霧  1500", "翻追加  3000",
-                             "お守り  1000", "嶺上牌指定  2500", "海底ツモ  2500", "一発棒  2000",
-                             "魔法石  5000", "のぞき見  3000", "交換封じ  3000", "手牌入替  4000",
-                             "捨て牌取り  4000", "旧点数計算  1000"};
+    // Rows in sheet order, with the prices the shop charges.
+    const char* items[14] = {"配牌交換  2000", "ドラ変更  15000", "霧  10000", "翻追加  10000",
+                             "積み込みお守り  10000", "嶺上牌指定  10000", "海底ツモ  15000",
+                             "一発棒  20000", "魔法石  25000", "のぞき見  5000", "交換封じ  5000",
+                             "手牌入替  5000", "捨て牌取り  10000", "旧点数計算  20000"};
     for (int i = 0; i < 14; ++i) {
       int y = i < 12 ? 40 * i : 480 + 40 * (i - 12);
       int h = i < 12 ? 35 : 40;
@@ -679,18 +680,21 @@ std::vector<Row> BuildRows() {
     }
     return p;
   });
-  auto pickFrames = [](Rgba colour, std::string who) -> Painter {
-    return [colour, who](const Row& r) {
+  // The grid draws both frame pictures over each other: the player's look
+  // labels the top left, the opponent's the bottom right.
+  auto pickFrames = [](Rgba colour, std::string who, bool topLeft) -> Painter {
+    return [colour, who, topLeft](const Row& r) {
       Picture p = MakePicture(r.w, r.h, true);
       for (int i = 0; i < 4; ++i) {
-        Outline(p, Box{300 * i, 0, 300, 150}, 6, colour);
-        DrawLabel(p, Box{300 * i + 10, 6, 120, 30}, who + Num(i + 1), 24, colour, ALIGN_LEFT, kWhite);
+        Outline(p, Box{300 * i + (topLeft ? 0 : 4), topLeft ? 0 : 4, 300 - 4, 150 - 4}, 4, colour);
+        Box label = topLeft ? Box{300 * i + 10, 6, 120, 30} : Box{300 * i + 170, 114, 120, 30};
+        DrawLabel(p, label, who + Num(i + 1), 24, colour, ALIGN_LEFT, kWhite);
       }
       return p;
     };
   };
-  add(179, "VS画面PLSET.png", 1200, 150, pickFrames(MakeRgba(40, 110, 230), "あなた "));
-  add(180, "VS画面NPLSET.png", 1200, 150, pickFrames(MakeRgba(220, 60, 60), "相手 "));
+  add(179, "VS画面PLSET.png", 1200, 150, pickFrames(MakeRgba(40, 110, 230), "選択 ", true));
+  add(180, "VS画面NPLSET.png", 1200, 150, pickFrames(MakeRgba(220, 60, 60), "相手 ", false));
   add(181, "MENTUYN.png", 200, 90, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Plate(p, Box{0, 0, 200, 30}, "この面子で始めますか");
