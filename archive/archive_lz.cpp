@@ -52,19 +52,32 @@ int64_t DecodeArchiveBlockChecked(const uint8_t* block, size_t blockBytes, uint8
   const uint8_t* const srcEnd = block + packedSize;
   uint8_t* dst = out;
   uint8_t* const dstEnd = out + decodedSize;
+  const uint64_t escapes = 0x0101010101010101ull * escape;
 
   while (src < srcEnd) {
-    // Literal run up to the next escape, copied in one go.
-    const uint8_t* esc = static_cast<const uint8_t*>(std::memchr(src, escape, size_t(srcEnd - src)));
-    const uint8_t* runEnd = esc ? esc : srcEnd;
-    size_t run = size_t(runEnd - src);
-    if (run > size_t(dstEnd - dst)) return -1;
-    std::memcpy(dst, src, run);
-    dst += run;
-    src = runEnd;
-    if (esc == nullptr) break;
+    // Literals, eight at a time while there is room on both sides: the
+    // first escape among them is found with a word-wide zero-byte test.
+    if (srcEnd - src >= 8 && dstEnd - dst >= 8) {
+      uint64_t w;
+      std::memcpy(&w, src, 8);
+      const uint64_t x = w ^ escapes;
+      const uint64_t hit = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+      std::memcpy(dst, &w, 8);  // bytes past the escape are overwritten later
+      if (hit == 0) {
+        src += 8;
+        dst += 8;
+        continue;
+      }
+      const int n = __builtin_ctzll(hit) >> 3;
+      src += n;
+      dst += n;
+    } else if (*src != escape) {
+      if (dst >= dstEnd) return -1;
+      *dst++ = *src++;
+      continue;
+    }
 
-    ++src;
+    ++src;  // the escape
     if (src >= srcEnd) return -1;
     const uint8_t code = *src++;
     if (code == escape) {
@@ -89,7 +102,15 @@ int64_t DecodeArchiveBlockChecked(const uint8_t* block, size_t blockBytes, uint8
     const size_t length = size_t(lengthValue) + 4;
     if (distance > size_t(dst - out)) return -1;
     if (length > size_t(dstEnd - dst)) return -1;
-    dst = CopyBackReference(dst, distance, length);
+    if (distance >= 8 && length <= 64 && size_t(dstEnd - dst) >= length + 8) {
+      // Short reference with room to spare: whole words, each read from
+      // bytes already written (the distance is at least a word).
+      const uint8_t* from = dst - distance;
+      for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, from + i, 8);
+      dst += length;
+    } else {
+      dst = CopyBackReference(dst, distance, length);
+    }
   }
   if (dst != dstEnd) return -1;
   return decodedSize;
