@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "archive_test_support.h"
 #include "platform/kit.h"
@@ -215,4 +216,22 @@ TEST(ArchiveLayer, DamagedOrForeignArchiveFallsBackToTheFolder) {
   PackTree(dir, "Aimg.dxa", Tree({{"a.png", "keyed"}}));  // packed with the game's key
   WriteDiskFile(dir, "Aimg/a.png", "loose");
   EXPECT_EQ(Read("Aimg\\a.png"), "loose");
+}
+
+TEST(ArchiveLayer, PreloadedArchiveServesFromMemory) {
+  const std::string dir = FreshGameFolder("preload");
+  std::string big(200000, 'z');
+  PackTree(dir, "Simg.dxa", Tree({{"a.png", "archive a"}, {"big.bin", big.c_str()}}));
+  ASSERT_EQ(PreloadArchive("Simg.dxa", 1), 0);
+  for (int i = 0; i < 100000 && IsArchiveLoadIdle("simg.DXA") == 0; ++i) std::this_thread::yield();
+  EXPECT_EQ(IsArchiveLoadIdle("Simg.dxa"), 1);
+  Archive* a = GetCachedArchive(FindCachedArchive("SIMG.DXA"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->inMemory, 1);
+  EXPECT_EQ(Read("Simg\\a.png"), "archive a");
+  EXPECT_EQ(Read("Simg\\big.bin"), big);
+  EXPECT_EQ(GetArchiveReferenceCount(FindCachedArchive("SIMG.DXA")), 1);  // the preload's own
+  ReleaseArchiveByPath("Simg.dxa");
+  EXPECT_EQ(FindCachedArchive("SIMG.DXA"), -1);
+  EXPECT_EQ(IsArchiveLoadIdle("Simg.dxa"), 0);
 }

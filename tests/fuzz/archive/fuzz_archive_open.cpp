@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -117,6 +118,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   XorArchiveBytes(int(g_seed.size()), g_seed.data(), 0, g_key);
   g_folder = (std::filesystem::temp_directory_path() / ("hz-fuzz-archive-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(g_folder);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+  });
   SetGameFolder(g_folder.c_str());
   SetArchiveKey(nullptr);
   return 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,10 @@ void ReadLines(const char* path, int bufferSize, size_t fileSize) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_folder = (std::filesystem::temp_directory_path() / ("hz-fuzz-lines-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(g_folder);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+  });
   SetGameFolder(g_folder.c_str());
   return 0;
 }
