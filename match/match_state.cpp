@@ -1,6 +1,8 @@
 // Match play's global records.
 #include "match/match_state.h"
 
+#include "platform/kit.h"
+
 int32_t MatchSubState = 0;
 int32_t MatchStartScore = 0;
 uint8_t TilesFaceUp = 1;
@@ -11,6 +13,13 @@ MeldRecords gMelds;
 std::array<uint8_t, TURN_OPTION_COUNT> gTwoSeatTurnOptions{};
 std::array<uint8_t, 32> gShownButtons{};
 CpuWorkspace gCpu;
+void (*gMatchFrameObserver)() = nullptr;
+
+int PresentMatchFrame() {
+  const int r = PresentFrame();
+  if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
+  return r;
+}
 
 void ResetMatchPlayState() {
   MatchSubState = 0;

@@ -184,3 +184,9 @@ extern CpuWorkspace gCpu;
 
 // Start-of-run values of everything in this header (tests, a fresh run).
 void ResetMatchPlayState();
+
+// Every frame the match presents, modal loops included, goes through this.
+// The observer (null in the game) lets tests and tools follow those frames,
+// for instance to feed scripted input into a modal dialog.
+int PresentMatchFrame();
+extern void (*gMatchFrameObserver)();

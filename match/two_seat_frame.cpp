@@ -73,7 +73,7 @@ void RunTwoSeatHandFrame() {
     default: break;
   }
   DrawMouseCursor();
-  PresentFrame();
+  PresentMatchFrame();
   if (gHandEndFlags.twoSeatHandWon) {
     const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::TWO_SEAT_TABLE);
     const bool change = (winner == 1 || winner == 2) && gTwoSeatHand.doraChange[winner];

@@ -222,7 +222,7 @@ void DialogFrameStart() {
 
 void DialogFrameEnd() {
   DrawMouseCursor();
-  PresentFrame();
+  PresentMatchFrame();
 }
 
 void DialogHandButtons() {
@@ -363,13 +363,13 @@ void PlayCallAnimationTwoSeat(int32_t seat, int y, int32_t situation, int32_t fo
     if (FrameInput.event == INPUT_RIGHT_CLICK) skipped = true;
     if (gTwoSeatHand.netGame) CallHook(gRulesHooks.receiveNetMessage);
     DrawMouseCursor();
-    if (PresentFrame() == -1 || PumpMessages() == -1) return;
+    if (PresentMatchFrame() == -1 || PumpMessages() == -1) return;
   }
   for (int counter = 0; counter <= 60 && !skipped; ++counter) {
     ClearDrawTarget();
     frameBody();
     if (gTwoSeatHand.netGame) CallHook(gRulesHooks.receiveNetMessage);
     DrawMouseCursor();
-    if (PresentFrame() == -1 || PumpMessages() == -1) return;
+    if (PresentMatchFrame() == -1 || PumpMessages() == -1) return;
   }
 }

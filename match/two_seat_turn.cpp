@@ -256,7 +256,7 @@ void ChooseRiichiDiscardTwoSeat() {
     }
     if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3) break;
     DrawMouseCursor();
-    PresentFrame();
+    PresentMatchFrame();
   }
   const int32_t id = FrameInput.hoveredButton;
   // A hand slot past the concealed tiles holds nothing to discard.

@@ -56,6 +56,9 @@ struct ResultPanelRows {
   SpecialRowLayout doraRow{};
   std::array<int32_t, RESULT_ROWS> rowHan{};  // rows 0..8; 9 = their sum
   int32_t yakuRowCount = 0;
+  // Han of list positions past the ninth: they get no row, but the total
+  // counts them.
+  int32_t unshownHan = 0;
 };
 extern ResultPanelRows gResultPanelRows;
 

@@ -1,6 +1,8 @@
 #include "match_fixture.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
@@ -43,6 +45,7 @@ int StartGameHeadless() {
 }
 
 void StopGame() {
+  gMatchFrameObserver = nullptr;
   if (gKitUp) ShutdownKit();
   gKitUp = false;
 }
@@ -174,3 +177,84 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
       fail("riichi copies of seat " + std::to_string(s) + " differ");
   }
 }
+
+void RigTwoSeatHand(const std::vector<TileCode>& hand1, const std::vector<TileCode>& hand2,
+                    const std::vector<TileCode>& draws) {
+  std::vector<int> left(TILE_COUNT_CELLS, 0);
+  for (TileCode c : ALL_TILE_KINDS) left[c] = 4;
+  std::vector<TileCode> wall;
+  auto take = [&](TileCode c) {
+    EXPECT_GT(left[c], 0) << "fifth copy of " << c;
+    --left[c];
+    wall.push_back(c);
+  };
+  for (TileCode c : hand1) take(c);
+  for (TileCode c : hand2) take(c);
+  for (TileCode c : draws) take(c);
+  for (TileCode c : ALL_TILE_KINDS)
+    while (left[c] > 0) take(c);
+  for (int slot = 0; slot < WALL_TILES; ++slot) BroadcastWallTile(wall[slot], slot);
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    gSeatHands.twoSeat[1][k] = wall[k];
+    gSeatHands.twoSeat[2][k] = wall[HAND_SLOTS + k];
+  }
+  SortTwoSeatHand(1);
+  SortTwoSeatHand(2);
+  SetUpDeadWall();
+  BroadcastDealerSeat(1);
+}
+
+int HandSlotX(int slot) { return 2 + 40 * (slot - 3) + 20; }
+
+namespace script {
+namespace {
+std::deque<std::function<void()>> gActions;
+void Observer() {
+  if (gActions.empty()) return;
+  auto action = gActions.front();
+  gActions.pop_front();
+  action();
+}
+}  // namespace
+
+void Clear() {
+  gActions.clear();
+  gMatchFrameObserver = Observer;
+}
+void Idle(int frames) {
+  for (int i = 0; i < frames; ++i) gActions.push_back([] {});
+}
+void PointAt(int x, int y) {
+  gActions.push_back([x, y] { headless::MoveMouse(x, y); });
+  Idle(2);
+}
+void PressReturn() { PressKeyOnce(KEY_RETURN); }
+void PressKeyOnce(int keyCode) {
+  gActions.push_back([keyCode] { headless::PressKey(keyCode); });
+  gActions.push_back([keyCode] { headless::ReleaseKey(keyCode); });
+  Idle(1);
+}
+void RightClick() {
+  gActions.push_back([] { headless::PressMouse(MOUSE_RIGHT); });
+  gActions.push_back([] { headless::ReleaseMouse(MOUSE_RIGHT); });
+  Idle(1);
+}
+bool Done() { return gActions.empty(); }
+void Then(std::function<void()> check) { gActions.push_back(std::move(check)); }
+bool RunUntil(const std::function<bool()>& stop, int limit) {
+  for (int calls = 0; calls < limit; ++calls) {
+    if (stop()) return true;
+    RunMatchScene();
+  }
+  return stop();
+}
+bool Run(int limit, int settle) {
+  int calls = 0;
+  while (!gActions.empty() && calls < limit) {
+    RunMatchScene();
+    ++calls;
+  }
+  for (int i = 0; i < settle; ++i) RunMatchScene();
+  return gActions.empty();
+}
+}  // namespace script

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "rules/tile_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,3 +38,31 @@ class MatchTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(StartGameHeadless(), 0); }
   void TearDown() override { StopGame(); }
 };
+
+// Replaces the dealt hand before the first hand starts (call while the
+// sub-state is MATCH_NEW_HAND_TWO_SEAT): seat 1 and seat 2 start with the
+// given 13 tiles, the live wall yields `draws` first, every other tile of the
+// set follows in code order, and seat 1 deals.
+void RigTwoSeatHand(const std::vector<TileCode>& hand1, const std::vector<TileCode>& hand2,
+                    const std::vector<TileCode>& draws);
+
+// Input fed one action per presented frame (modal loops included).
+namespace script {
+void Clear();
+void Idle(int frames);
+void PointAt(int x, int y);     // move, then two frames for the hover to land
+void PressReturn();             // held for one polled frame
+void RightClick();
+void PressKeyOnce(int keyCode);
+bool Done();
+void Then(std::function<void()> check);  // runs at its frame
+// Runs until the script is used up or stop() holds; false at the limit.
+bool RunUntil(const std::function<bool()>& stop, int limit = 4000);
+// Runs RunMatchScene until the script is used up (and `settle` frames more);
+// false when `limit` calls did not use it up.
+bool Run(int limit = 4000, int settle = 0);
+}  // namespace script
+
+// Screen centre of a hand slot button (3..15) and of seat 1's drawn tile.
+int HandSlotX(int slot);
+constexpr int kHandRowY = 545;
