@@ -927,16 +927,11 @@ std::vector<Row> BuildRows() {
     return p;
   });
   add(291, "YOULOST.jpg", 800, 500, Bg("敗北…"));
-  add(292, "YOULOSTSELC.png", 800, 100, Banner({"どうしますか"}, 100));
-  add(293, "YOULOSTSELCP.png", 800, 150, [](const Row& r) {
-    Picture p = MakePicture(r.w, r.h, true);
-    // Cut 400x100 and 400x150: the label sits in the top 100 rows.
-    Panel(p, Box{0, 0, 400, 150}, MakeRgba(52, 74, 118, 235), MakeRgba(200, 212, 235), 8);
-    Panel(p, Box{400, 0, 400, 150}, MakeRgba(250, 196, 70, 245), MakeRgba(255, 250, 225), 8);
-    DrawLabel(p, Box{10, 20, 380, 60}, "選ぶ", 44, kWhite);
-    DrawLabel(p, Box{410, 20, 380, 60}, "選ぶ", 44, MakeRgba(70, 30, 0));
-    return p;
-  });
+  // Both buttons of the dialog cut the same cell of 293, so the strip under
+  // them names the two halves and the buttons are frames.
+  add(292, "YOULOSTSELC.png", 800, 100,
+      Strip(400, 100, {"次の対局へ", "タイトルへ"}, MakeRgba(235, 240, 255, 230)));
+  add(293, "YOULOSTSELCP.png", 800, 150, Frame2());
   unused(294, "MBVSEFE.png");
   add(295, "AGARIGBHWT.png", 800, 600, Translucent(MakeRgba(10, 10, 30, 140)));
   add(298, "MIOBAIND.png", 200, 50,
