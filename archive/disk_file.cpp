@@ -304,7 +304,10 @@ int SeekDiskFile(StreamHandle handle, int offset, int origin) {
   if (target < 0 || target > INT_MAX) return -1;
   if (!f->threaded) {
     if (std::fseek(f->file, long(target), SEEK_SET) != 0) return -1;
-  } else {
+  } else if (!f->cacheBlock.empty()) {
+    // Only the read-ahead cache cares where the thread's file pointer is:
+    // every read names its own position, so an uncached file (an archive)
+    // saves the hand-over.
     WaitEvent(f->doneEvent);
     f->seekTarget = int(target);
     HandOverCommand(f, DISK_SEEK);
