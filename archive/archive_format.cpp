@@ -2,9 +2,9 @@
 // and the three ways to open an archive (streamed from its file, loaded whole,
 // or over an image the caller holds).
 //
-// Unlike the original reader, every offset and size taken from a header is
-// checked against the archive before use: a damaged archive fails to open,
-// and no table access can leave the table block.
+// Every offset and size taken from a header is checked against the archive
+// before use: a damaged archive fails to open, and no table access can leave
+// the table block.
 //
 // Index
 //   Key and scrambling ........ DeriveArchiveKey, XorArchiveBytes, ReadArchiveBytes
