@@ -1,15 +1,233 @@
-// Result panel pieces.
+// Result panel pieces: payments, faces, indicators, the winning hand, and the
+// network form of a win result.
 #include "match/result_panel.h"
 
-void DrawFourSeatPayments() {}
-void DrawTwoSeatPayments() {}
-void DrawLoserShare(int32_t, int32_t) {}
-void DrawResultIndicators() {}
-void DrawResultHand() {}
-void DrawTwoSeatWinFaces() {}
-void DrawTwoSeatPenaltyFaces() {}
-void DrawFourSeatWinFaces() {}
-void DrawFourSeatPenaltyFaces() {}
-void DrawLargeFace(int32_t, int32_t) {}
-void ComputeResultScores() {}
-void PackWinResultMessage(int32_t*, bool) {}
+#include <algorithm>
+#include <array>
+
+#include "frame/image_catalogue.h"
+#include "match/round_result.h"
+#include "match/tile_sprites.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "rules/score_digits.h"
+#include "rules/yaku.h"
+
+namespace {
+
+constexpr int32_t kHanCells = 213;
+constexpr int32_t kVillager = 54;  // has one face only
+constexpr int kMediumFaceX = 540;
+constexpr int kMediumFaceY[3] = {195, 335, 475};
+
+bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
+
+int32_t Picture(int32_t id) {
+  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
+  return ImageHandleOf(id);
+}
+
+int32_t Winner() { return gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT); }
+int32_t Dealer() { return gDealerSeat.Read(DealerCopy::ROUND_RESULT); }
+bool Tsumo() { return gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT) == 1; }
+bool TwoSeats() { return gSeatMode.Read(SeatModeCopy::ROUND_RESULT) == SEAT_MODE_TWO; }
+const SeatInts& Before() { return gScores.Read(ScoresCopy::ROUND_RESULT); }
+int32_t Character(int32_t seat) { return gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[seat]; }
+
+int32_t Moved(int32_t score, int64_t change) {
+  return static_cast<int32_t>(std::clamp<int64_t>(score + change, INT32_MIN, INT32_MAX));
+}
+
+int32_t OtherSeatOfTwo(int32_t w) { return w == 1 ? 2 : 1; }
+
+// The seats other than the winner, in seat order: one box each.
+int LoserSeats(std::array<int32_t, 3>& seats) {
+  int n = 0;
+  for (int32_t seat = 1; seat <= 4 && n < 3; ++seat)
+    if (seat != Winner()) seats[n++] = seat;
+  return n;
+}
+
+int32_t ShareOf(int32_t seat) {
+  const RoundResult& r = gRoundResult;
+  return (seat == Dealer() || Dealer() == Winner()) ? r.dealerShare : r.nonDealerShare;
+}
+
+int32_t PoseFor(int32_t character, int32_t pose) { return character == kVillager ? 1 : pose; }
+
+void DrawMediumFace(int32_t seat, int32_t pose, int y) {
+  const int32_t c = Character(seat);
+  const int32_t face = GetCharacterFaceMedium(c, PoseFor(c, pose));
+  DrawImageStretched(kMediumFaceX, y, kMediumFaceX + 100, y + 100, face, 1);
+}
+
+void DrawBoxFaces(int32_t pose) {
+  std::array<int32_t, 3> seats{};
+  const int n = LoserSeats(seats);
+  for (int k = 0; k < n; ++k) DrawMediumFace(seats[k], pose, kMediumFaceY[k]);
+}
+
+void DrawWinnerFigures() {
+  const RoundResult& r = gRoundResult;
+  const int32_t w = Winner();
+  DrawNumberText(r.totalPayment, RESULT_WINNER_X, 472);
+  if (!IsSeat(w)) return;
+  DrawNumberText(Before()[w], RESULT_WINNER_X, 512);
+  DrawNumberText(r.scoresAfter[w], RESULT_WINNER_X, 552);
+}
+
+}  // namespace
+
+void ComputeResultScores() {
+  RoundResult& r = gRoundResult;
+  const SeatInts& before = Before();
+  r.scoresAfter = before;
+  const int32_t w = Winner();
+  if (!IsSeat(w)) return;
+  r.scoresAfter[w] = Moved(before[w], r.pointsWon);
+  if (TwoSeats()) {
+    const int32_t other = OtherSeatOfTwo(w);
+    r.scoresAfter[other] = Moved(before[other], -static_cast<int64_t>(r.pointsWon));
+    return;
+  }
+  if (Tsumo()) {
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      if (seat != w) r.scoresAfter[seat] = Moved(before[seat], -static_cast<int64_t>(ShareOf(seat)));
+    return;
+  }
+  const int32_t d = r.discarderSeat;
+  if (IsSeat(d) && d != w) r.scoresAfter[d] = Moved(before[d], -static_cast<int64_t>(r.pointsWon));
+}
+
+void DrawFourSeatPayments() {
+  const int32_t cells = Picture(kHanCells);
+  const int labelY = Tsumo() ? 420 : 480;
+  DrawImagePart(90, 352, 0, labelY, 30, 30, cells, 1, 0);
+  DrawImagePart(120, 352, 0, labelY + 30, 30, 30, cells, 1, 0);
+  if (TwoSeats()) {
+    DrawTwoSeatPayments();
+    return;
+  }
+  const RoundResult& r = gRoundResult;
+  if (r.penaltyShown == 1) {
+    DrawFourSeatPenaltyFaces();
+  } else {
+    DrawFourSeatWinFaces();
+  }
+  ComputeResultScores();
+  DrawWinnerFigures();
+  std::array<int32_t, 3> seats{};
+  const int n = LoserSeats(seats);
+  for (int k = 0; k < n; ++k) {
+    const int32_t seat = seats[k];
+    const int top = RESULT_BOX_TOP[k];
+    if (Tsumo()) {
+      DrawNumberText(Before()[seat], RESULT_BOX_X, top + 40);
+      DrawLoserShare(top, seat);
+    } else if (seat == r.discarderSeat) {
+      DrawNumberText(Before()[seat], RESULT_BOX_X, top + 40);
+      DrawNumberText(r.totalPayment, RESULT_BOX_X, top);
+      DrawNumberText(r.scoresAfter[seat], RESULT_BOX_X, top + 80);
+    }
+  }
+}
+
+void DrawLoserShare(int32_t topY, int32_t seat) {
+  if (!IsSeat(seat)) return;
+  RoundResult& r = gRoundResult;
+  const int32_t share = ShareOf(seat);
+  DrawNumberText(share, RESULT_BOX_X, topY);
+  r.scoresAfter[seat] = Moved(Before()[seat], -static_cast<int64_t>(share));
+  DrawNumberText(r.scoresAfter[seat], RESULT_BOX_X, topY + 80);
+}
+
+void DrawTwoSeatPayments() {
+  const RoundResult& r = gRoundResult;
+  DrawNumberText(r.totalPayment, RESULT_WINNER_X, 472);
+  DrawNumberText(r.totalPayment, RESULT_BOX_X, 196);
+  if (r.penaltyShown == 1) {
+    DrawTwoSeatPenaltyFaces();
+  } else {
+    DrawTwoSeatWinFaces();
+  }
+  ComputeResultScores();
+  const int32_t w = Winner();
+  if (!IsSeat(w)) return;
+  const int32_t other = OtherSeatOfTwo(w);
+  DrawNumberText(Before()[w], RESULT_WINNER_X, 512);
+  DrawNumberText(Before()[other], RESULT_BOX_X, 236);
+  DrawNumberText(r.scoresAfter[w], RESULT_WINNER_X, 552);
+  DrawNumberText(r.scoresAfter[other], RESULT_BOX_X, 276);
+}
+
+void DrawLargeFace(int32_t pose, int32_t character) {
+  const int32_t face = GetCharacterFaceLarge(character, PoseFor(character, pose));
+  DrawImageStretched(15, 190, 175, 350, face, 1);
+}
+
+void DrawTwoSeatWinFaces() {
+  const int32_t w = Winner();
+  if (!IsSeat(w)) return;
+  DrawMediumFace(OtherSeatOfTwo(w), 3, kMediumFaceY[0]);
+  DrawLargeFace(1, Character(w));
+}
+
+void DrawTwoSeatPenaltyFaces() {
+  const int32_t w = Winner();
+  if (!IsSeat(w)) return;
+  DrawMediumFace(OtherSeatOfTwo(w), 1, kMediumFaceY[0]);
+  DrawLargeFace(3, Character(w));
+}
+
+void DrawFourSeatWinFaces() {
+  if (!IsSeat(Winner())) return;
+  DrawLargeFace(1, Character(Winner()));
+  DrawBoxFaces(3);
+}
+
+void DrawFourSeatPenaltyFaces() {
+  if (!IsSeat(Winner())) return;
+  DrawLargeFace(3, Character(Winner()));
+  DrawBoxFaces(1);
+}
+
+void DrawResultIndicators() {
+  const DoraSlots& indicators = gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT);
+  const DoraRevealed& revealed = gIndicatorRevealed.Read(IndicatorRevealedCopy::ROUND_RESULT);
+  for (int slot = 0; slot <= 3; ++slot)
+    if (revealed[slot] == 1) DrawTileSprite(indicators[slot], 40, 300 + 50 * slot);
+}
+
+void DrawResultHand() {
+  const auto& hand = gRoundResult.winningHand;
+  constexpr int kY = 125;
+  int x = 10;
+  for (int group = 0; group < 4; ++group) {
+    for (int k = 0; k < 3; ++k, x += 40) DrawTileSprite(hand[group * 3 + k], kY, x);
+    if (hand[15 + group] >= 1) DrawTileSprite(hand[15 + group], kY, x);
+    x += 40;
+  }
+  DrawTileSprite(hand[12], kY, 650);
+  DrawTileSprite(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), kY, 690);
+}
+
+void PackWinResultMessage(int32_t* message, bool host) {
+  if (message == nullptr) return;
+  const RoundResult& r = gRoundResult;
+  const YakuListValue& list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+  message[0] = NET_WIN_RESULT;
+  for (int k = 0; k < RESULT_HAND_ENTRIES; ++k) message[1 + k] = r.winningHand[k];
+  for (int k = 0; k < 10; ++k) message[21 + k] = list[k];
+  message[31] = r.pointsWon;
+  message[32] = r.dealerShare;
+  message[33] = r.nonDealerShare;
+  message[34] = r.totalPayment;
+  message[35] = r.yakuhaiCount;
+  message[36] = r.doraCount;
+  message[37] = r.fu;
+  message[38] = Tsumo() ? 1 : 0;
+  if (!host) return;
+  message[39] = gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD);
+  message[40] = Winner();
+  message[41] = r.discarderSeat;
+}

@@ -1,6 +1,8 @@
 // The round result record and its accessors.
 #include "match/round_result.h"
 
+#include "frame/frame_state.h"
+#include "platform/kit.h"
 #include "rules/yaku.h"
 
 RoundResult gRoundResult;
@@ -10,8 +12,9 @@ namespace {
 
 bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
 
-void SetSideTotal(int32_t side, int32_t value) {
-  gSideTotals.ForEach([&](SideInts& t) { t[side] = value; });
+// The number text of the result panel: the slot font in black.
+void DrawSlotFontText(int32_t x, int32_t y, const char* text) {
+  DrawTextWithFont(x, y, text, 0, FontSet.slotFont);
 }
 
 }  // namespace
@@ -134,6 +137,7 @@ void CountResultHandTiles() {
 void InstallRoundResultHooks() {
   gRulesHooks.setRoundResultField = SetRoundResultField;
   gRulesHooks.clearRoundResultWinningHand = ClearResultWinningHand;
+  if (gRulesHooks.drawSlotFontText == nullptr) gRulesHooks.drawSlotFontText = DrawSlotFontText;
 }
 
 void ResetRoundResult() {

@@ -106,7 +106,9 @@ void ClearResultWinningHand();
 // handCodeCounts from winning-hand entries 0..12, copied to DoraChangeCounts.
 void CountResultHandTiles();
 
-// Points the rules engine's round-result hooks at this module.
+// Points the rules engine's hooks at this module: the result field writer,
+// the hand-start clear of the winning hand, and (unless already set) the
+// number text the panel draws. Call once before the first hand.
 void InstallRoundResultHooks();
 // Start-of-run values (tests, a fresh run).
 void ResetRoundResult();

@@ -1,16 +1,317 @@
-// Final standings.
+// Final standings, the match outcome, the money settlement and the rematch.
+//
+// Sections
+//   1. Helpers
+//   2. Drawing pieces and the two layouts
+//   3. Outcome and settlement
+//   4. The rematch wait
+//   5. RunFinalStandings
 #include "rules/game/final_standings.h"
+
+#include <algorithm>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/movie_scene.h"
+#include "frame/save_slots.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/game/progression.h"
+#include "rules/rules_hooks.h"
 
 StandingsState gStandings;
 uint8_t HubMatchPending = 0;
 
-void RunFinalStandings() {}
-void DrawStandingsTwoSeat() {}
-void DrawStandingsFourSeat() {}
-void DrawRankBadge(int32_t, int32_t, int32_t) {}
-void DrawScoreDigitCells(int32_t, int32_t, int32_t) {}
-void DecideMatchOutcome() {}
-void ComputeFourSeatPlaces() {}
-void SettleWonMatch() {}
-void ReturnToHubAfterMatch() {}
-void ResetStandings() { gStandings = StandingsState{}; }
+// ---------------------------------------------------------------------------
+// 1. Helpers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum StandingsPicture : int32_t {
+  PIC_NET_CHOICE = 110,
+  PIC_BACKGROUND = 204,
+  PIC_WINNER_STRIP = 246,
+  PIC_SEAT_PANEL = 247,
+  PIC_VERDICT = 248,
+  PIC_SEAT_LABELS = 249,
+  PIC_PLACE_BADGES = 250,
+  PIC_LOWER_STRIP = 251,
+  PIC_TOP_BANNER = 252,
+  PIC_DIGITS = 253,
+  PIC_BUST_SIGN = 287,
+  PIC_NET_BUTTONS = 293,
+  PIC_NEXT_BUTTON = 0,
+};
+
+constexpr int32_t kRematchButton = 5;
+constexpr int32_t kQuitButton = 6;
+constexpr int32_t kVillager = 54;
+constexpr int32_t kTwoSeatBannerY = 400;
+
+// Seat panels of the four-seat layout, in seat order.
+constexpr int kPanelX[4] = {0, 400, 0, 400};
+constexpr int kPanelY[4] = {100, 100, 350, 350};
+
+int32_t Picture(int32_t id) {
+  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
+  return ImageHandleOf(id);
+}
+
+const SeatInts& Scores() { return gScores.Read(ScoresCopy::STANDINGS); }
+
+void DrawSeatLabel(int32_t seat, int x, int y) {
+  DrawImagePart(x, y, 80 * (seat - 1), 0, 80, 80, Picture(PIC_SEAT_LABELS), 1, 0);
+}
+
+void DrawPortrait(int32_t seat, int x, int y) {
+  const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::STANDINGS)[seat];
+  const int32_t face = GetCharacterFaceMedium(character, character == kVillager ? 1 : 4);
+  DrawImageStretched(x, y, x + 100, y + 100, face, 1);
+}
+
+void DrawVerdict(bool won, int y) {
+  DrawImagePart(0, y, 0, won ? 0 : 100, 800, 100, Picture(PIC_VERDICT), 1, 0);
+}
+
+void DrawNextButton() { DrawImageButton(PIC_NEXT_BUTTON, 720, 75, 10, 30, STANDINGS_NEXT_BUTTON); }
+
+// A busted side: its match ends in the sign instead of the figures.
+void DrawBustSign(int x, int y) { DrawImage(x, y, Picture(PIC_BUST_SIGN), 1); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Drawing pieces and the two layouts
+// ---------------------------------------------------------------------------
+
+void DrawRankBadge(int32_t x, int32_t y, int32_t place) {
+  if (place < 1 || place > 4) return;
+  DrawImagePart(x, y, 100 * (place - 1), 0, 100, 60, Picture(PIC_PLACE_BADGES), 1, 0);
+}
+
+// Cell 1 holds the hundred-thousands and more; a score of a million or more
+// shows 9 there rather than reading past the digit sheet.
+void DrawScoreDigitCells(int32_t seat, int32_t x, int32_t y) {
+  if (seat < 1 || seat >= SEAT_ROWS) return;
+  const auto& cells = gScoreDigits.Read(ScoreDigitCopy::STANDINGS)[seat];
+  const bool negative = cells[0] >= 1;
+  const int32_t sheet = Picture(PIC_DIGITS);
+  for (int k = 1; k <= 6; ++k) {
+    const int32_t d = std::clamp(cells[k], 0, 9);
+    DrawImagePart(x + 25 * (k - 1), y, 25 * (negative ? d + 11 : d), 0, 25, 25, sheet, 1, 0);
+  }
+}
+
+void DrawStandingsTwoSeat() {
+  const SeatInts& s = Scores();
+  const bool won = s[1] >= s[2];
+  DrawImagePart(0, 0, 0, kTwoSeatBannerY, 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
+  if (won) DrawImage(0, 450, Picture(PIC_WINNER_STRIP), 1);
+  DrawImage(0, 100, Picture(PIC_SEAT_PANEL), 1);
+  DrawImage(400, 100, Picture(PIC_SEAT_PANEL), 1);
+  DrawNextButton();
+  DrawVerdict(won, 350);
+  DrawRankBadge(200, 250, won ? 1 : 2);
+  DrawRankBadge(600, 250, won ? 2 : 1);
+  DrawImage(0, 450, Picture(PIC_LOWER_STRIP), 1);
+  DrawSeatLabel(1, 50, 250);
+  DrawSeatLabel(2, 450, 250);
+  DrawPortrait(1, 50, 120);
+  DrawPortrait(2, 450, 120);
+  DrawScoreDigitCells(1, 200, 120);
+  DrawScoreDigitCells(2, 600, 120);
+}
+
+void ComputeFourSeatPlaces() {
+  const SeatInts& s = Scores();
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    int32_t place = 1;
+    for (int32_t other = 1; other <= 4; ++other)
+      if (s[other] > s[seat] || (s[other] == s[seat] && other < seat)) ++place;
+    gStandings.places[seat] = place;
+  }
+}
+
+void DrawStandingsFourSeat() {
+  StandingsState& st = gStandings;
+  const SeatInts& s = Scores();
+  if (st.bannerKind >= 1 && st.bannerKind <= 4)
+    DrawImagePart(0, 0, 0, 100 * (st.bannerKind - 1), 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    const int x = kPanelX[seat - 1];
+    const int y = kPanelY[seat - 1];
+    DrawImage(x, y, Picture(PIC_SEAT_PANEL), 1);
+    DrawSeatLabel(seat, x + 50, y + 150);
+    DrawPortrait(seat, x + 50, y + 20);
+    DrawScoreDigitCells(seat, x + 200, y + 20);
+    DrawRankBadge(x + 200, y + 150, st.places[seat]);
+  }
+
+  const SideInts& totals = gSideTotals.Read(SideTotalsCopy::STANDINGS);
+  const bool specialCopies = gSpecialCopyRule.Read(SpecialCopyRuleCopy::STANDINGS) == 1;
+  bool won;
+  if (st.stageFlagA == 1) {
+    won = static_cast<int64_t>(s[1]) + s[2] >= static_cast<int64_t>(s[3]) + s[4];
+  } else if (st.stageFlagB == 1) {
+    won = s[1] >= s[3];
+  } else if (specialCopies) {
+    won = totals[2] <= 0 || (st.bannerKind == 4 && static_cast<int64_t>(s[1]) + s[2] > static_cast<int64_t>(s[3]) + s[4]);
+  } else {
+    won = st.places[1] == 1 || st.places[2] == 1;
+  }
+  DrawVerdict(won, 0);
+  if (won) st.won = 1;
+  DrawNextButton();
+
+  if (!specialCopies) return;
+  if (totals[1] <= 0) {
+    DrawBustSign(200, 180);
+  } else if (totals[2] <= 0) {
+    DrawBustSign(200, 450);
+    st.won = 1;
+  } else {
+    constexpr int kSecondX[4] = {200, 200, 600, 600};
+    constexpr int kSecondY[4] = {180, 450, 180, 450};
+    constexpr int kThirdX[4] = {200, 200, 600, 600};
+    constexpr int kThirdY[4] = {240, 530, 240, 530};
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+      DrawScoreDigitCells(seat, kSecondX[seat - 1], kSecondY[seat - 1]);
+      DrawScoreDigitCells(seat, kThirdX[seat - 1], kThirdY[seat - 1]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 3. Outcome and settlement
+// ---------------------------------------------------------------------------
+
+void DecideMatchOutcome() {
+  StandingsState& st = gStandings;
+  if (st.netGame == 1) return;
+  const SeatInts& s = Scores();
+  const bool twoSeats = gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_TWO;
+  if ((twoSeats && s[1] >= s[2]) || st.won == 1) {
+    st.won = 0;
+    MatchSubState = st.hubMatch == 1 ? MATCH_WON_TO_HUB : MATCH_WON_RETURN;
+  } else {
+    MatchSubState = MATCH_LOST_CONTINUE;
+  }
+}
+
+void SettleWonMatch() {
+  const int64_t gain = static_cast<int64_t>(gScores.Read(ScoresCopy::MATCH_PROGRESS)[1]) - MatchStartScore;
+  const int64_t money = static_cast<int64_t>(StoryMoneyCopies[STORY_COPY_MATCH]) + gain;
+  const int32_t settled = static_cast<int32_t>(std::clamp<int64_t>(money, INT32_MIN, INT32_MAX));
+  SetStoryMoney(settled);
+  gMatchProgress.storyMoney = settled;
+  if (StoryChapterCopies[STORY_COPY_MATCH] >= 1 || StoryProgress.scriptId >= 1) {
+    MovieSceneMode = MOVIE_RESUME_SCRIPT;
+    SceneId = SCENE_MOVIE;
+  } else {
+    SceneId = SCENE_TITLE;
+  }
+}
+
+void ReturnToHubAfterMatch() {
+  SceneId = SCENE_HUB;
+  HubMatchPending = 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. The rematch wait
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Until the network receiver moves the match on (the peer asked for the next
+// round too). The window's close leaves at once; a peer that never answers
+// is given up on and the match goes back to the title.
+void WaitForRematch() {
+  const int32_t waitingState = NetMatchState;
+  const int start = GetTickMilliseconds(0);
+  for (;;) {
+    ClearDrawTarget(nullptr);
+    DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
+    DrawStandingsTwoSeat();
+    HasSecondsElapsed(1);
+    CallHook(gRulesHooks.receiveNetMessage);
+    CallHook(gRulesHooks.resendPendingMessage);
+    DrawMouseCursor();
+    PresentFrame();
+    if (PumpMessages() == -1) {
+      SceneId = SCENE_QUIT;
+      return;
+    }
+    if (NetMatchState != waitingState) return;
+    if (GetTickMilliseconds(0) - start > REMATCH_WAIT_SECONDS * 1000) {
+      NetMatchState = NET_MATCH_TO_TITLE;
+      CallHook(gRulesHooks.sendShortMessageCode, NET_QUIT_TO_TITLE);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 5. RunFinalStandings
+// ---------------------------------------------------------------------------
+
+void RunFinalStandings() {
+  StandingsState& st = gStandings;
+  for (int32_t id : {110, 204, 247, 248, 249, 250, 251, 252, 253, 287}) LoadCatalogueImage(id);
+  ClearDrawTarget(nullptr);
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  FrameInput.buttonCount = 11;
+  MoveKeyCursor();
+
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
+  if (gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_TWO) {
+    DrawStandingsTwoSeat();
+  } else {
+    // The places and the banner follow the final scores: first place of
+    // either partner wins, a busted seat shows the busted banner.
+    ComputeFourSeatPlaces();
+    const SeatInts& s = Scores();
+    st.bannerKind = std::min({s[1], s[2], s[3], s[4]}) <= 0 ? 3 : 1;
+    DrawStandingsFourSeat();
+  }
+  if (PumpMessages() == -1) SceneId = SCENE_QUIT;
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+
+  if (st.netGame == 1) {
+    const int32_t choice = Picture(PIC_NET_CHOICE);
+    DrawImagePart(0, 450, 400, 0, 400, 150, choice, 1, 0);
+    DrawImagePart(400, 450, 800, 0, 400, 150, choice, 1, 0);
+    DrawImageButton(PIC_NET_BUTTONS, 0, 400, 450, 150, kRematchButton);
+    DrawImageButton(PIC_NET_BUTTONS, 400, 400, 450, 150, kQuitButton);
+  }
+
+  const int32_t id = FrameInput.hoveredButton;
+  if (FrameInput.event == INPUT_CONFIRM && id >= STANDINGS_NEXT_BUTTON) {
+    if (id == STANDINGS_NEXT_BUTTON) {
+      DecideMatchOutcome();
+    } else if (st.netGame == 1 && id == kRematchButton) {
+      gMatchProgress.netFlags[0] = 1;
+      CallHook(gRulesHooks.sendShortMessageCode, NET_NEXT_ROUND);
+      WaitForRematch();
+    } else if (st.netGame == 1 && id == kQuitButton) {
+      NetMatchState = NET_MATCH_TO_TITLE;
+      CallHook(gRulesHooks.sendShortMessageCode, NET_QUIT_TO_TITLE);
+    }
+    FrameInput.hoveredButton = 0;
+    WaitMilliseconds(300);
+  }
+  DrawMouseCursor();
+  PresentFrame();
+}
+
+void ResetStandings() {
+  gStandings = StandingsState{};
+  HubMatchPending = 0;
+}
