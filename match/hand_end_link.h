@@ -31,3 +31,5 @@ void LinkRunFinalStandings();
 void LinkRunContinueOrQuitDialog();
 void LinkSetResultAutoConfirm(uint8_t on);  // round result, exhaustive draw, item choice
 void LinkClearResultNetGame();
+void LinkSettleWonMatch();  // a won match: money, then the story or the title
+void LinkReturnToHub();

@@ -7,6 +7,7 @@
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "rules/furiten.h"
 #include "rules/rules_hooks.h"
@@ -39,7 +40,6 @@ void TakeWanted(int32_t seat) { TakeWantedTile(seat); }
 
 void InstallMatchHooks() {
   RulesHooks& h = gRulesHooks;
-  h.clearRoundResultWinningHand = ClearRoundResultWinningHand;
   h.clearTwoSeatMelds = ClearTwoSeatMelds;
   h.clearRiichiAndIppatsu = ClearTablesRiichi;
   h.clearRiichiDiscardPositions = ClearRiichiDiscardPositions;
@@ -55,4 +55,6 @@ void InstallMatchHooks() {
   h.hoveredButtonId = HoveredButton;
   h.playBgm = PlayBgm;
   h.loadCatalogueImage = LoadCatalogueImage;
+  // The result record answers its own hooks (winning hand, points fields).
+  InstallRoundResultHooks();
 }

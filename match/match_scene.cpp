@@ -10,7 +10,6 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/later_placeholders.h"
-#include "frame/movie_scene.h"
 #include "frame/sound_playback.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
@@ -123,18 +122,6 @@ void DrawResultStep() {
 // 5. Match end
 // ---------------------------------------------------------------------------
 
-void WonReturnStep() {
-  const int32_t gain = gScores.Read(ScoresCopy::MATCH_PROGRESS)[1] - MatchStartScore;
-  gMatchProgress.storyMoney += gain;
-  // Inside the story the script resumes through the movie scene.
-  if (gMatchProgress.storyChapter >= 1) {
-    MovieSceneMode = MOVIE_RESUME_SCRIPT;
-    SceneId = SCENE_MOVIE;
-  } else {
-    SceneId = SCENE_TITLE;
-  }
-}
-
 void LostContinueStep() {
   for (int32_t id : {291, 292, 293}) LoadCatalogueImage(id);
   LinkRunContinueOrQuitDialog();
@@ -174,8 +161,8 @@ void RunMatchScene() {
     case MATCH_EXHAUSTED: ExhaustedStep(); break;
     case MATCH_DRAW_RESULT: DrawResultStep(); break;
     case MATCH_FINAL_STANDINGS: LinkRunFinalStandings(); break;
-    case MATCH_WON_RETURN: WonReturnStep(); break;
-    case MATCH_WON_TO_HUB: SceneId = SCENE_HUB; break;
+    case MATCH_WON_RETURN: LinkSettleWonMatch(); break;
+    case MATCH_WON_TO_HUB: LinkReturnToHub(); break;
     case MATCH_LOST_CONTINUE: LostContinueStep(); break;
     default: break;
   }

@@ -53,6 +53,11 @@ void FailedCallIsPass(int32_t seat, int32_t meldsBefore) {
     return;
   }
   TakeHighestAsCurrent(seat);
+  // The hand was rebuilt over the old, longer concealed part; the tile that
+  // now stands in the drawn place must not stay behind in the hand as well.
+  if (TileCode* hand = TableHandRow(seat)) {
+    for (int i = 13 - 3 * std::clamp(MeldCount(seat), 0, 4); i < HAND_SLOTS; ++i) hand[i] = 0;
+  }
   BroadcastTurnPhase(TURN_AFTER_CALL);
 }
 
