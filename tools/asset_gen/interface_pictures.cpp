@@ -489,7 +489,7 @@ std::vector<Row> BuildRows() {
   add(50, "UNDERAYSN.png", 80, 20, Btn2("▼"));
   unused(51, "MONITORCKRBD.png");
   add(52, "MONITORCKR.png", 800, 250, Frame2());
-  add(53, "SETUBTN.png", 266, 40, Btn2("接続"));
+  add(53, "SETUBTN.png", 266, 40, Btn2("接続・開始"));   // join page: connect; host page: open
   add(54, "save_btn.png", 122, 20, Btn2("セーブ"));
   add(55, "load_btn.png", 122, 20, Btn2("ロード"));
   add(56, "SAVEE.png", 800, 600, Bg("セーブ"));
