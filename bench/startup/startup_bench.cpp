@@ -5,7 +5,7 @@
 //
 //   bench_startup [game folder]   default: the build's game folder when it
 //                                 holds the stand-in assets, else generated
-//                                 title pictures in a scratch folder
+//                                 title pictures; runs use a scratch copy
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -48,8 +48,10 @@ int RunChild(const char* mode, const char* folder) {
 }
 
 double TimeOneRun(const std::string& self, const char* mode, const std::string& folder) {
+  // Every run starts without the data files the game writes.
   std::error_code ec;
-  std::filesystem::remove_all(folder + "/DAT", ec);  // every run starts without data files
+  for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
+    std::filesystem::remove(folder + "/DAT/" + f, ec);
   std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
                              const_cast<char*>(mode), const_cast<char*>(folder.c_str()), nullptr};
   const double start = NowMs();
@@ -73,22 +75,19 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
 
   namespace fs = std::filesystem;
-  std::string folder;
-  std::string scratch;
-  if (argc >= 2) {
-    folder = argv[1];
-  } else if (fs::exists(fs::path(HZ_GAME_DIR) / "Simg") || fs::exists(fs::path(HZ_GAME_DIR) / "Simg.dxa")) {
-    // A copy, so the runs may delete DAT\ without touching the build's folder.
-    scratch = (fs::temp_directory_path() / "hzbench-startup").string();
-    fs::remove_all(scratch);
-    fs::copy(HZ_GAME_DIR, scratch, fs::copy_options::recursive);
-    fs::remove(fs::path(scratch) / "harukaze");
-    folder = scratch;
+  // The runs work on a copy, so the folder given is never touched.
+  std::string source;
+  if (argc >= 2)
+    source = argv[1];
+  else if (fs::exists(fs::path(HZ_GAME_DIR) / "Simg") || fs::exists(fs::path(HZ_GAME_DIR) / "Simg.DXA"))
+    source = HZ_GAME_DIR;
+  const std::string folder = (fs::temp_directory_path() / "hzbench-startup").string();
+  fs::remove_all(folder);
+  if (source.empty()) {
+    if (!WriteTitlePicturesInto(folder)) return 1;
   } else {
-    scratch = (fs::temp_directory_path() / "hzbench-startup").string();
-    fs::remove_all(scratch);
-    if (!WriteTitlePicturesInto(scratch)) return 1;
-    folder = scratch;
+    fs::copy(source, folder, fs::copy_options::recursive);
+    fs::remove(fs::path(folder) / "harukaze");
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
 
@@ -111,6 +110,7 @@ int main(int argc, char** argv) {
               g < 150.0 ? "met" : "MISSED");
   std::printf("  baseline (kit)  median %8.2f ms\n", b);
   std::printf("  ratio game / baseline  %8.2f\n", g / b);
-  if (!scratch.empty()) fs::remove_all(scratch);
+  std::printf("  (source folder: %s)\n", source.empty() ? "generated title pictures" : source.c_str());
+  fs::remove_all(folder);
   return 0;
 }
