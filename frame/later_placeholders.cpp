@@ -24,12 +24,6 @@ void RunEpisodeMatchScene() { SceneId = SCENE_TITLE; }
 
 void RunExtraScenarioSelect() { SceneId = SCENE_TITLE; }
 
-void RunCharacterGrid() { MenuPageId = MENU_TITLE; }
-
-void RunFreeMatchSetup() { MenuPageId = MENU_TITLE; }
-
-void RunGallery() { MenuPageId = MENU_TITLE; }
-
 void RunEventReplayScreen() { MenuPageId = MENU_TITLE; }
 
 void RunStoryModeChoice() { MenuPageId = MENU_TITLE; }

@@ -1,0 +1,241 @@
+// The picture gallery's loop, its page and its viewer.
+//
+// Sections
+//   1. Pages and slots
+//   2. The loop
+//   3. The page
+//   4. The viewer
+#include "frame/gallery.h"
+
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "platform/kit.h"
+#include "story/cg_table.h"
+
+GalleryRecord GalleryState;
+
+// ---------------------------------------------------------------------------
+// 1. Pages and slots
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum SlotSource { SLOTS_FROM_TABLE, SLOTS_INTERFACE, SLOTS_ADDON };
+
+struct GalleryPage {
+  int32_t character, pose;
+  int x, y;           // the standing picture
+  int plateX;         // cell of picture 271
+  int32_t slots;
+  SlotSource source;
+  int32_t pictures[5];  // interface or add-on picture of each slot
+};
+
+// Index 0 is unused so that the page number indexes directly.
+constexpr GalleryPage kPages[kGalleryPages + 1] = {
+    {},
+    {18, 4, 20, 0, 0, 5, SLOTS_FROM_TABLE, {}},      // Shinmo
+    {6, 4, 0, 0, 340, 5, SLOTS_FROM_TABLE, {}},      // Ayaka
+    {3, 14, 0, 32, 680, 5, SLOTS_FROM_TABLE, {}},    // Nanami
+    {28, 4, 0, 0, 1020, 5, SLOTS_FROM_TABLE, {}},    // Maika
+    {5, 4, 0, 0, 3400, 4, SLOTS_FROM_TABLE, {}},     // Hinako
+    {4, 4, 0, 100, 1360, 3, SLOTS_FROM_TABLE, {}},   // Saori
+    {21, 4, -150, 0, 1700, 5, SLOTS_FROM_TABLE, {}}, // Tamaki
+    {11, 10, 0, 50, 2720, 4, SLOTS_FROM_TABLE, {}},  // Syaruro
+    {2, 4, 0, 0, 3060, 5, SLOTS_INTERFACE, {272, 273, 274, 275, 276}},  // Hotaru
+    {1, 4, 0, 0, 3740, 2, SLOTS_INTERFACE, {283, 284}},                 // Tisato
+    {51, 4, 0, 0, 2040, 3, SLOTS_ADDON, {25, 26, 27}},                  // Suzuna
+    {52, 4, -100, 0, 2380, 3, SLOTS_ADDON, {22, 23, 24}},               // Mio
+    {59, 4, 50, 50, 4080, 3, SLOTS_ADDON, {31, 32, 33}},                // Mizuho
+    {60, 4, -100, 50, 4420, 4, SLOTS_ADDON, {52, 53, 54, 55}},          // Yayoi
+};
+
+constexpr int kSlotX[5] = {450, 620, 450, 620, 450};
+constexpr int kSlotY[5] = {150, 150, 280, 280, 410};
+
+constexpr int32_t kPageButtonIds = 10;  // ids 3..12
+constexpr int32_t kLeftArrow = 9;
+constexpr int32_t kRightArrow = 10;
+constexpr int32_t kPageBack = 11;
+constexpr int32_t kViewerBack = 3;
+constexpr int32_t kLastVariantState = 7;
+
+int32_t LastPage() { return AddonPacks.extraUnlock[ADDON_YAYOI] == 1 ? 14 : 13; }
+
+// A page number from anywhere else is brought back into the table.
+const GalleryPage& CurrentPage() {
+  if (GalleryState.page < 1 || GalleryState.page > kGalleryPages) GalleryState.page = 1;
+  GalleryCurrentPage = GalleryState.page;
+  return kPages[GalleryState.page];
+}
+
+void LoadGalleryPictures() {
+  for (int32_t id : {57, 58, 132, 133, 135, 136, 155}) LoadCatalogueImage(id);
+  for (int32_t id = 271; id <= 284; ++id) LoadCatalogueImage(id);
+}
+
+bool Confirmed() { return FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. The loop
+// ---------------------------------------------------------------------------
+
+void BeginGallery() {
+  GalleryState.page = EditionFlag == 1 ? 14 : 1;
+  GalleryState.state = GALLERY_PAGE;
+  GalleryState.leave = 0;
+}
+
+bool GalleryFrame() {
+  // The one poll of the frame: the page and the viewer act on this event, so
+  // a click that became confirm here is still a confirm when they look.
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveKeyCursor();
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+
+  GalleryRecord& g = GalleryState;
+  if (g.state == GALLERY_PAGE) {
+    RunGalleryPage();
+  } else if (g.state == GALLERY_VIEW_CHOSEN) {
+    ViewGalleryPicture(g.chosenPicture);
+  } else if (g.state > GALLERY_VIEW_CHOSEN && g.state <= kLastVariantState) {
+    CurrentPage();
+    ViewGalleryPicture(FindPictureId(GetCgPictureId(g.sceneBase + g.state - 2, g.page)));
+  } else {
+    g.state = GALLERY_PAGE;
+  }
+
+  if (g.leave == 1) return false;
+  if (PumpMessages() == -1) {
+    SceneId = SCENE_QUIT;
+    return false;
+  }
+  DrawMouseCursor();
+  PresentFrame();
+  return true;
+}
+
+void RunGallery() {
+  BeginGallery();
+  while (GalleryFrame()) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 3. The page
+// ---------------------------------------------------------------------------
+
+void DrawCgThumbnailIfSeen(int32_t scene, int y, int32_t pictureId, int x) {
+  CurrentPictureKind = PICTURE_EVENT;
+  if (IsCgSeen(scene, GalleryCurrentPage) != 1) return;
+  DrawImageStretched(x, y, x + 160, y + 120, GetPictureThumbnail(pictureId), 0);
+}
+
+namespace {
+
+void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
+  const int32_t scene = 10 * slot;
+  if (IsCgSeen(scene, page) != 1) return;
+  const int x = kSlotX[slot - 1] + 5, y = kSlotY[slot - 1] + 5;
+  switch (p.source) {
+    case SLOTS_FROM_TABLE:
+      DrawCgThumbnailIfSeen(scene, y, GetCgPictureId(scene, page), x);
+      break;
+    case SLOTS_INTERFACE:
+      DrawImage(x, y, ImageHandleOf(p.pictures[slot - 1]), 0);
+      break;
+    case SLOTS_ADDON:
+      AddonPictureMode = 1;
+      DrawImage(x, y, GetPicture(p.pictures[slot - 1]), 0);
+      AddonPictureMode = 0;
+      break;
+  }
+}
+
+void TurnPage(int32_t delta) {
+  WaitMilliseconds(300);
+  int32_t page = GalleryState.page + delta;
+  if (page < 1) page = LastPage();
+  if (page > LastPage()) page = 1;
+  GalleryState.page = page;
+  GalleryCurrentPage = page;
+}
+
+void OpenSlot(int32_t slot) {
+  GalleryRecord& g = GalleryState;
+  g.sceneBase = 10 * slot;
+  if (IsCgSeen(g.sceneBase, g.page) != 1) return;
+  CurrentPictureKind = PICTURE_EVENT;
+  g.state = GALLERY_VIEW_CHOSEN;
+  AddonPictureMode = g.page >= 10 ? 1 : 0;
+  g.chosenPicture = FindPictureId(GetCgPictureId(g.sceneBase, g.page));
+}
+
+}  // namespace
+
+void RunGalleryPage() {
+  LoadGalleryPictures();
+  FrameInput.buttonCount = kPageButtonIds;
+  const GalleryPage& p = CurrentPage();
+  const int32_t page = GalleryState.page;
+  GalleryState.thumbnailCount = p.slots;
+
+  DrawImage(0, 0, ImageHandleOf(57), 1);
+  DrawImagePart(450, 70, p.plateX, 0, 340, 80, ImageHandleOf(271), 1, 0);
+  DrawImage(p.x, p.y, SetSpeakerPicture(p.character, p.pose), 1);
+  for (int32_t slot = 1; slot <= p.slots; ++slot)
+    DrawImage(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
+  for (int32_t slot = 1; slot <= p.slots; ++slot) DrawSlotPicture(p, page, slot);
+  for (int32_t slot = 1; slot <= p.slots; ++slot)
+    DrawImageButton(135, kSlotX[slot - 1], 170, kSlotY[slot - 1], 130, slot + 2);
+  if (EditionFlag != 1) {
+    DrawImageButton(133, 0, 50, 0, 50, kLeftArrow);
+    DrawImageButton(132, 700, 50, 0, 50, kRightArrow);
+  }
+  DrawImageButton(0, 720, 75, 570, 30, kPageBack);
+
+  if (!Confirmed()) return;
+  const int32_t id = FrameInput.hoveredButton;
+  if (id >= 3 && id <= 7) {
+    OpenSlot(id - 2);
+  } else if (id == kLeftArrow) {
+    TurnPage(-1);
+  } else if (id == kRightArrow) {
+    TurnPage(+1);
+  } else if (id == kPageBack) {
+    CurrentPictureKind = PICTURE_BACKGROUND;
+    GalleryState.leave = 1;
+    MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
+  }
+  FrameInput.hoveredButton = 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. The viewer
+// ---------------------------------------------------------------------------
+
+void ViewGalleryPicture(int32_t pictureId) {
+  DrawImage(0, 0, GetPicture(pictureId), 1);
+  DrawImageButton(0, 720, 75, 570, 30, kViewerBack);
+  if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton != kViewerBack) return;
+  GalleryRecord& g = GalleryState;
+  const int32_t s = g.state;
+  if (s >= 2 && s <= 5 && HasNextCgVariant(g.sceneBase + s - 2, g.page) == 1) {
+    g.state = s + 1;
+  } else {
+    g.state = GALLERY_PAGE;
+    // Back on the page every look-up is of the base pictures again: the
+    // add-on mode of pages 10..14 would otherwise hide the thumbnails of the
+    // story pages the player turns to next.
+    AddonPictureMode = 0;
+  }
+  FrameInput.hoveredButton = 0;
+}
