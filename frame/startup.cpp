@@ -58,8 +58,9 @@ int StartUpGame() {
   SetWindowIconResource(101);
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);
-  // The FS setting is read later, so a run always starts in a window.
-  ChangeWindowMode(GameSettings.fullScreen == 1 ? 0 : 1);
+  // The FS setting is not read yet: the window opens windowed and switches
+  // once DAT\config.cfg has been read.
+  ChangeWindowMode(1);
   if (InitializeKit() == -1) return -1;
 
   SetArchiveLayerEnabled(1);
@@ -100,6 +101,9 @@ int StartUpGame() {
   ReadDataFileFrom("txt\\PATCHCHAR.txt", READ_ADDON_CATALOGUE);
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
+
+  // A player who chose full screen expects the next run to start that way.
+  if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();
 
   if (GameSettings.bgmMode >= 2)
     PlayBgmAsSound(1);

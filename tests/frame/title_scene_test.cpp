@@ -5,6 +5,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/save_slots.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "frame_fixture.h"
@@ -218,6 +219,28 @@ TEST_F(WholeRunTest, UnknownSceneKeepsRunningUntilTheWindowCloses) {
   RunMainLoop();  // ends on the pump
   EXPECT_EQ(ShutDownGame(), 0);
   kitRunning_ = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeRunTest, ShortTitleStartsTheFourthEpisodeScript) {
+  WriteTitlePictures();
+  ASSERT_EQ(StartGame(), 0);
+  MenuPageId = MENU_SHORT_TITLE;
+  headless::MoveMouse(600, 320);  // start (id 3)
+  PumpMessages();
+  ASSERT_TRUE(RunTitleLoopFrame());
+  ASSERT_EQ(FrameInput.hoveredButton, 3);
+  headless::PressKey(KEY_Z);
+  PumpMessages();
+  ASSERT_TRUE(RunTitleLoopFrame());
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(AddonPictureMode, 1);
+  EXPECT_EQ(StoryProgress.scriptId, 23);
+  EXPECT_EQ(FrameInput.buttonCount, 4);
 }
 
 }  // namespace
