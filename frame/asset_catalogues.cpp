@@ -7,6 +7,14 @@
 //
 // The tables are fixed-size, so every number or text from the file is checked
 // before it is stored: a line that would not fit is skipped and logged.
+//
+// Sections:
+//   1. Tables and parsing state
+//   2. Splitting a line, numbers, paths
+//   3. One reader per kind
+//   4. Frame-number suffixes
+//   5. Counts and clearing
+//   6. The two line readers
 #include "frame/asset_catalogues.h"
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
@@ -17,6 +25,9 @@
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 
+// ---------------------------------------------------------------------------
+// 1. Tables and parsing state
+// ---------------------------------------------------------------------------
 MusicRecord MusicCatalogue[kMusicCapacity];
 SoundRecord SoundCatalogue[kSoundCapacity];
 PictureRecord PictureCatalogue[kPictureCapacity];
@@ -31,6 +42,9 @@ int32_t CurrentAddonPack = 0;
 char FrameSuffixTable[kEffectFrameSlots][5];
 int32_t LastFoundCataloguePosition = 0;
 
+// ---------------------------------------------------------------------------
+// 2. Splitting a line, numbers, paths
+// ---------------------------------------------------------------------------
 namespace {
 
 constexpr int kMaxFields = 6;
@@ -109,7 +123,9 @@ void CopyWholeCharacters(char* dest, size_t size, const char* src) {
 const char* const kAddonFolders[5] = {"", "EXCHAR\\SUZUNA\\", "EXCHAR\\MIO\\", "EXCHAR\\MIZUHO\\",
                                       "EXCHAR\\YAYOI\\"};
 
-// ---- one reader per kind; `folder` is where the kind's files live --------
+// ---------------------------------------------------------------------------
+// 3. One reader per kind; `folder` is where the kind's files live
+// ---------------------------------------------------------------------------
 
 // Returns false when the line was refused.
 bool ReadCharacterLine(const LineFields& f, const char* line) {
@@ -240,7 +256,6 @@ void ReadEffectLine(const LineFields& f, const char* line, const char* folder) {
     LogSkipped("effect catalogue full", line);
     return;
   }
-  EffectRecord& r = EffectCatalogue[CatalogueCounts.effect];
   EffectRecord fresh{};
   for (int k = 0; k <= last; ++k) {
     if (!JoinPath(fresh.framePaths[k], sizeof fresh.framePaths[k], folder, base, FrameSuffixTable[k],
@@ -251,8 +266,7 @@ void ReadEffectLine(const LineFields& f, const char* line, const char* folder) {
   }
   fresh.id = id;
   fresh.lastFrame = last;
-  r = fresh;
-  ++CatalogueCounts.effect;
+  EffectCatalogue[CatalogueCounts.effect++] = fresh;
 }
 
 void ReadWipeLine(const LineFields& f, const char* line) {
@@ -309,7 +323,7 @@ int AddonPackOfCharacter(int32_t character) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Frame-number suffixes
+// 4. Frame-number suffixes
 // ---------------------------------------------------------------------------
 namespace {
 int suffixEntryBeingBuilt = 0;
@@ -338,7 +352,7 @@ void BuildFrameSuffixes() {
 }
 
 // ---------------------------------------------------------------------------
-// Counts and clearing
+// 5. Counts and clearing
 // ---------------------------------------------------------------------------
 void ResetCatalogueCounts() {
   CatalogueCounts.music = 0;
@@ -363,7 +377,7 @@ void ClearAssetCatalogues() {
 }
 
 // ---------------------------------------------------------------------------
-// Line readers
+// 6. The two line readers
 // ---------------------------------------------------------------------------
 void ParseCatalogueLine(const char* line) {
   LineFields f;

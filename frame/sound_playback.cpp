@@ -33,14 +33,19 @@ void LoadMusicRecord(MusicRecord& r) {
   if (r.sound == 0) r.sound = LoadSoundFile(r.path, kSoundVoices, -1);
 }
 
-bool CurrentBgmRecordValid() { return CurrentBgmRecord >= 0 && CurrentBgmRecord < kMusicCapacity; }
+// The sound of the music the sound-memory back-end started last; 0 before any.
+int32_t CurrentBgmSound() {
+  return (CurrentBgmRecord >= 0 && CurrentBgmRecord < kMusicCapacity)
+             ? MusicCatalogue[CurrentBgmRecord].sound
+             : 0;
+}
 
 }  // namespace
 
 void PlayBgmAsSound(int32_t musicId) {
   int i = FindMusic(musicId);
   if (i < 0) return;
-  if (CurrentBgmRecordValid()) StopSoundPlayback(MusicCatalogue[CurrentBgmRecord].sound);
+  if (CurrentBgmSound() != 0) StopSoundPlayback(CurrentBgmSound());
   MusicRecord& r = MusicCatalogue[i];
   LoadMusicRecord(r);
   CurrentBgmRecord = i;
@@ -65,7 +70,7 @@ void PlayBgm(int32_t musicId) {
 
 void StopBgm() {
   if (GameSettings.bgmMode >= 2) {
-    if (CurrentBgmRecordValid()) StopSoundPlayback(MusicCatalogue[CurrentBgmRecord].sound);
+    if (CurrentBgmSound() != 0) StopSoundPlayback(CurrentBgmSound());
   } else {
     StopCurrentSound();
   }
