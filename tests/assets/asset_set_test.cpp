@@ -306,16 +306,19 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AssetSet, ::testing::ValuesIn(Layouts()),
 // ---------------------------------------------------------------------------
 // 4. Every catalogue line names a generated file
 // ---------------------------------------------------------------------------
-// The generator's listing (the build's stamp file): one UTF-8 game path a line.
+// The generator's listing (the build's stamp file): a hash and a UTF-8 game
+// path a line.
 std::set<std::string> GeneratedFiles() {
   std::set<std::string> files;
   std::ifstream in(HZ_ASSET_STAMP);
   std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') {
-      std::replace(line.begin(), line.end(), '\\', '/');
-      files.insert(line);
-    }
+  while (std::getline(in, line)) {
+    size_t space = line.find(' ');
+    if (line.empty() || line[0] == '#' || space == std::string::npos) continue;
+    std::string path = line.substr(space + 1);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    files.insert(path);
+  }
   return files;
 }
 

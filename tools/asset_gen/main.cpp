@@ -4,12 +4,19 @@
 //
 // --no-packs lays out a second game folder with the same assets but without
 // the add-on pack folders (hard links, so it costs no space). The stamp file
-// lists every written game path, with the run time and the set size.
+// lists every game path with the hash of the file it holds, plus the run
+// time and the set size.
+//
+// A player's own files dropped into the game folder replace the stand-ins,
+// so a later run keeps them: a file whose bytes are no longer those the last
+// run wrote (by the stamp) is left alone. Without a stamp everything is
+// written afresh.
 #include <atomic>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,15 +26,68 @@
 namespace fs = std::filesystem;
 
 namespace {
+
 std::set<std::string> gAdded;
+std::map<std::string, std::string> gLastHashes;   // game path (UTF-8) -> hash the last run wrote
+std::mutex gResultLock;
+std::map<std::string, std::string> gHashes;       // game path (UTF-8) -> hash now on disk
+std::atomic<int> gKept{0};
+
+// FNV-1a over the file: enough to tell our bytes from someone else's.
+std::string FileHash(const std::string& diskPath) {
+  std::ifstream in(diskPath, std::ios::binary);
+  if (!in) return "";
+  uint64_t h = 1469598103934665603ull;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      h ^= static_cast<unsigned char>(buf[i]);
+      h *= 1099511628211ull;
+    }
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
 }
+
+void ReadLastStamp(const std::string& stamp) {
+  std::ifstream in(stamp, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t space = line.find(' ');
+    if (space != std::string::npos) gLastHashes[line.substr(space + 1)] = line.substr(0, space);
+  }
+}
+
+}  // namespace
 
 void GenContext::Add(std::string sjisGamePath, std::function<void(const std::string&)> make) {
   // Two records may name one file (an image id pair, a shared sound): write it once.
   if (!gAdded.insert(sjisGamePath).second) return;
   std::string disk = DiskPath(outDir, sjisGamePath);
+  std::string key = SjisToUtf8(sjisGamePath);
   written.push_back(sjisGamePath);
-  jobs.push_back([disk, make = std::move(make)] { make(disk); });
+  bool hadStamp = !gLastHashes.empty();
+  jobs.push_back([disk, key, hadStamp, make = std::move(make)] {
+    std::string hash;
+    if (hadStamp && fs::exists(disk)) {
+      auto last = gLastHashes.find(key);
+      std::string now = FileHash(disk);
+      if (last == gLastHashes.end() || last->second != now) {
+        // Not what we wrote last time: the player's own file. Remember the
+        // hash we wrote, so the next run keeps it too.
+        ++gKept;
+        hash = last == gLastHashes.end() ? std::string(16, '0') : last->second;
+      }
+    }
+    if (hash.empty()) {
+      make(disk);
+      hash = FileHash(disk);
+    }
+    std::lock_guard lock(gResultLock);
+    gHashes[key] = hash;
+  });
 }
 
 static int RunJobs(std::vector<Job>& jobs) {
@@ -76,6 +136,7 @@ int main(int argc, char** argv) {
   }
   double start = NowSeconds();
   outDir = fs::absolute(outDir).string();
+  if (!stamp.empty()) ReadLastStamp(stamp);
   if (!StartTextDrawing()) {
     std::fprintf(stderr, "asset_gen: the kit's text drawing did not start (no Japanese font?)\n");
     return 1;
@@ -111,11 +172,13 @@ int main(int argc, char** argv) {
   }
 
   double seconds = NowSeconds() - start;
-  std::printf("asset_gen: %zu files, %.1f MB, %.1f s\n", ctx.written.size(), bytes / 1048576.0, seconds);
+  std::printf("asset_gen: %zu files, %.1f MB, %.1f s", ctx.written.size(), bytes / 1048576.0, seconds);
+  if (gKept) std::printf(" (%d files of the player's own kept)", gKept.load());
+  std::printf("\n");
   if (!stamp.empty()) {
     std::ofstream out(stamp, std::ios::binary);
     out << "# files " << ctx.written.size() << " bytes " << bytes << " seconds " << seconds << "\n";
-    for (const std::string& p : ctx.written) out << SjisToUtf8(p) << "\n";
+    for (const auto& [path, hash] : gHashes) out << hash << " " << path << "\n";
   }
   return 0;
 }
