@@ -300,7 +300,7 @@ void RunWinResult() {
       if (r.peerDone == 1 || HasSecondsElapsed(30)) confirmed = true;
     }
     DrawMouseCursor();
-    PresentFrame();
+    PresentMatchFrame();
 
     if (r.autoConfirm == 1) confirmed = true;
     if (ClickOrConfirm() && FrameInput.hoveredButton == RESULT_CONFIRM_BUTTON) confirmed = true;
@@ -334,7 +334,7 @@ void ShowFalseWinResult() {
     GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
     if (PumpMessages() == -1) return;
     DrawMouseCursor();
-    PresentFrame();
+    PresentMatchFrame();
     if (r.autoConfirm == 1 || FrameInput.event == INPUT_CLICK) break;
     if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == RESULT_CONFIRM_BUTTON) break;
   }

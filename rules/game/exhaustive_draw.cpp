@@ -161,7 +161,7 @@ void RunExhaustiveDrawScreen() {
     }
   }
   DrawMouseCursor();
-  PresentFrame();
+  PresentMatchFrame();
 }
 
 void PackDrawResultMessage(int32_t* message) {

@@ -240,7 +240,7 @@ void WaitForRematch() {
     CallHook(gRulesHooks.receiveNetMessage);
     CallHook(gRulesHooks.resendPendingMessage);
     DrawMouseCursor();
-    PresentFrame();
+    PresentMatchFrame();
     if (PumpMessages() == -1) {
       SceneId = SCENE_QUIT;
       return;
@@ -308,7 +308,7 @@ void RunFinalStandings() {
     WaitMilliseconds(300);
   }
   DrawMouseCursor();
-  PresentFrame();
+  PresentMatchFrame();
 }
 
 void ResetStandings() {

@@ -244,5 +244,5 @@ void RunContinueOrQuitDialog() {
     }
   }
   DrawMouseCursor();
-  PresentFrame();
+  PresentMatchFrame();
 }
