@@ -4,6 +4,8 @@
 //                                  show the title, saves it as a PNG, checks the
 //                                  title background's colour, then closes the
 //                                  window as a player would (WM_DELETE_WINDOW).
+//   window_probe look <png> <s>    the same for any pictures: waits until the
+//                                  window shows something other than black.
 // Exit status 0 when every step worked.
 #include <unistd.h>
 
@@ -95,7 +97,7 @@ TestRgb Sample(const Shot& s, int x800, int y600) {
 // it while it starts); such errors only mean "try again".
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-int Shoot(const char* png, int seconds) {
+int Shoot(const char* png, int seconds, bool generatedTitle) {
   XSetErrorHandler(IgnoreXError);
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -112,9 +114,15 @@ int Shoot(const char* png, int seconds) {
       game = 0;  // look again next time
       continue;
     }
-    if (game && shot.w > 0)
-      titleShown = Near(Sample(shot, 100, 100), kTitleBackColour) &&
-                   Near(Sample(shot, 600, 120), kLogoColour);
+    if (game && shot.w > 0) {
+      if (generatedTitle) {
+        titleShown = Near(Sample(shot, 100, 100), kTitleBackColour) &&
+                     Near(Sample(shot, 600, 120), kLogoColour);
+      } else {
+        const TestRgb p = Sample(shot, 100, 100);
+        titleShown = p.r + p.g + p.b > 30;
+      }
+    }
   }
   if (!game) {
     std::fprintf(stderr, "the game's window never appeared\n");
@@ -144,7 +152,8 @@ int Prepare(const std::string& dir) { return WriteTitlePicturesInto(dir) ? 0 : 1
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) return Prepare(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "shoot") == 0) return Shoot(argv[2], std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: window_probe prepare <dir> | shoot <png> <seconds>\n");
+  if (argc == 4 && std::strcmp(argv[1], "shoot") == 0) return Shoot(argv[2], std::atoi(argv[3]), true);
+  if (argc == 4 && std::strcmp(argv[1], "look") == 0) return Shoot(argv[2], std::atoi(argv[3]), false);
+  std::fprintf(stderr, "usage: window_probe prepare <dir> | shoot|look <png> <seconds>\n");
   return 2;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real game window under Xvfb: the title shows, a screenshot is kept, and
 # closing the window ends the game with status 0.
-#   window_test.sh <harukaze> <window_probe> <artifact dir>
+#   window_test.sh <harukaze> <window_probe> <artifact dir> [stand-in game folder]
+# With a stand-in game folder, the title is also shown with its pictures and
+# kept as window_title_standin.png.
 set -u
-game=$1 probe=$2 artifacts=$3
+game=$1 probe=$2 artifacts=$3 standin=${4:-}
 # Under the sanitizers, the window and X libraries (dbus, the GL loader) keep
 # memory until the process ends; leaks of the game's own code are caught by
 # the headless tests, so they are not looked for here.
@@ -25,14 +27,27 @@ for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
 
-(cd "$folder" && exec env SDL_AUDIODRIVER=dummy "$game") &
-gamepid=$!
-"$probe" shoot "$artifacts/window_title.png" 20
-shot=$?
-for _ in $(seq 100); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$gamepid" 2>/dev/null; then echo "the game did not end on the window close"; exit 1; fi
-wait "$gamepid"
-status=$?
-gamepid=
-echo "screenshot: $artifacts/window_title.png, probe $shot, game exit $status"
-[ "$shot" -eq 0 ] && [ "$status" -eq 0 ]
+# Runs the game in a folder, lets the probe look and close the window, and
+# checks that the game then ends with status 0.
+run_once() {  # folder, probe mode, screenshot name
+  (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$game") &
+  gamepid=$!
+  "$probe" "$2" "$artifacts/$3" 20
+  local shot=$?
+  for _ in $(seq 100); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$gamepid" 2>/dev/null; then echo "the game did not end on the window close"; return 1; fi
+  wait "$gamepid"
+  local status=$?
+  gamepid=
+  echo "screenshot: $artifacts/$3, probe $shot, game exit $status"
+  [ "$shot" -eq 0 ] && [ "$status" -eq 0 ]
+}
+
+run_once "$folder" shoot window_title.png || exit 1
+if [ -n "$standin" ] && [ -d "$standin/Simg" ]; then
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp -r "$standin"/. "$folder"/
+  rm -f "$folder/harukaze" && rm -rf "$folder/DAT"
+  run_once "$folder" look window_title_standin.png || exit 1
+fi
+exit 0
