@@ -316,7 +316,7 @@ void RunWinResult() {
 void ShowFalseWinResult() {
   RoundResult& r = gRoundResult;
   r.penaltyShown = 1;
-  gTsumoFlag.Own(TsumoFlagCopy::ROUND_RESULT) = 1;  // the panel's label only
+  gTsumoFlag.Broadcast(1);  // a penalty is paid like a self-draw
   LoadPanelPictures();
   PlayBgm(kResultMusic);
   gYakuList.ForEach([](YakuListValue& list) {
