@@ -33,6 +33,9 @@ void StartTwoSeatHand() {
   SplitScoreDigits(1);
   SplitScoreDigits(2);
   gRoundRecord.discardCount = SeatInts{};
+  // A new wall has all four replacement tiles again: without this the kans
+  // of earlier hands would use up the dead wall for the whole match.
+  gRoundRecord.kansMade = 0;
   gTableRivers.twoSeatCount[1] = 0;
   gTableRivers.twoSeatCount[2] = 0;
   gHandEndFlags.twoSeatHandWon = 0;

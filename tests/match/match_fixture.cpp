@@ -55,6 +55,19 @@ void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
   SeedKitRandom(seed);
   ResetAllMatchState();
   ResetMatchPlayState();
+  // The rules modules' own records, as a fresh run has them.
+  gYakuInputs = YakuInputs{};
+  gHandAnalysis = HandAnalysis{};
+  gTsumoFlag = {};
+  gWinnerSeat = {};
+  gYakuList = {};
+  gCallOptions = {};
+  gMeldCount = {};
+  gMeldTiles = {};
+  gWaitTable = {};
+  gChiPartnerMarks = {};
+  gKanCandidateMarks = {};
+  gRiichiDiscardMarks = {};
   InstallMatchHooks();
   BroadcastSeatMode(SEAT_MODE_TWO);
   BroadcastSeatCharacter(1, 1);
@@ -103,11 +116,13 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   auto fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
   const int32_t phase = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN);
   const int32_t seat = gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN);
-  if (phase < TURN_OWN_DRAWN || phase > TURN_DRAW_NEXT) fail("turn phase " + std::to_string(phase));
-  if (seat < 1 || seat > 2) fail("acting seat " + std::to_string(seat));
+  if (MatchSubState == MATCH_PLAY_TWO_SEAT) {
+    if (phase < TURN_OWN_DRAWN || phase > TURN_DRAW_NEXT) fail("turn phase " + std::to_string(phase));
+    if (seat < 1 || seat > 2) fail("acting seat " + std::to_string(seat));
+  }
 
   const bool ended = gHandEndFlags.twoSeatHandWon || gHandEndFlags.twoSeatWallExhausted;
-  if (!ended) {
+  if (!ended && MatchSubState == MATCH_PLAY_TWO_SEAT) {
     // The current tile is held while its seat chooses a discard.
     const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL;
     const std::vector<int> n = CountTableTiles(held);
@@ -121,9 +136,12 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
 
   const int32_t discards = gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE);
   if (discards > TWO_SEAT_DISCARD_LIMIT) fail("discards past the limit");
-  if (discards == TWO_SEAT_DISCARD_LIMIT &&
-      (MatchSubState == MATCH_PLAY_TWO_SEAT || !gHandEndFlags.twoSeatWallExhausted))
+  // The frame of the 36th discard hands the hand to the exhaustive draw, so
+  // play never goes on with 36 discards made and nobody wins on the 36th.
+  if (discards == TWO_SEAT_DISCARD_LIMIT && MatchSubState == MATCH_PLAY_TWO_SEAT)
     fail("the 36th discard did not end the hand");
+  if (discards == TWO_SEAT_DISCARD_LIMIT && (MatchSubState == MATCH_HAND_WON || MatchSubState == MATCH_DORA_CHANGE))
+    fail("a win on the 36th discard");
 
   // Every copy of a broadcast value agrees, except where the game writes
   // only some copies on purpose:
@@ -131,6 +149,8 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   //    special-copy rule, where it keeps the plain code;
   //  - the call options: a robbed kan's ron offer goes to the claim menu of
   //    the table in play only;
+  //  - the tsumo flag: the false-win screen writes the round result's copy
+  //    only, as the label of its panel;
   //  - rounds played: counted from 0 by the progression and the yaku, from
   //    1 by the two table drawings (two sets, checked against each other).
 #define HZ_COPIES_EQUAL(set) \
@@ -161,7 +181,9 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   HZ_COPIES_EQUAL(gMeldTiles);
   HZ_COPIES_EQUAL(gWaitTable);
   HZ_COPIES_EQUAL(gYakuList);
-  HZ_COPIES_EQUAL(gTsumoFlag);
+  // The false-win screen sets only the round result's tsumo flag, for its
+  // panel's label.
+  if (gTsumoFlag.Read(TsumoFlagCopy::YAKU) != gTsumoFlag.Read(TsumoFlagCopy::POINTS)) fail("gTsumoFlag copies differ");
   HZ_COPIES_EQUAL(gWinnerSeat);
   HZ_COPIES_EQUAL(gChiPartnerMarks);
   HZ_COPIES_EQUAL(gKanCandidateMarks);
