@@ -1,0 +1,49 @@
+// Scene tests of the free-match set-up, the character grid and the gallery:
+// each test lays out its own game folder over the built stand-in assets (the
+// asset folders linked in, its own DAT folder, the add-on packs it asks for)
+// and runs the game's start-up in it, headless.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+struct ExtrasFolder {
+  bool packs12 = true;   // add-on packs 1 and 2 (Suzuna, Mio)
+  bool pack3 = false;    // Mizuho
+  bool pack4 = false;    // Yayoi
+  std::string cgFlags;   // lines of DAT\CGFLG.txt ("CC,page,scene,seen"), empty: the default file
+};
+
+class ExtrasSceneTest : public ::testing::Test {
+ protected:
+  void TearDown() override { StopGame(); }
+
+  // Lays out the folder and starts the game in it; clicks are armed (as
+  // after the player's first click of a run).
+  void StartGameIn(const ExtrasFolder& layout);
+  void StopGame();
+
+  // One step of the scripted player: the input set so far reaches the kit,
+  // then `frame` runs one frame; the result is what the frame answered.
+  using FrameFn = std::function<bool()>;
+  bool Step(const FrameFn& frame);
+  // Pointer to (x, y) for one frame (the button there lights), then a press
+  // frame (the click acts) and a release frame.
+  void Click(int x, int y, const FrameFn& frame);
+  // A key held for one frame and let go for the next.
+  void Tap(int key, const FrameFn& frame);
+
+  static bool TitleFrame();
+  static bool SetupFrame();
+  static bool GalleryStep();
+
+  std::string folder_;
+  bool running_ = false;
+};
+
+// Compares the back screen with a golden picture (a quarter-size PNG in
+// tests/frame_extras/golden) within a tolerance; with HZ_UPDATE_GOLDEN=1 in
+// the environment the golden picture is written instead.
+void ExpectScreenMatchesGolden(const std::string& name);

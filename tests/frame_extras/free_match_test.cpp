@@ -1,0 +1,294 @@
+// The free match from the title: the set-up wizard, the character grid and
+// the hand-over to the match scene.
+#include <array>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "extras_fixture.h"
+#include "frame/free_match_setup.h"
+#include "frame/frame_state.h"
+#include "frame/later_placeholders.h"
+#include "frame/save_slots.h"
+#include "match/match_state.h"
+#include "netplay/net_setup.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "story/shop.h"
+#include "support/headless.h"
+
+namespace {
+
+// Grid slots as the player sees them (a point inside each face).
+struct SlotPoint {
+  int slot, x, y, button;
+};
+constexpr SlotPoint kSlot1{1, 60, 390, 3};      // Tisato
+constexpr SlotPoint kSlot2{2, 160, 390, 4};     // Hotaru
+constexpr SlotPoint kSlot4{4, 360, 390, 6};     // Ayaka
+constexpr SlotPoint kSlot5{5, 460, 390, 7};     // Nanami
+constexpr SlotPoint kSlot11{11, 460, 490, 13};  // Suzuna
+constexpr SlotPoint kSlot12{12, 560, 490, 14};  // Mio
+constexpr SlotPoint kSlot15{15, 60, 290, 17};   // Mizuho (pack 3)
+constexpr SlotPoint kSlot16{16, 660, 290, 21};  // Yayoi (pack 4)
+
+constexpr int kYesX = 360, kYesY = 190, kNoX = 460, kNoY = 190;
+constexpr int kBackX = 730, kBackY = 580;
+constexpr int kNowhereX = 790, kNowhereY = 300;  // on no button of any of these pages
+
+int32_t SeatCharacter(SeatCharacterCopy copy, int seat) { return gSeatCharacter.Read(copy)[seat]; }
+
+class FreeMatchTest : public ExtrasSceneTest {
+ protected:
+  // The grid as a title page, opened the way the set-up's start button does.
+  void OpenGrid(int32_t seats) {
+    FreeMatchSetup.gridSeatCount = seats;
+    ResetGridPicks();
+    MenuPageId = MENU_CHARACTER_GRID;
+    headless::MoveMouse(kNowhereX, kNowhereY);
+    Step(TitleFrame);
+  }
+  void Pick(const SlotPoint& p) { Click(p.x, p.y, TitleFrame); }
+  int32_t HoverOn(int x, int y) {
+    FrameInput.hoveredButton = 0;
+    headless::MoveMouse(x, y);
+    Step(TitleFrame);
+    return FrameInput.hoveredButton;
+  }
+};
+
+TEST_F(FreeMatchTest, FreeVersusFromTheTitleStartsATwoSeatMatchWithTheChosenCharacters) {
+  StartGameIn({});
+  FrameInput.completedClicks = 0;  // a fresh run: the first click only arms the clicks
+  headless::MoveMouse(600, 470);   // "free versus"
+  Step(TitleFrame);
+  headless::PressMouse();
+  Step(TitleFrame);
+  headless::ReleaseMouse();
+  Step(TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_TITLE);
+  headless::PressMouse();
+  Step(TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
+  headless::ReleaseMouse();
+
+  // The title loop's next frame runs the wizard's own loop; its frames here.
+  BeginFreeMatchSetup();
+  EXPECT_EQ(StoryProgress.money, 30000);
+  Step(SetupFrame);  // the button comes up in the wizard's first frame
+  Click(150, 220, SetupFrame);  // play
+  EXPECT_EQ(FreeMatchSetup.modeOption, FREE_MODE_PLAY);
+  EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_SEATS);
+  Click(150, 270, SetupFrame);  // two seats
+  EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_START);
+  Click(150, 420, SetupFrame);  // start: the wizard ends and the grid opens
+  EXPECT_FALSE(Step(SetupFrame));
+  FreeMatchSetup.gridSetupMode = 0;
+  ASSERT_EQ(MenuPageId, MENU_CHARACTER_GRID);
+  EXPECT_EQ(FreeMatchSetup.gridSeatCount, FREE_SEATS_TWO);
+
+  // Seat 1 by keyboard: down three times from nothing lands on slot 3.
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  Step(TitleFrame);
+  for (int32_t want : {3, 4, 5}) {
+    Tap(KEY_DOWN, TitleFrame);
+    EXPECT_EQ(FrameInput.hoveredButton, want);
+  }
+  Tap(KEY_RETURN, TitleFrame);
+  EXPECT_EQ(FreeMatchSetup.picks[0], 3);
+  EXPECT_EQ(FreeMatchSetup.picksComplete, 0);
+  // Seat 2 by mouse; two picks fill a two-seat table.
+  Pick(kSlot4);
+  EXPECT_EQ(FreeMatchSetup.picks[1], 4);
+  EXPECT_EQ(FreeMatchSetup.picksComplete, 1);
+  Click(kYesX, kYesY, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
+  EXPECT_EQ(gMatchProgress.watchMode, 0);
+
+  // The match scene takes the seats as they were chosen.
+  RunMatchScene();
+  EXPECT_EQ(MatchSubState, MATCH_INTRO);
+  for (SeatCharacterCopy c : {SeatCharacterCopy::TWO_SEAT_TABLE, SeatCharacterCopy::COMPUTER_OPPONENT,
+                              SeatCharacterCopy::ROUND_RESULT, SeatCharacterCopy::NET_MATCH}) {
+    EXPECT_EQ(SeatCharacter(c, 1), 18);  // Shinmo
+    EXPECT_EQ(SeatCharacter(c, 2), 6);   // Ayaka
+  }
+}
+
+TEST(FreeMatchStart, ModeAndSeatsChooseWatchModeAndTheTable) {
+  struct Case {
+    int32_t mode, seats;
+    std::array<int32_t, 4> picks;
+    int32_t watch, subState;
+    std::array<int32_t, 4> characters;
+  };
+  const Case cases[] = {
+      {FREE_MODE_PLAY, FREE_SEATS_TWO, {2, 14, 0, 0}, 0, MATCH_START_TWO_SEAT, {2, 56, 0, 0}},
+      {FREE_MODE_WATCH, FREE_SEATS_TWO, {10, 9, 0, 0}, MATCH_WATCH_MODE, MATCH_START_TWO_SEAT, {11, 21, 0, 0}},
+      {FREE_MODE_PLAY, FREE_SEATS_FOUR, {15, 16, 13, 1}, 0, MATCH_START_FOUR_SEAT, {59, 60, 55, 1}},
+  };
+  for (const Case& c : cases) {
+    ResetAllMatchState();
+    FreeMatchSetup = FreeMatchSetupRecord{};
+    FreeMatchSetup.modeOption = c.mode;
+    FreeMatchSetup.gridSeatCount = c.seats;
+    std::copy(c.picks.begin(), c.picks.end(), FreeMatchSetup.picks);
+    SceneId = SCENE_TITLE;
+    StartFreeMatch();
+    EXPECT_EQ(SceneId, SCENE_MATCH);
+    EXPECT_EQ(gMatchProgress.watchMode, c.watch) << "mode " << c.mode;
+    EXPECT_EQ(MatchSubState, c.subState) << "seats " << c.seats;
+    for (int seat = 1; seat <= 4; ++seat)
+      EXPECT_EQ(SeatCharacter(SeatCharacterCopy::FOUR_SEAT_TABLE, seat), c.characters[seat - 1])
+          << "seat " << seat;
+    EXPECT_EQ(FreeMatchSetup.moneyInitialised, 1);
+  }
+  EXPECT_EQ(GetGridCharacter(0), 0);
+  EXPECT_EQ(GetGridCharacter(17), 0);
+}
+
+TEST_F(FreeMatchTest, FourSeatsNeedFourPicksAndNoStartsThePicksOver) {
+  StartGameIn({.pack3 = true, .pack4 = true});
+  OpenGrid(FREE_SEATS_FOUR);
+  Pick(kSlot1);
+  Pick(kSlot1);  // already picked: nothing changes
+  EXPECT_EQ(FreeMatchSetup.pickCount, 1);
+  Pick(kSlot15);
+  Pick(kSlot16);
+  EXPECT_EQ(FreeMatchSetup.picksComplete, 0);
+  Pick(kSlot2);
+  EXPECT_EQ(FreeMatchSetup.picksComplete, 1);
+  EXPECT_EQ((std::array<int32_t, 4>{FreeMatchSetup.picks[0], FreeMatchSetup.picks[1],
+                                    FreeMatchSetup.picks[2], FreeMatchSetup.picks[3]}),
+            (std::array<int32_t, 4>{1, 15, 16, 2}));
+
+  // "No": every slot can be picked again, the add-on ones included.
+  Click(kNoX, kNoY, TitleFrame);
+  EXPECT_EQ(FreeMatchSetup.pickCount, 0);
+  EXPECT_EQ(FreeMatchSetup.picksComplete, 0);
+  Pick(kSlot16);
+  EXPECT_EQ(FreeMatchSetup.picks[0], 16);
+  EXPECT_EQ(FreeMatchSetup.pickCount, 1);
+
+  // Back to the title forgets the picks and the options.
+  FreeMatchSetup.modeOption = FREE_MODE_PLAY;
+  Click(kBackX, kBackY, TitleFrame);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_EQ(FreeMatchSetup.pickCount, 0);
+  EXPECT_EQ(FreeMatchSetup.picks[0], 0);
+  EXPECT_EQ(FreeMatchSetup.picked[16], 0);
+  EXPECT_EQ(FreeMatchSetup.modeOption, 0);
+}
+
+TEST_F(FreeMatchTest, AddonCharactersJoinTheGridWithTheirPacks) {
+  struct Case {
+    ExtrasFolder layout;
+    bool mizuho, yayoi;
+  };
+  const Case cases[] = {
+      {{.packs12 = false}, false, false},
+      {{.pack3 = true}, true, false},
+      {{.pack4 = true}, false, true},
+  };
+  uint16_t withoutMizuho = 0, withMizuho = 0;
+  for (const Case& c : cases) {
+    StartGameIn(c.layout);
+    OpenGrid(FREE_SEATS_TWO);
+    // Packs 1 and 2's characters are on the grid with or without their packs.
+    EXPECT_EQ(HoverOn(kSlot11.x, kSlot11.y), kSlot11.button);
+    EXPECT_EQ(HoverOn(kSlot12.x, kSlot12.y), kSlot12.button);
+    EXPECT_EQ(HoverOn(kSlot15.x, kSlot15.y), c.mizuho ? kSlot15.button : 0);
+    EXPECT_EQ(HoverOn(kSlot16.x, kSlot16.y), c.yayoi ? kSlot16.button : 0);
+    (c.mizuho ? withMizuho : withoutMizuho) = headless::Pixel(100, 340);  // inside the face
+    if (c.mizuho) {
+      Pick(kSlot15);
+      EXPECT_EQ(FreeMatchSetup.picks[0], 15);
+    }
+  }
+  EXPECT_NE(withMizuho, withoutMizuho) << "Mizuho's face is drawn only with her pack";
+}
+
+TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
+  StartGameIn({});
+  BeginFreeMatchSetup();
+  EXPECT_EQ(StoryProgress.money, 30000);
+  for (int row = 4; row <= 17; ++row) {
+    // Rows 4..12 always; 14 and 13 with packs 1 and 2; 15..17 need packs 3..5.
+    const uint8_t want = row <= 14 ? 1 : 0;
+    EXPECT_EQ(ShopRowUnlockFlags[0][row], want) << "row " << row;
+    EXPECT_EQ(ShopRowUnlockFlags[1][row], want) << "row " << row;
+  }
+  // The shop (a walk-through for now) returns to the mode step.
+  Click(200, 100, SetupFrame);
+  EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_MODE);
+  EXPECT_EQ(ShopLeaveFlag, 0);
+  // Back to the title; the next visit keeps the money the shop left.
+  Click(kBackX, kBackY, SetupFrame);
+  EXPECT_FALSE(Step(SetupFrame));
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  SetStoryMoney(1234);
+  BeginFreeMatchSetup();
+  EXPECT_EQ(StoryProgress.money, 1234);
+
+  // Network: join or host goes straight to the network set-up.
+  const struct {
+    int x;
+    int32_t page;
+  } choices[] = {{150, NET_PAGE_JOIN}, {350, NET_PAGE_HOST}};
+  for (const auto& c : choices) {
+    BeginFreeMatchSetup();
+    SceneId = SCENE_TITLE;
+    NetSetupEntryFlag = 1;
+    Click(560, 220, SetupFrame);
+    ASSERT_EQ(FreeMatchSetup.step, SETUP_STEP_NETWORK);
+    Click(c.x, 270, SetupFrame);
+    EXPECT_EQ(NetSetupPage, c.page);
+    EXPECT_EQ(NetPlayerCount, 2);
+    EXPECT_EQ(NetSetupEntryFlag, 0);
+    EXPECT_EQ(SceneId, SCENE_NET_SETUP);
+    EXPECT_FALSE(Step(SetupFrame));
+  }
+
+  // Closing the window leaves the wizard and the game.
+  BeginFreeMatchSetup();
+  headless::RequestClose();
+  EXPECT_FALSE(Step(SetupFrame));
+  EXPECT_EQ(SceneId, SCENE_QUIT);
+}
+
+TEST_F(FreeMatchTest, OwnCharacterStepSeatsThePlayersChoice) {
+  StartGameIn({});
+  BeginFreeMatchSetup();
+  Click(400, 100, SetupFrame);  // the character icon
+  ASSERT_EQ(FreeMatchSetup.step, SETUP_STEP_OWN_CHARACTER);
+  // Where the shop and character icons lie under the grid nothing is picked.
+  Click(200, 100, SetupFrame);
+  Click(400, 100, SetupFrame);
+  EXPECT_EQ(FreeMatchSetup.setupPickMade, 0);
+  Click(kSlot5.x, kSlot5.y, SetupFrame);
+  EXPECT_EQ(FreeMatchSetup.setupPickMade, 1);
+  EXPECT_EQ(FreeMatchSetup.picks[0], 5);
+  EXPECT_EQ(FreeMatchSetup.pickCount, 0);  // not a seat pick
+  EXPECT_EQ(SeatCharacter(SeatCharacterCopy::NET_MATCH, 1), 3);  // Nanami
+  Click(kYesX, kYesY, SetupFrame);
+  EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_MODE);
+  EXPECT_EQ(FreeMatchSetup.gridSetupMode, 1);  // cleared when the wizard returns
+}
+
+TEST_F(FreeMatchTest, GoldenCharacterGrid) {
+  StartGameIn({.pack3 = true, .pack4 = true});
+  OpenGrid(FREE_SEATS_TWO);
+  Pick(kSlot2);
+  Pick(kSlot11);
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  PumpMessages();
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  ClearDrawTarget(nullptr);
+  RunCharacterGrid();
+  ExpectScreenMatchesGolden("character_grid");
+}
+
+}  // namespace

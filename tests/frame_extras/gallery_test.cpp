@@ -1,0 +1,150 @@
+// The picture gallery: unlocked pictures only, page turns that wrap, the
+// viewer and its variants.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "extras_fixture.h"
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/gallery.h"
+#include "frame/image_catalogue.h"
+#include "platform/kit.h"
+#include "story/cg_table.h"
+#include "support/headless.h"
+#include "frame/test_pictures.h"
+
+namespace {
+
+constexpr int kSlotX[5] = {450, 620, 450, 620, 450};
+constexpr int kSlotY[5] = {150, 150, 280, 280, 410};
+constexpr int kBackX = 730, kBackY = 580;
+constexpr int kLeftX = 10, kRightX = 710, kArrowY = 10;
+constexpr int kNowhereX = 300, kNowhereY = 560;
+// The empty frame of a slot (interface picture 58) inside its picture area.
+const uint16_t kEmptySlot = To565({90, 90, 110});
+
+// Seen: page 1's first slot with both its variants and its third slot, page
+// 8's first slot and page 10's; and two flags of rows the table does not have.
+const char* const kFlags =
+    "CC,1,10,1\nCC,1,11,1\nCC,1,12,1\nCC,1,30,1\nCC,8,10,1\nCC,10,10,1\nCC,15,10,1\nCC,1,90,1";
+
+uint16_t SlotPixel(int slot) { return headless::Pixel(kSlotX[slot - 1] + 20, kSlotY[slot - 1] + 20); }
+
+size_t ScreenHash() {
+  const uint16_t* px = GetBackScreenPixels();
+  return std::hash<std::string>{}(
+      std::string(reinterpret_cast<const char*>(px), KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT * 2));
+}
+
+class GalleryTest : public ExtrasSceneTest {
+ protected:
+  void OpenGallery(const ExtrasFolder& layout) {
+    StartGameIn(layout);
+    MenuPageId = MENU_GALLERY;
+    BeginGallery();
+    headless::MoveMouse(kNowhereX, kNowhereY);
+    Step(GalleryStep);
+  }
+  void ClickSlot(int slot) { Click(kSlotX[slot - 1] + 80, kSlotY[slot - 1] + 60, GalleryStep); }
+  void ClickBack() { Click(kBackX, kBackY, GalleryStep); }
+  void Turn(int x) {
+    Click(x, kArrowY, GalleryStep);
+    headless::MoveMouse(kNowhereX, kNowhereY);
+    Step(GalleryStep);
+  }
+};
+
+TEST_F(GalleryTest, ShowsUnlockedPicturesOnlyAndStepsThroughVariants) {
+  OpenGallery({.cgFlags = kFlags});
+  ASSERT_EQ(GalleryState.page, 1);
+  EXPECT_EQ(GalleryState.thumbnailCount, 5);
+  EXPECT_NE(SlotPixel(1), kEmptySlot);
+  EXPECT_EQ(SlotPixel(2), kEmptySlot);
+  EXPECT_NE(SlotPixel(3), kEmptySlot);
+  for (int slot : {4, 5}) EXPECT_EQ(SlotPixel(slot), kEmptySlot) << "slot " << slot;
+  EXPECT_EQ(IsCgSeen(10, 15), 0);  // flags of rows the table lacks were ignored
+  EXPECT_EQ(IsCgSeen(90, 1), 0);
+
+  ClickSlot(2);  // not seen: nothing opens
+  EXPECT_EQ(GalleryState.state, GALLERY_PAGE);
+
+  // A click opens the picture (the page acts on the loop's one poll).
+  ClickSlot(1);
+  ASSERT_EQ(GalleryState.state, GALLERY_VIEW_CHOSEN);
+  EXPECT_EQ(GalleryState.chosenPicture, 110);
+  const size_t first = ScreenHash();
+  ClickBack();  // scene 10 has a further variant
+  EXPECT_EQ(GalleryState.state, 3);
+  const size_t second = ScreenHash();
+  ClickBack();  // and so has scene 11
+  EXPECT_EQ(GalleryState.state, 4);
+  const size_t third = ScreenHash();
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, third);
+  ClickBack();  // scene 12 is the last
+  EXPECT_EQ(GalleryState.state, GALLERY_PAGE);
+
+  // Slot 3's picture has one further variant: two presses bring the page back.
+  ClickSlot(3);
+  ClickBack();
+  EXPECT_EQ(GalleryState.state, 3);
+  ClickBack();
+  EXPECT_EQ(GalleryState.state, GALLERY_PAGE);
+
+  headless::MoveMouse(kBackX, kBackY);
+  Step(GalleryStep);
+  headless::PressMouse();
+  EXPECT_FALSE(Step(GalleryStep));
+  EXPECT_EQ(GalleryState.leave, 1);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_EQ(CurrentPictureKind, PICTURE_BACKGROUND);
+}
+
+TEST_F(GalleryTest, PagesWrapAtBothEnds) {
+  struct Case {
+    bool pack4;
+    int32_t last;
+  };
+  for (const Case& c : {Case{false, 13}, Case{true, 14}}) {
+    OpenGallery({.pack4 = c.pack4});
+    Turn(kLeftX);
+    EXPECT_EQ(GalleryState.page, c.last) << "pack 4: " << c.pack4;
+    Turn(kRightX);
+    EXPECT_EQ(GalleryState.page, 1);
+    Turn(kRightX);
+    EXPECT_EQ(GalleryState.page, 2);
+  }
+}
+
+TEST_F(GalleryTest, StoryThumbnailsStillShowAfterAnAddonPicture) {
+  OpenGallery({.cgFlags = kFlags});
+  Turn(kLeftX);
+  Turn(kLeftX);
+  Turn(kLeftX);
+  Turn(kLeftX);  // 13, 12, 11, 10
+  ASSERT_EQ(GalleryState.page, 10);
+  ClickSlot(1);
+  ASSERT_EQ(GalleryState.state, GALLERY_VIEW_CHOSEN);
+  EXPECT_GT(GetPicture(GalleryState.chosenPicture), 0);
+  ClickBack();
+  ASSERT_EQ(GalleryState.state, GALLERY_PAGE);
+  Turn(kLeftX);
+  Turn(kLeftX);  // 9, 8
+  ASSERT_EQ(GalleryState.page, 8);
+  EXPECT_NE(SlotPixel(1), kEmptySlot);
+}
+
+TEST_F(GalleryTest, GoldenGalleryPage) {
+  OpenGallery({.cgFlags = kFlags});
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+  FrameInput.mouseX = kNowhereX;
+  FrameInput.mouseY = kNowhereY;
+  ClearDrawTarget(nullptr);
+  RunGalleryPage();
+  ExpectScreenMatchesGolden("gallery_page");
+}
+
+}  // namespace
