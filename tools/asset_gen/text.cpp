@@ -31,9 +31,11 @@ TextInk Rasterise(const std::string& sjis, int size) {
   int font = FontOfSize(size);
   if (font == -1 || sjis.empty()) return ink;
   constexpr int kOrigin = 8;
-  // Only the band the label can reach is cleared and read back.
+  // Only the box the label can reach is cleared and read back: no glyph is
+  // wider than its size, and a single-byte glyph has one byte.
   const int bandH = std::min(KIT_SCREEN_HEIGHT, size * 2 + 2 * kOrigin);
-  KitRect band{0, 0, KIT_SCREEN_WIDTH, bandH};
+  const int bandW = std::min<int>(KIT_SCREEN_WIDTH, 2 * kOrigin + size * int(sjis.size() + 1));
+  KitRect band{0, 0, bandW, bandH};
   ClearDrawTarget(&band);
   DrawTextWithFont(kOrigin, kOrigin, sjis.c_str(), MakeColorValue(255, 255, 255), font);
   const uint16_t* px = GetBackScreenPixels();
@@ -41,7 +43,7 @@ TextInk Rasterise(const std::string& sjis, int size) {
   // The green channel has six bits: the finest coverage the back screen keeps.
   int x1 = KIT_SCREEN_WIDTH, y1 = KIT_SCREEN_HEIGHT, x2 = -1, y2 = -1;
   for (int y = 0; y < bandH; ++y)
-    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x)
+    for (int x = 0; x < bandW; ++x)
       if ((px[y * KIT_SCREEN_WIDTH + x] >> 5) & 63) {
         x1 = std::min(x1, x);
         x2 = std::max(x2, x);
