@@ -149,8 +149,6 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   //    special-copy rule, where it keeps the plain code;
   //  - the call options: a robbed kan's ron offer goes to the claim menu of
   //    the table in play only;
-  //  - the tsumo flag: the false-win screen writes the round result's copy
-  //    only, as the label of its panel;
   //  - rounds played: counted from 0 by the progression and the yaku, from
   //    1 by the two table drawings (two sets, checked against each other).
 #define HZ_COPIES_EQUAL(set) \
@@ -181,9 +179,7 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   HZ_COPIES_EQUAL(gMeldTiles);
   HZ_COPIES_EQUAL(gWaitTable);
   HZ_COPIES_EQUAL(gYakuList);
-  // The false-win screen sets only the round result's tsumo flag, for its
-  // panel's label.
-  if (gTsumoFlag.Read(TsumoFlagCopy::YAKU) != gTsumoFlag.Read(TsumoFlagCopy::POINTS)) fail("gTsumoFlag copies differ");
+  HZ_COPIES_EQUAL(gTsumoFlag);
   HZ_COPIES_EQUAL(gWinnerSeat);
   HZ_COPIES_EQUAL(gChiPartnerMarks);
   HZ_COPIES_EQUAL(gKanCandidateMarks);
