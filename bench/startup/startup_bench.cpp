@@ -1,7 +1,9 @@
-// Start-up time: from process start to the first presented title frame,
-// headless, measured as whole-process wall time over several runs. The
-// baseline is a process that only starts and stops the headless kit, so the
-// ratio shows what the game's own start-up adds.
+// Start-up time: from the spawn of the process to its first presented title
+// frame, headless, over several runs; the child reads the same monotonic
+// clock the parent started from, so loading the program and its libraries
+// counts and shutting down does not. The whole process (to its exit) is
+// printed too. The baseline is a process that only starts the headless kit,
+// so the ratio shows what the game's own start-up adds.
 //
 //   bench_startup [game folder]   default: the build's game folder when it
 //                                 holds the stand-in assets, else generated
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -34,34 +37,57 @@ double NowMs() {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-int RunChild(const char* mode, const char* folder) {
+// The child writes the milliseconds from `spawnMs` to its first frame (or,
+// for the baseline, to a started kit) into `resultFile`.
+int RunChild(const char* mode, const char* folder, double spawnMs, const char* resultFile) {
   SetHeadlessMode(1);
   SetGameFolder(folder);
+  double elapsed;
   if (std::strcmp(mode, "baseline") == 0) {
     if (InitializeKit() != 0) return 1;
+    elapsed = NowMs() - spawnMs;
     ShutdownKit();
-    return 0;
+  } else {
+    if (StartUpGame() != 0) return 1;
+    RunTitleLoopFrame();  // the first presented title frame
+    elapsed = NowMs() - spawnMs;
+    ShutDownGame();
   }
-  if (StartUpGame() != 0) return 1;
-  RunTitleLoopFrame();  // the first presented title frame
-  return ShutDownGame();
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%.3f\n", elapsed);
+  return std::fclose(f) == 0 ? 0 : 1;
 }
 
-double TimeOneRun(const std::string& self, const char* mode, const std::string& folder) {
+struct RunTimes {
+  double toFrame;   // spawn to the first frame (baseline: to a started kit)
+  double toExit;    // spawn to the process's end
+};
+
+bool TimeOneRun(const std::string& self, const char* mode, const std::string& folder, RunTimes& out) {
   // Every run starts without the data files the game writes.
   std::error_code ec;
   for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
     std::filesystem::remove(folder + "/DAT/" + f, ec);
-  std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                             const_cast<char*>(mode), const_cast<char*>(folder.c_str()), nullptr};
+  const std::string result = folder + "/startup-time.txt";
+  std::filesystem::remove(result, ec);
   const double start = NowMs();
+  char spawnText[32];
+  std::snprintf(spawnText, sizeof spawnText, "%.3f", start);
+  std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
+                             const_cast<char*>(mode), const_cast<char*>(folder.c_str()), spawnText,
+                             const_cast<char*>(result.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
-  const double end = NowMs();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return end - start;
+  out.toExit = NowMs() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return false;
+  const bool ok = std::fscanf(f, "%lf", &out.toFrame) == 1;
+  std::fclose(f);
+  return ok;
 }
 
 double Median(std::vector<double> v) {
@@ -72,7 +98,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
+  if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+    return RunChild(argv[2], argv[3], std::atof(argv[4]), argv[5]);
 
   namespace fs = std::filesystem;
   // The runs work on a copy, so the folder given is never touched.
@@ -92,24 +119,25 @@ int main(int argc, char** argv) {
   const std::string self = fs::canonical("/proc/self/exe").string();
 
   constexpr int kRuns = 15;
-  std::vector<double> game, base;
+  std::vector<double> game, gameExit, base;
   for (int i = 0; i < kRuns; ++i) {
-    double b = TimeOneRun(self, "baseline", folder);
-    double g = TimeOneRun(self, "game", folder);
-    if (b < 0 || g < 0) {
+    RunTimes b{}, g{};
+    if (!TimeOneRun(self, "baseline", folder, b) || !TimeOneRun(self, "game", folder, g)) {
       std::fprintf(stderr, "a run failed\n");
       return 1;
     }
-    base.push_back(b);
-    game.push_back(g);
+    base.push_back(b.toFrame);
+    game.push_back(g.toFrame);
+    gameExit.push_back(g.toExit);
   }
   const double g = Median(game), b = Median(base);
-  std::printf("start-up to the first title frame (headless, whole process), %d runs, folder %s\n",
-              kRuns, folder.c_str());
-  std::printf("  game start-up   median %8.2f ms  (target under 150 ms: %s)\n", g,
+  std::printf("start-up to the first presented title frame (headless, from the spawn), %d runs\n",
+              kRuns);
+  std::printf("  game, spawn to first frame   median %8.2f ms  (target under 150 ms: %s)\n", g,
               g < 150.0 ? "met" : "MISSED");
-  std::printf("  baseline (kit)  median %8.2f ms\n", b);
-  std::printf("  ratio game / baseline  %8.2f\n", g / b);
+  std::printf("  game, spawn to exit          median %8.2f ms\n", Median(gameExit));
+  std::printf("  baseline, spawn to kit ready median %8.2f ms\n", b);
+  std::printf("  ratio game / baseline               %8.2f\n", g / b);
   std::printf("  (source folder: %s)\n", source.empty() ? "generated title pictures" : source.c_str());
   fs::remove_all(folder);
   return 0;
