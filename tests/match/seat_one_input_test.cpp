@@ -99,6 +99,9 @@ TEST_F(SeatOneInputTest, ChiThroughItsDialog) {
   script::PressReturn();
   script::PointAt(HandSlotX(3), kHandRowY);  // the 6
   script::PressReturn();
+  script::PointAt(HandSlotX(5), kHandRowY);  // the 11 makes no run with 5 and 6
+  script::PressReturn();
+  script::Then([&] { EXPECT_EQ(Melds(1), 0); });
   script::PointAt(HandSlotX(4), kHandRowY);  // the 7
   script::PressReturn();
   script::RightClick();  // skips the call animation
