@@ -33,6 +33,9 @@ void PrepareExhaustedHand() {
     CopyTwoSeatMeldTiles(seat);
     CollectRevealedHandForDraw(seat);
   }
+  // Judged afresh on the final hands: a flag left from an earlier turn would
+  // make a seat that has since broken its hand collect the noten payment.
+  gHandAnalysis.tenpai.fill(0);
   CheckTenpai(1, 3);
   CheckTenpai(2, 3);
   SetDrawTenpaiFlags(gHandAnalysis.tenpai[1], gHandAnalysis.tenpai[2]);
