@@ -13,6 +13,7 @@
 #include "frame/save_slots.h"
 #include "netplay/net_setup.h"
 #include "platform/kit.h"
+#include "rules/match_state.h"
 #include "story/shop.h"
 
 FreeMatchSetupRecord FreeMatchSetup;
@@ -61,7 +62,6 @@ void DrawChrome() {
   DrawImage(0, 0, ImageHandleOf(40), 1);
   if (FreeMatchSetup.step == SETUP_STEP_OWN_CHARACTER) return;
   DrawImageButton(0, 720, 75, 570, 30, kBackButton);
-  LoadCatalogueImage(307);
   DrawImagePart(150, 50, 800, 0, 100, 100, ImageHandleOf(307), 1, 0);
   DrawImageButton(177, 150, 100, 50, 100, kShopButton);
   DrawImage(350, 50, ImageHandleOf(309), 1);
@@ -98,6 +98,7 @@ void BeginFreeMatchSetup() {
   FreeMatchSetupRecord& s = FreeMatchSetup;
   if (s.moneyInitialised == 0) {
     SetStoryMoney(kStartMoney);
+    gMatchProgress.storyMoney = kStartMoney;  // the progression module's own copy
     s.moneyInitialised = 1;
   }
   for (int32_t row = 4; row <= 12; ++row) SetShopRowUnlocked(row, 1);

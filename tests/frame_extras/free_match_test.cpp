@@ -213,6 +213,7 @@ TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
   StartGameIn({});
   BeginFreeMatchSetup();
   EXPECT_EQ(StoryProgress.money, 30000);
+  EXPECT_EQ(gMatchProgress.storyMoney, 30000);
   for (int row = 4; row <= 17; ++row) {
     // Rows 4..12 always; 14 and 13 with packs 1 and 2; 15..17 need packs 3..5.
     const uint8_t want = row <= 14 ? 1 : 0;
