@@ -198,17 +198,22 @@ void DrawResultIndicators() {
     if (revealed[slot] == 1) DrawTileSprite(indicators[slot], 40, 300 + 50 * slot);
 }
 
+// An empty entry (0) draws nothing: the tile drawer would repeat the last
+// tile it drew in its place.
 void DrawResultHand() {
   const auto& hand = gRoundResult.winningHand;
   constexpr int kY = 125;
+  auto draw = [](TileCode t, int x) {
+    if (t >= 1) DrawTileSprite(t, kY, x);
+  };
   int x = 10;
   for (int group = 0; group < 4; ++group) {
-    for (int k = 0; k < 3; ++k, x += 40) DrawTileSprite(hand[group * 3 + k], kY, x);
-    if (hand[15 + group] >= 1) DrawTileSprite(hand[15 + group], kY, x);
+    for (int k = 0; k < 3; ++k, x += 40) draw(hand[group * 3 + k], x);
+    draw(hand[15 + group], x);
     x += 40;
   }
-  DrawTileSprite(hand[12], kY, 650);
-  DrawTileSprite(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), kY, 690);
+  draw(hand[12], 650);
+  draw(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), 690);
 }
 
 void PackWinResultMessage(int32_t* message, bool host) {
