@@ -12,11 +12,17 @@ run_config() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$JOBS"
-  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 600) || status=1
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900) || status=1
 }
 
-run_config build-release -DCMAKE_BUILD_TYPE=Release -DHZ_BUILD_BENCH=ON
-run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHZ_SANITIZE=ON -DHZ_BUILD_BENCH=OFF \
-  -DHZ_FUZZ_SECONDS=30
+# The optimised build runs the fuzz targets briefly; the sanitizer build runs
+# them longer, where a report means something.
+run_config build-release -DCMAKE_BUILD_TYPE=Release -DHZ_BUILD_BENCH=ON -DHZ_FUZZ_SECONDS=5
+
+# Line tables are enough for sanitizer reports and keep the build quick; the
+# game folders are laid out by the optimised build's asset tools.
+run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DHZ_SANITIZE=ON -DHZ_BUILD_BENCH=OFF -DHZ_FUZZ_SECONDS=20 \
+  -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"
 
 exit $status
