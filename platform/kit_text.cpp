@@ -132,6 +132,12 @@ struct Font {
   int lineHeight = 16;
   std::vector<int32_t> glyphIndex;   // per Shift-JIS code, -1 = not rendered yet
   std::vector<Glyph> glyphs;
+  // A font on the default face is opened when it first draws: finding and
+  // reading the font file costs more than the rest of the game's start-up,
+  // and the title draws no text.
+  bool deferred = false;
+  int thickness = 6;
+  int italic = 0;
 };
 
 KitHandleTable g_fontHandles;
@@ -399,6 +405,15 @@ int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
     return -1;
   }
   if (!text) return -1;
+  if (g_fonts[slot]->deferred) {
+    const Font& want = *g_fonts[slot];
+    auto opened = OpenFont(std::string(), want.size, want.thickness, want.style, want.edgeSize, want.italic);
+    if (!opened) {
+      g_fonts[slot].reset();
+      return -1;
+    }
+    g_fonts[slot] = std::move(opened);
+  }
   ++g_draw.drawCalls;
   if (g_draw.drawingEnabled) DrawText(*g_fonts[slot], x, y, text, color, edgeColor, vertical != 0);
   return 0;
@@ -428,8 +443,20 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
     return -1;
   }
   if (style < 0) style = FONT_STYLE_NORMAL;
-  auto f = OpenFont(faceUtf8, size < 0 ? 16 : size, thickness < 0 ? 6 : thickness, style & 3,
-                    edgeSize < 0 ? 1 : edgeSize, italic);
+  std::unique_ptr<Font> f;
+  if (faceUtf8.empty()) {
+    f = std::make_unique<Font>();
+    f->deferred = true;
+    f->size = size < 0 ? 16 : size;
+    f->thickness = thickness < 0 ? 6 : thickness;
+    f->style = style & 3;
+    f->edgeSize = edgeSize < 0 ? 1 : edgeSize;
+    f->italic = italic;
+  } else {
+    // A named face is checked now, so an unknown face is refused at once.
+    f = OpenFont(faceUtf8, size < 0 ? 16 : size, thickness < 0 ? 6 : thickness, style & 3,
+                 edgeSize < 0 ? 1 : edgeSize, italic);
+  }
   if (!f) return -1;
   int handle = reuseHandle;
   int slot = KitHandleSlot(g_fontHandles, reuseHandle);
