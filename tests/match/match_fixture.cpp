@@ -151,6 +151,8 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   //    the table in play only;
   //  - rounds played: counted from 0 by the progression and the yaku, from
   //    1 by the two table drawings (two sets, checked against each other).
+  // The riichi sticks need none: the two-seat drawing shows ten or more as 9
+  // without storing 9 in its copy.
 #define HZ_COPIES_EQUAL(set) \
   if (!(set).AllEqual()) fail(#set " copies differ")
   HZ_COPIES_EQUAL(gSeatMode);
