@@ -223,3 +223,18 @@ TEST_F(SeatOneInputTest, KeyboardIdsWithoutAShownButtonDoNothing) {
   EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
   EXPECT_EQ(Acting(), 1);
 }
+
+// Closing the window inside the chi dialog makes no chi and ends the scene.
+TEST_F(SeatOneInputTest, ClosingTheWindowInTheChiDialogQuits) {
+  StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5});
+  script::PointAt(kDrawnTileX, kHandRowY);
+  script::PressReturn();
+  script::PointAt(kChiButton[0], kChiButton[1]);
+  script::Idle(4);
+  script::PressReturn();
+  script::Idle(2);
+  script::Then([] { headless::RequestClose(); });
+  ASSERT_TRUE(script::RunUntil([] { return SceneId == SCENE_QUIT; }, 200));
+  EXPECT_EQ(Melds(1), 0);
+  EXPECT_EQ(River(2, 1), 5);
+}
