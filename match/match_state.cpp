@@ -10,6 +10,7 @@ DealerDice gDealerDice;
 int32_t ItemScreenPage = 0;
 TwoSeatHandState gTwoSeatHand;
 MeldRecords gMelds;
+std::array<std::array<TileCode, TWO_SEAT_RIVER_LEN>, 3> gSkillsRivers{};
 std::array<uint8_t, TURN_OPTION_COUNT> gTwoSeatTurnOptions{};
 std::array<uint8_t, 32> gShownButtons{};
 CpuWorkspace gCpu;
@@ -29,6 +30,7 @@ void ResetMatchPlayState() {
   ItemScreenPage = 0;
   gTwoSeatHand = {};
   gMelds = {};
+  gSkillsRivers = {};
   gTwoSeatTurnOptions.fill(0);
   gShownButtons.fill(0);
   gCpu = {};

@@ -111,6 +111,9 @@ struct MeldRecords {
 };
 extern MeldRecords gMelds;
 
+// The skills' copies of both rivers (the take-a-discard dialog reads them).
+extern std::array<std::array<TileCode, TWO_SEAT_RIVER_LEN>, 3> gSkillsRivers;
+
 // ---------------------------------------------------------------------------
 // 4. Turn options (seat 1's turn menu)
 // ---------------------------------------------------------------------------

@@ -15,9 +15,6 @@
 #include "rules/yaku.h"
 #include "match/hand_end_link.h"
 
-// Skills' copies of both rivers (take-a-discard dialog).
-std::array<std::array<TileCode, TWO_SEAT_RIVER_LEN>, 3> gSkillsRivers{};
-
 void SortTwoSeatHand(int32_t seat) {
   if (seat != 1 && seat != 2) return;
   auto& hand = gSeatHands.twoSeat[seat];
