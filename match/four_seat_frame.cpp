@@ -1,0 +1,439 @@
+// The four-seat hand: the match scene's four-seat steps, the deal and the
+// hand start, one frame of play with its turn phases, the routing of every
+// discard to the one seat that may claim it, the hand hot-spots and the
+// dealer dice.
+//
+// Sections
+//   1. Module values and hooks
+//   2. Match-scene steps
+//   3. Deal and hand start
+//   4. The frame and its phases
+//   5. Routing a discard
+//   6. Hand hot-spots
+//   7. Dealer dice
+#include <algorithm>
+
+#include "frame/effects.h"
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/input_poll.h"
+#include "frame/sound_playback.h"
+#include "match/computer_opponent.h"
+#include "match/four_seat_play.h"
+#include "match/hand_end_link.h"
+#include "match/later_entry_points.h"
+#include "match/match_state.h"
+#include "match/tile_sprites.h"
+#include "match/two_seat_play.h"
+#include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/game/exhaustive_draw.h"
+#include "rules/game/progression.h"
+#include "rules/hand_analysis.h"
+#include "rules/random_wall.h"
+#include "rules/rules_hooks.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+#include "rules/yaku.h"
+
+// ---------------------------------------------------------------------------
+// 1. Module values and hooks
+// ---------------------------------------------------------------------------
+
+FourSeatState gFourSeat;
+
+void ResetFourSeatState() { gFourSeat = FourSeatState{}; }
+
+namespace {
+
+void SetFourSeatOption(int32_t option, uint8_t value) { SetFourSeatTurnOption(option, value); }
+
+}  // namespace
+
+void InstallFourSeatHooks() {
+  gRulesHooks.clearFourSeatMelds = ClearFourSeatMelds;
+  gRulesHooks.setFourSeatTurnOption = SetFourSeatOption;
+}
+
+namespace {
+
+constexpr int32_t kHandButtons = 194;
+constexpr int32_t kAyaka = 6;
+
+int32_t ActingSeat() { return gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN); }
+int32_t Dealer() { return gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN); }
+int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat], 0, 4); }
+bool AfterCallComputer(int32_t seat) {
+  return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_AFTER_CALL)[seat] != 0;
+}
+bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
+int32_t SeatAfter(int32_t seat) { return seat % 4 + 1; }
+
+// Hand slot k is offered while the seat's melds leave it concealed.
+bool SlotInHand(int k, int32_t melds) { return k <= 12 - 3 * melds; }
+
+void Shown(int32_t id) { gShownButtons[id] = 1; }
+
+// Keyboard up and down over 0..bound, with the game's 300 ms step.
+void MoveCursor(int32_t bound) {
+  FrameInput.buttonCount = bound;
+  int32_t k = FrameInput.keyCursor;
+  if (FrameInput.event == INPUT_DOWN) {
+    k = FrameInput.hoveredButton + 1;
+  } else if (FrameInput.event == INPUT_UP) {
+    k = FrameInput.hoveredButton - 1;
+  } else {
+    return;
+  }
+  WaitMilliseconds(300);
+  if (k > bound) k = 0;
+  if (k < 0) k = bound;
+  FrameInput.keyCursor = k;
+  FrameInput.hoveredButton = k;
+}
+
+// The exhaustive draw's view of the hands: every revealed row, and the four
+// seats' tenpai judged afresh on their final hands (a flag left from an
+// earlier turn would make a seat that has since broken its hand collect).
+void PrepareExhaustedHand() {
+  for (int32_t seat = 1; seat <= 4; ++seat) CollectRevealedHandFourSeat(seat);
+  gHandAnalysis.tenpai.fill(0);
+  for (int32_t seat = 1; seat <= 4; ++seat) CheckTenpai(seat, 3);
+  for (int32_t seat = 1; seat <= 4; ++seat) SetDrawTenpaiFlag(seat, gHandAnalysis.tenpai[seat]);
+}
+
+// The dealer dice without the animation: the match start's choice.
+void RollDealerDice() {
+  for (int i = 0; i < 2; ++i) {
+    gDealerDice.values[i] = GetRandomUpTo(5);
+    gDealerDice.faces[i] = gDealerDice.values[i] + 1;
+  }
+  gDealerDice.sum = gDealerDice.values[0] + gDealerDice.values[1];
+  gFourSeat.diceDealer = gDealerDice.sum % 4 + 1;
+  BroadcastDealerSeat(gFourSeat.diceDealer);
+}
+
+}  // namespace
+
+void CollectRevealedHandFourSeat(int32_t seat) {
+  if (!IsSeat(seat)) return;
+  CopyFourSeatMeldTiles(seat);
+  FillRevealedRow(seat, gSeatHands.fourSeat[seat].data(), GetLastConcealedIndex(seat), gMelds.drawScreenList);
+}
+
+// ---------------------------------------------------------------------------
+// 2. Match-scene steps
+// ---------------------------------------------------------------------------
+
+void StartFourSeatMatchStep() {
+  InstallFourSeatHooks();
+  StartFourSeatMatch();
+  MatchStartScore = MATCH_START_POINTS;
+  const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
+  for (int32_t seat = 2; seat <= 4; ++seat) BroadcastSeatIsComputer(1, seat);
+  BroadcastSeatIsComputer(watch ? 1 : 0, 1);
+  gFourSeat.faceUp[1] = 1;
+  for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = watch ? 1 : 0;
+  LinkSetResultAutoConfirm(watch ? 1 : 0);
+
+  gYakuInputs.itemYaku = 0;
+  BroadcastPresetDealFlag(0);
+  BroadcastSpecialCopyRule(0);
+  gFourSeat.riverFog = 0;
+  gFourSeat.stackedWall = 0;
+  gFourSeat.stackedHand = SeatBytes{};
+  // Story stage 8 plays with the special copies. (Stage 2's stacked wall is
+  // the stage rules' to build; without them the wall is shuffled as usual.)
+  if (gMatchProgress.storyChapter == 8) BroadcastSpecialCopyRule(1);
+
+  // Each match deals its own first hand once: the latch belongs to the
+  // match, not to the run, or a second match would deal its first hand twice.
+  gFourSeat.firstHandDealt = 0;
+  DealFourSeatHand();
+  RollDealerDice();
+  MatchSubState = MATCH_INTRO;
+}
+
+void NewFourSeatHandStep() {
+  InstallFourSeatHooks();
+  LinkPlayOpponentMusic();
+  ResetFourSeatHandState();
+  if (gFourSeat.firstHandDealt) {
+    DealFourSeatHand();
+  } else {
+    gFourSeat.firstHandDealt = 1;
+    // The item screen stand-in rolls the two-seat dice for either table; the
+    // four-seat dealer is the one the match start's dice chose.
+    if (IsSeat(gFourSeat.diceDealer)) BroadcastDealerSeat(gFourSeat.diceDealer);
+  }
+  StartFourSeatHand();
+  BroadcastActingSeat(Dealer());
+}
+
+// ---------------------------------------------------------------------------
+// 3. Deal and hand start
+// ---------------------------------------------------------------------------
+
+void DealFourSeatHand() {
+  // Without the stage rules a stacked wall is shuffled like any other.
+  if (gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1) {
+    ShuffleSpecialCopyWall();
+  } else {
+    ShuffleStandardWall();
+  }
+  BroadcastMasterWall();
+  const WallSlots& wall = gWall.Read(WallCopy::FOUR_SEAT_TURN);
+  // The stacked wall puts its tiles first: the seat dealt 0..12 gets them.
+  const bool seatThreeFirst = !gFourSeat.stackedHand[1] && gFourSeat.stackedHand[3];
+  const int start[5] = {0, seatThreeFirst ? 26 : 0, 13, seatThreeFirst ? 0 : 26, 39};
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = wall[start[seat] + k];
+  if (gPresetDealFlag.Read(PresetDealFlagCopy::FOUR_SEAT_TURN) == 1) {
+    WritePresetDeal();
+    const PresetDealRows& preset = gPresetDealTable.Read(PresetDealTableCopy::FOUR_SEAT_TURN);
+    for (int32_t seat = 4; seat >= 1; --seat) gSeatHands.fourSeat[seat] = preset[seat];
+  }
+  SortAndAnalyzeFourSeatHands();
+  SetUpDeadWall();
+}
+
+void StartFourSeatHand() {
+  SetWallReadStart();
+  MatchSubState = MATCH_PLAY_FOUR_SEAT;
+  BroadcastTurnPhase(TURN_DRAW_NEXT);
+  BroadcastActingSeat(Dealer());
+  // Only the call module's copy is written here; the match start has set
+  // every other copy to four seats already.
+  gSeatMode.Own(SeatModeCopy::CALL_OPTIONS) = SEAT_MODE_FOUR;
+  for (int32_t seat = 1; seat <= 4; ++seat) SplitScoreDigits(seat);
+  // A new wall has all four replacement tiles again, and the last hand's
+  // offers must not show on the first turn of this one.
+  gRoundRecord.kansMade = 0;
+  gFourSeat.options[TURN_OPTION_OFFERS_READY] = 0;
+  if (gFourSeat.stackedWall && gFourSeat.stackedHand[3]) {
+    ClearDrawTarget();
+    DrawFourSeatTable();
+    DrawCallBalloon(0, kAyaka, 3);
+    DrawMouseCursor();
+    PresentMatchFrame();
+    WaitMilliseconds(3000);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 4. The frame and its phases
+// ---------------------------------------------------------------------------
+
+void RunFourSeatHandFrame() {
+  ClearDrawTarget();
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  DrawFourSeatTable();
+  gShownButtons.fill(0);
+  switch (gTurnPhase.Read(TurnPhaseCopy::FOUR_SEAT_TURN)) {
+    case TURN_OWN_DRAWN: DispatchOwnTurnFourSeat(); break;
+    case TURN_CLAIMS: DispatchClaimsFourSeat(); break;
+    case TURN_AFTER_CALL: DiscardAfterCallFourSeat(); break;
+    case TURN_DRAW_NEXT: RunDrawPhaseFourSeat(); break;
+    default: break;
+  }
+  if (gHandEndFlags.fourSeatHandWon) MatchSubState = MATCH_HAND_WON;
+  // After the won test: a hand both won and exhausted in one frame is a draw.
+  if (gHandEndFlags.fourSeatWallExhausted) {
+    PrepareExhaustedHand();
+    MatchSubState = MATCH_EXHAUSTED;
+  }
+  DrawMouseCursor();
+  PresentMatchFrame();
+}
+
+void RunDrawPhaseFourSeat() {
+  const int32_t seat = ActingSeat();
+  if (!IsSeat(seat)) return;
+  BroadcastTurnPhase(TURN_OWN_DRAWN);
+  TakeWallTile();
+  FrameInput.hoveredButton = 0;
+  // Seat 1's offers belong to this draw: the ones of an earlier turn (a call
+  // may have skipped seat 4's discard) must not show.
+  if (seat == 1) gFourSeat.options[TURN_OPTION_OFFERS_READY] = 0;
+}
+
+void DispatchOwnTurnFourSeat() {
+  const int32_t seat = ActingSeat();
+  gFourSeat.choiceMode = 1;
+  if (seat == 1) RunSeatTurnFourSeat();
+  if (seat >= 2 && seat <= 4) RunSideSeatTurnFourSeat(seat);
+}
+
+void DispatchClaimsFourSeat() {
+  const int32_t seat = ActingSeat();
+  gFourSeat.choiceMode = 2;
+  if (seat == 1) RunClaimMenuFourSeat();
+  if (seat >= 2 && seat <= 4) RunSideSeatClaimMenuFourSeat(seat);
+}
+
+void DiscardAfterCallFourSeat() {
+  const int32_t seat = ActingSeat();
+  if (!IsSeat(seat)) return;
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveCursor(16);
+  if (seat == 1) {
+    DrawFourSeatHandButtons();
+  } else {
+    DrawSideSeatHandButtons(seat);
+  }
+  const bool computer = AfterCallComputer(seat);
+  if (computer) {
+    int32_t choice = ComputerTurnChoice(seat);
+    // A call is no draw: fourteen tiles that happen to form a hand are not a
+    // self-draw win, so the tile in the drawn place goes instead.
+    if (choice == BUTTON_TSUMO) choice = DISCARD_DRAWN_TILE_SLOT;
+    FrameInput.hoveredButton = choice;
+    FrameInput.event = INPUT_CONFIRM;
+  } else if (FrameInput.event == INPUT_CLICK) {
+    FrameInput.event = INPUT_CONFIRM;
+  }
+  if (FrameInput.event != INPUT_CONFIRM) return;
+  const int32_t id = FrameInput.hoveredButton;
+  if (id < 3 || id > 16 || (!computer && !gShownButtons[id])) {
+    if (seat == 1) WaitMilliseconds(300);
+    return;
+  }
+  if (!DiscardSelectedTile(seat)) return;
+  SortFourSeatHand(seat);
+  LoadTestHand(seat);
+  ClearWaits();
+  CountTestHand();
+  FindWaits();
+  PlaySoundEffect(14);
+  if (seat == 1) {
+    FrameInput.hoveredButton = 0;
+  } else {
+    BroadcastTurnPhase(TURN_DRAW_NEXT);
+  }
+  OfferDiscardFourSeat(seat);
+}
+
+// ---------------------------------------------------------------------------
+// 5. Routing a discard
+// ---------------------------------------------------------------------------
+
+// Only one seat is asked: the lowest-numbered other seat with an option.
+// When it passes, the seat after the discarder draws.
+void OfferDiscardFourSeat(int32_t discarder) {
+  if (!IsSeat(discarder)) return;
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    if (seat != discarder) RebuildSeatTileCounts(seat);
+  FindCallOptions(SeatAfter(discarder));
+  gFourSeat.lastDiscarder = discarder;
+  SetRoundResultDiscarder(discarder);
+  const CallFlags& offers = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
+  int32_t asked = 0;
+  for (int32_t seat = 1; seat <= 4 && asked == 0; ++seat)
+    if (seat != discarder && offers.any[seat]) asked = seat;
+  if (asked != 0) {
+    BroadcastActingSeat(asked);
+    BroadcastTurnPhase(TURN_CLAIMS);
+  } else {
+    BroadcastActingSeat(SeatAfter(discarder));
+    BroadcastTurnPhase(TURN_DRAW_NEXT);
+  }
+  WaitMilliseconds(300);
+}
+
+// ---------------------------------------------------------------------------
+// 6. Hand hot-spots
+// ---------------------------------------------------------------------------
+
+void DrawFourSeatHandButtons() {
+  const int32_t m = MeldCount(1);
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    if (!SlotInHand(k, m)) continue;
+    DrawImageButton(kHandButtons, 48 + 34 * k, 37, 545, 48, 3 + k);
+    Shown(3 + k);
+  }
+  constexpr int kDrawnX[5] = {562, 442, 322, 202, 82};
+  constexpr int kDrawnSpotX[5] = {558, 438, 318, 198, 78};
+  DrawSmallTile(gCurrentTile.Read(CurrentTileCopy::FOUR_SEAT_TURN), 545, kDrawnX[m]);
+  DrawImageButton(kHandButtons, kDrawnSpotX[m], 34, 545, 48, DISCARD_DRAWN_TILE_SLOT);
+  Shown(DISCARD_DRAWN_TILE_SLOT);
+  const int x = FrameInput.mouseX;
+  const int y = FrameInput.mouseY;
+  const bool inHand = x >= 50 && x <= 600 && y >= 540 && y <= 590;
+  const bool inMenu = x >= 650 && x <= 800 && y >= 230 && y <= 600;
+  if (!inHand && !inMenu) FrameInput.hoveredButton = 0;
+}
+
+void DrawSideSeatHandButtons(int32_t seat) {
+  if (seat < 2 || seat > 4) return;
+  constexpr int kSeatTwoY[13] = {500, 473, 446, 419, 392, 365, 338, 311, 284, 257, 230, 207, 176};
+  constexpr int kSeatTwoDrawnY[5] = {79, 210, 291, 372, 453};
+  constexpr int kSeatThreeDrawnX[5] = {102, 204, 306, 408, 510};
+  constexpr int kSeatFourDrawnY[5] = {453, 372, 291, 210, 129};
+  const int32_t m = MeldCount(seat);
+  const TileCode current = gCurrentTile.Read(CurrentTileCopy::FOUR_SEAT_TURN);
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    if (!SlotInHand(k, m)) continue;
+    if (seat == 2) DrawImageButton(kHandButtons, 600, 39, kSeatTwoY[k], 27, 3 + k);
+    if (seat == 3) DrawImageButton(kHandButtons, 550 - 34 * k, 34, 5, 48, 3 + k);
+    if (seat == 4) DrawImageButton(kHandButtons, 5, 39, 82 + 27 * k, 27, 3 + k);
+    Shown(3 + k);
+  }
+  if (seat == 2) {
+    DrawSmallTileRight(current, kSeatTwoDrawnY[m], 600);
+    DrawImageButton(kHandButtons, 600, 39, kSeatTwoDrawnY[m], 27, DISCARD_DRAWN_TILE_SLOT);
+  } else if (seat == 3) {
+    DrawSmallTileTop(current, 5, kSeatThreeDrawnX[m]);
+    DrawImageButton(kHandButtons, kSeatThreeDrawnX[m], 34, 5, 48, DISCARD_DRAWN_TILE_SLOT);
+  } else {
+    DrawSmallTileLeft(current, kSeatFourDrawnY[m], 5);
+    DrawImageButton(kHandButtons, 5, 39, kSeatFourDrawnY[m], 27, DISCARD_DRAWN_TILE_SLOT);
+  }
+  Shown(DISCARD_DRAWN_TILE_SLOT);
+}
+
+// ---------------------------------------------------------------------------
+// 7. Dealer dice
+// ---------------------------------------------------------------------------
+
+// The story match's dice roll on the item screen: 31 steps of rolling faces,
+// then the dealer's caption and the first dora indicator.
+void RollDiceFourSeat() {
+  constexpr int32_t kRollEffect = 26;
+  constexpr int32_t kFirstCaption = 22;
+  const int32_t dice = 268;
+  auto drawDie = [&](int x, int32_t face) {
+    if (face >= 1 && face <= 6) DrawImagePart(x, 100, (face - 1) * 30, 0, 30, 30, TablePicture(dice), 1, 0);
+  };
+  int e = 0;
+  int32_t shown[2] = {1, 1};
+  for (int s = 0; s <= 60; ++s) {
+    if (s <= 30) {
+      if (e <= 29) DrawEffectFrame(kRollEffect, e, 0, 29, 0);
+      shown[0] = GetRandomUpTo(5) + 1;
+      shown[1] = GetRandomUpTo(5) + 1;
+      ++e;
+      PlaySoundEffect(23);
+      if (s == 30) {
+        gDealerDice.faces = {shown[0], shown[1]};
+        gDealerDice.values = {shown[0] - 1, shown[1] - 1};
+        gDealerDice.sum = gDealerDice.values[0] + gDealerDice.values[1];
+        gFourSeat.diceDealer = gDealerDice.sum % 4 + 1;
+        BroadcastDealerSeat(gFourSeat.diceDealer);
+        e = 0;
+      }
+    } else {
+      if (s == 32 || s == 37 || s == 42 || s == 47) PlaySoundEffect(24);
+      const int32_t dealer = gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN);
+      const int32_t caption = IsSeat(dealer) && dealer <= 3 ? kFirstCaption + dealer - 1 : kFirstCaption + 3;
+      if (e <= 29) DrawEffectFrame(caption, e, 0, 29, 0);
+      if (s >= 50) DrawSmallTile(gDoraIndicators.Read(DoraIndicatorCopy::FOUR_SEAT_TABLE)[0], 258, 318);
+      ++e;
+    }
+    drawDie(100, shown[0]);
+    drawDie(160, shown[1]);
+    PresentMatchFrame();
+    WaitMilliseconds(30);
+  }
+  WaitMilliseconds(500);
+}
