@@ -223,7 +223,11 @@ int32_t ChooseCpuDiscard() {
   if (choice - 3 >= CurrentPosition(m)) choice = 16;
 
   // A drawn tile that completes the hand is a self-draw win, with no riichi.
-  if (CheckTenpai(s, choice) == BUTTON_TSUMO) return BUTTON_TSUMO;
+  // After a call nothing was drawn: the tile in the drawn place came from the
+  // hand, so the seat discards (an answer of 19 there would name no action
+  // and the turn would wait for ever).
+  const bool drawn = gTurnPhase.Read(TurnPhaseCopy::HAND_ANALYSIS) == TURN_OWN_DRAWN;
+  if (CheckTenpai(s, choice) == BUTTON_TSUMO && drawn) return BUTTON_TSUMO;
   if (s >= 1 && s <= 4 && gHandAnalysis.tenpai[s] && !gTwoSeatHand.riichi[s]) DeclareCpuRiichi(s);
   w.choice = choice;
   return choice;

@@ -15,7 +15,8 @@
 
 namespace {
 
-void Position(int seat, const std::vector<TileCode>& concealed, TileCode drawn, int melds = 0) {
+void Position(int seat, const std::vector<TileCode>& concealed, TileCode drawn, int melds = 0,
+              int32_t phase = TURN_OWN_DRAWN) {
   ResetAllMatchState();
   ResetMatchPlayState();
   gYakuInputs = YakuInputs{};
@@ -30,6 +31,7 @@ void Position(int seat, const std::vector<TileCode>& concealed, TileCode drawn, 
   for (size_t i = 0; i < concealed.size(); ++i) gSeatHands.twoSeat[seat][i] = concealed[i];
   BroadcastActingSeat(seat);
   BroadcastCurrentTile(drawn);
+  BroadcastTurnPhase(phase);
 }
 
 struct TurnCase {
@@ -77,6 +79,17 @@ TEST(ComputerOpponent, TenpaiDeclaresRiichiButASelfDrawWinDoesNot) {
   EXPECT_EQ(ComputerTurnChoice(2), BUTTON_TSUMO);
   EXPECT_EQ(gTwoSeatHand.riichi[2], 0);
   EXPECT_EQ(gScores.Read(ScoresCopy::MATCH_PROGRESS)[2], 24000);
+}
+
+// After a call the tile in the drawn place came from the hand: even when it
+// completes the rest, the seat discards instead of answering a self-draw.
+TEST(ComputerOpponent, NoSelfDrawWinAfterACall) {
+  Position(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 22}, 22, 1, TURN_AFTER_CALL);
+  const int32_t answer = ComputerTurnChoice(2);
+  EXPECT_GE(answer, 3);
+  EXPECT_LE(answer, 16);
+  Position(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 22}, 22, 1, TURN_OWN_DRAWN);
+  EXPECT_EQ(ComputerTurnChoice(2), BUTTON_TSUMO);
 }
 
 namespace {
