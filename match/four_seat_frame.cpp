@@ -165,6 +165,8 @@ void NewFourSeatHandStep() {
     // The item screen stand-in rolls the two-seat dice for either table; the
     // four-seat dealer is the one the match start's dice chose.
     if (IsSeat(gFourSeat.diceDealer)) BroadcastDealerSeat(gFourSeat.diceDealer);
+    // The hand reset cleared the waits the match start's deal had found.
+    SortAndAnalyzeFourSeatHands();
   }
   StartFourSeatHand();
   BroadcastActingSeat(Dealer());

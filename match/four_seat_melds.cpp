@@ -244,6 +244,9 @@ void ChooseRiichiDiscardFourSeat() {
   gTwoSeatHand.riichiDiscardIndex[1] = index;
   gFuritenModule.riichiDiscardNumber[1] = index;
   if (!DiscardSelectedTile(1)) return;
+  SortFourSeatHand(1);
+  LoadTestHand(1);
+  RecomputeWaits();
   // The riichi discard is offered like any other: seat 2 may claim or win on
   // it too, and seat 1 is not asked about its own tile.
   OfferDiscardFourSeat(1);

@@ -208,10 +208,9 @@ void RunSeatTurnFourSeat() {
       gFourSeat.lastDiscarder = 1;
       SetRoundResultDiscarder(1);
       MarkRiichiDiscards();
+      // The choice sorts seat 1's hand and finds its waits while seat 1 still
+      // acts: once the discard is routed, the acting seat is another's.
       ChooseRiichiDiscardFourSeat();
-      SortFourSeatHand(1);
-      gWaitTable.Own(WaitTableCopy::CALL_OPTIONS)[1].fill(0);  // the call module's row, as the game clears it
-      RecomputeSeatWaits(1);
       PlaySoundEffect(10);
       return;
     case BUTTON_TSUMO:
