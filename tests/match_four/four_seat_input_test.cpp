@@ -1,0 +1,119 @@
+// Seat 1 on the four-seat table through real input (pointer on the button,
+// Return, right click) in a rigged hand whose computer discards are known:
+// a discard of the drawn tile, a pass on seat 2's discard by right click
+// (the seat after the discarder draws), a pon of seat 3's discard through
+// its button and the discard after the call.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "four_seat_fixture.h"
+#include "frame/frame_state.h"
+#include "match/four_seat_play.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/wall_draws.h"
+
+namespace {
+
+class FourSeatInputTest : public MatchTest {
+ protected:
+  std::vector<std::string> problems_;
+  int step_ = 0;
+
+  // Steps the scene (checking the invariants) until stop() holds.
+  bool StepUntil(const std::function<bool()>& stop, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (stop()) return true;
+      StepFourSeat();
+      CheckFourSeatInvariants(step_++, problems_);
+      if (!problems_.empty()) return false;
+    }
+    return stop();
+  }
+};
+
+int32_t Phase() { return gTurnPhase.Read(TurnPhaseCopy::FOUR_SEAT_TURN); }
+int32_t Acting() { return gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN); }
+int32_t Melds(int seat) { return gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat]; }
+const auto& Rivers() { return gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_TABLE); }
+bool OfferedToSeatOne() { return Phase() == TURN_CLAIMS && Acting() == 1; }
+
+}  // namespace
+
+TEST_F(FourSeatInputTest, DiscardPassByRightClickPonAndTheDiscardAfterIt) {
+  SetUpFourSeatMatch(7, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  // Each computer seat holds connected suit tiles and one lone honour, which
+  // it discards first: seat 2 a white dragon, seat 3 a green one. Seat 1
+  // holds a pair of each and draws a north wind that nobody can use.
+  RigFourSeatHand({{39, 39, 41, 41, 1, 2, 3, 11, 12, 13, 21, 22, 25},
+                   {4, 5, 6, 7, 8, 14, 15, 16, 17, 24, 26, 27, 39},
+                   {5, 6, 7, 15, 16, 17, 18, 19, 26, 27, 28, 29, 41},
+                   {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24, 31}},
+                  {37, 9, 25}, 1);
+  script::Clear();
+
+  // The drawn tile, by pointer and Return.
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  script::PointAt(575, kFourSeatHandY);
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return gTableRivers.fourSeatCount[1] == 1; })) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(Rivers()[1][1], 37);
+
+  // Seat 2's white dragon is offered to seat 1 alone; a right click passes
+  // and seat 3, the seat after the discarder, draws.
+  ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(GetLastDiscard(), 39);
+  EXPECT_EQ(gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE).pon[1], 1);
+  script::Idle(2);
+  script::RightClick();
+  ASSERT_TRUE(StepUntil([] { return Acting() == 3; })) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(Melds(1), 0);
+  EXPECT_EQ(gTableRivers.fourSeatCount[3], 0);
+
+  // Seat 3's green dragon: the pon button, then a hand tile after the call.
+  ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(GetLastDiscard(), 41);
+  script::PointAt(747, 500);
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_AFTER_CALL; })) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(Acting(), 1);
+  ASSERT_EQ(Melds(1), 1);
+  EXPECT_EQ(gMelds.tiles[1][1][1], 41);
+  EXPECT_EQ(gMelds.tiles[1][1][3], 41);
+  EXPECT_EQ(gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_RIVERS)[3][1], 41 + 50) << "marked as called";
+  EXPECT_EQ(Rivers()[3][1], 41) << "the plain copy keeps the tile";
+  // Hand after the pon: 1 2 3 11 12 13 21 22 25 39, the other white in the
+  // drawn place. Slot 11 holds the 25.
+  ASSERT_EQ(gSeatHands.fourSeat[1][8], 25);
+  script::PointAt(FourSeatSlotX(11), kFourSeatHandY);
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return gTableRivers.fourSeatCount[1] == 2; })) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(Rivers()[1][2], 25);
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
+}
+
+TEST_F(FourSeatInputTest, AKeyboardIdWithoutItsButtonDoesNothing) {
+  SetUpFourSeatMatch(7, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{39, 39, 41, 41, 1, 2, 3, 11, 12, 13, 21, 22, 25},
+                   {4, 5, 6, 7, 8, 14, 15, 16, 17, 24, 26, 27, 39},
+                   {5, 6, 7, 15, 16, 17, 18, 19, 26, 27, 28, 29, 41},
+                   {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24, 31}},
+                  {37, 9, 25}, 1);
+  script::Clear();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  // Tsumo (19) is not offered: pointing into the menu area keeps the id,
+  // Return confirms it, and the hand goes on.
+  script::PointAt(700, 300);
+  script::Then([] { FrameInput.hoveredButton = BUTTON_TSUMO; });
+  script::PressReturn();
+  script::Idle(5);
+  RunFourSeatScript(200);
+  EXPECT_EQ(gHandEndFlags.fourSeatHandWon, 0);
+  EXPECT_EQ(MatchSubState, MATCH_PLAY_FOUR_SEAT);
+  EXPECT_EQ(Acting(), 1);
+  EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
+}
