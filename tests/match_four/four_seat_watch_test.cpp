@@ -44,7 +44,10 @@ Before Snapshot() {
 
 std::string Moves(const SeatInts& now, const Before& b) {
   std::string s;
-  for (int seat = 1; seat <= 4; ++seat) s += " " + std::to_string(now[seat] - b.scores[seat]);
+  for (int seat = 1; seat <= 4; ++seat) {
+    s += ' ';
+    s += std::to_string(now[seat] - b.scores[seat]);
+  }
   return s;
 }
 
