@@ -1,0 +1,116 @@
+// The four-seat table's own rules, case by case: which single seat a discard
+// is offered to, and how the small tile drawers pick a tile's sheet, cell or
+// back.
+#include <string>
+#include <vector>
+
+#include "four_seat_fixture.h"
+#include "match/four_seat_play.h"
+#include "match/match_state.h"
+#include "match/tile_sprites.h"
+#include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/hand_analysis.h"
+#include "support/headless.h"
+
+namespace {
+
+// Hands of unrelated honours and terminals, so only what a case adds counts.
+void NeutralHands() {
+  const std::array<TileCode, HAND_SLOTS> filler = {31, 31, 31, 33, 33, 33, 35, 35, 35, 37, 37, 37, 9};
+  for (int s = 1; s <= 4; ++s) gSeatHands.fourSeat[s] = filler;
+}
+
+struct RoutingCase {
+  const char* name;
+  int32_t discarder;
+  TileCode tile;
+  std::vector<std::pair<int32_t, std::vector<TileCode>>> holds;  // seat, tiles put in front of its hand
+  int32_t waitingSeat;  // a seat waiting on the tile (0: none)
+  int32_t asked;        // the seat offered the tile, 0 for none
+  int32_t next;         // the acting seat afterwards
+};
+
+}  // namespace
+
+TEST_F(MatchTest, FourSeatDiscardIsOfferedToOneSeatOnly) {
+  const RoutingCase cases[] = {
+      {"seat 1 before the chi seat 4", 3, 5, {{1, {5, 5}}, {4, {6, 7}}}, 0, 1, 1},
+      {"nobody: the seat after seat 4 draws", 4, 5, {}, 0, 0, 1},
+      {"lowest seat with an option", 1, 14, {{2, {12, 13}}, {3, {14, 14}}}, 0, 2, 2},
+      {"a ron is an option like a call", 2, 23, {{4, {}}}, 4, 4, 4},
+      {"the discarder's own pair is no option", 2, 23, {{2, {23, 23}}}, 0, 0, 3},
+      {"chi only for the seat after the discarder", 2, 5, {{1, {6, 7}}, {4, {3, 4}}}, 0, 0, 3},
+  };
+  SetUpFourSeatMatch(1, false);
+  InstallFourSeatHooks();
+  BroadcastSeatMode(SEAT_MODE_FOUR);
+  for (const RoutingCase& c : cases) {
+    NeutralHands();
+    gMeldCount.Broadcast(SeatInts{});
+    gWaitTable.Broadcast(WaitRows{});
+    for (const auto& [seat, tiles] : c.holds)
+      for (size_t k = 0; k < tiles.size(); ++k) gSeatHands.fourSeat[seat][k] = tiles[k];
+    if (c.waitingSeat != 0) gWaitTable.ForEach([&](WaitRows& w) { w[c.waitingSeat][c.tile] = 1; });
+    gOfferedTile.Broadcast(c.tile);
+    BroadcastActingSeat(c.discarder);
+    OfferDiscardFourSeat(c.discarder);
+    EXPECT_EQ(gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN), c.next) << c.name;
+    EXPECT_EQ(gTurnPhase.Read(TurnPhaseCopy::FOUR_SEAT_TURN), c.asked != 0 ? TURN_CLAIMS : TURN_DRAW_NEXT) << c.name;
+    EXPECT_EQ(gFourSeat.lastDiscarder, c.discarder) << c.name;
+    if (c.asked == 0) continue;
+    // The seat after the discarder draws when the asked seat passes, even
+    // when another seat could have called.
+    EXPECT_EQ(NextSeatAfterDiscarder(), c.discarder % 4 + 1) << c.name;
+  }
+}
+
+namespace {
+
+// Pixels of a w x h block at (x, y) of the back screen.
+std::vector<uint16_t> Block(int x, int y, int w, int h) {
+  std::vector<uint16_t> px;
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx) px.push_back(headless::Pixel(x + dx, y + dy));
+  return px;
+}
+
+struct TileCase {
+  const char* name;
+  int (*drawer)(TileCode, int, int);
+  TileCode code;
+  int32_t faceUpSeat;  // the seat whose face-up flag is on (0: none)
+  uint8_t riverPass;
+  int32_t sheet;       // the expected picture and part; sheet 0: nothing drawn
+  int srcX, srcY, w, h;
+};
+
+}  // namespace
+
+TEST_F(MatchTest, FourSeatSmallTilesPickTheirSheetCellOrBack) {
+  const TileCase cases[] = {
+      {"bottom plain 3", DrawSmallTile, 3, 1, 0, 216, 68, 0, 34, 48},
+      {"bottom called 3 from the called sheet", DrawSmallTile, 53, 1, 0, 217, 68, 0, 34, 48},
+      {"bottom red dragon", DrawSmallTile, 43, 1, 0, 216, 204, 144, 34, 48},
+      {"bottom hidden shows the back", DrawSmallTile, 3, 0, 0, 233, 68, 0, 35, 49},
+      {"hidden but in the river pass", DrawSmallTile, 3, 0, 1, 216, 68, 0, 34, 48},
+      {"right third suit 5", DrawSmallTileRight, 25, 2, 0, 220, 0, 160, 39, 40},
+      {"right hidden", DrawSmallTileRight, 25, 0, 0, 232, 0, 78, 39, 40},
+      {"top bamboo 3", DrawSmallTileTop, 13, 3, 0, 224, 70, 98, 35, 49},
+      {"left honour white", DrawSmallTileLeft, 39, 4, 0, 228, 117, 160, 39, 40},
+      {"a code without a cell draws nothing", DrawSmallTile, 30, 1, 0, 0, 0, 0, 34, 48},
+  };
+  for (const TileCase& c : cases) {
+    gFourSeat.faceUp = SeatBytes{};
+    if (c.faceUpSeat != 0) gFourSeat.faceUp[c.faceUpSeat] = 1;
+    gFourSeat.riverPass = c.riverPass;
+    ClearDrawTarget();
+    c.drawer(c.code, 10, 10);
+    const std::vector<uint16_t> drawn = Block(10, 10, c.w, c.h);
+    ClearDrawTarget();
+    if (c.sheet != 0) DrawImagePart(10, 10, c.srcX, c.srcY, c.w, c.h, TablePicture(c.sheet), 1, 0);
+    EXPECT_EQ(drawn, Block(10, 10, c.w, c.h)) << c.name;
+    if (c.sheet != 0) EXPECT_NE(drawn, std::vector<uint16_t>(drawn.size(), 0)) << c.name << ": the cell shows something";
+  }
+  gFourSeat.riverPass = 0;
+}
