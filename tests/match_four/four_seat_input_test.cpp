@@ -14,6 +14,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/wall_draws.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -116,4 +117,50 @@ TEST_F(FourSeatInputTest, AKeyboardIdWithoutItsButtonDoesNothing) {
   EXPECT_EQ(MatchSubState, MATCH_PLAY_FOUR_SEAT);
   EXPECT_EQ(Acting(), 1);
   EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
+}
+
+// Seat 4's discard of a 5 is offered to seat 1 for a chi (seat 1 follows
+// seat 4). In the partner choice a second click on the first partner drops
+// it, two tiles that make no run with the 5 are refused, and 3-4 with the 5
+// make the meld, the called 5 drawn turned at its place in the run.
+TEST_F(FourSeatInputTest, ChiThroughItsDialogTakesOnlyARun) {
+  SetUpFourSeatMatch(11, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{3, 4, 6, 7, 31, 31, 31, 33, 33, 33, 35, 35, 35},
+                   {1, 2, 8, 9, 18, 19, 27, 28, 29, 37, 37, 39, 41},
+                   {1, 2, 8, 9, 18, 19, 27, 28, 29, 37, 37, 39, 41},
+                   {11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 5}},
+                  {17}, 4);
+  script::Clear();
+  ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+  ASSERT_EQ(GetLastDiscard(), 5);
+  ASSERT_EQ(gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE).chi[1], 1);
+  auto choiceSlot = [](int id) { return 58 + 34 * (id - 3) + 18; };
+  auto pick = [&](int id) {
+    script::PointAt(choiceSlot(id), kFourSeatHandY);
+    script::PressReturn();
+  };
+  script::PointAt(747, 460);
+  script::PressReturn();
+  pick(3);  // the 3
+  pick(3);  // dropped again
+  pick(3);
+  pick(6);  // the 7: 3, 5, 7 is no run
+  script::Then([] { EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0) << "3-5-7 refused"; });
+  pick(4);  // the 4: 3-4-5
+  // Should the dialog still be open here, close the window rather than wait.
+  script::Idle(10);
+  script::Then([] {
+    if (gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1] == 0) headless::RequestClose();
+  });
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_AFTER_CALL || SceneId != SCENE_MATCH; }))
+      << (problems_.empty() ? "" : problems_.front());
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  ASSERT_EQ(Melds(1), 1);
+  EXPECT_EQ(Acting(), 1);
+  EXPECT_EQ(gMelds.tiles[1][1][1], 3);
+  EXPECT_EQ(gMelds.tiles[1][1][2], 4);
+  EXPECT_EQ(gMelds.tiles[1][1][3], 5);
+  EXPECT_EQ(gMelds.calledPosition[1][1], 3);
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
 }
