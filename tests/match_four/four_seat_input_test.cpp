@@ -13,6 +13,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
+#include "rules/hand_analysis.h"
 #include "rules/wall_draws.h"
 #include "support/headless.h"
 
@@ -162,5 +163,76 @@ TEST_F(FourSeatInputTest, ChiThroughItsDialogTakesOnlyARun) {
   EXPECT_EQ(gMelds.tiles[1][1][2], 4);
   EXPECT_EQ(gMelds.tiles[1][1][3], 5);
   EXPECT_EQ(gMelds.calledPosition[1][1], 3);
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
+}
+
+namespace {
+
+// Seats 2 to 4 hold number tiles only: nobody can use seat 1's north wind.
+const std::vector<TileCode> kNumbersTwo = {14, 15, 16, 17, 18, 19, 24, 25, 26, 27, 28, 29, 39};
+const std::vector<TileCode> kNumbersThree = {14, 15, 16, 17, 18, 19, 24, 25, 26, 27, 28, 29, 41};
+const std::vector<TileCode> kNumbersFour = {14, 15, 16, 17, 18, 19, 22, 23, 24, 25, 26, 27, 43};
+
+}  // namespace
+
+// A hand that is ready after the drawn north wind: the riichi button opens
+// the choice, a right click leaves it without a riichi, and the second time
+// the drawn tile is discarded as the riichi tile.
+TEST_F(FourSeatInputTest, RiichiCancelledThenDeclaredOnTheDrawnTile) {
+  SetUpFourSeatMatch(13, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 21}, kNumbersTwo, kNumbersThree, kNumbersFour}, {37}, 1);
+  script::Clear();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  script::PointAt(755, 570);
+  script::PressReturn();
+  script::Idle(3);
+  script::RightClick();
+  script::Then([] {
+    EXPECT_EQ(gTwoSeatHand.riichi[1], 0) << "cancelled";
+    EXPECT_EQ(gTableRivers.fourSeatCount[1], 0);
+  });
+  script::Idle(3);
+  script::PointAt(755, 570);
+  script::PressReturn();
+  script::PointAt(575, kFourSeatHandY);
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return gTableRivers.fourSeatCount[1] == 1; })) << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(Rivers()[1][1], 37);
+  EXPECT_EQ(gTwoSeatHand.riichi[1], 1);
+  EXPECT_EQ(gTwoSeatHand.riichiDiscardIndex[1], 1);
+  EXPECT_EQ(gScores.Read(ScoresCopy::MATCH_PROGRESS)[1], 23000);
+  EXPECT_EQ(gRiichiSticks.Read(StickCopy::FOUR_SEAT_TABLE), 1);
+  // Seat 1's waits were found on its own row before the tile was routed.
+  EXPECT_EQ(gWaitTable.Read(WaitTableCopy::CALL_OPTIONS)[1][21], 1);
+  EXPECT_EQ(Acting(), 2);
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
+}
+
+// Three fives and a drawn fourth: the kan button, then a five in the kan
+// choice, make a closed kan; the replacement tile stands in the drawn place
+// and seat 1 goes on with its turn.
+TEST_F(FourSeatInputTest, ClosedKanThroughItsChoice) {
+  SetUpFourSeatMatch(17, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{5, 5, 5, 1, 2, 3, 11, 12, 13, 21, 22, 23, 31}, kNumbersTwo, kNumbersThree, kNumbersFour}, {5}, 1);
+  script::Clear();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  const TileCode replacement = gWall.Read(WallCopy::ROUND_RECORD)[124];
+  script::PointAt(755, 490);
+  script::PressReturn();
+  script::PointAt(58 + 34 * 3 + 18, kFourSeatHandY);  // slot 3 holds a five after sorting
+  script::PressReturn();
+  script::Idle(3);
+  ASSERT_TRUE(StepUntil([] { return Melds(1) == 1; }, 200)) << (problems_.empty() ? "" : problems_.front());
+  RunFourSeatScript(50);
+  EXPECT_EQ(gMelds.tiles[1][1][1], 5);
+  EXPECT_EQ(gMelds.tiles[1][1][4], 5);
+  EXPECT_EQ(gRoundRecord.kansMade, 1);
+  EXPECT_EQ(gIndicatorRevealed.Read(IndicatorRevealedCopy::FOUR_SEAT_TABLE)[1], 1);
+  EXPECT_EQ(gCurrentTile.Read(CurrentTileCopy::FOUR_SEAT_TURN), replacement);
+  EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
+  EXPECT_EQ(Acting(), 1);
+  for (int k = 0; k <= 9; ++k) EXPECT_NE(gSeatHands.fourSeat[1][k], 5) << "slot " << k;
   EXPECT_TRUE(problems_.empty()) << problems_.front();
 }
