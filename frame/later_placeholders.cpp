@@ -37,6 +37,11 @@ void RunRulesBookViewer() { SceneId = SCENE_TITLE; }
 
 void ExtraScenarioOpener() { RunExtraScenarioSelect(); }
 
+void LoadRulesBook() {
+  if (DataFileStream != 0) CloseStreamFile(DataFileStream);
+  DataFileStream = 0;
+}
+
 void StartScriptPlayback() { ScriptPlaying = 1; }
 
 int32_t GetScriptScreenValue(int32_t) { return 0; }
