@@ -12,8 +12,6 @@ void RunScriptScene() {
   SceneId = SCENE_TITLE;
 }
 
-void RunAdventureHub() { SceneId = SCENE_TITLE; }
-
 void RunQuizScene() { SceneId = SCENE_TITLE; }
 
 void RunNetSetupScene() { SceneId = SCENE_TITLE; }
@@ -33,14 +31,7 @@ void OpenStoryModeChoice() {
   MenuPageId = MENU_STORY_MODE;
 }
 
-void RunRulesBookViewer() { SceneId = SCENE_TITLE; }
-
 void ExtraScenarioOpener() { RunExtraScenarioSelect(); }
-
-void LoadRulesBook() {
-  if (DataFileStream != 0) CloseStreamFile(DataFileStream);
-  DataFileStream = 0;
-}
 
 void StartScriptPlayback() { ScriptPlaying = 1; }
 

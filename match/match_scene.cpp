@@ -1,7 +1,7 @@
 // The match scene: one step of the match per call, chosen by MatchSubState.
 //
 // Sections
-//   1. Match start (two seats; four seats later)
+//   1. Match start (the four-seat steps are the table's, match/four_seat_frame.cpp)
 //   2. Intro and item screen
 //   3. Hands in play
 //   4. Hand ends
@@ -11,6 +11,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/later_placeholders.h"
 #include "frame/sound_playback.h"
+#include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
 #include "match/match_hooks.h"
@@ -46,9 +47,6 @@ void StartTwoSeatMatchStep() {
   LinkSetResultAutoConfirm(watch ? 1 : 0);
   MatchSubState = MATCH_INTRO;
 }
-
-// The four-seat table comes later; until then its states hand back to the title.
-void FourSeatPlaceholderStep() { SceneId = SCENE_TITLE; }
 
 // ---------------------------------------------------------------------------
 // 2. Intro and item screen
@@ -137,9 +135,9 @@ void RunMatchScene() {
   InstallMatchHooks();
   switch (MatchSubState) {
     case MATCH_START_TWO_SEAT: StartTwoSeatMatchStep(); break;
-    case MATCH_START_FOUR_SEAT:
-    case MATCH_NEW_HAND_FOUR_SEAT:
-    case MATCH_PLAY_FOUR_SEAT: FourSeatPlaceholderStep(); break;
+    case MATCH_START_FOUR_SEAT: StartFourSeatMatchStep(); break;
+    case MATCH_NEW_HAND_FOUR_SEAT: NewFourSeatHandStep(); break;
+    case MATCH_PLAY_FOUR_SEAT: RunFourSeatHandFrame(); break;
     case MATCH_INTRO: IntroStep(); break;
     case MATCH_ITEM_CHOICE:
       ItemScreenPage = 1;
