@@ -41,15 +41,7 @@ void SetUpFourSeatMatch(uint32_t seed, bool watch) {
   SceneId = SCENE_MATCH;
 }
 
-void StepFourSeat() {
-  switch (MatchSubState) {
-    case MATCH_START_FOUR_SEAT: StartFourSeatMatchStep(); break;
-    case MATCH_NEW_HAND_FOUR_SEAT: NewFourSeatHandStep(); break;
-    case MATCH_PLAY_FOUR_SEAT: RunFourSeatHandFrame(); break;
-    default: RunMatchScene(); return;
-  }
-  if (PumpMessages() == -1) SceneId = SCENE_QUIT;
-}
+void StepFourSeat() { RunMatchScene(); }
 
 int StepFourSeatUntil(std::initializer_list<int32_t> states, int limit) {
   for (int step = 0; step < limit; ++step) {

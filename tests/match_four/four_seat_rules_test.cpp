@@ -1,6 +1,7 @@
 // The four-seat table's own rules, case by case: which single seat a discard
 // is offered to, and how the small tile drawers pick a tile's sheet, cell or
 // back.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/hand_analysis.h"
+#include "rules/score_digits.h"
 #include "support/headless.h"
 
 namespace {
@@ -113,4 +115,79 @@ TEST_F(MatchTest, FourSeatSmallTilesPickTheirSheetCellOrBack) {
     if (c.sheet != 0) EXPECT_NE(drawn, std::vector<uint16_t>(drawn.size(), 0)) << c.name << ": the cell shows something";
   }
   gFourSeat.riverPass = 0;
+}
+
+namespace {
+
+struct PieceCase {
+  const char* name;
+  std::function<void()> arrange;
+  void (*draw)();
+  int x, y;                // the expected part's place
+  int32_t sheet;
+  int srcX, srcY, w, h;
+  bool overIcons = false;  // the stick and honba icons lie under the cell
+};
+
+}  // namespace
+
+// Counters and digits of the table: each case arranges the values, draws
+// the piece and compares one cell with the sheet part it must show.
+TEST_F(MatchTest, FourSeatTablePiecesShowTheirCells) {
+  auto score = [](int32_t points) {
+    return [points] {
+      BroadcastSeatScore(points, 2);
+      SplitScoreDigits(2);
+    };
+  };
+  auto seatTwoScore = [] { DrawSeatScoreFourSeat(2, 63); };
+  const PieceCase cases[] = {
+      {"score 24000: thousands digit 4", score(24000), seatTwoScore, 697, 63, 253, 100, 0, 25, 25},
+      {"negative score: the negative digit set", score(-1500), seatTwoScore, 722, 63, 253, 125 + 275, 0, 25, 25},
+      {"ten sticks show 9", [] { for (int i = 0; i < 10; ++i) AddRiichiStick(); }, DrawStickAndHonbaFourSeat, 340,
+       225, 198, 160, 0, 20, 20, true},
+      {"no honba shows the 0 cell", [] { ClearHonba(); }, DrawStickAndHonbaFourSeat, 390, 225, 198, 180, 0, 20, 20,
+       true},
+      {"round 17 shows round 1's cell", [] { gRoundNumber.Broadcast(17); }, DrawRoundIndicatorFourSeat, 235, 355, 193,
+       0, 0, 86, 30},
+  };
+  SetUpFourSeatMatch(1, false);
+  for (const PieceCase& c : cases) {
+    c.arrange();
+    ClearDrawTarget();
+    c.draw();
+    const std::vector<uint16_t> drawn = Block(c.x, c.y, c.w, c.h);
+    ClearDrawTarget();
+    if (c.overIcons) {
+      DrawImage(323, 219, TablePicture(196), 1);
+      DrawImage(373, 219, TablePicture(197), 1);
+    }
+    DrawImagePart(c.x, c.y, c.srcX, c.srcY, c.w, c.h, TablePicture(c.sheet), 1, 0);
+    EXPECT_EQ(drawn, Block(c.x, c.y, c.w, c.h)) << c.name;
+  }
+}
+
+// The call animation takes 100 frames whatever the player does; a closed
+// window ends a chi choice at once without a chi.
+TEST_F(MatchTest, FourSeatCallAnimationAndChoicesOnAClosedWindow) {
+  SetUpFourSeatMatch(1, false);
+  BroadcastSeatMode(SEAT_MODE_FOUR);
+  static int frames = 0;
+  frames = 0;
+  gMatchFrameObserver = [] {
+    ++frames;
+    headless::PressMouse(MOUSE_RIGHT);
+  };
+  gMelds.tiles[2][1] = {0, 7, 7, 7, 0};
+  gMeldCount.ForEach([](SeatInts& m) { m[2] = 1; });
+  PlayCallAnimationFourSeat(1, 2, 600, CALL_PON);
+  EXPECT_EQ(frames, 100);
+  gMatchFrameObserver = nullptr;
+  headless::ReleaseMouse(MOUSE_RIGHT);
+
+  headless::RequestClose();
+  gOfferedTile.Broadcast(5);
+  gSeatHands.fourSeat[1] = {3, 4, 6, 7, 31, 31, 31, 33, 33, 33, 35, 35, 35};
+  ChooseChiPartnersFourSeat();
+  EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0);
 }
