@@ -7,11 +7,6 @@
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 
-void RunScriptScene() {
-  ScriptPlaying = 0;
-  SceneId = SCENE_TITLE;
-}
-
 void RunQuizScene() { SceneId = SCENE_TITLE; }
 
 void RunNetSetupScene() { SceneId = SCENE_TITLE; }
@@ -24,21 +19,6 @@ void RunExtraScenarioSelect() { SceneId = SCENE_TITLE; }
 
 void RunEventReplayScreen() { MenuPageId = MENU_TITLE; }
 
-void RunStoryModeChoice() { MenuPageId = MENU_TITLE; }
-
-void OpenStoryModeChoice() {
-  FrameInput.hoveredButton = 0;
-  MenuPageId = MENU_STORY_MODE;
-}
-
 void ExtraScenarioOpener() { RunExtraScenarioSelect(); }
-
-void StartScriptPlayback() { ScriptPlaying = 1; }
-
-int32_t GetScriptScreenValue(int32_t) { return 0; }
-
-void SetSpecialEpisodeCopies(int32_t) {}
-
-void SetStoryLoadModeCopies(uint8_t) {}
 
 void SetMatchStageId(int32_t) {}

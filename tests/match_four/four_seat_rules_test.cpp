@@ -191,3 +191,33 @@ TEST_F(MatchTest, FourSeatCallAnimationAndChoicesOnAClosedWindow) {
   ChooseChiPartnersFourSeat();
   EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0);
 }
+
+// The story match's dice: 61 presented steps, the dealer by the final faces.
+TEST_F(MatchTest, FourSeatDiceChooseTheDealerByTheirSum) {
+  SetUpFourSeatMatch(9, false);
+  SetDrawingEnabled(0);
+  static int frames = 0;
+  frames = 0;
+  gMatchFrameObserver = [] { ++frames; };
+  for (int roll = 0; roll < 4; ++roll) {
+    frames = 0;
+    RollDiceFourSeat();
+    EXPECT_EQ(frames, 61);
+    const auto& faces = gDealerDice.faces;
+    ASSERT_TRUE(faces[0] >= 1 && faces[0] <= 6 && faces[1] >= 1 && faces[1] <= 6);
+    EXPECT_EQ(gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN), (faces[0] - 1 + faces[1] - 1) % 4 + 1);
+    EXPECT_TRUE(gDealerSeat.AllEqual());
+  }
+  gMatchFrameObserver = nullptr;
+}
+
+// A kan choice with no flagged slot returns at once without a kan.
+TEST_F(MatchTest, FourSeatKanChoiceWithNothingFlaggedMakesNoKan) {
+  SetUpFourSeatMatch(1, false);
+  BroadcastSeatMode(SEAT_MODE_FOUR);
+  gKanCandidateMarks.Broadcast(SlotMarks{});
+  gFourSeat.choiceMode = 1;
+  ChooseKanTileFourSeat();
+  EXPECT_EQ(gRoundRecord.kansMade, 0);
+  EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0);
+}

@@ -1,0 +1,257 @@
+// How a script hands back to the rest of the game (its events), how scripts
+// are opened by their ScriptId, and how a new story starts from the title's
+// story-mode choice.
+//
+// Sections:
+//   1. Story values and their copies
+//   2. Script files by id and the openers
+//   3. The story-mode choice and a new story
+//   4. Events
+#include <cstdint>
+
+#include "archive/file_layer.h"
+#include "frame/data_files.h"
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/movie_scene.h"
+#include "frame/save_slots.h"
+#include "frame/sound_playback.h"
+#include "platform/kit.h"
+#include "rules/game/progression.h"
+#include "rules/match_state.h"
+#include "story/cg_table.h"
+#include "story/script_state.h"
+
+// ---------------------------------------------------------------------------
+// 1. Story values and their copies
+// ---------------------------------------------------------------------------
+int32_t SpecialEpisode = 0;
+uint8_t StoryLoadMode = 0;
+uint8_t StoryStartedFlag = 0;
+int32_t LessonChapterId = 0;
+int32_t EpisodeSceneState = 0;
+
+void SetSpecialEpisodeCopies(int32_t value) {
+  SpecialEpisode = value;
+  gMatchProgress.specialEpisode = value;
+}
+
+void SetStoryLoadModeCopies(uint8_t value) {
+  StoryLoadMode = value;
+  gMatchProgress.storyLoadMode = value;
+}
+
+namespace {
+
+int32_t Chapter() { return StoryChapterCopies[STORY_COPY_SCRIPT]; }
+
+void RewriteCgFlagFile() { WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt"); }
+
+// Leaving the script for another scene: the scene's loop ends with the frame.
+void LeaveScriptFor(int32_t scene) {
+  ScriptPlaying = 0;
+  SceneId = scene;
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Script files by id and the openers
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kScriptFiles[kScriptIdCount + 1] = {
+    nullptr,
+    "txt\\YZMOP.txt",        "txt\\SYARU2SNM.txt",  "txt\\SYARU2AYAK.txt",
+    "txt\\SYARU2NNM.txt",    "txt\\SYARU2MKA.txt",  "txt\\SYARU2HNK.txt",
+    "txt\\SYARU2SARI.txt",   "txt\\SYARU2TMK.txt",  "txt\\SYARU2SRR.txt",
+    "txt\\SYARU2YZM.txt",    "txt\\YZMED.txt",      "txt\\SYARU2SZN2.txt",
+    "txt\\SYARU2MIO.txt",    "txt\\nanaminaA.txt",  "txt\\nanaminaB.txt",
+    "txt\\nanaminaC.txt",    "txt\\nanaminaD.txt",  "txt\\nanaminaD2.txt",
+    "txt\\nanaminaE.txt",    "txt\\nanaminaF.txt",  "txt\\nanaminaG.txt",
+    "txt\\SYARU2MIZUHO.txt", "txt\\SYARU2YAYO.txt",
+};
+
+void ApplyEpisodeSettings(int32_t episode) {
+  SetSpecialEpisodeCopies(episode);
+  AddonPictureMode = 1;
+  SetStoryLoadModeCopies(1);
+}
+
+}  // namespace
+
+const char* ScriptFileName(int32_t scriptId) {
+  if (scriptId < 1) scriptId = 1;
+  return scriptId <= kScriptIdCount ? kScriptFiles[scriptId] : nullptr;
+}
+
+void OpenScriptById(int32_t scriptId) {
+  SetSpecialEpisodeCopies(0);
+  AddonPictureMode = 0;
+  ClearScriptTables();
+  const int32_t id = scriptId < 1 ? 1 : scriptId;
+  if (id >= 2 && id <= 10) SetStoryChapter(id - 1);
+  if (id >= 14 && id <= 21) LessonChapterId = id - 12;
+  if (id == 12 || id == 13) ApplyEpisodeSettings(id - 11);
+  if (id == 22 || id == 23) ApplyEpisodeSettings(id - 19);
+  const char* file = ScriptFileName(id);
+  DataFileStream = file ? OpenStreamFile(file, 0) : 0;
+  StoryProgress.scriptId = scriptId;
+  ParseScriptFile();
+  ScriptPlaying = 1;
+}
+
+// ---------------------------------------------------------------------------
+// 3. The story-mode choice and a new story
+// ---------------------------------------------------------------------------
+void StartNewStory() {
+  // Everything bought in an earlier story goes, except the old-scoring rules.
+  StoryProgress.charmKind = 0;
+  static const int kClearedItems[] = {
+      SLOT_ITEM_CHARM,         SLOT_ITEM_EXTRA_HAN,     SLOT_ITEM_KAN_WANTED_TILE,
+      SLOT_ITEM_FOG,           SLOT_ITEM_DORA_CHANGE,   SLOT_ITEM_LAST_TILE_WIN,
+      SLOT_ITEM_IPPATSU_STICK, SLOT_ITEM_MAGIC_STONE,   SLOT_ITEM_START_EXCHANGE,
+      SLOT_ITEM_NO_EXCHANGE,   SLOT_ITEM_PEEK,          SLOT_ITEM_HAND_SWAP,
+      SLOT_ITEM_TAKE_DISCARD,  SLOT_MODE_BYTE};
+  for (int k : kClearedItems) StoryProgress.items[k] = 0;
+
+  SetSpecialEpisodeCopies(0);
+  AddonPictureMode = 0;
+  ClearScriptTables();
+  DataFileStream = OpenStreamFile(kScriptFiles[1], 0);
+  StoryProgress.scriptId = 1;
+  ParseScriptFile();
+  ScriptPlaying = 1;
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+}
+
+void OpenStoryModeChoice() {
+  FrameInput.hoveredButton = 0;
+  LoadCatalogueImage(129);
+  LoadCatalogueImage(175);
+  MenuPageId = MENU_STORY_MODE;
+}
+
+void RunStoryModeChoice() {
+  DrawImage(0, 0, ImageHandleOf(175), 1);
+  DrawImage(0, 40, ImageHandleOf(129), 1);
+  DrawImageButton(131, 0, 800, 40, 280, 3);
+  DrawImageButton(131, 0, 800, 320, 280, 4);
+  DrawImageButton(0, 720, 75, 0, 30, 5);
+
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  if (FrameInput.event != INPUT_CONFIRM || FrameInput.keyCursor < 3) return;
+  switch (FrameInput.keyCursor) {
+    case 3:  // plain: matches start as soon as they are chosen
+    case 4:  // with loading: each match waits for its pictures
+      SetStoryLoadModeCopies(FrameInput.keyCursor == 3 ? 0 : 1);
+      StoryStartedFlag = 1;
+      gMatchProgress.storyStartedFlag = 1;
+      StartNewStory();
+      break;
+    case 5:
+      MenuPageId = MENU_TITLE;
+      break;
+    default:
+      break;
+  }
+  FrameInput.hoveredButton = 0;
+  FrameInput.keyCursor = 0;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Events
+// ---------------------------------------------------------------------------
+namespace {
+
+void RunStoryMatchEvent() {
+  if (ReplayMode) {
+    SceneId = SCENE_SCRIPT;
+    return;
+  }
+  const int32_t chapter = Chapter();
+  const bool chapterMatch = chapter >= 1 && chapter <= 9;
+  const bool episodeMatch = SpecialEpisode >= 1 && SpecialEpisode <= 4;
+  if (!chapterMatch && !episodeMatch) {
+    // No stage to play here: the launch would never report ready. The
+    // story goes on with its next line instead of waiting for ever.
+    WriteLog("script: story match event outside a chapter or episode (chapter %d)",
+             static_cast<int>(chapter));
+    SceneId = SCENE_SCRIPT;
+    return;
+  }
+  // The story-match launch is not in the game yet: the story goes on.
+  WriteLog("script: story match for chapter %d not available yet", static_cast<int>(chapter));
+  SceneId = SCENE_SCRIPT;
+}
+
+void FlagChapterPictures(int32_t page, int lastScene) {
+  for (int32_t s = 10; s <= lastScene; s += 10) SetCgSeen(1, s, page);
+}
+
+}  // namespace
+
+void RunScriptEvent(int32_t event) {
+  switch (event) {
+    case EVENT_QUIZ_POINTS:
+    case EVENT_QUIZ_WAITS:
+    case EVENT_EPISODE_MATCH_1:
+    case EVENT_EPISODE_MATCH_2:
+    case EVENT_EPISODE_MATCH_3:
+    case EVENT_EPISODE_MATCH_4:
+      ScriptPlaying = 0;
+      StartScriptedFourSeatMatch();
+      switch (event) {
+        case EVENT_QUIZ_POINTS:
+        case EVENT_QUIZ_WAITS: EpisodeSceneState = 2; break;
+        case EVENT_EPISODE_MATCH_1: EpisodeSceneState = 81; break;
+        case EVENT_EPISODE_MATCH_2: EpisodeSceneState = 82; break;
+        case EVENT_EPISODE_MATCH_3: EpisodeSceneState = 83; break;
+        default: EpisodeSceneState = 84; break;
+      }
+      break;
+    case EVENT_EXTRA_MENU:
+      LeaveScriptFor(SCENE_EXTRA_SCENARIOS);
+      break;
+    case EVENT_OPENING_MOVIE:
+      LeaveScriptFor(SCENE_MOVIE);
+      MovieSceneMode = MOVIE_OPENING;
+      if (Chapter() == 0) SetStoryChapter(1);
+      RewriteCgFlagFile();
+      break;
+    case EVENT_ENDING_MOVIE:
+      LeaveScriptFor(SCENE_MOVIE);
+      MovieSceneMode = MOVIE_ENDING;
+      if (Chapter() == 10) SetStoryChapter(11);
+      break;
+    case EVENT_CHAPTER_DONE: {
+      LeaveScriptFor(SCENE_HUB);
+      const int32_t c = Chapter();
+      if (c >= 1 && c <= 9) {
+        SetStoryChapter(c + 1);
+        FlagChapterPictures(c, 50);
+      } else if (c == 10) {
+        SetStoryChapter(11);
+      }
+      RewriteCgFlagFile();
+      break;
+    }
+    case EVENT_EPISODE_DONE:
+      ScriptPlaying = 0;
+      SceneId = SCENE_EXTRA_SCENARIOS;
+      if (SpecialEpisode >= 1 && SpecialEpisode <= 4)
+        FlagChapterPictures(10 + SpecialEpisode, SpecialEpisode == 4 ? 40 : 30);
+      RewriteCgFlagFile();
+      break;
+    case EVENT_STORY_MATCH:
+      RunStoryMatchEvent();
+      break;
+    default:
+      break;  // not an event: the script goes on
+  }
+}

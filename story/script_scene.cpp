@@ -1,0 +1,366 @@
+// The script scene: one parsed script played a line at a time in the message
+// window over its background and standing picture. Text types out one byte
+// per frame in up to three rows; a decide input once the line is complete,
+// auto mode or the held skip key moves on. The column of side buttons beside
+// the window is where the scene polls its input each frame.
+//
+// Sections:
+//   1. Records
+//   2. Playback start and the screen pictures
+//   3. Showing a line and splitting it into rows
+//   4. Advance steps
+//   5. The scene frame and loop
+//   6. Side buttons
+#include <cstring>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/effects.h"
+#include "frame/input_poll.h"
+#include "frame/title_menus.h"
+#include "frame/transitions.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "story/script_state.h"
+
+// ---------------------------------------------------------------------------
+// 1. Records
+// ---------------------------------------------------------------------------
+ScriptPlayerRecord ScriptPlayer;
+char MessageRows[4][kScriptTextSize];
+char RowScratch[kScriptTextSize];
+
+namespace {
+
+constexpr int kRowY[4] = {0, 455, 485, 515};
+constexpr int kSideHoverNone = 3;
+
+int RowWidth() { return ScriptPlayer.faceMode ? 56 : 60; }
+int RowX() { return ScriptPlayer.faceMode ? 155 : 40; }
+
+// The line the script would show next lies past its text: a script that
+// runs out without an event ends on its last line and the player goes back
+// to the title rather than reading the end marker or empty rows.
+bool PastLastLine(int32_t line) {
+  return line < 0 || line >= ScriptLineCount || line >= kScriptLineCapacity ||
+         line == ScriptEndTextLine;
+}
+
+void LeaveScriptToTitle() {
+  ScriptPlaying = 0;
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+}
+
+void DrawRow(int row, const char* text) {
+  DrawTextWithFont(RowX(), kRowY[row], text, MakeColorValue(255, 255, 255), FontSet.messageFont,
+                   0);
+}
+
+// The partly typed row: the first n bytes of a row, never ending in the
+// first half of a double-byte character.
+void TypeInto(int row, int32_t n) {
+  const char* src = MessageRows[row];
+  int32_t keep = 0;
+  while (keep < n && src[keep] != '\0') {
+    const int step = IsShiftJisLeadByte(static_cast<unsigned char>(src[keep])) == 1 ? 2 : 1;
+    if (keep + step > n) break;
+    keep += step;
+  }
+  std::memcpy(RowScratch, src, static_cast<size_t>(keep));
+  RowScratch[keep] = '\0';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Playback start and the screen pictures
+// ---------------------------------------------------------------------------
+void LoadScriptScreenImages() {
+  ScriptPlayer.sideButtonsOn = 1;
+  static const int32_t kIds[] = {30, 31, 32, 33, 34, 36, 37, 54, 55, 182};
+  for (int32_t id : kIds) LoadCatalogueImage(id);
+  for (int32_t id = 214; id <= 233; ++id) LoadCatalogueImage(id);
+  static const int32_t kMore[] = {123, 124, 154, 237, 238, 239};
+  for (int32_t id : kMore) LoadCatalogueImage(id);
+  for (int32_t id = 191; id <= 200; ++id) LoadCatalogueImage(id);
+  static const int32_t kLast[] = {203, 233, 236, 244, 245, 155, 156, 204, 305, 306, 307};
+  for (int32_t id : kLast) LoadCatalogueImage(id);
+}
+
+void StartScriptPlayback() {
+  LoadScriptScreenImages();
+  TilesFaceUp = 1;
+  LoadEffectFrames(0);
+  ScriptPlayer.currentLine = 0;
+  ScriptPlayer.commandBackgroundId = 0;
+  ScriptPlayer.lineLength = ShowScriptLine(0);
+  ScriptPlaying = 1;
+  ScriptPlayer.typing = 1;
+  FrameInput.event = INPUT_NONE;
+}
+
+int32_t GetScriptScreenValue(int32_t kind) {
+  if (kind == 1) return ScriptPlayer.currentMusicId;
+  if (kind == 2) return ScriptPlayer.backgroundHandle;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Showing a line and splitting it into rows
+// ---------------------------------------------------------------------------
+int32_t SplitScriptRows(const char* text, int rowWidth) {
+  for (int r = 0; r < 4; ++r) MessageRows[r][0] = '\0';
+  std::strncpy(MessageRows[0], text, kScriptTextSize - 1);
+  MessageRows[0][kScriptTextSize - 1] = '\0';
+  const char* t = MessageRows[0];
+  const int n = static_cast<int>(std::strlen(t));
+  int start = 0;
+  for (int row = 1; row <= 3 && start < n; ++row) {
+    // Count the one-byte characters among those starting at offsets 0..R:
+    // an odd count means a double-byte character straddles the row's end.
+    int singles = 0;
+    for (int off = 0; off <= rowWidth && start + off < n;) {
+      const int step = GetCharByteOffset(t + start + off, 1);
+      if (step <= 1) ++singles;
+      off += step > 0 ? step : 1;
+    }
+    int len = rowWidth + (singles % 2);
+    if (start + len > n) len = n - start;
+    std::memcpy(MessageRows[row], t + start, static_cast<size_t>(len));
+    MessageRows[row][len] = '\0';
+    start += len;
+  }
+  return n;
+}
+
+int32_t ShowScriptLine(int32_t line) {
+  if (line < 0 || line >= kScriptLineCapacity) return 0;
+  ScriptPlayer.currentLine = line;
+  const ScriptLine& L = ScriptLines[line];
+  ScriptPlayer.nameHidden = L.spriteCharacter == SCRIPT_NO_CHARACTER ? 1 : 0;
+  if (L.hasCommands == 1) RunLineCommands(line);
+  // An event of this line may have ended the script; the line still shows
+  // for the frame in which the scene notices.
+  ScriptPlayerState.speakerCharacter = L.spriteCharacter;
+  ScriptPlayerState.speakerPose = L.spritePose;
+  if (ScriptPlayer.faceMode)
+    ScriptPlayer.faceHandle = GetSpeakerFace();
+  else
+    ScriptPlayer.spriteHandle = SetSpeakerPicture(L.spriteCharacter, L.spritePose);
+  if (L.backgroundId != ScriptPlayerState.backgroundPictureId) {
+    if (line == 0 && ScriptPlayerState.backgroundPictureId == 0)
+      ScriptPlayerState.backgroundPictureId = 30;
+    RunSlideTransition(L.backgroundId);
+    ScriptPlayerState.backgroundPictureId = L.backgroundId;
+    ScriptPlayer.commandBackgroundId = L.backgroundId;
+  }
+  CurrentPictureKind = L.pictureKind;
+  ScriptPlayer.backgroundHandle = GetPicture(ScriptPlayerState.backgroundPictureId);
+  return SplitScriptRows(L.text, RowWidth());
+}
+
+// ---------------------------------------------------------------------------
+// 4. Advance steps
+// ---------------------------------------------------------------------------
+void AdvanceLine() {
+  ScriptPlayer.skipMode = 0;
+  if (PastLastLine(ScriptPlayer.currentLine + 1)) {
+    LeaveScriptToTitle();
+    return;
+  }
+  ScriptPlayer.rowCount[1] = ScriptPlayer.rowCount[2] = ScriptPlayer.rowCount[3] = 0;
+  ScriptPlayer.frameCount = 0;
+  ScriptPlayer.lineLength = ShowScriptLine(ScriptPlayer.currentLine + 1);
+  FrameInput.event = INPUT_NONE;
+  ScriptPlayer.typing = 1;
+}
+
+void SkipStep() {
+  if (PastLastLine(ScriptPlayer.currentLine + 1)) {
+    LeaveScriptToTitle();
+    return;
+  }
+  ScriptPlayer.skipMode = 1;
+  ScriptPlayer.lineLength = ShowScriptLine(ScriptPlayer.currentLine + 1);
+  ScriptPlayer.typing = 1;
+  FrameInput.event = INPUT_NONE;
+}
+
+void SkipRelease() {
+  if (PastLastLine(ScriptPlayer.currentLine + 1)) {
+    LeaveScriptToTitle();
+    return;
+  }
+  ScriptPlayer.rowCount[1] = ScriptPlayer.rowCount[2] = ScriptPlayer.rowCount[3] = 0;
+  ScriptPlayer.frameCount = 0;
+  ScriptPlayer.lineLength = ShowScriptLine(ScriptPlayer.currentLine + 1);
+}
+
+void HandleScriptAdvance() {
+  ScriptPlayerRecord& p = ScriptPlayer;
+  const int32_t event = FrameInput.event;
+  if (!p.autoMode) {
+    if (event == INPUT_CONFIRM && p.typedThisFrame == 0 && p.typing == 0) AdvanceLine();
+    return;
+  }
+  if (p.typedThisFrame == 0) {
+    // Auto mode keeps a skip run going.
+    const uint8_t skip = p.skipMode;
+    AdvanceLine();
+    p.skipMode = skip;
+  } else if (event == INPUT_CLICK || event == INPUT_CONFIRM) {
+    p.autoMode = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 5. The scene frame and loop
+// ---------------------------------------------------------------------------
+bool RunScriptSceneFrame() {
+  ScriptPlayerRecord& p = ScriptPlayer;
+  const int R = RowWidth();
+  ClearDrawTarget(nullptr);
+  DrawImage(0, 0, p.backgroundHandle, 1);
+  DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
+
+  if (FrameInput.scriptHoveredButton <= kSideHoverNone) HandleScriptAdvance();
+  if (ScriptPlaying != 1) {
+    // The advance ran into an event or the end of the script.
+    DrawMouseCursor();
+    PresentFrame();
+    return false;
+  }
+
+  // The typewriter: one byte a frame, the next row once the previous row's
+  // count has passed the row width.
+  if (p.typing && p.frameCount <= p.lineLength) {
+    if (p.rowCount[1] <= R) {
+      TypeInto(1, p.rowCount[1]);
+      ++p.rowCount[1];
+    }
+    if (p.rowCount[1] > R && p.rowCount[2] <= R) {
+      TypeInto(2, p.rowCount[2]);
+      ++p.rowCount[2];
+    }
+    if (p.rowCount[2] > R && p.rowCount[3] <= R) {
+      TypeInto(3, p.rowCount[3]);
+      ++p.rowCount[3];
+    }
+    p.typedThisFrame = 1;
+  }
+
+  if (p.sideButtonsOn) RunScriptSideButtons();
+
+  if (!p.nameHidden) {
+    DrawImage(5, 390, ImageHandleOf(31), 1);
+    DrawTextWithFont(20, 395, ScriptPlayerState.speakerName, MakeColorValue(255, 255, 255),
+                     FontSet.messageFont, 0);
+  }
+
+  if (p.frameCount <= p.lineLength) {
+    if (p.lessonPageUp) DrawLessonPage(p.currentLessonPage);
+    if (p.rowCount[1] <= R) {
+      DrawRow(1, RowScratch);
+    } else if (p.rowCount[2] <= R) {
+      DrawRow(1, MessageRows[1]);
+      DrawRow(2, RowScratch);
+    } else if (p.rowCount[3] <= R) {
+      DrawRow(1, MessageRows[1]);
+      DrawRow(2, MessageRows[2]);
+      DrawRow(3, RowScratch);
+    }
+    if (p.faceMode) {
+      if (!p.nameHidden) DrawImage(25, 455, p.faceHandle, 1);
+    } else {
+      p.typedThisFrame = 1;
+    }
+  }
+  if (p.frameCount >= p.lineLength) {
+    if (p.lessonPageUp) DrawLessonPage(p.currentLessonPage);
+    if (FrameInput.event != INPUT_CONFIRM) {
+      p.typedThisFrame = 0;
+      p.typing = 0;
+    }
+    DrawRow(1, MessageRows[1]);
+    if (p.lineLength > R) DrawRow(2, MessageRows[2]);
+    if (p.lineLength > 2 * R) DrawRow(3, MessageRows[3]);
+    if (p.faceMode && !p.nameHidden) DrawImage(25, 455, p.faceHandle, 1);
+  }
+
+  ++p.frameCount;
+  if (PumpMessages() == -1) return false;
+  WaitMilliseconds(10);
+  DrawMouseCursor();
+  PresentFrame();
+  return ScriptPlaying == 1;
+}
+
+void RunScriptScene() {
+  while (ScriptPlaying == 1) {
+    if (!RunScriptSceneFrame()) break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 6. Side buttons
+// ---------------------------------------------------------------------------
+// The column beside the message window: backlog, auto, a button without an
+// action, save and load. Only auto acts until the backlog and the in-story
+// save and load dialogs exist; the others light up and do nothing.
+namespace {
+
+struct SideButton {
+  int32_t picture;
+  int y;
+  int cellWidth;
+  int32_t id;
+};
+constexpr SideButton kSideButtons[] = {
+    {32, 440, 54, 10}, {33, 465, 54, 9}, {34, 490, 54, 11}, {54, 515, 61, 4}, {55, 540, 61, 5}};
+
+void ActOnSideButton(int32_t id) {
+  if (id == 9) ScriptPlayer.autoMode = 1;
+  if (id == 10) ScriptPlayer.backlogLine = ScriptPlayer.currentLine;
+}
+
+}  // namespace
+
+void RunScriptSideButtons() {
+  FrameInput.buttonCount = 10;
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  if (FrameInput.event == INPUT_SKIP_RELEASED) SkipRelease();
+
+  int mx = 0, my = 0;
+  GetMousePosition(&mx, &my);
+  FrameInput.mouseX = mx;
+  FrameInput.mouseY = my;
+  DrawImage(5, 435, ImageHandleOf(30), 1);
+  int32_t& hover = FrameInput.scriptHoveredButton;
+  hover = kSideHoverNone;
+  for (const SideButton& b : kSideButtons) {
+    const bool over = mx >= 730 && mx <= 791 && my >= b.y && my <= b.y + 20;
+    DrawImagePart(730, b.y, over ? b.cellWidth : 0, 0, b.cellWidth, 20, ImageHandleOf(b.picture), 1,
+                  0);
+    if (over) hover = b.id;
+  }
+
+  int32_t& event = FrameInput.event;
+  if (event == INPUT_STORY_PRESS) {
+    if (hover == kSideHoverNone) event = INPUT_CONFIRM;
+    return;
+  }
+  if (event == INPUT_CLICK) {
+    if (hover < 4) return;
+    event = INPUT_CONFIRM;
+  }
+  if (event == INPUT_CONFIRM) {
+    if (hover != kSideHoverNone) ActOnSideButton(hover);
+    return;
+  }
+  if (event == INPUT_SKIP_HELD) SkipStep();
+}

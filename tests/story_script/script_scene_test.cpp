@@ -1,0 +1,198 @@
+// The script scene played headless in a game folder over the built stand-in
+// assets: text typing out, decide input, skip and auto, commands taking
+// effect, an event handing over, and the new-story road from the title
+// into the sample chapter.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "archive/file_layer.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/movie_scene.h"
+#include "frame/save_slots.h"
+#include "frame/title_menus.h"
+#include "frame_extras/extras_fixture.h"
+#include "platform/kit.h"
+#include "story/cg_table.h"
+#include "story/script_state.h"
+#include "support/headless.h"
+
+namespace {
+
+class ScriptSceneTest : public ExtrasSceneTest {
+ protected:
+  void SetUp() override {
+    StartGameIn(ExtrasFolder{});
+    ScriptPlayer = ScriptPlayerRecord{};
+    ScriptPlayerState = ScriptPlayerScreenState{};
+    ScriptStaging = ScriptStagingRecord{};
+    ScriptMoveDone = 0;
+    ScriptQuakeCount = 0;
+    ReplayMode = 0;
+    SetSpecialEpisodeCopies(0);
+  }
+
+  // Lays the script out under DAT\ (UTF-8 here, Shift-JIS once compiled),
+  // opens it the way every opener does and starts playback.
+  void Play(const std::string& script) {
+    std::ofstream(std::filesystem::path(folder_) / "DAT" / "S.txt", std::ios::binary) << script;
+    ClearScriptTables();
+    DataFileStream = OpenStreamFile("DAT\\S.txt", 0);
+    ParseScriptFile();
+    ScriptPlaying = 1;
+    StartScriptPlayback();
+    SceneId = SCENE_SCRIPT;
+  }
+
+  static bool SceneFrame() { return RunScriptSceneFrame(); }
+
+  // Frames until the shown line is complete (at most `limit`).
+  void TypeOut(int limit = 300) {
+    for (int i = 0; i < limit && ScriptPlayer.typing && ScriptPlaying == 1; ++i) Step(SceneFrame);
+  }
+
+  // Reads the story to its next hand-over with the decide key, one line at
+  // a time; the number of lines read.
+  int ReadUntilHandOver(int maxLines) {
+    int lines = 0;
+    while (ScriptPlaying == 1 && SceneId == SCENE_SCRIPT && lines < maxLines) {
+      TypeOut();
+      Tap(KEY_RETURN, SceneFrame);
+      Step(SceneFrame);
+      ++lines;
+    }
+    return lines;
+  }
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST_F(ScriptSceneTest, LinesTypeOutAdvanceOnDecideRunCommandsAndHandOver) {
+  SetStoryChapter(1);
+  Play("bg,2\r\nfg,1,1\r\nms,3\r\nあいうえお\r\nfg,30\r\nef,2,0,0,0\r\nかきくけこ\r\n"
+       "sp,3\r\nさしすせそ\r\ned\r\nex\r\n");
+  ASSERT_EQ(ScriptLineCount, 4);
+  EXPECT_EQ(ScriptPlayer.currentLine, 0);
+  EXPECT_EQ(ScriptPlayer.lineLength, 10);
+  EXPECT_EQ(ScriptPlayer.currentMusicId, 3);
+  EXPECT_EQ(ScriptPlayerState.backgroundPictureId, 2);
+  EXPECT_NE(ScriptPlayer.backgroundHandle, 0);
+  EXPECT_NE(ScriptPlayer.spriteHandle, 0);
+  EXPECT_EQ(ScriptPlayer.nameHidden, 0);
+
+  // One byte a frame, never half a character.
+  Step(SceneFrame);
+  Step(SceneFrame);
+  EXPECT_STREQ(RowScratch, "");
+  Step(SceneFrame);
+  EXPECT_STREQ(RowScratch, "あ");
+
+  // Decide while the line types does nothing.
+  Tap(KEY_RETURN, SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 0);
+  TypeOut();
+  EXPECT_STREQ(MessageRows[1], "あいうえお");
+  EXPECT_EQ(ScriptPlayer.typing, 0);
+
+  // Decide on the complete line: the effect runs its 31 frames, then the
+  // next line shows without a standing picture or name.
+  Tap(KEY_RETURN, SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 1);
+  EXPECT_EQ(ScriptPlayerState.animationFrame, 30);
+  EXPECT_EQ(ScriptPlayer.nameHidden, 1);
+  EXPECT_EQ(ScriptPlayer.currentMusicId, 3);
+
+  // The chapter-done event on the next line leaves for the hub.
+  TypeOut();
+  Tap(KEY_RETURN, SceneFrame);
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(SceneId, SCENE_HUB);
+  EXPECT_FALSE(Step(SceneFrame));
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 2);
+  EXPECT_EQ(IsCgSeen(50, 1), 1);
+  EXPECT_NE(Slurp(std::filesystem::path(folder_) / "DAT" / "CGFLG.txt").find("CC,1,50,1"),
+            std::string::npos);
+}
+
+TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle) {
+  Play("ms,5\r\nいち\r\nse,4\r\nに\r\nfe,3,2,10\r\nさん\r\nし\r\nご\r\nろく\r\nex\r\n");
+  ASSERT_EQ(ScriptLineCount, 6);
+  headless::PressKey(KEY_LSHIFT);
+  Step(SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.skipMode, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 2);
+  EXPECT_EQ(ScriptPlayerState.animationFrame, 0);  // the flash did not run
+  headless::ReleaseKey(KEY_LSHIFT);
+  Step(SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 3);  // one more line on release, still skipping
+  EXPECT_EQ(ScriptPlayer.skipMode, 1);
+
+  // Auto mode moves on in the frame after a line completes.
+  ScriptPlayer.autoMode = 1;
+  TypeOut();
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 4);
+
+  // Past the last line: back to the title, not into the empty table.
+  ScriptPlayer.autoMode = 0;
+  EXPECT_LE(ReadUntilHandOver(5), 3);
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_EQ(ScriptPlayer.currentLine, 5);
+}
+
+TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter) {
+  SetStoryChapter(0);
+  StoryProgress.items[SLOT_ITEM_OLD_SCORING] = 1;
+  StoryProgress.items[SLOT_ITEM_PEEK] = 1;
+  MenuPageId = MENU_TITLE;
+  SceneId = SCENE_TITLE;
+  Step(TitleFrame);
+  Click(600, 265, TitleFrame);  // new story
+  ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
+  Click(400, 150, TitleFrame);  // the upper mode
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(StoryStartedFlag, 1);
+  EXPECT_EQ(StoryLoadMode, 0);
+  EXPECT_EQ(StoryProgress.scriptId, 1);
+  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_PEEK], 0);
+  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_OLD_SCORING], 1);
+  ASSERT_GT(ScriptLineCount, 5);
+
+  // The opening reads to its movie event, which starts chapter 1.
+  ReadUntilHandOver(ScriptLineCount);
+  EXPECT_EQ(SceneId, SCENE_MOVIE);
+  EXPECT_EQ(MovieSceneMode, MOVIE_OPENING);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 1);
+
+  // The hub opens chapter 1 the way every opener does; it plays to its
+  // story match with its pictures, music and effects taking effect.
+  OpenScriptById(2);
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  ASSERT_GT(ScriptLineCount, 10);
+  const int lines = ReadUntilHandOver(ScriptLineCount);
+  EXPECT_LT(lines, ScriptLineCount);
+  EXPECT_EQ(ScriptPlayerState.backgroundPictureId, 3);
+  EXPECT_EQ(ScriptMoveDone, 1);
+  EXPECT_EQ(ScriptQuakeCount, 1);
+  EXPECT_EQ(ScriptPlayer.currentMusicId, 6);
+  EXPECT_EQ(ScriptPlayer.currentLine, ScriptEndTextLine - 1);
+}
