@@ -261,6 +261,9 @@ void StartRulesBookViewer() {
 bool RunRulesBookViewerFrame() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
+  // The hovered id carries over from the last frame's buttons, so a click
+  // acts on the button the pointer rested on; the keys step from it.
+  V.keyCopy = FrameInput.hoveredButton;
   if (FrameInput.event == INPUT_DOWN) {
     V.keyCopy = FrameInput.hoveredButton + 1;
     WaitMilliseconds(300);
