@@ -2,6 +2,7 @@
 // seeded matches from the match start to the final standings. Every step
 // keeps the table's invariants, every hand's result moves the scores exactly
 // as its record says, and a seed replays identically.
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@ struct MatchStats {
   int wins = 0;
   int draws = 0;
   int calls = 0;
+  std::array<int, 5> dealers{};  // matches dealt by each seat
 };
 
 // Plays one watch-mode match to its standings. Returns a digest of every
@@ -112,6 +114,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
   uint64_t digest = 1469598103934665603ull;
   auto mix = [&](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   int32_t melds = 0;
+  const int handsBefore = stats != nullptr ? stats->hands : 0;
   for (int step = 0; step < 400000; ++step) {
     if (MatchSubState == MATCH_FINAL_STANDINGS) return digest;
     if (SceneId != SCENE_MATCH) {
@@ -125,6 +128,8 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
     if (state == MATCH_DRAW_RESULT && MatchSubState != MATCH_DRAW_RESULT) CheckDrawPayment(before, problems);
     if (stats != nullptr) {
       if (state == MATCH_NEW_HAND_FOUR_SEAT) ++stats->hands;
+      if (state == MATCH_NEW_HAND_FOUR_SEAT && stats->hands == handsBefore + 1)
+        ++stats->dealers[gDealerSeat.Read(DealerCopy::MATCH_PROGRESS)];
       if (state == MATCH_HAND_WON) ++stats->wins;
       if (state == MATCH_EXHAUSTED) ++stats->draws;
       int32_t now = 0;
@@ -164,8 +169,12 @@ TEST_F(FourSeatMatchTest, WholeMatchesInWatchModeReachTheStandings) {
   EXPECT_GT(stats.wins, 0);
   EXPECT_GT(stats.draws, 0);
   EXPECT_GT(stats.calls, 0);
-  std::printf("four-seat matches: %d, hands %d, wins %d, draws %d, calls %d\n", MatchCount(), stats.hands,
-              stats.wins, stats.draws, stats.calls);
+  // The match start's dice choose any of the four seats to deal.
+  if (MatchCount() >= 20)
+    for (int seat = 1; seat <= 4; ++seat) EXPECT_GT(stats.dealers[seat], 0) << "seat " << seat << " never dealt";
+  std::printf("four-seat matches: %d, hands %d, wins %d, draws %d, calls %d, dealers %d/%d/%d/%d\n", MatchCount(),
+              stats.hands, stats.wins, stats.draws, stats.calls, stats.dealers[1], stats.dealers[2], stats.dealers[3],
+              stats.dealers[4]);
 }
 
 TEST_F(FourSeatMatchTest, TheSameSeedReplaysIdentically) {
