@@ -106,10 +106,12 @@ TEST_F(ScriptSceneTest, LinesTypeOutAdvanceOnDecideRunCommandsAndHandOver) {
   EXPECT_STREQ(MessageRows[1], "あいうえお");
   EXPECT_EQ(ScriptPlayer.typing, 0);
 
-  // Decide on the complete line: the effect runs its 31 frames, then the
-  // next line shows without a standing picture or name.
-  Tap(KEY_RETURN, SceneFrame);
-  Step(SceneFrame);
+  // A click on a side button is no decide input.
+  Click(740, 495, SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 0);
+  // A click on the text area decides: the effect runs its 31 frames, then
+  // the next line shows without a standing picture or name.
+  Click(400, 520, SceneFrame);
   EXPECT_EQ(ScriptPlayer.currentLine, 1);
   EXPECT_EQ(ScriptPlayerState.animationFrame, 30);
   EXPECT_EQ(ScriptPlayer.nameHidden, 1);
