@@ -59,14 +59,21 @@ void RunFlash(const ScriptCommandRecord& r) {
   }
 }
 
-void RunSpriteMove(const ScriptCommandRecord& r) {
+}  // namespace
+
+// A slide to the right moves only when it starts at or left of the screen's
+// edge; the step is truncated, so the slide may stop short of its end x.
+int64_t SpriteMoveX(const ScriptCommandRecord& r, int32_t k) {
   const int64_t from = r.moveFromX;
   const int64_t to = r.moveToX;
-  int64_t step = 0;
-  if (from <= to)
-    step = from <= 0 ? (to - from) / r.moveSteps : 0;
-  else
-    step = (from - to) / r.moveSteps;
+  if (r.moveSteps < 1) return from;
+  if (from <= to) return from + (from <= 0 ? (to - from) / r.moveSteps : 0) * k;
+  return from - (from - to) / r.moveSteps * k;
+}
+
+namespace {
+
+void RunSpriteMove(const ScriptCommandRecord& r) {
   if (ScriptMoveDone) return;
 
   const int32_t back = GetPicture(ScriptPlayer.commandBackgroundId);
@@ -74,7 +81,7 @@ void RunSpriteMove(const ScriptCommandRecord& r) {
   const int32_t sprite = SetSpeakerPicture(r.moveCharacter, r.movePose);
   for (int32_t k = 0; k <= r.moveSteps; ++k) {
     ScriptPlayerState.animationFrame = k;
-    const int64_t x = from <= to ? from + step * k : from - step * k;
+    const int64_t x = SpriteMoveX(r, k);
     ClearDrawTarget(nullptr);
     DrawImage(0, 0, back, 1);
     if (x >= INT32_MIN && x <= INT32_MAX) DrawImage(static_cast<int>(x), y, sprite, 1);

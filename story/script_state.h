@@ -185,6 +185,7 @@ void RunScriptSideButtons();
 // Commands
 void RunLineCommands(int32_t line);
 void ExecuteCommandRecord(const ScriptCommandRecord& r);
+int64_t SpriteMoveX(const ScriptCommandRecord& r, int32_t k);  // x of slide frame k
 void DrawLessonPage(int32_t page);
 
 // Events and openers
