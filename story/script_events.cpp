@@ -15,6 +15,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/later_placeholders.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
@@ -80,6 +81,7 @@ void ApplyEpisodeSettings(int32_t episode) {
   SetSpecialEpisodeCopies(episode);
   AddonPictureMode = 1;
   SetStoryLoadModeCopies(1);
+  SetMatchStageId(0);  // an episode plays without a stage's rule bend
 }
 
 }  // namespace
