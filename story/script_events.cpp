@@ -23,6 +23,7 @@
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
+#include "story/quiz.h"
 #include "story/script_state.h"
 
 // ---------------------------------------------------------------------------
@@ -32,7 +33,6 @@ int32_t SpecialEpisode = 0;
 uint8_t StoryLoadMode = 0;
 uint8_t StoryStartedFlag = 0;
 int32_t LessonChapterId = 0;
-int32_t EpisodeSceneState = 0;
 
 void SetSpecialEpisodeCopies(int32_t value) {
   SpecialEpisode = value;
@@ -202,20 +202,22 @@ void RunScriptEvent(int32_t event) {
   switch (event) {
     case EVENT_QUIZ_POINTS:
     case EVENT_QUIZ_WAITS:
+      DealQuizProblems();
+      ScriptPlaying = 0;
+      StartScriptedFourSeatMatch();
+      QuizEpisodeState = EPISODE_QUIZ_RUNNING;
+      QuizProblemList.quizKind = event == EVENT_QUIZ_POINTS ? QUIZ_POINTS : QUIZ_WAITS;
+      break;
     case EVENT_EPISODE_MATCH_1:
     case EVENT_EPISODE_MATCH_2:
     case EVENT_EPISODE_MATCH_3:
     case EVENT_EPISODE_MATCH_4:
       ScriptPlaying = 0;
       StartScriptedFourSeatMatch();
-      switch (event) {
-        case EVENT_QUIZ_POINTS:
-        case EVENT_QUIZ_WAITS: EpisodeSceneState = 2; break;
-        case EVENT_EPISODE_MATCH_1: EpisodeSceneState = 81; break;
-        case EVENT_EPISODE_MATCH_2: EpisodeSceneState = 82; break;
-        case EVENT_EPISODE_MATCH_3: EpisodeSceneState = 83; break;
-        default: EpisodeSceneState = 84; break;
-      }
+      QuizEpisodeState = event == EVENT_EPISODE_MATCH_1   ? 81
+                         : event == EVENT_EPISODE_MATCH_2 ? 82
+                         : event == EVENT_EPISODE_MATCH_3 ? 83
+                                                          : 84;
       break;
     case EVENT_EXTRA_MENU:
       LeaveScriptFor(SCENE_EXTRA_SCENARIOS);

@@ -154,7 +154,6 @@ extern int32_t SpecialEpisode;          // the story's copy (0 none, 1..4)
 extern uint8_t StoryLoadMode;           // the story's copy
 extern uint8_t StoryStartedFlag;
 extern int32_t LessonChapterId;
-extern int32_t EpisodeSceneState;       // state of the episode-match scene the events start
 
 // ---------------------------------------------------------------------------
 // 4. Operations

@@ -15,6 +15,7 @@
 #include "frame_extras/extras_fixture.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
+#include "story/quiz.h"
 #include "story/script_state.h"
 
 TEST(ScriptCommands, SpriteSlidePath) {
@@ -170,9 +171,21 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
   }
   EXPECT_EQ(MovieSceneMode, MOVIE_ENDING);
 
+  // The quiz and the episode matches hand over to the episode scene.
+  ScriptPlaying = 1;
+  RunScriptEvent(EVENT_QUIZ_WAITS);
+  EXPECT_EQ(SceneId, SCENE_EPISODE_MATCH);
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(QuizEpisodeState, EPISODE_QUIZ_RUNNING);
+  EXPECT_EQ(QuizProblemList.quizKind, QUIZ_WAITS);
+  EXPECT_EQ(QuizProblemList.position, -1);
+  RunScriptEvent(EVENT_EPISODE_MATCH_3);
+  EXPECT_EQ(QuizEpisodeState, 83);
+
   // During an event replay a story match only goes back to the script.
   ReplayMode = 1;
   SetStoryChapter(2);
+  ScriptPlaying = 1;
   RunScriptEvent(EVENT_STORY_MATCH);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(ScriptPlaying, 1);
