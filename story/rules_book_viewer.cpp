@@ -35,6 +35,16 @@ constexpr int kTextBackButton = 4;
 
 RulesViewerStateRecord& V = RulesViewerState;
 
+// The script scene's input flags as they were before the viewer borrowed
+// them; given back on leaving, so the title's clicks act on the press again.
+uint8_t gSavedScriptPlaying = 0;
+int32_t gSavedScriptHover = 0;
+
+void GiveBackScriptInput() {
+  ScriptPlaying = gSavedScriptPlaying;
+  FrameInput.scriptHoveredButton = gSavedScriptHover;
+}
+
 void DrawCatalogue(int id, int x, int y) { DrawImage(x, y, ImageHandleOf(id), 1); }
 
 // ---------------------------------------------------------------------------
@@ -252,6 +262,8 @@ void StartRulesBookViewer() {
   GetExplanationPicture(kTextFrame);
   GetExplanationPicture(kTextBackground);
   GetExplanationPicture(kTopicTitles);
+  gSavedScriptPlaying = ScriptPlaying;
+  gSavedScriptHover = FrameInput.scriptHoveredButton;
   ScriptPlaying = 1;  // lends the viewer the script scene's held-press input
   V.lineTyping = 1;
   V.keyCopy = 0;
@@ -292,10 +304,12 @@ bool RunRulesBookViewerFrame() {
 
   if (V.leaveRequested) {
     V.leaveRequested = 0;
+    GiveBackScriptInput();
     SceneId = SCENE_TITLE;
     return false;
   }
   if (PumpMessages() == -1) {
+    GiveBackScriptInput();
     SceneId = SCENE_QUIT;
     return false;
   }

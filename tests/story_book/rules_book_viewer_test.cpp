@@ -116,6 +116,9 @@ TEST_F(RulesViewerTest, MenusToATopicThroughItsPagesAndBackToTheTitle) {
   ClickAt(750, 585);
   EXPECT_FALSE(running_);
   EXPECT_EQ(SceneId, SCENE_TITLE);
+  // The held-press input lent by the script scene is given back.
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(FrameInput.scriptHoveredButton, 0);
   headless::MoveMouse(10, 10);
   ApplyInput();
   EXPECT_TRUE(RunTitleLoopFrame());
@@ -201,6 +204,7 @@ TEST_F(RulesViewerTest, AWindowCloseLeavesFromATextPage) {
 
 TEST_F(StoryBookTest, TheTitlesRulesEntryRunsTheViewerUntilTheWindowCloses) {
   ScriptPlaying = 0;
+  RulesViewerState.viewerPage = RULES_TEXT_PAGE;  // the start sets the top menu
   headless::RequestClose();
   ApplyInput();
   FrameInput.event = INPUT_CONFIRM;
@@ -208,8 +212,8 @@ TEST_F(StoryBookTest, TheTitlesRulesEntryRunsTheViewerUntilTheWindowCloses) {
   FrameInput.keyCursor = 7;
   RunTitleMenu();
   EXPECT_EQ(SceneId, SCENE_QUIT);
-  EXPECT_EQ(ScriptPlaying, 1);  // the viewer had started
-  EXPECT_EQ(RulesViewerState.viewerPage, RULES_TOP_MENU);
+  EXPECT_EQ(RulesViewerState.viewerPage, RULES_TOP_MENU);  // the viewer had started
+  EXPECT_EQ(ScriptPlaying, 0);
 }
 
 }  // namespace
