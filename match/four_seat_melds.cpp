@@ -168,11 +168,13 @@ bool ChoiceFrameStart(int32_t wrapAbove, int32_t wrapTo) {
   DrawFourSeatTable();
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  FrameInput.keyCursor = FrameInput.hoveredButton;
+  // The wrap is the keyboard cursor's: wrapping the hovered id itself would
+  // turn the drawn tile's 16 into 0 on the very frame it is confirmed.
+  int32_t& k = FrameInput.keyCursor;
+  k = FrameInput.hoveredButton;
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
-  int32_t& h = FrameInput.hoveredButton;
-  if (h > wrapAbove) h = 0;
-  if (h < 0) h = wrapTo;
+  if (k > wrapAbove) k = 0;
+  if (k < 0) k = wrapTo;
   gShownButtons.fill(0);
   DrawChoiceHandButtonsFourSeat();
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;

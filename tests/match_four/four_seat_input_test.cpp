@@ -11,10 +11,12 @@
 #include "frame/frame_state.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/hand_analysis.h"
 #include "rules/wall_draws.h"
+#include "rules/yaku.h"
 #include "support/headless.h"
 
 namespace {
@@ -224,6 +226,9 @@ TEST_F(FourSeatInputTest, ClosedKanThroughItsChoice) {
   script::PointAt(58 + 34 * 3 + 18, kFourSeatHandY);  // slot 3 holds a five after sorting
   script::PressReturn();
   script::Idle(3);
+  script::Then([] {
+    if (gRoundRecord.kansMade == 0) headless::RequestClose();
+  });
   ASSERT_TRUE(StepUntil([] { return Melds(1) == 1; }, 200)) << (problems_.empty() ? "" : problems_.front());
   RunFourSeatScript(50);
   EXPECT_EQ(gMelds.tiles[1][1][1], 5);
@@ -235,4 +240,38 @@ TEST_F(FourSeatInputTest, ClosedKanThroughItsChoice) {
   EXPECT_EQ(Acting(), 1);
   for (int k = 0; k <= 9; ++k) EXPECT_NE(gSeatHands.fourSeat[1][k], 5) << "slot " << k;
   EXPECT_TRUE(problems_.empty()) << problems_.front();
+}
+
+// Seat 1 adds the drawn fourth nine to its pon of nines while seat 2 waits on
+// a nine: the kan is robbed, the computer wins on it, and the kan's declarer
+// is the seat that pays.
+TEST_F(FourSeatInputTest, AnAddedKanRobbedByAComputerSeatIsPaidByTheDeclarer) {
+  SetUpFourSeatMatch(19, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 9, 9, 9}, kNumbersTwo, kNumbersThree, kNumbersFour}, {9}, 1);
+  script::Clear();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  // Turn the three nines into an earlier pon (the table then holds a fifth
+  // nine, so the tile count is not checked from here on).
+  gSeatHands.fourSeat[1] = {1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 0, 0, 0};
+  gMelds.tiles[1][1] = {0, 9, 9, 9, 0};
+  gMeldCount.ForEach([](SeatInts& m) { m[1] = 1; });
+  gMeldTiles.ForEach([](MeldTileRows& rows) { rows[1][1] = 9; });
+  gWaitTable.ForEach([](WaitRows& w) { w[2][9] = 1; });
+  script::PointAt(755, 490);
+  script::PressReturn();
+  script::PointAt(438 + 17, kFourSeatHandY);  // the drawn nine, one meld standing
+  script::PressReturn();
+  script::Idle(3);
+  // Should the kan choice still be open here, close the window rather than wait.
+  script::Then([] {
+    if (gRoundRecord.kansMade == 0) headless::RequestClose();
+  });
+  for (int i = 0; i < 300 && MatchSubState == MATCH_PLAY_FOUR_SEAT; ++i) StepFourSeat();
+  EXPECT_EQ(gMelds.tiles[1][1][4], 9);
+  EXPECT_EQ(gYakuInputs.chankan, 1);
+  EXPECT_EQ(MatchSubState, MATCH_HAND_WON);
+  EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 2);
+  EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 0);
+  EXPECT_EQ(gRoundResult.discarderSeat, 1);
 }
