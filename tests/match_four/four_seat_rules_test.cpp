@@ -112,7 +112,9 @@ TEST_F(MatchTest, FourSeatSmallTilesPickTheirSheetCellOrBack) {
     ClearDrawTarget();
     if (c.sheet != 0) DrawImagePart(10, 10, c.srcX, c.srcY, c.w, c.h, TablePicture(c.sheet), 1, 0);
     EXPECT_EQ(drawn, Block(10, 10, c.w, c.h)) << c.name;
-    if (c.sheet != 0) EXPECT_NE(drawn, std::vector<uint16_t>(drawn.size(), 0)) << c.name << ": the cell shows something";
+    if (c.sheet != 0) {
+      EXPECT_NE(drawn, std::vector<uint16_t>(drawn.size(), 0)) << c.name << ": the cell shows something";
+    }
   }
   gFourSeat.riverPass = 0;
 }

@@ -170,8 +170,9 @@ TEST_F(FourSeatMatchTest, WholeMatchesInWatchModeReachTheStandings) {
   EXPECT_GT(stats.draws, 0);
   EXPECT_GT(stats.calls, 0);
   // The match start's dice choose any of the four seats to deal.
-  if (MatchCount() >= 20)
+  if (MatchCount() >= 20) {
     for (int seat = 1; seat <= 4; ++seat) EXPECT_GT(stats.dealers[seat], 0) << "seat " << seat << " never dealt";
+  }
   std::printf("four-seat matches: %d, hands %d, wins %d, draws %d, calls %d, dealers %d/%d/%d/%d\n", MatchCount(),
               stats.hands, stats.wins, stats.draws, stats.calls, stats.dealers[1], stats.dealers[2], stats.dealers[3],
               stats.dealers[4]);
