@@ -139,6 +139,18 @@ bool Inside(int x0, int x1, int y0, int y1) {
   return in.mouseX >= x0 && in.mouseX <= x1 && in.mouseY >= y0 && in.mouseY <= y1;
 }
 
+// The tile of the grid cell under the pointer, or 0 off the grid and on its
+// empty cells: a click there picks nothing (not a stale hovered tile, not a
+// non-tile that would spend a pick).
+int32_t TileUnderPointer() {
+  const FrameInputState& in = FrameInput;
+  if (in.mouseX < 200 || in.mouseX >= 560 || in.mouseY < 0 || in.mouseY >= 4 * 57) return 0;
+  const int column = (in.mouseX - 200) / 40;
+  const int row = in.mouseY / 57;
+  if (row < 3) return 10 * row + column + 1;
+  return column < 7 ? 31 + 2 * column : 0;
+}
+
 // ---------------------------------------------------------------------------
 // 2. A problem: input
 // ---------------------------------------------------------------------------
@@ -167,8 +179,9 @@ void ActOnInput() {
   if (click) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;
   if (!points && click && !QuizPicks.panelShown) {
-    if (Inside(200, 560, 0, 250)) {
-      if (QuizPicks.count < kQuizMaxPicks) QuizPicks.value[QuizPicks.count++] = FrameInput.hoveredButton - 20;
+    const int32_t tile = TileUnderPointer();
+    if (tile != 0) {
+      if (QuizPicks.count < kQuizMaxPicks) QuizPicks.value[QuizPicks.count++] = tile;
       if (QuizPicks.count >= kQuizMaxPicks) {
         JudgeWaitsAnswer();
       } else {

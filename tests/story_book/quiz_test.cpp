@@ -206,6 +206,15 @@ TEST_F(QuizTest, ClearEmptiesThePicksAndTheNinthPickIsJudgedAtOnce) {
   ASSERT_TRUE(Pick(25));
   ASSERT_TRUE(ClickAt(600, 195));  // the clear button, right of the grid
   EXPECT_EQ(QuizPicks.count, 0);
+  // Empty grid space picks nothing: beside the honours, below the grid, and
+  // the clear button's part over the grid clears.
+  ASSERT_TRUE(Pick(21));
+  ASSERT_TRUE(ClickAt(500, 200));
+  ASSERT_TRUE(ClickAt(300, 240));
+  EXPECT_EQ(QuizPicks.count, 1);
+  EXPECT_EQ(QuizPicks.panelShown, 0);
+  ASSERT_TRUE(ClickAt(550, 195));
+  EXPECT_EQ(QuizPicks.count, 0);
   for (int32_t code = 21; code < 29; ++code) ASSERT_TRUE(Pick(code));
   EXPECT_FALSE(Pick(29, false));
   EXPECT_EQ(QuizRightFlags[9], 1);
