@@ -20,9 +20,9 @@
 #include "platform/kit.h"
 #include "rules/game/progression.h"
 #include "rules/rules_hooks.h"
+#include "story/hub_state.h"
 
 StandingsState gStandings;
-uint8_t HubMatchPending = 0;
 
 // ---------------------------------------------------------------------------
 // 1. Helpers

@@ -22,10 +22,6 @@ struct StandingsState {
 };
 extern StandingsState gStandings;
 
-// The adventure hub's flag of a match it has started (cleared when the match
-// returns there).
-extern uint8_t HubMatchPending;
-
 // Seconds the rematch wait gives the peer before it gives up.
 inline constexpr int32_t REMATCH_WAIT_SECONDS = 30;
 inline constexpr int32_t STANDINGS_NEXT_BUTTON = 4;

@@ -220,7 +220,9 @@ TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
     EXPECT_EQ(ShopRowUnlockFlags[0][row], want) << "row " << row;
     EXPECT_EQ(ShopRowUnlockFlags[1][row], want) << "row " << row;
   }
-  // The shop (a walk-through for now) returns to the mode step.
+  // The shop returns to the mode step once its back button has raised the
+  // leave flag (the shop's own frames are tested with the shop).
+  ShopLeaveFlag = 1;
   Click(200, 100, SetupFrame);
   EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_MODE);
   EXPECT_EQ(ShopLeaveFlag, 0);

@@ -1,0 +1,137 @@
+// The shop's purchases and the shrine's fortune and charm, through clicks on
+// their screens.
+#include <filesystem>
+
+#include "frame/frame_state.h"
+#include "frame/save_slots.h"
+#include "hub_fixture.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "story/hub_state.h"
+#include "story/shop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ShopFrame() {
+  RunShopScreen();
+  return true;
+}
+
+// The hub loop reads the pointer for the shrine.
+bool ShrineFrame() {
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  RunShrineScreen();
+  return true;
+}
+
+int RowY(int32_t row) { return ShopItems[row].y + 15; }
+
+void ExpectMoneyEverywhere(int32_t money) {
+  EXPECT_EQ(StoryProgress.money, money);
+  for (int32_t c : StoryMoneyCopies) EXPECT_EQ(c, money);
+  EXPECT_EQ(gMatchProgress.storyMoney, money);
+}
+
+}  // namespace
+
+TEST_F(HubTest, ShopSellsOnlyOfferedRowsTheMoneyCovers) {
+  struct Case {
+    const char* what;
+    int32_t chapter, money, row;
+    uint8_t ownedBefore;     // the row's item already owned
+    int32_t charmBefore;     // CharmKind held before
+    bool drawn;              // the row is on the screen
+    bool bought;
+  } cases[] = {
+      {"exact price", 1, 2000, 4, 0, 0, true, true},
+      {"one short", 1, 1999, 4, 0, 0, true, false},
+      {"dearest row", 9, 25000, 12, 0, 0, true, true},
+      {"locked at this chapter", 4, 50000, 8, 0, 0, false, false},
+      {"already owned: row hidden", 9, 50000, 5, 1, 0, false, false},
+      {"charm", 3, 10000, 6, 0, 0, true, true},
+      {"charm while a shrine charm is held", 3, 10000, 6, 1, 4, false, false},
+      {"add-on pack row", 1, 5000, 13, 0, 0, true, true},
+  };
+  StartHub(1, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoryProgress = SaveSlot{};
+    std::fill(std::begin(ShopRowUnlockFlags[0]), std::end(ShopRowUnlockFlags[0]), 0);
+    std::fill(std::begin(ShopRowUnlockFlags[1]), std::end(ShopRowUnlockFlags[1]), 0);
+    SetStoryChapterEverywhere(c.chapter);
+    SetStoryMoneyEverywhere(c.money);
+    UnlockShopRowsForChapter(c.chapter);
+    uint8_t* owned = OwnedItemByte(ShopItems[c.row].item);
+    ASSERT_NE(owned, nullptr);
+    *owned = c.ownedBefore;
+    StoryProgress.charmKind = c.charmBefore;
+    fs::remove(DiskPath("DAT/save.ini"));
+    FrameInput.hoveredButton = 0;
+
+    Click(100, RowY(c.row), ShopFrame);
+
+    const int32_t price = ShopItems[c.row].price;
+    EXPECT_EQ(*owned, c.bought ? 1 : c.ownedBefore);
+    ExpectMoneyEverywhere(c.bought ? c.money - price : c.money);
+    if (c.row == 6) EXPECT_EQ(StoryProgress.charmKind, c.bought ? CHARM_RANDOM : c.charmBefore);
+    // Every confirm on a row rewrites the slots file, bought or not; a row
+    // that is not drawn takes no confirm.
+    EXPECT_EQ(fs::exists(DiskPath("DAT/save.ini")), c.drawn);
+    // A bought row disappears at once: a second click buys nothing more.
+    const int32_t moneyAfter = StoryMoneyCopies[STORY_COPY_HUB];
+    Click(100, RowY(c.row), ShopFrame);
+    EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], moneyAfter);
+  }
+}
+
+TEST_F(HubTest, ShopBackButtonLeavesToTheMapAndRaisesTheLeaveFlag) {
+  StartHub(2, 30000);
+  HubState = HUB_SHOP;
+  Click(750, 575, HubFrame);
+  EXPECT_EQ(HubState, HUB_MAP);
+  EXPECT_EQ(ShopLeaveFlag, 1);
+  EXPECT_EQ(SceneId, SCENE_HUB);
+}
+
+TEST_F(HubTest, ShrineFortuneIsFreeAndTheCharmCostsTenThousand) {
+  StartHub(3, 15000);
+  HubState = HUB_SHRINE;
+  for (int i = 0; i < 5; ++i) {
+    Click(200, 365, ShrineFrame);  // fortune
+    EXPECT_GE(ShrineMessageShown, 1);
+    EXPECT_LE(ShrineMessageShown, 5);
+  }
+  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 15000);
+
+  Click(200, 425, ShrineFrame);  // charm
+  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_CHARM], 1);
+  EXPECT_GE(StoryProgress.charmKind, CHARM_YAKUHAI);
+  EXPECT_LE(StoryProgress.charmKind, CHARM_THREE_COLOURS);
+  EXPECT_EQ(ShrineMessageShown, StoryProgress.charmKind + 4);
+  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 5000);
+  // Paid in the hub's copy; the others follow on the way out.
+  EXPECT_EQ(StoryProgress.money, 15000);
+
+  // With a charm held its button is gone: no second donation.
+  const int32_t kind = StoryProgress.charmKind;
+  Click(200, 425, ShrineFrame);
+  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 5000);
+  EXPECT_EQ(StoryProgress.charmKind, kind);
+
+  Click(750, 585, ShrineFrame);
+  EXPECT_EQ(HubState, HUB_MAP);
+  ExpectMoneyEverywhere(5000);
+  // Reopening shows the last message.
+  EXPECT_EQ(ShrineMessageShown, kind + 4);
+}
+
+TEST_F(HubTest, ShrineCharmNeedsChapterThreeAndTheMoney) {
+  for (auto [chapter, money] : {std::pair{2, 20000}, std::pair{3, 9999}}) {
+    StartHub(chapter, money);
+    Click(200, 425, ShrineFrame);
+    EXPECT_EQ(StoryProgress.items[SLOT_ITEM_CHARM], 0);
+    EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], money);
+  }
+}
