@@ -23,8 +23,10 @@
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
+#include "story/hub_state.h"
 #include "story/quiz.h"
 #include "story/script_state.h"
+#include "story/story_match.h"
 
 // ---------------------------------------------------------------------------
 // 1. Story values and their copies
@@ -42,6 +44,7 @@ void SetSpecialEpisodeCopies(int32_t value) {
 void SetStoryLoadModeCopies(uint8_t value) {
   StoryLoadMode = value;
   gMatchProgress.storyLoadMode = value;
+  HubStoryLoadMode = value;
 }
 
 namespace {
@@ -187,9 +190,28 @@ void RunStoryMatchEvent() {
     SceneId = SCENE_SCRIPT;
     return;
   }
-  // The story-match launch is not in the game yet: the story goes on.
-  WriteLog("script: story match for chapter %d not available yet", static_cast<int>(chapter));
-  SceneId = SCENE_SCRIPT;
+  ScriptPlaying = 0;
+  PlayBgm(2);
+  // The launch shows the versus screen while the match's pictures load; it
+  // reports ready after a second at the earliest.
+  for (;;) {
+    ClearDrawTarget(nullptr);
+    GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+    if (chapterMatch) LaunchStoryMatch(chapter);
+    if (episodeMatch) {
+      AddonPictureMode = 1;
+      LaunchStoryMatch(9 + SpecialEpisode);
+    }
+    ScriptPlayer.nameHidden = 1;
+    if (GetHubValue(2) == 1) {
+      gHubFlags.matchReady = 0;
+      SceneId = SCENE_MATCH;
+      return;
+    }
+    DrawMouseCursor();
+    PresentFrame();
+    if (PumpMessages() == -1) return;  // the main loop ends the game
+  }
 }
 
 void FlagChapterPictures(int32_t page, int lastScene) {

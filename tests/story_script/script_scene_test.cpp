@@ -16,6 +16,7 @@
 #include "frame/save_slots.h"
 #include "frame/title_menus.h"
 #include "frame_extras/extras_fixture.h"
+#include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
 #include "story/script_state.h"
@@ -197,4 +198,8 @@ TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter
   EXPECT_EQ(ScriptQuakeCount, 1);
   EXPECT_EQ(ScriptPlayer.currentMusicId, 6);
   EXPECT_EQ(ScriptPlayer.currentLine, ScriptEndTextLine - 1);
+  // The story match event launched chapter 1's match and handed over.
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(SceneId, SCENE_MATCH);
+  EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
 }
