@@ -2,6 +2,7 @@
 // assets: text typing out, decide input, skip and auto, commands taking
 // effect, an event handing over, and the new-story road from the title
 // into the sample chapter.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,4 +203,40 @@ TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter
   EXPECT_EQ(ScriptPlaying, 0);
   EXPECT_EQ(SceneId, SCENE_MATCH);
   EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
+}
+
+TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
+  struct Script {
+    int32_t id;
+    int32_t lastEvent;
+  };
+  for (const Script s : {Script{1, EVENT_OPENING_MOVIE}, Script{2, EVENT_STORY_MATCH}}) {
+    SCOPED_TRACE(ScriptFileName(s.id));
+    ScriptStaging = ScriptStagingRecord{};
+    OpenScriptById(s.id);
+    ASSERT_GT(ScriptLineCount, 2);
+    ASSERT_GE(ScriptEndTextLine, 1);
+    for (int i = 0; i < ScriptEndTextLine; ++i) {
+      const ScriptLine& l = ScriptLines[i];
+      EXPECT_LE(std::strlen(l.text), 180u) << i;  // three rows at most
+      EXPECT_EQ(l.pictureKind, 0) << i;
+      EXPECT_TRUE(l.backgroundId >= 1 && l.backgroundId <= 19) << i;
+      if (l.spriteCharacter != SCRIPT_NO_CHARACTER)
+        EXPECT_NE(SetSpeakerPicture(l.spriteCharacter, l.spritePose), 0) << i;
+    }
+    int32_t lastEvent = 0;
+    for (int r = 0; r < ScriptRecordCount; ++r) {
+      const ScriptCommandRecord& c = ScriptCommands[r];
+      EXPECT_TRUE(c.musicId >= 1 && c.musicId <= 32) << r;
+      EXPECT_TRUE(c.soundId >= 0 && c.soundId <= 35) << r;
+      EXPECT_TRUE(c.effectId >= 0 && c.effectId <= 8) << r;
+      EXPECT_TRUE(c.flashPicture >= 0 && c.flashPicture <= 19) << r;
+      EXPECT_TRUE(c.wipeId >= 0 && c.wipeId <= 3) << r;
+      if (c.eventId != 0) {
+        EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);  // the event closes the script
+        lastEvent = c.eventId;
+      }
+    }
+    EXPECT_EQ(lastEvent, s.lastEvent);
+  }
 }
