@@ -240,3 +240,17 @@ TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
     EXPECT_EQ(lastEvent, s.lastEvent);
   }
 }
+
+TEST_F(ScriptSceneTest, AClosedWindowEndsTheSceneAndTheMatchWait) {
+  Play("fg,30\r\nms,2\r\nまだ続く\r\nつぎ\r\nex\r\n");
+  headless::RequestClose();
+  RunScriptScene();  // returns instead of typing on for ever
+  EXPECT_EQ(ScriptPlaying, 1);
+
+  // The story match wait leaves too, with the scene still the script's: the
+  // main loop ends the game on the closed window.
+  SetStoryChapter(1);
+  RunScriptEvent(EVENT_STORY_MATCH);
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+}
