@@ -9,6 +9,7 @@
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
+#include "frame/effects.h"
 #include "frame/later_placeholders.h"
 #include "story/hub_state.h"
 #include "story/story_match.h"
@@ -95,4 +96,86 @@ TEST_F(HubTest, AWonHubMatchReturnsToTheOpponentChoiceWithoutSettlingMoney) {
   BeginAdventureHub();
   EXPECT_EQ(HubState, HUB_OPPONENTS);
   EXPECT_TRUE(Step(HubFrame));
+}
+
+namespace {
+
+// One frame of a launch loop as the story's match event runs it; answers
+// whether the match is ready.
+bool LaunchFrame(int32_t entry) {
+  ClearDrawTarget(nullptr);
+  LaunchStoryMatch(entry);
+  PresentFrame();
+  return GetHubValue(2) == 1;
+}
+
+// Frames until ready, or -1 within `limit`.
+int FramesUntilReady(int32_t entry, int limit = 2000) {
+  for (int frame = 1; frame <= limit; ++frame)
+    if (LaunchFrame(entry)) return frame;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(HubTest, ALaunchIsReadyOnlyAtATickAndWithItsSetsLoadedWhenPreloading) {
+  StartHub(5, 20000);
+  for (uint8_t loadMode : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(loadMode));
+    ResetStoryMatchLaunch();
+    gHubFlags.matchReady = 0;
+    for (int32_t set : {17, 19, 20, 21, 27, 28, 29, 38}) UnloadEffectFrames(set);
+    HubStoryLoadMode = loadMode;
+    const int frames = FramesUntilReady(1);
+    ASSERT_GT(frames, 0);
+    EXPECT_EQ(gHubFlags.tick, 1);
+    EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
+    ExpectSeated(2, 18);
+    for (int32_t set : {17, 19, 20, 21, 27, 28, 29, 38})
+      EXPECT_EQ(EffectReadyFlags[set], loadMode) << "set " << set;
+    gHubFlags.matchReady = 0;
+  }
+}
+
+TEST_F(HubTest, ALaunchOutsideTheOpponentTableNeverBecomesReady) {
+  StartHub(5, 20000);
+  MatchSubState = 0;
+  for (int32_t entry : {0, 14, -1}) {
+    EXPECT_EQ(FramesUntilReady(entry, 150), -1) << "entry " << entry;
+    EXPECT_EQ(MatchSubState, 0);
+    EXPECT_EQ(gVersusScreen.captionRow, 0);
+  }
+}
+
+TEST_F(HubTest, TheStageBeforeIsFreedOnEveryFrameAndAHubLaunchKeepsTheTwoSeatSets) {
+  StartHub(5, 20000);
+  // The story's own launch of stage 2 frees stage 1's sets and the two-seat
+  // table's, frame after frame.
+  for (int frame = 0; frame < 3; ++frame) {
+    LoadEffectFrames(17);
+    LoadEffectFrames(19);
+    LaunchFrame(2);
+    EXPECT_EQ(IsEffectLoaded(17), 0);
+    EXPECT_EQ(IsEffectLoaded(19), 0);
+  }
+  EXPECT_EQ(MatchSubState, MATCH_START_FOUR_SEAT);
+  // Picked in the hub, the same stage is played on two seats: their sets stay.
+  gHubFlags.matchReady = 0;
+  HubState = HUB_OPPONENTS;
+  LoadEffectFrames(19);
+  StartHubStoryMatch(2);
+  LaunchFrame(2);
+  EXPECT_EQ(IsEffectLoaded(19), 1);
+  EXPECT_EQ(IsEffectLoaded(17), 0);
+}
+
+TEST_F(HubTest, AStoryLaunchAfterAHubMatchIsAStoryMatchAgain) {
+  StartHub(5, 20000);
+  StartHubStoryMatch(1);
+  gStandings.hubMatch = 1;
+  HubMatchPending = 0;  // the hub match was played and came back
+  LaunchFrame(5);
+  EXPECT_EQ(gHubFlags.opponentChoice, 0);
+  EXPECT_EQ(StoryMatchNoStageEvents, 0);
+  EXPECT_EQ(gStandings.hubMatch, 0);
 }
