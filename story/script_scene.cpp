@@ -18,7 +18,6 @@
 #include "frame/image_catalogue.h"
 #include "frame/effects.h"
 #include "frame/input_poll.h"
-#include "frame/title_menus.h"
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
