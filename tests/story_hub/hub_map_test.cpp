@@ -4,6 +4,7 @@
 #include "hub_fixture.h"
 #include "rules/match_state.h"
 #include "story/hub_state.h"
+#include "platform/kit.h"
 #include "support/headless.h"
 
 TEST_F(HubTest, MapSpotsLeadToTheirScreens) {
@@ -89,4 +90,36 @@ TEST_F(HubTest, HomeOpensTheInventoryAndLeavesToTheTitle) {
   SceneId = SCENE_HUB;
   BeginAdventureHub();
   EXPECT_EQ(HubState, HUB_MAP);
+}
+
+TEST_F(HubTest, KeysPickAHiddenChapterSpotAndTheWalkerStartsItsChapter) {
+  StartHub(2, 20000);
+  headless::MoveMouse(700, 560);  // away from every spot
+  for (int i = 0; i < 17; ++i) Tap(KEY_DOWN, HubFrame);  // spot 17: chapter 3, not drawn at chapter 2
+  EXPECT_EQ(FrameInput.hoveredButton, 17);
+  Tap(KEY_RETURN, HubFrame);
+  EXPECT_EQ(gMapWalker.targetSpot, 17);
+  EXPECT_FALSE(RunHubUntil([] { return false; }, 300));
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(StoryProgress.chapter, 3);
+}
+
+TEST_F(HubTest, OpponentDescriptionFollowsThePointerAndKeepsItOverLockedCells) {
+  StartHub(3, 20000);
+  HubState = HUB_OPPONENTS;
+  const struct {
+    int x, y;
+    int32_t shown;
+  } moves[] = {
+      {100, 150, 1},  // chapter 1's opponent
+      {300, 150, 1},  // chapter 3's: locked until chapter 4, the last text stays
+      {200, 150, 2},
+      {600, 150, 0},  // off the grid: the greeting
+      {200, 450, 0},  // Suzuna's cell before chapter 11
+  };
+  for (const auto& m : moves) {
+    headless::MoveMouse(m.x, m.y);
+    ASSERT_TRUE(Step(HubFrame));
+    EXPECT_EQ(OpponentDescriptionShown, m.shown) << m.x << "," << m.y;
+  }
 }
