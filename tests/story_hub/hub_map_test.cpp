@@ -1,9 +1,12 @@
 // The hub's map, home and inventory as the player clicks through them.
+#include <vector>
+
 #include "frame/frame_state.h"
 #include "frame/save_slots.h"
 #include "hub_fixture.h"
 #include "rules/match_state.h"
 #include "story/hub_state.h"
+#include "story/shop.h"
 #include "platform/kit.h"
 #include "support/headless.h"
 
@@ -122,4 +125,37 @@ TEST_F(HubTest, OpponentDescriptionFollowsThePointerAndKeepsItOverLockedCells) {
     ASSERT_TRUE(Step(HubFrame));
     EXPECT_EQ(OpponentDescriptionShown, m.shown) << m.x << "," << m.y;
   }
+}
+
+TEST_F(HubTest, InventoryShowsAnIconForEachOwnedItemOnly) {
+  // Icon centres, one per owned byte, and the charm's.
+  const struct {
+    int slotByte;
+    int x, y;
+  } icons[] = {
+      {SLOT_ITEM_EXTRA_HAN, 90, 340},       {SLOT_ITEM_CHARM, 230, 340},
+      {SLOT_ITEM_KAN_WANTED_TILE, 370, 340}, {SLOT_ITEM_FOG, 510, 340},
+      {SLOT_ITEM_DORA_CHANGE, 90, 420},     {SLOT_ITEM_MAGIC_STONE, 510, 420},
+      {SLOT_ITEM_START_EXCHANGE, 90, 500},  {SLOT_ITEM_NO_EXCHANGE, 230, 500},
+      {SLOT_ITEM_PEEK, 370, 500},           {SLOT_ITEM_HAND_SWAP, 510, 500},
+      {SLOT_ITEM_TAKE_DISCARD, 650, 500},
+  };
+  StartHub(4, 20000);
+  HubState = HUB_INVENTORY;
+  headless::MoveMouse(5, 5);
+  auto show = [&] {
+    EXPECT_TRUE(Step(HubFrame));
+    std::vector<uint16_t> px;
+    for (const auto& i : icons) px.push_back(headless::Pixel(i.x, i.y));
+    return px;
+  };
+  // A charm kind that no icon has (a damaged save) draws no icon.
+  StoryProgress.items[SLOT_ITEM_CHARM] = 1;
+  StoryProgress.charmKind = 9;
+  const std::vector<uint16_t> none = show();
+  for (const auto& i : icons) StoryProgress.items[i.slotByte] = 1;
+  StoryProgress.charmKind = CHARM_ONE_SUIT;
+  const std::vector<uint16_t> all = show();
+  for (size_t k = 0; k < std::size(icons); ++k)
+    EXPECT_NE(none[k], all[k]) << "no icon for owned byte " << icons[k].slotByte;
 }
