@@ -186,6 +186,9 @@ void ArriveAt(const MapSpot& spot) {
     case SPOT_SHOP:
       UnlockShopRowsForChapter(StoryChapterCopies[STORY_COPY_HUB]);
       ShopLeaveFlag = 0;  // the shop's back button raises it for the set-up's loop
+      // The spot's own id must not reach the shop, where id 4 is its first
+      // row: the rest of the click that walked here would buy it.
+      FrameInput.hoveredButton = 0;
       HubState = HUB_SHOP;
       break;
     case SPOT_SHRINE:

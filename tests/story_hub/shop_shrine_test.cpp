@@ -135,3 +135,13 @@ TEST_F(HubTest, ShrineCharmNeedsChapterThreeAndTheMoney) {
     EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], money);
   }
 }
+
+TEST_F(HubTest, ClickingTheShopSpotWhileStandingThereBuysNothing) {
+  StartHub(3, 50000);
+  gMapWalker.x = gMapWalker.lastArrivalX = 320;
+  gMapWalker.y = gMapWalker.lastArrivalY = 240;
+  Click(355, 275, HubFrame);  // the shop spot: arrives in the click's own frame
+  EXPECT_EQ(HubState, HUB_SHOP);
+  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
+  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_START_EXCHANGE], 0);
+}
