@@ -22,6 +22,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/script_state.h"
+#include "story/script_window.h"
 
 // ---------------------------------------------------------------------------
 // 1. Records
@@ -308,8 +309,7 @@ void RunScriptScene() {
 // 6. Side buttons
 // ---------------------------------------------------------------------------
 // The column beside the message window: backlog, auto, a button without an
-// action, save and load. Only auto acts until the backlog and the in-story
-// save and load dialogs exist; the others light up and do nothing.
+// action, save and load.
 namespace {
 
 struct SideButton {
@@ -323,7 +323,12 @@ constexpr SideButton kSideButtons[] = {
 
 void ActOnSideButton(int32_t id) {
   if (id == 9) ScriptPlayer.autoMode = 1;
-  if (id == 10) ScriptPlayer.backlogLine = ScriptPlayer.currentLine;
+  if (id == 10) {
+    ScriptPlayer.backlogLine = ScriptPlayer.currentLine;
+    RunBacklog();
+  }
+  if (id == 4) OpenScriptSaveDialog();
+  if (id == 5) OpenScriptLoadDialog();
 }
 
 }  // namespace

@@ -1,0 +1,354 @@
+// The backlog and the in-story save, load and settings dialog that the side
+// buttons of the message window open.
+//
+// Sections:
+//   1. Records and shared steps
+//   2. Backlog
+//   3. In-story dialog: opening it and its loop
+//   4. Save and load pages
+#include "story/script_window.h"
+
+#include <cstring>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/save_screens.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "platform/kit.h"
+#include "story/script_state.h"
+
+// ---------------------------------------------------------------------------
+// 1. Records and shared steps
+// ---------------------------------------------------------------------------
+ScriptDialogRecord ScriptDialog;
+void (*ScriptWindowFrameHook)() = nullptr;
+
+namespace {
+
+constexpr int kBacklogEntries = 5;
+constexpr int kBacklogRowWidth = 56;
+
+void ReadPointer() {
+  int mx = 0, my = 0;
+  GetMousePosition(&mx, &my);
+  FrameInput.mouseX = mx;
+  FrameInput.mouseY = my;
+}
+
+// The press that closed a dialog is let go in the scene's next frames; its
+// release must not count as a second click on whatever side button now
+// lies under the pointer.
+void ForgetClosingPress() {
+  FrameInput.clickFrames = 0;
+  FrameInput.event = INPUT_NONE;
+}
+
+// The last line the backlog may show: the script's own text, never the end
+// marker or the empty rest of the table.
+int32_t LastReadableLine() {
+  int32_t last = ScriptLineCount - 1;
+  if (ScriptEndTextLine >= 0 && ScriptEndTextLine - 1 < last) last = ScriptEndTextLine - 1;
+  if (last > kScriptLineCapacity - 1) last = kScriptLineCapacity - 1;
+  return last;
+}
+
+void TakeSpriteOf(int32_t line) {
+  if (line < 0 || line >= kScriptLineCapacity) return;
+  ScriptPlayerState.speakerCharacter = ScriptLines[line].spriteCharacter;
+  ScriptPlayerState.speakerPose = ScriptLines[line].spritePose;
+  ScriptPlayer.faceHandle = GetSpeakerFace();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Backlog
+// ---------------------------------------------------------------------------
+int32_t SplitScriptLineForBacklog(int32_t line) {
+  if (line < 0 || line >= kScriptLineCapacity) return SplitScriptRows("", kBacklogRowWidth);
+  return SplitScriptRows(ScriptLines[line].text, kBacklogRowWidth);
+}
+
+void DrawBacklogText(int y, int32_t length) {
+  DrawImage(0, y, ImageHandleOf(37), 1);
+  const ColorValue white = MakeColorValue(255, 255, 255);
+  const int rows = length <= 50 ? 1 : length <= 101 ? 2 : 3;
+  for (int r = 1; r <= rows; ++r)
+    DrawTextWithFont(130, y + 5 + 30 * (r - 1), MessageRows[r], white, FontSet.messageFont, 0);
+}
+
+void RunBacklog() {
+  SetDefaultFontSize(22);
+  FrameInput.hoveredButton = 0;
+  while (BacklogFrame()) {
+  }
+}
+
+bool BacklogFrame() {
+  if (ScriptWindowFrameHook) ScriptWindowFrameHook();
+  ScriptPlayerRecord& p = ScriptPlayer;
+  FrameInputState& in = FrameInput;
+  ClearDrawTarget(nullptr);
+  in.event = INPUT_NONE;
+  PollInputEvent();
+  in.buttonCount = 3;
+  if (PumpMessages() == -1) {
+    ScriptPlaying = 0;
+    return false;
+  }
+  MoveKeyCursor();
+
+  // Newest at the bottom, up to four older lines above it.
+  for (int i = 0; i < kBacklogEntries; ++i) {
+    const int32_t line = p.backlogLine - i;
+    if (line < 0 || line >= kScriptLineCapacity) continue;
+    TakeSpriteOf(line);
+    const int32_t length = SplitScriptLineForBacklog(line);
+    if (i == 0) DrawImage(0, 0, ImageHandleOf(36), 1);
+    const int y = 480 - 120 * i;
+    DrawBacklogText(y, length);
+    DrawImageStretched(5, y + 5, 125, y + 115, p.faceHandle, 1);
+  }
+
+  ReadPointer();
+  const bool olderShown = p.backlogLine >= 5;
+  DrawSheetButton(38, 750, 50, 500, 0, 100, 3);
+  if (olderShown) DrawSheetButton(38, 750, 50, 300, 100, 100, 4);
+  DrawSheetButton(38, 750, 50, 400, 200, 100, 5);
+
+  if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
+  if (in.event == INPUT_CONFIRM) {
+    const int32_t id = in.hoveredButton;
+    if (id == 3) {
+      CloseBacklog();
+      return false;
+    }
+    if (id == 4 && olderShown) {
+      p.backlogLine -= 4;
+      in.hoveredButton = 0;
+    } else if (id == 5) {
+      const int32_t newer = p.backlogLine + 4;
+      const int32_t last = LastReadableLine();
+      p.backlogLine = newer <= last ? newer : (last > p.backlogLine ? last : p.backlogLine);
+      in.hoveredButton = 0;
+    }
+  }
+  DrawMouseCursor();
+  PresentFrame();
+  return true;
+}
+
+void CloseBacklog() {
+  SetMousePosition(400, 300);
+  SetDefaultFontSize(22);
+  const int32_t line = ScriptPlayer.currentLine;
+  TakeSpriteOf(line);
+  if (line >= 0 && line < kScriptLineCapacity)
+    SplitScriptRows(ScriptLines[line].text, ScriptPlayer.faceMode ? 56 : 60);
+  ForgetClosingPress();
+}
+
+// ---------------------------------------------------------------------------
+// 3. In-story dialog: opening it and its loop
+// ---------------------------------------------------------------------------
+void OpenScriptSaveDialog() {
+  ScriptDialogClosing = 0;
+  ScriptDialog.title = 0;
+  LocalDateTime now{};
+  if (GetLocalDateTime(&now) == 0) {
+    StoryProgress.year = now.year;
+    StoryProgress.month = now.month;
+    StoryProgress.day = now.day;
+    StoryProgress.hour = now.hour;
+    StoryProgress.minute = now.minute;
+    StoryProgress.second = now.second;
+  }
+  SetStoryMoney(StoryMoneyCopies[STORY_COPY_SCRIPT]);
+  const int32_t line = ScriptPlayer.currentLine;
+  StoryProgress.line = line;
+  // The caption is kept apart from the typewriter's row, which still has
+  // to show the partly typed line when the dialog closes.
+  SaveCaptionText[0] = '\0';
+  if (line >= 0 && line < kScriptLineCapacity) {
+    std::strncpy(SaveCaptionText, ScriptLines[line].text, kSlotCaptionSize - 1);
+    SaveCaptionText[kSlotCaptionSize - 1] = '\0';
+  }
+  LoadCatalogueImage(56);
+  // The scene has drawn its background, sprite, typed text and side panel
+  // so far this frame: that is the slot's picture.
+  SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0);
+
+  ScriptDialog.page = DIALOG_SAVE;
+  ScriptDialog.keyCursor = 0;
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+  FrameInput.buttonCount = 23;
+  RunScriptSaveLoadDialog();
+}
+
+void OpenScriptLoadDialog() {
+  LoadCatalogueImage(69);
+  ScriptDialogClosing = 0;
+  ScriptDialog.title = 0;
+  ScriptDialog.keyCursor = 0;
+  FrameInput.hoveredButton = 0;
+  FrameInput.event = INPUT_NONE;
+  ScriptDialog.page = DIALOG_LOAD;
+  FrameInput.buttonCount = 23;
+  RunScriptSaveLoadDialog();
+  // A slot past chapter 1 continues at the hub: the script the load opened
+  // is not this scene's to play from the line it had reached.
+  if (ScriptPlaying == 1 && SceneId != SCENE_SCRIPT) ScriptPlaying = 0;
+}
+
+void OpenScriptSettings() {
+  static const int32_t kPictures[] = {0, 19, 20, 21, 22, 25, 28};
+  for (int32_t id : kPictures) LoadCatalogueImage(id);
+  const int32_t openedFrom = ScriptDialog.page;
+  FrameInput.buttonCount = 40;
+  ScriptDialog.page = DIALOG_SETTINGS;
+  // The settings button's id is one of the level cells on the settings
+  // page: the release of the press that opened it must not set a level.
+  FrameInput.hoveredButton = 0;
+  FrameInput.clickFrames = 0;
+  RunScriptSaveLoadDialog();
+  ScriptDialog.page = openedFrom;
+  FrameInput.buttonCount = 23;
+  // The settings' back button closes the whole dialog, back to the script.
+  if (ScriptPlaying == 1) ScriptDialogClosing = 1;
+}
+
+void RunScriptSaveLoadDialog() {
+  while (ScriptDialogFrame()) {
+  }
+  ForgetClosingPress();
+}
+
+bool ScriptDialogFrame() {
+  if (ScriptWindowFrameHook) ScriptWindowFrameHook();
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveKeyCursor();
+  ScriptDialog.keyCursor = FrameInput.keyCursor;
+  ClearDrawTarget(nullptr);
+  ReadPointer();
+
+  switch (ScriptDialog.page) {
+    case DIALOG_SAVE: RunScriptSavePage(); break;
+    case DIALOG_LOAD: RunScriptLoadPage(); break;
+    case DIALOG_SETTINGS: RunSoundSettingsScreen(); break;
+    default: ScriptDialogClosing = 1; break;
+  }
+
+  if (PumpMessages() == -1) {
+    ScriptPlaying = 0;
+    SceneId = SCENE_QUIT;
+    return false;
+  }
+  if (ScriptPlaying == 0) {
+    SceneId = SCENE_QUIT;
+    return false;
+  }
+  if (ScriptDialogClosing) {
+    ScriptDialogClosing = 0;
+    return false;
+  }
+  if (ScriptDialog.title) {
+    SceneId = SCENE_TITLE;
+    // The title opens on its menu, not on the page the story was begun from.
+    MenuPageId = MENU_TITLE;
+    ScriptDialog.title = 0;
+    ScriptPlaying = 0;
+    return false;
+  }
+  DrawMouseCursor();
+  PresentFrame();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Save and load pages
+// ---------------------------------------------------------------------------
+namespace {
+
+struct DialogButton {
+  int32_t picture;
+  int x;
+  int y;
+  int32_t id;
+};
+constexpr DialogButton kDialogButtons[] = {
+    {65, 500, 0, 21}, {66, 620, 0, 22}, {67, 500, 30, 23}, {68, 620, 30, 24}};
+
+// Settings, title, back and end act the same on both pages.
+void ActOnDialogButton(int32_t id) {
+  if (id == 21) OpenScriptSettings();
+  if (id == 22) ScriptDialog.title = 1;
+  if (id == 23) ScriptDialogClosing = 1;
+  if (id == 24) ScriptPlaying = 0;
+}
+
+// The confirmed button of this frame, or 0.
+int32_t ConfirmedButton() {
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  return FrameInput.event == INPUT_CONFIRM ? FrameInput.hoveredButton : 0;
+}
+
+// A story saved in mid-script goes on at the line it was saved on, typed
+// out afresh; a line the script does not have leaves it at its start.
+void ResumeAtLine(int32_t line) {
+  if (line <= 0 || line >= ScriptLineCount || line >= kScriptLineCapacity ||
+      line == ScriptEndTextLine)
+    return;
+  ScriptPlayerRecord& p = ScriptPlayer;
+  p.rowCount[1] = p.rowCount[2] = p.rowCount[3] = 0;
+  p.frameCount = 0;
+  p.lineLength = ShowScriptLine(line);
+  p.typing = 1;
+}
+
+}  // namespace
+
+void DrawScriptSaveSlots() {
+  for (int32_t slot = 1; slot <= 8; ++slot) {
+    const int x = slot <= 4 ? 0 : 400;
+    const int y = 96 + 126 * ((slot - 1) % 4);
+    DrawImageButton(63, x, 400, y, 126, slot + 2);
+    DrawSaveDateSlot(slot, x, y);
+  }
+  for (const DialogButton& b : kDialogButtons) DrawImageButton(b.picture, b.x, 113, b.y, 30, b.id);
+}
+
+void RunScriptSavePage() {
+  DrawImage(0, 0, ImageHandleOf(56), 0);
+  DrawScriptSaveSlots();
+  const int32_t id = ConfirmedButton();
+  if (id >= 3 && id <= 10) {
+    StoreSaveDateSlot(id - 2);
+    WriteSaveDateFile();
+    // One save per click: the release of the same press is no second save.
+    FrameInput.clickFrames = 0;
+    return;
+  }
+  ActOnDialogButton(id);
+}
+
+void RunScriptLoadPage() {
+  DrawImage(0, 0, ImageHandleOf(69), 0);
+  DrawScriptSaveSlots();
+  const int32_t id = ConfirmedButton();
+  if (id >= 3 && id <= 10) {
+    // A slot never saved holds no story: loading it would throw the
+    // player's progress away for the opening's.
+    if (SaveSlotTable[id - 2].year < 1) return;
+    SaveSlotLoadIndex = id - 2;
+    LoadProgressSlot();
+    if (SceneId == SCENE_SCRIPT && ScriptPlaying == 1) ResumeAtLine(SaveSlotTable[id - 2].line);
+    ScriptDialogClosing = 1;
+    return;
+  }
+  ActOnDialogButton(id);
+}

@@ -1,0 +1,340 @@
+// The side buttons' backlog and in-story dialog, played headless while a
+// script runs. The backlog and the dialog are loops of their own; the player
+// acts inside them through the frame hook, one scripted step per frame.
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "archive/file_layer.h"
+#include "frame/frame_state.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "frame_extras/extras_fixture.h"
+#include "platform/kit.h"
+#include "story/script_state.h"
+#include "story/script_window.h"
+#include "support/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The player's part inside the modal loops: one step per loop frame. Input
+// set in a step reaches the loop's poll in the frame after.
+std::deque<std::function<void()>> g_steps;
+
+void HookStep() {
+  if (g_steps.empty()) {
+    ADD_FAILURE() << "the backlog or dialog is still open with nothing left to do";
+    headless::RequestClose();
+    return;
+  }
+  auto step = std::move(g_steps.front());
+  g_steps.pop_front();
+  step();
+}
+
+void Idle(int frames = 1) {
+  for (int i = 0; i < frames; ++i) g_steps.push_back([] {});
+}
+void Then(std::function<void()> f) { g_steps.push_back(std::move(f)); }
+
+// Pointer over (x, y) for a frame so the button lights, then pressed: the
+// frame after acts. Let go at once unless the click closes the loop.
+void ClickIn(int x, int y, bool closes = false) {
+  Then([=] { headless::MoveMouse(x, y); });
+  Idle();
+  Then([] { headless::PressMouse(); });
+  if (closes) {
+    Idle();  // the frame that acts and closes
+    return;
+  }
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+}
+
+constexpr int kBacklogX = 740, kBacklogY = 445;
+constexpr int kSaveX = 740, kSaveY = 520;
+constexpr int kLoadX = 740, kLoadY = 545;
+constexpr int kOlderX = 770, kOlderY = 350;
+constexpr int kNewerX = 770, kNewerY = 450;
+constexpr int kCloseX = 770, kCloseY = 550;
+constexpr int kDialogBackX = 550, kDialogBackY = 45;
+constexpr int kSettingsX = 550, kSettingsY = 15;
+constexpr int kSettingsBackX = 750, kSettingsBackY = 585;
+// In-story slot n's box (slots 1..4 left, 5..8 right).
+int SlotX(int n) { return n <= 4 ? 200 : 600; }
+int SlotY(int n) { return 96 + 126 * ((n - 1) % 4) + 60; }
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ScriptWindowTest : public ExtrasSceneTest {
+ protected:
+  void SetUp() override {
+    StartGameIn(ExtrasFolder{});
+    ScriptPlayer = ScriptPlayerRecord{};
+    ScriptPlayerState = ScriptPlayerScreenState{};
+    ScriptStaging = ScriptStagingRecord{};
+    ScriptDialog = ScriptDialogRecord{};
+    ScriptDialogClosing = 0;
+    ClearSaveSlots();
+    g_steps.clear();
+    ScriptWindowFrameHook = HookStep;
+  }
+  void TearDown() override {
+    ScriptWindowFrameHook = nullptr;
+    g_steps.clear();
+    ExtrasSceneTest::TearDown();
+  }
+
+  void Play(const std::string& script) {
+    std::ofstream(fs::path(folder_) / "DAT" / "S.txt", std::ios::binary) << script;
+    ClearScriptTables();
+    DataFileStream = OpenStreamFile("DAT\\S.txt", 0);
+    ParseScriptFile();
+    ScriptPlaying = 1;
+    StartScriptPlayback();
+    SceneId = SCENE_SCRIPT;
+  }
+
+  // Lines "L0" .. "L<n-1>", every line a sprite of its own.
+  void PlayNumberedLines(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+      s += "fg," + std::to_string(1 + i % 2) + "," + std::to_string(1 + i % 3) + "\r\nL" +
+           std::to_string(i) + "\r\n";
+    Play(s + "ed\r\nex\r\n");
+  }
+
+  static bool SceneFrame() { return RunScriptSceneFrame(); }
+
+  void TypeOut() {
+    for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptPlaying == 1; ++i) Step(SceneFrame);
+  }
+
+  void GoToLine(int32_t line) {
+    ScriptPlayer.lineLength = ShowScriptLine(line);
+    ScriptPlayer.frameCount = 0;
+    TypeOut();
+  }
+
+  // Clicks a side button; the steps queued so far play inside what it opens.
+  void ClickSide(int x, int y) {
+    Click(x, y, SceneFrame);
+    EXPECT_TRUE(g_steps.empty()) << g_steps.size() << " steps left unplayed";
+    headless::ReleaseMouse();
+  }
+
+  fs::path Dat(const char* name) const { return fs::path(folder_) / "DAT" / name; }
+};
+
+}  // namespace
+
+TEST_F(ScriptWindowTest, BacklogPagesOlderAndNewerWithinTheScriptAndClosesOnTheSameLine) {
+  PlayNumberedLines(14);
+  GoToLine(9);
+  const int32_t character = ScriptPlayerState.speakerCharacter;
+  const int32_t pose = ScriptPlayerState.speakerPose;
+
+  Then([] { EXPECT_EQ(ScriptPlayer.backlogLine, 9); });
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  ClickIn(kOlderX, kOlderY);
+  Then([] { EXPECT_EQ(ScriptPlayer.backlogLine, 5); });
+  ClickIn(kOlderX, kOlderY);
+  Then([] { EXPECT_EQ(ScriptPlayer.backlogLine, 1); });
+  // Below line 5 there is no older button to press.
+  ClickIn(kOlderX, kOlderY);
+  Then([] {
+    EXPECT_EQ(ScriptPlayer.backlogLine, 1);
+    // Entries drawn from line 1 down to line 0, none before it.
+    EXPECT_STREQ(MessageRows[1], "L0");
+  });
+  for (int32_t expected : {5, 9, 13, 13}) {
+    ClickIn(kNewerX, kNewerY);
+    Then([=] { EXPECT_EQ(ScriptPlayer.backlogLine, expected); });
+  }
+  ClickIn(kCloseX, kCloseY, true);
+  ClickSide(kBacklogX, kBacklogY);
+
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 9);
+  EXPECT_STREQ(MessageRows[1], "L9");
+  EXPECT_EQ(ScriptPlayerState.speakerCharacter, character);
+  EXPECT_EQ(ScriptPlayerState.speakerPose, pose);
+  // The close is no decide input for the story.
+  Step(SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlayer.currentLine, 9);
+}
+
+TEST_F(ScriptWindowTest, AfterTheBacklogTheCurrentRowsAreSplitForTheWindowsLayout) {
+  const std::string line58(58, 'a');
+  for (uint8_t face : {0, 1}) {
+    Play("fg,1,1\r\n" + line58 + "\r\nend\r\ned\r\nex\r\n");
+    ScriptPlayer.faceMode = face;
+    GoToLine(0);
+    ASSERT_EQ(std::strlen(MessageRows[1]), face ? 57u : 58u);
+    const std::string row1 = MessageRows[1], row2 = MessageRows[2];
+    Then([] { headless::ReleaseMouse(); });
+    ClickIn(kCloseX, kCloseY, true);
+    ClickSide(kBacklogX, kBacklogY);
+    EXPECT_EQ(row1, MessageRows[1]) << "face layout " << int(face);
+    EXPECT_EQ(row2, MessageRows[2]) << "face layout " << int(face);
+  }
+}
+
+TEST_F(ScriptWindowTest, SaveWritesTheSlotFileAndCaptureAndALoadGoesOnAtTheSavedLine) {
+  SetStoryChapter(1);
+  SetStoryMoney(3000);
+  StoryMoneyCopies[STORY_COPY_SCRIPT] = 4500;
+  OpenScriptById(2);  // the first chapter
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  ASSERT_GT(ScriptLineCount, 6);
+  GoToLine(4);
+  const std::string text = ScriptLines[4].text;
+
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  ClickIn(SlotX(3), SlotY(3));
+  Then([this] {
+    EXPECT_NE(Slurp(Dat("SAVEDATE.txt")).find("SA,3,2,4,"), std::string::npos);
+    fs::remove(Dat("SAVEDATE.txt"));
+  });
+  // A second save into the same slot rewrites the file; the dialog stays.
+  ClickIn(SlotX(3), SlotY(3));
+  Then([this] { EXPECT_TRUE(fs::exists(Dat("SAVEDATE.txt"))); });
+  ClickIn(kDialogBackX, kDialogBackY, true);
+  ClickSide(kSaveX, kSaveY);
+
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlayer.currentLine, 4);
+  EXPECT_TRUE(fs::exists(Dat("Save.bmp")));
+  EXPECT_GT(fs::file_size(Dat("Save.bmp")), 800u * 600u);
+  const SaveSlot& slot = SaveSlotTable[3];
+  EXPECT_EQ(slot.scriptId, 2);
+  EXPECT_EQ(slot.line, 4);
+  EXPECT_EQ(slot.money, 4500);
+  EXPECT_EQ(slot.chapter, 1);
+  EXPECT_GE(slot.year, 2000);
+  EXPECT_EQ(text, slot.caption);
+  const std::string file = Slurp(Dat("SAVEDATE.txt"));
+  EXPECT_NE(file.find("SA,3,2,4,"), std::string::npos);
+  EXPECT_NE(file.find("\ned"), std::string::npos);
+
+  // Read on, then load: an empty slot is passed over, slot 3 brings the
+  // story back to the saved line with the saved money.
+  GoToLine(7);
+  SetStoryMoney(10);
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  ClickIn(SlotX(5), SlotY(5));
+  Then([] {
+    EXPECT_EQ(ScriptPlayer.currentLine, 7);
+    EXPECT_EQ(StoryProgress.money, 10);
+  });
+  ClickIn(SlotX(3), SlotY(3), true);
+  ClickSide(kLoadX, kLoadY);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlayer.currentLine, 4);
+  EXPECT_EQ(StoryProgress.money, 4500);
+  EXPECT_EQ(ScriptPlayer.typing, 1);
+  TypeOut();
+  EXPECT_EQ(text, std::string(MessageRows[1]) + MessageRows[2] + MessageRows[3]);
+}
+
+TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterHandsOverToTheHub) {
+  SaveSlot& s = SaveSlotTable[2];
+  s.slot = 2;
+  s.scriptId = 4;
+  s.line = 3;
+  s.year = 2001;
+  s.chapter = 3;
+  s.money = 800;
+  PlayNumberedLines(5);
+  GoToLine(1);
+  Then([] { headless::ReleaseMouse(); });
+  ClickIn(SlotX(2), SlotY(2), true);
+  ClickSide(kLoadX, kLoadY);
+  EXPECT_EQ(SceneId, SCENE_HUB);
+  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_HUB], 3);
+  EXPECT_FALSE(Step(SceneFrame));
+}
+
+TEST_F(ScriptWindowTest, SettingsOpenFromTheDialogAndTheirBackButtonReturnsToTheScript) {
+  PlayNumberedLines(4);
+  GoToLine(2);
+  fs::remove(Dat("config.cfg"));
+  const int32_t atLevel = SettingLevelMirror[4];
+  Then([] { headless::ReleaseMouse(); });
+  ClickIn(kSettingsX, kSettingsY);
+  Then([] {
+    EXPECT_EQ(ScriptDialog.page, DIALOG_SETTINGS);
+    EXPECT_EQ(FrameInput.buttonCount, 40);
+  });
+  ClickIn(kSettingsBackX, kSettingsBackY, true);
+  ClickSide(kSaveX, kSaveY);
+  EXPECT_TRUE(fs::exists(Dat("config.cfg")));
+  EXPECT_EQ(SettingLevelMirror[4], atLevel);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlayer.currentLine, 2);
+  EXPECT_EQ(ScriptDialogClosing, 0);
+  EXPECT_TRUE(Step(SceneFrame));
+}
+
+// Every page lets the player out: a closed window, the title and the end
+// button all end the script scene and pick the scene that follows.
+TEST_F(ScriptWindowTest, ClosedWindowTitleAndEndLeaveEveryPage) {
+  struct Case {
+    const char* name;
+    int sideX, sideY;
+    std::function<void()> act;  // queued after the press that opened the page
+    int32_t scene;              // the scene chosen afterwards
+  };
+  auto close = [] { Then([] { headless::RequestClose(); }); };
+  const Case cases[] = {
+      {"backlog, closed window", kBacklogX, kBacklogY, close, SCENE_SCRIPT},
+      {"save page, closed window", kSaveX, kSaveY, close, SCENE_QUIT},
+      {"load page, closed window", kLoadX, kLoadY, close, SCENE_QUIT},
+      {"settings, closed window", kSaveX, kSaveY,
+       [&] {
+         ClickIn(kSettingsX, kSettingsY);
+         close();
+       },
+       SCENE_QUIT},
+      {"save page, title", kSaveX, kSaveY, [] { ClickIn(680, 15, true); }, SCENE_TITLE},
+      {"load page, end of the game", kLoadX, kLoadY, [] { ClickIn(680, 45, true); }, SCENE_QUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartGameIn(ExtrasFolder{});
+    ScriptDialog = ScriptDialogRecord{};
+    MenuPageId = MENU_STORY_MODE;
+    PlayNumberedLines(4);
+    GoToLine(1);
+    Then([] { headless::ReleaseMouse(); });
+    Idle();
+    c.act();
+    ClickSide(c.sideX, c.sideY);
+    EXPECT_EQ(ScriptPlaying, 0);
+    EXPECT_EQ(SceneId, c.scene);
+    if (c.scene == SCENE_TITLE) EXPECT_EQ(MenuPageId, MENU_TITLE);
+    EXPECT_FALSE(Step(SceneFrame));
+  }
+}
