@@ -6,30 +6,16 @@
 
 #include <cstdint>
 
+// NetMatchState, NetRole and the shared network codes the progression and
+// the end screens use.
+#include "netplay/netplay_state.h"
+
 inline constexpr int32_t MATCH_ROUND_LIMIT = 8;  // counted rounds
 inline constexpr int32_t MATCH_WIN_LIMIT = 3;    // won hands that end a match early
 inline constexpr int32_t FOUR_SEAT_START_POINTS = 24000;
 
 // Music played after a hand for the story opponent's reaction.
 inline constexpr int32_t REACTION_MUSIC = 18;
-
-// Network match states the progression writes.
-enum NetMatchStateValue : int32_t {
-  NET_MATCH_HAND_START = 1,
-  NET_MATCH_NEXT_DEAL = 2,
-  NET_MATCH_FINAL_STANDINGS = 3,
-  NET_MATCH_TO_TITLE = 4,
-};
-extern int32_t NetMatchState;
-// The network role: 0 local, 1 host, 2 or more a client.
-extern int32_t NetRole;
-
-// Short network message codes the progression and the end screens send.
-inline constexpr int32_t NET_GOTO_STANDINGS = 80;
-inline constexpr int32_t NET_DRAW_CONFIRMED = 77;
-inline constexpr int32_t NET_NEXT_ROUND = 81;
-inline constexpr int32_t NET_QUIT_TO_TITLE = 82;
-inline constexpr int32_t NET_PEER_READY = 98;
 
 void StartTwoSeatMatch();
 void StartFourSeatMatch();

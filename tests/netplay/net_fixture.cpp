@@ -1,0 +1,59 @@
+#include "tests/netplay/net_fixture.h"
+
+#include <cstring>
+
+#include "frame/frame_state.h"
+
+Ipv4Address Loopback(int last) {
+  return Ipv4Address{127, 0, 0, static_cast<unsigned char>(last)};
+}
+
+void NetTest::SetUp() {
+  headless::KitTest::SetUp();
+  NetConnection = NetConnectionRecord{};
+  for (Ipv4Address& p : NetPeers) p = Ipv4Address{};
+  NetShortMessage = NetShortMessageRecord{};
+  NetPendingAcks = NetPendingAcksRecord{};
+  NetReceiveRing = NetReceiveRingRecord{};
+  NetHandlers = NetHandlersRecord{};
+  NetSendText[0] = '\0';
+  NetFourSeatFlag = 0;
+  StopwatchArmed = 0;
+  NetRole = 2;
+  NetConnection.port = kTestPort;
+  SetNetBindAddress("127.0.0.1");
+  NetConnection.udpSocket = OpenUdpSocket(kTestPort);
+  SetNetBindAddress("127.0.0.2");
+  peer_ = OpenUdpSocket(kTestPort);
+  SetNetBindAddress("127.0.0.1");
+  ASSERT_GE(NetConnection.udpSocket, 0);
+  ASSERT_GE(peer_, 0);
+  NetPeers[0] = Loopback(2);
+}
+
+void NetTest::TearDown() {
+  SetNetBindAddress("");
+  headless::KitTest::TearDown();
+}
+
+void NetTest::SendFromPeer(const std::string& bytes, int size) {
+  SendUdpDatagram(peer_, Loopback(1), kTestPort, bytes.data(),
+                  size < 0 ? static_cast<int>(bytes.size()) : size);
+}
+
+void NetTest::SendFrom(const char* address, const std::string& bytes) {
+  SetNetBindAddress(address);
+  const int s = OpenUdpSocket(kTestPort);
+  SetNetBindAddress("127.0.0.1");
+  ASSERT_GE(s, 0);
+  SendUdpDatagram(s, Loopback(1), kTestPort, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::string NetTest::TakeAtPeer(int* size) {
+  char buffer[600] = {};
+  int got = -1;
+  if (IsUdpDatagramWaiting(peer_) == 1)
+    got = ReceiveUdpDatagram(peer_, nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+  if (size) *size = got;
+  return got > 0 ? std::string(buffer, strnlen(buffer, static_cast<size_t>(got))) : std::string();
+}

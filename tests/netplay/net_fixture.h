@@ -1,0 +1,27 @@
+// A headless kit with this side's socket on 127.0.0.1 and a bare far side
+// on 127.0.0.2 (the match's peer), both on one port.
+#pragma once
+
+#include <string>
+
+#include "netplay/netplay_state.h"
+#include "tests/support/headless.h"
+
+inline constexpr int kTestPort = 47321;
+
+class NetTest : public headless::KitTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sends raw bytes from the far side (or from another loopback address).
+  void SendFromPeer(const std::string& bytes, int size = -1);
+  void SendFrom(const char* address, const std::string& bytes);
+  // The next datagram the far side got: its text up to the zero and its
+  // size; size -1 when nothing came.
+  std::string TakeAtPeer(int* size = nullptr);
+
+  int peer_ = -1;
+};
+
+Ipv4Address Loopback(int last);
