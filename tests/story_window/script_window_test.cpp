@@ -338,3 +338,25 @@ TEST_F(ScriptWindowTest, ClosedWindowTitleAndEndLeaveEveryPage) {
     EXPECT_FALSE(Step(SceneFrame));
   }
 }
+
+// Slot 8's box reaches under the side buttons: letting go of the click that
+// loaded it must not count as a click on the save button below the pointer.
+TEST_F(ScriptWindowTest, TheReleaseOfTheLoadingClickOpensNothingInTheScene) {
+  SaveSlot& s = SaveSlotTable[8];
+  s.slot = 8;
+  s.scriptId = 2;
+  s.line = 3;
+  s.year = 2001;
+  s.chapter = 1;
+  PlayNumberedLines(5);
+  GoToLine(1);
+  Then([] { headless::ReleaseMouse(); });
+  ClickIn(kSaveX, kSaveY, true);
+  ClickSide(kLoadX, kLoadY);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 3);
+  Step(SceneFrame);
+  Step(SceneFrame);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 3);
+}
