@@ -18,4 +18,3 @@ void DrawLessonPageFuriten(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSuji(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageScoreDisplay(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSeating(LessonPageId page) { EmptyPage(page, LESSON_PIC_PAGE); }
-void DrawLessonPageTerminals(LessonPageId page) { EmptyPage(page, LESSON_PIC_MAT); }

@@ -79,7 +79,9 @@ TEST_F(LessonBoardTest, CalledSetsHideTheLastHandPositions) {
     const auto hiddenA = c.hiddenPos ? BoardCell(x(c.hiddenPos), 303) : shownA;
     FillHand(1, 9);
     EXPECT_NE(BoardCell(x(c.shownPos), 303), shownA);
-    if (c.hiddenPos) EXPECT_EQ(BoardCell(x(c.hiddenPos), 303), hiddenA);
+    if (c.hiddenPos) {
+      EXPECT_EQ(BoardCell(x(c.hiddenPos), 303), hiddenA);
+    }
   }
 }
 
