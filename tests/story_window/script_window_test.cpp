@@ -360,3 +360,26 @@ TEST_F(ScriptWindowTest, TheReleaseOfTheLoadingClickOpensNothingInTheScene) {
   EXPECT_EQ(ScriptPlaying, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 3);
 }
+
+TEST_F(ScriptWindowTest, TheKeyboardPicksASlotOnTheSavePage) {
+  PlayNumberedLines(4);
+  GoToLine(2);
+  Then([] {
+    headless::ReleaseMouse();
+    headless::MoveMouse(300, 50);  // over no button
+  });
+  Idle();
+  Then([] { headless::PressKey(KEY_DOWN); });
+  Then([] { headless::ReleaseKey(KEY_DOWN); });
+  Then([] { EXPECT_EQ(FrameInput.hoveredButton, 3); });
+  Then([] { headless::PressKey(KEY_RETURN); });
+  Then([] { headless::ReleaseKey(KEY_RETURN); });
+  Then([] {
+    EXPECT_EQ(SaveSlotTable[1].line, 2);
+    EXPECT_EQ(SaveSlotTable[2].year, 0);
+  });
+  ClickIn(kDialogBackX, kDialogBackY, true);
+  ClickSide(kSaveX, kSaveY);
+  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 2);
+}
