@@ -1,10 +1,30 @@
-// The network set-up scene's pages as the other areas name them when they
-// hand over to SCENE_NET_SETUP (NetSetupPage itself lives in frame_state.h).
+// The network set-up scene: choose to join or host, enter the host's address
+// and the port, meet over TCP, then start the match.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/kit.h"
+
+// NetSetupPage itself lives in frame_state.h.
 enum NetSetupPageValue : int32_t {
-  NET_PAGE_JOIN = 2,  // join a game someone hosts
-  NET_PAGE_HOST = 3,  // host a game
+  NET_PAGE_MODE = 1,   // choose to join or to host
+  NET_PAGE_JOIN = 2,   // join a game someone hosts
+  NET_PAGE_HOST = 3,   // host a game
+  NET_PAGE_START = 4,  // the frame after the meeting: the match starts
 };
+
+// The host gives up waiting for its players after this long and returns to
+// the title.
+inline constexpr int32_t NET_ACCEPT_TIMEOUT_MS = 120000;
+
+void RunNetSetupScene();  // one frame of SCENE_NET_SETUP
+void RunNetModePage();
+void RunNetJoinPage();
+void RunNetHostPage();
+void StartNetMatch();
+void DrawAddressSpinners();
+void DrawPortSpinners();
+
+// The host's address from the digits, each octet taken modulo 256.
+Ipv4Address AddressFromDigits();

@@ -1,8 +1,12 @@
 #include "tests/netplay/net_fixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "frame/frame_state.h"
+
+int TestPort(int n) { return 20000 + static_cast<int>(getpid() % 5000) * 8 + n; }
 
 Ipv4Address Loopback(int last) {
   return Ipv4Address{127, 0, 0, static_cast<unsigned char>(last)};
@@ -20,11 +24,11 @@ void NetTest::SetUp() {
   NetFourSeatFlag = 0;
   StopwatchArmed = 0;
   NetRole = 2;
-  NetConnection.port = kTestPort;
+  NetConnection.port = TestPort(0);
   SetNetBindAddress("127.0.0.1");
-  NetConnection.udpSocket = OpenUdpSocket(kTestPort);
+  NetConnection.udpSocket = OpenUdpSocket(TestPort(0));
   SetNetBindAddress("127.0.0.2");
-  peer_ = OpenUdpSocket(kTestPort);
+  peer_ = OpenUdpSocket(TestPort(0));
   SetNetBindAddress("127.0.0.1");
   ASSERT_GE(NetConnection.udpSocket, 0);
   ASSERT_GE(peer_, 0);
@@ -37,16 +41,16 @@ void NetTest::TearDown() {
 }
 
 void NetTest::SendFromPeer(const std::string& bytes, int size) {
-  SendUdpDatagram(peer_, Loopback(1), kTestPort, bytes.data(),
+  SendUdpDatagram(peer_, Loopback(1), TestPort(0), bytes.data(),
                   size < 0 ? static_cast<int>(bytes.size()) : size);
 }
 
 void NetTest::SendFrom(const char* address, const std::string& bytes) {
   SetNetBindAddress(address);
-  const int s = OpenUdpSocket(kTestPort);
+  const int s = OpenUdpSocket(TestPort(0));
   SetNetBindAddress("127.0.0.1");
   ASSERT_GE(s, 0);
-  SendUdpDatagram(s, Loopback(1), kTestPort, bytes.data(), static_cast<int>(bytes.size()));
+  SendUdpDatagram(s, Loopback(1), TestPort(0), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 std::string NetTest::TakeAtPeer(int* size) {

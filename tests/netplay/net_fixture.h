@@ -7,7 +7,9 @@
 #include "netplay/netplay_state.h"
 #include "tests/support/headless.h"
 
-inline constexpr int kTestPort = 47321;
+// Tests run in parallel processes, so each process takes its own ports:
+// port n of this process (n 0..7).
+int TestPort(int n);
 
 class NetTest : public headless::KitTest {
  protected:

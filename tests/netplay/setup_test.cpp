@@ -1,0 +1,271 @@
+// The set-up pages: spinners, the mode page, and the meeting over TCP
+// between a host on 127.0.0.1 and clients on 127.0.0.2..4 in one process,
+// each side's network records swapped in while it runs.
+#include <string>
+#include <vector>
+
+#include "frame/data_files.h"
+#include "frame/frame_state.h"
+#include "netplay/address_book.h"
+#include "netplay/net_setup.h"
+#include "netplay/net_transport.h"
+#include "tests/netplay/net_fixture.h"
+
+namespace {
+
+
+struct Side {
+  NetConnectionRecord connection;
+  Ipv4Address peers[NET_PEER_SLOTS] = {};
+  int32_t role = 0;
+  int32_t page = 0;
+  AddressBookDigits book{};
+  const char* bindAddress = "";
+};
+
+void Enter(const Side& s) {
+  NetConnection = s.connection;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) NetPeers[i] = s.peers[i];
+  NetRole = s.role;
+  NetSetupPage = s.page;
+  AddressBook = s.book;
+  SetNetBindAddress(s.bindAddress);
+}
+
+void Leave(Side& s) {
+  s.connection = NetConnection;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) s.peers[i] = NetPeers[i];
+  s.role = NetRole;
+  s.page = NetSetupPage;
+  s.book = AddressBook;
+}
+
+Side NewSide(const char* bindAddress, int32_t page, int port, int hostLast = 1) {
+  Side s;
+  s.bindAddress = bindAddress;
+  s.page = page;
+  AddressBookDigits saved = AddressBook;
+  SetAddressOctet(1, 127);
+  SetAddressOctet(2, 0);
+  SetAddressOctet(3, 0);
+  SetAddressOctet(4, hostLast);
+  SetAddressPort(port);
+  s.book = AddressBook;
+  AddressBook = saved;
+  return s;
+}
+
+void Frame() { RunNetSetupScene(); }
+
+// Points at the button, lets a frame light it, then confirms with Enter.
+void Confirm(int x, int y) {
+  headless::MoveMouse(x, y);
+  PumpMessages();
+  Frame();
+  headless::PressKey(KEY_RETURN);
+  PumpMessages();
+  Frame();
+  headless::ReleaseKey(KEY_RETURN);
+  PumpMessages();
+}
+
+constexpr int kOpenOrConnectX = 100, kOpenOrConnectY = 420;
+
+class NetSetupTest : public headless::KitTest {
+ protected:
+  void SetUp() override {
+    headless::KitTest::SetUp();
+    headless::WriteGameFile("DAT/.keep", "");
+    NetConnection = NetConnectionRecord{};
+    NetHandlers = NetHandlersRecord{};
+    NetFourSeatFlag = 0;
+    NetPlayerCount = 2;
+    NetMatchState = 0;
+    SceneId = SCENE_NET_SETUP;
+    MenuPageId = MENU_TITLE;
+    FrameInput = FrameInputState{};
+  }
+  void TearDown() override {
+    SetNetBindAddress("");
+    headless::KitTest::TearDown();
+  }
+};
+
+TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook) {
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(1));
+  Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, TestPort(1));
+
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);  // open: listening
+  ASSERT_EQ(NetConnection.accepting, 1);
+  ASSERT_EQ(NetSetupPage, NET_PAGE_HOST);
+  Leave(host);
+
+  Enter(client);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);  // connect
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetRole, 2);
+  EXPECT_EQ(MenuPageId, MENU_GALLERY);
+  EXPECT_EQ(NetPeers[0].d4, 1);
+  Leave(client);
+
+  Enter(host);
+  Frame();  // the connection is taken
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetRole, NET_ROLE_HOST);
+  EXPECT_EQ(NetConnection.accepting, 0);
+  EXPECT_EQ(NetPeers[0].d1, 127);
+  EXPECT_EQ(NetPeers[0].d4, 2);
+  EXPECT_EQ(NetPeers[1].d4, 0);
+
+  static int dealt = 0;
+  dealt = 0;
+  NetHandlers.startHostMatch = [] { ++dealt; };
+  Frame();  // the start page
+  EXPECT_EQ(dealt, 1);
+  EXPECT_EQ(SceneId, SCENE_NET_MATCH);
+  EXPECT_EQ(NetMatchState, NET_MATCH_START_TWO_SEAT);
+
+  // The written address book reads back as the digits that were used.
+  AddressBook = AddressBookDigits{};
+  ReadDataFileAt("DAT\\ADDRESS.txt", READ_ADDRESS);
+  EXPECT_EQ(AddressOctet(1), 127);
+  EXPECT_EQ(AddressOctet(4), 1);
+  EXPECT_EQ(AddressPort(), TestPort(1));
+
+  NetShortMessage = {81, {}};
+  SendShortMessage();
+  Leave(host);
+
+  Enter(client);
+  static std::vector<int32_t> got;
+  got.clear();
+  NetHandlers.twoSeatShort = [] { got.push_back(NetHandledCode); };
+  ReceiveNetMessage();
+  EXPECT_EQ(got, std::vector<int32_t>{81});
+  static int waited = 0;
+  waited = 0;
+  NetHandlers.receiveDeal = [] { waited = SceneId == SCENE_NET_MATCH ? 1 : -1; };
+  SceneId = SCENE_NET_SETUP;
+  Frame();
+  EXPECT_EQ(waited, 1);
+  EXPECT_EQ(NetMatchState, NET_MATCH_START_TWO_SEAT);
+  SendNetAck(NET_ACK_DISCARD);
+  Leave(client);
+
+  Enter(host);
+  got.clear();
+  ReceiveNetMessage();
+  EXPECT_EQ(got, std::vector<int32_t>{NET_ACK});
+}
+
+TEST_F(NetSetupTest, FourSeatHostTakesThreePlayersInTheOrderTheyCame) {
+  NetFourSeatFlag = 1;
+  NetPlayerCount = 0;  // the four-seat entry may leave any count behind
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(2));
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  for (const char* address : {"127.0.0.3", "127.0.0.2", "127.0.0.4"}) {
+    EXPECT_EQ(NetSetupPage, NET_PAGE_HOST) << address;
+    SetNetBindAddress(address);
+    ASSERT_GE(ConnectTcp(Loopback(1), TestPort(2)), 0);
+    SetNetBindAddress("127.0.0.1");
+    Frame();
+  }
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetPeers[0].d4, 3);
+  EXPECT_EQ(NetPeers[1].d4, 2);
+  EXPECT_EQ(NetPeers[2].d4, 4);
+  EXPECT_EQ(NetPlayerCount, 4);
+  Frame();
+  EXPECT_EQ(NetMatchState, NET_MATCH_START_FOUR_SEAT);
+}
+
+TEST_F(NetSetupTest, HostWaitGivesUpAfterItsTimeOutAndReturnsToTheTitle) {
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(3));
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  ASSERT_EQ(NetConnection.accepting, 1);
+  WaitMilliseconds(NET_ACCEPT_TIMEOUT_MS - 1000);
+  Frame();
+  EXPECT_EQ(SceneId, SCENE_NET_SETUP);
+  WaitMilliseconds(2000);
+  Frame();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_EQ(NetConnection.accepting, 0);
+  EXPECT_NE(NetRole, NET_ROLE_HOST);
+  SetNetBindAddress("127.0.0.2");
+  EXPECT_LT(ConnectTcp(Loopback(1), TestPort(3)), 0);  // no longer listening
+}
+
+TEST_F(NetSetupTest, ClientThatReachesNoHostStaysOnTheJoinPage) {
+  Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, TestPort(4));
+  Enter(client);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
+  EXPECT_EQ(SceneId, SCENE_NET_SETUP);
+}
+
+TEST_F(NetSetupTest, UnusablePortLeavesBothPagesAsTheyWere) {
+  for (int32_t page : {NET_PAGE_HOST, NET_PAGE_JOIN}) {
+    Side s = NewSide("127.0.0.1", page, 0);
+    Enter(s);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    EXPECT_EQ(NetSetupPage, page);
+    EXPECT_EQ(NetConnection.accepting, 0);
+    EXPECT_LT(NetConnection.udpSocket, 0);
+  }
+}
+
+TEST_F(NetSetupTest, SpinnersWrapBothWays) {
+  Side s = NewSide("127.0.0.1", NET_PAGE_JOIN, 0);
+  Enter(s);
+  struct Case { int x, y; int32_t* digit; int32_t before, after; };
+  const std::vector<Case> cases = {
+      {70, 85, &AddressBook.port[0], 0, 9},        // port digit 1 down
+      {70, 85, &AddressBook.port[0], 1, 0},
+      {310, 175, &AddressBook.port[4], 9, 0},      // port digit 5 up
+      {60, 290, &AddressBook.address[0], 0, 9},    // address digit 1 down
+      {560, 350, &AddressBook.address[11], 9, 0},  // address digit 12 up
+      {480, 350, &AddressBook.address[9], 4, 5},
+  };
+  for (const Case& c : cases) {
+    *c.digit = c.before;
+    Confirm(c.x, c.y);
+    EXPECT_EQ(*c.digit, c.after) << c.x << "," << c.y;
+  }
+}
+
+TEST(NetSetupDigits, OctetsAreTakenModulo256) {
+  struct Case { int32_t d[3]; unsigned char octet; };
+  for (const Case& c : {Case{{2, 5, 6}, 0}, Case{{9, 9, 9}, 231}, Case{{1, 2, 7}, 127}}) {
+    for (int i = 0; i < 3; ++i) AddressBook.address[i] = c.d[i];
+    EXPECT_EQ(AddressFromDigits().d1, c.octet);
+  }
+  for (int32_t& p : AddressBook.port) p = 0;
+  EXPECT_EQ(AddressPort(), 0);
+}
+
+TEST_F(NetSetupTest, ModePageActsOnAnyEventFromConfirmOn) {
+  NetSetupPage = NET_PAGE_MODE;
+  headless::MoveMouse(440, 455);  // host
+  PumpMessages();
+  Frame();
+  FrameInput.event = INPUT_CANCEL;  // 6: above confirm
+  RunNetModePage();
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  EXPECT_EQ(FrameInput.hoveredButton, 0);
+
+  NetSetupPage = NET_PAGE_MODE;
+  FrameInput.event = INPUT_NONE;
+  headless::MoveMouse(750, 580);  // back
+  PumpMessages();
+  Frame();
+  FrameInput.event = INPUT_CONFIRM;
+  RunNetModePage();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+}
+
+}  // namespace
