@@ -66,7 +66,9 @@ TEST_F(NetTest, LongTextTravelsIn512BytesAndRoundTripsIntoTheStateHandler) {
   int size = 0;
   const std::string text = TakeAtPeer(&size);
   EXPECT_EQ(size, 512);
-  SendFromPeer(text, 512);
+  std::string datagram = text;
+  datagram.resize(512, '\0');
+  SendFromPeer(datagram);
   ReceiveNetMessage();
   ASSERT_EQ(gCalls, std::vector<std::string>{"state"});
   EXPECT_EQ(GetDealField(0), 73);
@@ -99,7 +101,8 @@ TEST_F(NetTest, LeftoversAfterTheZeroAreIgnored) {
   std::string bytes = "80,0,0,0,0,0,0";
   bytes += '\0';
   bytes += TextOfLength(80, 21);
-  SendFromPeer(bytes, 100);
+  bytes.resize(100, '\0');
+  SendFromPeer(bytes);
   ReceiveNetMessage();
   EXPECT_EQ(gCalls, std::vector<std::string>{"two:80"});
 }
