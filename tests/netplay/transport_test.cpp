@@ -270,3 +270,19 @@ TEST(NetRing, StoringFromTheLastRecordWrapsToTheFirst) {
   EXPECT_EQ(NetReceiveRing.moves[0][1], 7);
   EXPECT_TRUE(IsRepeatedNetMove(3, 7, 8, true));
 }
+
+TEST_F(NetTest, ResendOfAMediumTextSendsTheWholeText) {
+  NetMediumBuffer[0] = 12;
+  for (int i = 1; i < 42; ++i) NetMediumBuffer[i] = 50 + i;
+  SendMediumMessage();
+  int sentSize = 0;
+  const std::string sent = TakeAtPeer(&sentSize);
+  ASSERT_GT(sentSize, 100);
+  SetNetAckPending(NET_ACK_ITEMS_DONE);
+  ResendPendingMessage();
+  WaitMilliseconds(1001);
+  ResendPendingMessage();
+  int size = 0;
+  EXPECT_EQ(TakeAtPeer(&size), sent);
+  EXPECT_EQ(size, sentSize);
+}
