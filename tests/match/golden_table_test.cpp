@@ -2,10 +2,6 @@
 // assets: the opening deal, a hand in progress with melds and a riichi, and a
 // late hand with long rivers. Stored at half size; compared with a tolerance.
 // HZ_UPDATE_GOLDEN=1 rewrites them.
-#include <png.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,79 +11,14 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/score_digits.h"
-#include "support/headless.h"
+#include "support/golden_picture.h"
 
 namespace {
 
-constexpr int kW = 400;
-constexpr int kH = 300;
-
-// The back screen at half size, 8-bit RGB, each pixel the mean of a 2 x 2 block.
-std::vector<uint8_t> HalfSizeScreen() {
-  const uint16_t* px = GetBackScreenPixels();
-  std::vector<uint8_t> out(kW * kH * 3);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      int sum[3] = {0, 0, 0};
-      for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-          const uint16_t v = px[(2 * y + dy) * 800 + 2 * x + dx];
-          sum[0] += ((v >> 11) & 31) * 255 / 31;
-          sum[1] += ((v >> 5) & 63) * 255 / 63;
-          sum[2] += (v & 31) * 255 / 31;
-        }
-      }
-      for (int c = 0; c < 3; ++c) out[(y * kW + x) * 3 + c] = static_cast<uint8_t>(sum[c] / 4);
-    }
-  }
-  return out;
-}
-
-bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  if (image.width != kW || image.height != kH) {
-    png_image_free(&image);
-    return false;
-  }
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
-
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kW;
-  image.height = kH;
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
-// Pixels whose channels differ by more than 24 levels; at most 0.5 % may.
+// A pixel is off when a channel differs by more than 24 levels; at most 0.5 % may be.
 void ExpectMatchesGolden(const std::string& name) {
-  const std::vector<uint8_t> shot = HalfSizeScreen();
-  headless::DumpScreen("match_golden_" + name);
-  const std::string golden = std::string(HZ_SOURCE_DIR) + "/tests/match/golden/" + name + ".png";
-  const char* update = std::getenv("HZ_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    ASSERT_TRUE(WritePng(golden, shot));
-    return;
-  }
-  std::vector<uint8_t> want;
-  ASSERT_TRUE(ReadPng(golden, want)) << golden << " (HZ_UPDATE_GOLDEN=1 writes it)";
-  int off = 0;
-  for (size_t i = 0; i < shot.size(); i += 3) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(int(shot[i + c]) - int(want[i + c])) > 24) {
-        ++off;
-        break;
-      }
-    }
-  }
-  EXPECT_LE(off, kW * kH / 200) << name << ": " << off << " pixels differ";
+  EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match/golden/" + name + ".png", 2, {24, 5},
+                                    "match_golden_" + name));
 }
 
 class GoldenTableTest : public MatchTest {

@@ -1,12 +1,13 @@
-// Golden pictures: the back screen, halved to 400 x 300 by averaging 2 x 2
-// blocks, against a PNG kept in tests/match_end/golden. A pixel differs when
-// a channel is off by more than 40 of 255; up to 1% of pixels may differ
-// (font rasterisers vary). HZ_UPDATE_GOLDEN=1 in the environment rewrites the
-// golden instead of comparing.
+// Golden pictures of the hand-end screens, kept in tests/match_end/golden at
+// half size. Looser than the table's: a pixel is off when a channel differs
+// by more than 40 of 255, and up to 1 % may be.
 #pragma once
 
 #include <string>
 
-#include <gtest/gtest.h>
+#include "support/golden_picture.h"
 
-::testing::AssertionResult ScreenMatchesGolden(const std::string& name);
+inline ::testing::AssertionResult ScreenMatchesGolden(const std::string& name) {
+  return golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_end/golden/" + name + ".png", 2, {40, 10},
+                               "match_end_" + name);
+}

@@ -1,8 +1,15 @@
-// Golden pictures: the back screen at half size compared with a stored PNG
-// under a tolerance; HZ_UPDATE_GOLDEN=1 writes the PNG instead.
+// The rules book's golden picture: stored at half size; a pixel is off when a
+// channel differs by more than 24 levels, and at most 0.5 % may be.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
+#include "support/golden_picture.h"
+
 // Empty when the screen matches (or the golden was rewritten); else why not.
-std::string CompareWithGolden(const std::string& goldenPath);
+inline std::string CompareWithGolden(const std::string& goldenPath) {
+  const ::testing::AssertionResult r = golden::ScreenMatches(
+      goldenPath, 2, {24, 5}, "story_book_" + std::filesystem::path(goldenPath).stem().string());
+  return r ? std::string() : std::string(r.message());
+}
