@@ -112,6 +112,52 @@ std::vector<int> CountTableTiles(bool includeCurrent) {
   return n;
 }
 
+void CheckTileTotals(const std::vector<int>& n, const FailFn& fail) {
+  int total = 0;
+  for (int c = 0; c < TILE_COUNT_CELLS; ++c) {
+    total += n[c];
+    if (IsPlainTile(c) && n[c] != 4) fail("code " + std::to_string(c) + " counted " + std::to_string(n[c]));
+  }
+  if (total != WALL_TILES) fail("tiles counted " + std::to_string(total));
+}
+
+void CheckBroadcastCopies(const FailFn& fail) {
+#define HZ_COPIES_EQUAL(set) \
+  if (!(set).AllEqual()) fail(#set " copies differ")
+  HZ_COPIES_EQUAL(gSeatMode);
+  HZ_COPIES_EQUAL(gDealerSeat);
+  HZ_COPIES_EQUAL(gSeatCharacter);
+  HZ_COPIES_EQUAL(gActingSeat);
+  HZ_COPIES_EQUAL(gTurnPhase);
+  HZ_COPIES_EQUAL(gSeatIsComputer);
+  HZ_COPIES_EQUAL(gScores);
+  HZ_COPIES_EQUAL(gSideTotals);
+  HZ_COPIES_EQUAL(gRiichiSticks);
+  HZ_COPIES_EQUAL(gHonba);
+  HZ_COPIES_EQUAL(gRoundsPlayed);
+  HZ_COPIES_EQUAL(gRoundNumber);
+  HZ_COPIES_EQUAL(gSideWins);
+  HZ_COPIES_EQUAL(gPresetDealFlag);
+  HZ_COPIES_EQUAL(gSpecialCopyRule);
+  HZ_COPIES_EQUAL(gDoraIndicators);
+  HZ_COPIES_EQUAL(gIndicatorRevealed);
+  HZ_COPIES_EQUAL(gWall);
+  HZ_COPIES_EQUAL(gCurrentTile);
+  HZ_COPIES_EQUAL(gDiscardCount);
+  HZ_COPIES_EQUAL(gScoreDigits);
+  HZ_COPIES_EQUAL(gMeldCount);
+  HZ_COPIES_EQUAL(gMeldTiles);
+  HZ_COPIES_EQUAL(gWaitTable);
+  HZ_COPIES_EQUAL(gYakuList);
+  HZ_COPIES_EQUAL(gTsumoFlag);
+  HZ_COPIES_EQUAL(gWinnerSeat);
+  HZ_COPIES_EQUAL(gChiPartnerMarks);
+  HZ_COPIES_EQUAL(gKanCandidateMarks);
+  HZ_COPIES_EQUAL(gRiichiDiscardMarks);
+  if (gYakuInputs.chankan == 0) HZ_COPIES_EQUAL(gCallOptions);
+#undef HZ_COPIES_EQUAL
+}
+
 void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   auto fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
   const int32_t phase = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN);
@@ -125,13 +171,7 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   if (!ended && MatchSubState == MATCH_PLAY_TWO_SEAT) {
     // The current tile is held while its seat chooses a discard.
     const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL;
-    const std::vector<int> n = CountTableTiles(held);
-    int total = 0;
-    for (int c = 0; c < TILE_COUNT_CELLS; ++c) {
-      total += n[c];
-      if (IsPlainTile(c) && n[c] != 4) fail("code " + std::to_string(c) + " counted " + std::to_string(n[c]));
-    }
-    if (total != WALL_TILES) fail("tiles counted " + std::to_string(total));
+    CheckTileTotals(CountTableTiles(held), fail);
   }
 
   const int32_t discards = gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE);
@@ -153,41 +193,8 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   //    1 by the two table drawings (two sets, checked against each other).
   // The riichi sticks need none: the two-seat drawing shows ten or more as 9
   // without storing 9 in its copy.
-#define HZ_COPIES_EQUAL(set) \
-  if (!(set).AllEqual()) fail(#set " copies differ")
-  HZ_COPIES_EQUAL(gSeatMode);
-  HZ_COPIES_EQUAL(gDealerSeat);
-  HZ_COPIES_EQUAL(gSeatCharacter);
-  HZ_COPIES_EQUAL(gActingSeat);
-  HZ_COPIES_EQUAL(gTurnPhase);
-  HZ_COPIES_EQUAL(gSeatIsComputer);
-  HZ_COPIES_EQUAL(gScores);
-  HZ_COPIES_EQUAL(gSideTotals);
-  HZ_COPIES_EQUAL(gRiichiSticks);
-  HZ_COPIES_EQUAL(gHonba);
-  HZ_COPIES_EQUAL(gRoundsPlayed);
-  HZ_COPIES_EQUAL(gRoundNumber);
-  HZ_COPIES_EQUAL(gSideWins);
-  HZ_COPIES_EQUAL(gPresetDealFlag);
-  HZ_COPIES_EQUAL(gPresetDealTable);
-  HZ_COPIES_EQUAL(gSpecialCopyRule);
-  HZ_COPIES_EQUAL(gDoraIndicators);
-  HZ_COPIES_EQUAL(gIndicatorRevealed);
-  HZ_COPIES_EQUAL(gWall);
-  HZ_COPIES_EQUAL(gCurrentTile);
-  HZ_COPIES_EQUAL(gDiscardCount);
-  HZ_COPIES_EQUAL(gScoreDigits);
-  HZ_COPIES_EQUAL(gMeldCount);
-  HZ_COPIES_EQUAL(gMeldTiles);
-  HZ_COPIES_EQUAL(gWaitTable);
-  HZ_COPIES_EQUAL(gYakuList);
-  HZ_COPIES_EQUAL(gTsumoFlag);
-  HZ_COPIES_EQUAL(gWinnerSeat);
-  HZ_COPIES_EQUAL(gChiPartnerMarks);
-  HZ_COPIES_EQUAL(gKanCandidateMarks);
-  HZ_COPIES_EQUAL(gRiichiDiscardMarks);
-  if (gYakuInputs.chankan == 0) HZ_COPIES_EQUAL(gCallOptions);
-#undef HZ_COPIES_EQUAL
+  CheckBroadcastCopies(fail);
+  if (!gPresetDealTable.AllEqual()) fail("gPresetDealTable copies differ");
   if (gRoundNumber.Read(RoundNumberCopy::TWO_SEAT_TABLE) != gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS) + 1)
     fail("round number is not rounds played + 1");
 

@@ -29,6 +29,14 @@ int StepMatchUntil(std::initializer_list<int32_t> states, int limit);
 // `problems` with the step number.
 void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems);
 
+// Checks both tables' invariants share; failures go to `fail`.
+using FailFn = std::function<void(const std::string&)>;
+// Every plain tile code counted four times, WALL_TILES in all.
+void CheckTileTotals(const std::vector<int>& counts, const FailFn& fail);
+// The broadcast values both tables write agree in every copy (the call
+// options only outside a robbed kan, whose ron offer reaches one menu).
+void CheckBroadcastCopies(const FailFn& fail);
+
 // Per-code tile totals over hands, the current tile (while it is held),
 // melds, uncalled river entries and the live and dead wall.
 std::vector<int> CountTableTiles(bool includeCurrent);

@@ -101,13 +101,7 @@ void CheckFourSeatInvariants(int step, std::vector<std::string>& problems) {
     // kan's declarer while a robbing win is offered.
     const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL ||
                       (phase == TURN_CLAIMS && gYakuInputs.chankan == 1);
-    const std::vector<int> n = CountFourSeatTiles(held);
-    int total = 0;
-    for (int c = 0; c < TILE_COUNT_CELLS; ++c) {
-      total += n[c];
-      if (IsPlainTile(c) && n[c] != 4) fail("code " + std::to_string(c) + " counted " + std::to_string(n[c]));
-    }
-    if (total != WALL_TILES) fail("tiles counted " + std::to_string(total));
+    CheckTileTotals(CountFourSeatTiles(held), fail);
   }
 
   const int32_t discards = gDiscardCount.Read(DiscardCountCopy::FOUR_SEAT_TABLE);
@@ -124,40 +118,7 @@ void CheckFourSeatInvariants(int step, std::vector<std::string>& problems) {
   //    menu only;
   //  - the four-seat rivers: only the drawing copy marks a called discard;
   //  - rounds played: from 0 in some copies, from 1 in the tables' drawing.
-#define HZ_COPIES_EQUAL(set) \
-  if (!(set).AllEqual()) fail(#set " copies differ")
-  HZ_COPIES_EQUAL(gSeatMode);
-  HZ_COPIES_EQUAL(gDealerSeat);
-  HZ_COPIES_EQUAL(gSeatCharacter);
-  HZ_COPIES_EQUAL(gActingSeat);
-  HZ_COPIES_EQUAL(gTurnPhase);
-  HZ_COPIES_EQUAL(gSeatIsComputer);
-  HZ_COPIES_EQUAL(gScores);
-  HZ_COPIES_EQUAL(gSideTotals);
-  HZ_COPIES_EQUAL(gRiichiSticks);
-  HZ_COPIES_EQUAL(gHonba);
-  HZ_COPIES_EQUAL(gRoundsPlayed);
-  HZ_COPIES_EQUAL(gRoundNumber);
-  HZ_COPIES_EQUAL(gSideWins);
-  HZ_COPIES_EQUAL(gPresetDealFlag);
-  HZ_COPIES_EQUAL(gSpecialCopyRule);
-  HZ_COPIES_EQUAL(gDoraIndicators);
-  HZ_COPIES_EQUAL(gIndicatorRevealed);
-  HZ_COPIES_EQUAL(gWall);
-  HZ_COPIES_EQUAL(gCurrentTile);
-  HZ_COPIES_EQUAL(gDiscardCount);
-  HZ_COPIES_EQUAL(gScoreDigits);
-  HZ_COPIES_EQUAL(gMeldCount);
-  HZ_COPIES_EQUAL(gMeldTiles);
-  HZ_COPIES_EQUAL(gWaitTable);
-  HZ_COPIES_EQUAL(gYakuList);
-  HZ_COPIES_EQUAL(gTsumoFlag);
-  HZ_COPIES_EQUAL(gWinnerSeat);
-  HZ_COPIES_EQUAL(gChiPartnerMarks);
-  HZ_COPIES_EQUAL(gKanCandidateMarks);
-  HZ_COPIES_EQUAL(gRiichiDiscardMarks);
-  if (gYakuInputs.chankan == 0) HZ_COPIES_EQUAL(gCallOptions);
-#undef HZ_COPIES_EQUAL
+  CheckBroadcastCopies(fail);
   if (gRoundNumber.Read(RoundNumberCopy::FOUR_SEAT_TABLE) != gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS) + 1)
     fail("round number is not rounds played + 1");
   for (int s = 1; s <= 4; ++s) {
