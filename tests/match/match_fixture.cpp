@@ -50,12 +50,7 @@ void StopGame() {
   gKitUp = false;
 }
 
-void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
-  SeedGameRandom(seed);
-  SeedKitRandom(seed);
-  ResetAllMatchState();
-  ResetMatchPlayState();
-  // The rules modules' own records, as a fresh run has them.
+void ResetRulesRecords() {
   gYakuInputs = YakuInputs{};
   gHandAnalysis = HandAnalysis{};
   gTsumoFlag = {};
@@ -69,6 +64,14 @@ void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
   gKanCandidateMarks = {};
   gRiichiDiscardMarks = {};
   InstallMatchHooks();
+}
+
+void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
+  SeedGameRandom(seed);
+  SeedKitRandom(seed);
+  ResetAllMatchState();
+  ResetMatchPlayState();
+  ResetRulesRecords();
   BroadcastSeatMode(SEAT_MODE_TWO);
   BroadcastSeatCharacter(1, 1);
   BroadcastSeatCharacter(6, 2);

@@ -17,6 +17,10 @@
 int StartGameHeadless();
 void StopGame();
 
+// The rules modules' own records as a fresh run has them, and the match's
+// hooks installed; a match set-up calls it after the match resets.
+void ResetRulesRecords();
+
 // Both random generators seeded, a two-seat match set up to start on the next
 // RunMatchScene: seat 1 character 1, seat 2 character 6, watch mode or not.
 void SetUpTwoSeatMatch(uint32_t seed, bool watch);
