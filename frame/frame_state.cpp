@@ -13,7 +13,7 @@ AddonPackFlags AddonPacks;
 uint8_t EditionFlag = 0;
 int32_t DataFileStream = 0;
 
-uint8_t ScriptPlaying = 0;
+uint8_t ScriptActive = 0;
 uint8_t ReplayMode = 0;
 int32_t NetSetupPage = 0;
 uint8_t NetFourSeatFlag = 0;

@@ -81,7 +81,6 @@ struct FrameInputState {
   int32_t heldFrames = 0;       // frames the left button has been held without a break
   int32_t completedClicks = 0;  // finished presses of 1..1000 frames, never reset, at most 1000
   int32_t clickFrames = 0;      // frames of the current press once a click has completed
-  int32_t scriptHoveredButton = 0;  // written by the script scene only (3 = text area)
 };
 extern FrameInputState FrameInput;
 
@@ -127,7 +126,7 @@ extern int32_t DataFileStream;
 // 4. Values of the story and network areas that the frame writes
 //    (their own code reads them; they live here so the frame links alone)
 // ---------------------------------------------------------------------------
-extern uint8_t ScriptPlaying;     // 1 while the script scene plays a script
+extern uint8_t ScriptActive;     // 1 while the script scene plays a script
 extern uint8_t ReplayMode;        // 1: a story match event returns to the script (extras replay)
 extern int32_t NetSetupPage;      // page of the network set-up scene
 extern uint8_t NetFourSeatFlag;   // the four-seat flag of NetMatchFlags
@@ -144,5 +143,6 @@ struct ScriptPlayerScreenState {
   int32_t speakerPose = 0;
   int32_t backgroundPictureId = 0;  // PictureCatalogue id, 0 before any background
   int32_t animationFrame = 0;       // the effect command's frame counter
+  int32_t sideHover = 0;            // side button under the pointer (3 = the text area); the input poll reads it
 };
 extern ScriptPlayerScreenState ScriptPlayerState;

@@ -79,7 +79,7 @@ void PollInputEvent() {
     if (InClickRange(in.clickFrames)) in.event = INPUT_CLICK;
   }
 
-  if (ScriptPlaying == 1 && in.scriptHoveredButton == 3 && in.heldFrames >= 1 &&
+  if (ScriptActive == 1 && ScriptPlayerState.sideHover == 3 && in.heldFrames >= 1 &&
       in.heldFrames <= kMaxStoryPressFrames)
     in.event = INPUT_STORY_PRESS;
 }

@@ -9,7 +9,7 @@
 
 // Scene handlers reached by DispatchScene.
 void RunMatchScene();           // scene 2: one step per call
-void RunScriptScene();          // scene 3: own loop while ScriptPlaying
+void RunScriptScene();          // scene 3: own loop while ScriptActive
 void RunAdventureHub();         // scene 4: own loop
 void RunQuizScene();            // scene 7: one problem per call
 void RunNetSetupScene();        // scene 8: one frame per call

@@ -45,7 +45,7 @@ void RunMovieScene() {
     case MOVIE_ENDING: PlayMovieThenHub("YZMED.wmv"); break;
     case MOVIE_RESUME_SCRIPT:
       SceneId = SCENE_SCRIPT;
-      ScriptPlaying = 1;
+      ScriptActive = 1;
       break;
     default: break;
   }

@@ -16,6 +16,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"
+#include "story/script_window.h"
 
 // ---------------------------------------------------------------------------
 // 1. Settings and the level tables
@@ -30,7 +31,6 @@ int32_t ExtrasSection = 0;
 int32_t ExtrasEditGroup = 0;
 int32_t ExtrasEditValue[9];
 int32_t ExtrasFrameHover = 0;
-uint8_t ScriptDialogClosing = 0;
 
 namespace {
 
@@ -386,7 +386,7 @@ void RunSoundSettingsScreen() {
     if (id >= 3 && id <= 12) in.hoveredButton = 0;
   } else if (id == 23) {
     WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg");
-    ScriptDialogClosing = 1;
+    ScriptDialog.dialogBack = 1;
   }
   in.event = INPUT_NONE;
   WaitMilliseconds(300);

@@ -56,9 +56,6 @@ extern int32_t ExtrasEditGroup;       // 0 none, 2 BGM, 3 SE, 4 RE, 5 AT, 6 scre
 extern int32_t ExtrasEditValue[9];    // the keyboard's choice per group
 extern int32_t ExtrasFrameHover;      // hovered id at the start of the frame; clicks act on it
 
-// Set by the reduced screen's back button: the story's dialog closes its page.
-extern uint8_t ScriptDialogClosing;
-
 void InitExtrasScreen();       // before MenuPageId := MENU_EXTRAS
 void RunExtrasScreen();        // one frame, inside the title loop
 void RunSoundSettingsScreen(); // one frame, inside the story's dialog loop

@@ -139,7 +139,7 @@ void RunShortTitleMenu() {
       StoryProgress.slot = 0;
       StoryProgress.scriptId = 23;
       ParseScriptFile();
-      ScriptPlaying = 1;
+      ScriptActive = 1;
       StartScriptPlayback();
       SceneId = SCENE_SCRIPT;
       break;

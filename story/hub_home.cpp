@@ -43,7 +43,7 @@ void StartEndingScript() {
   AddonPictureMode = 0;
   ClearScriptTables();
   OpenScriptById(kEndingScript);
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   StartScriptPlayback();
   gHubFlags.scriptStarted = 1;
 }

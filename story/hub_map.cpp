@@ -295,6 +295,6 @@ void StartChapterFromMap(int32_t chapter) {
   ClearScriptTables();
   SetStoryChapterEverywhere(chapter);
   OpenScriptById(chapter + 1);
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   StartScriptPlayback();
 }

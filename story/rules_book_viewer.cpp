@@ -37,12 +37,12 @@ RulesViewerStateRecord& V = RulesViewerState;
 
 // The script scene's input flags as they were before the viewer borrowed
 // them; given back on leaving, so the title's clicks act on the press again.
-uint8_t gSavedScriptPlaying = 0;
+uint8_t gSavedScriptActive = 0;
 int32_t gSavedScriptHover = 0;
 
 void GiveBackScriptInput() {
-  ScriptPlaying = gSavedScriptPlaying;
-  FrameInput.scriptHoveredButton = gSavedScriptHover;
+  ScriptActive = gSavedScriptActive;
+  ScriptPlayerState.sideHover = gSavedScriptHover;
 }
 
 void DrawCatalogue(int id, int x, int y) { DrawImage(x, y, ImageHandleOf(id), 1); }
@@ -262,9 +262,9 @@ void StartRulesBookViewer() {
   GetExplanationPicture(kTextFrame);
   GetExplanationPicture(kTextBackground);
   GetExplanationPicture(kTopicTitles);
-  gSavedScriptPlaying = ScriptPlaying;
-  gSavedScriptHover = FrameInput.scriptHoveredButton;
-  ScriptPlaying = 1;  // lends the viewer the script scene's held-press input
+  gSavedScriptActive = ScriptActive;
+  gSavedScriptHover = ScriptPlayerState.sideHover;
+  ScriptActive = 1;  // lends the viewer the script scene's held-press input
   V.lineTyping = 1;
   V.keyCopy = 0;
   FrameInput.hoveredButton = 0;
@@ -356,7 +356,7 @@ void RunRulesTextPage(int titleIndex, int bookPage) {
     DrawFinishedLine(length);
   }
 
-  FrameInput.scriptHoveredButton = 3;
+  ScriptPlayerState.sideHover = 3;
   DrawImageButton(kBackId, 720, 75, 570, 30, kTextBackButton);
   DrawRulesBookPage(bookPage, V.bookLine);
 

@@ -55,7 +55,7 @@ void RewriteCgFlagFile() { WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt");
 
 // Leaving the script for another scene: the scene's loop ends with the frame.
 void LeaveScriptFor(int32_t scene) {
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   SceneId = scene;
   FrameInput.hoveredButton = 0;
   FrameInput.event = INPUT_NONE;
@@ -107,7 +107,7 @@ void OpenScriptById(int32_t scriptId) {
   DataFileStream = file ? OpenStreamFile(file, 0) : 0;
   StoryProgress.scriptId = scriptId;
   ParseScriptFile();
-  ScriptPlaying = 1;
+  ScriptActive = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -130,7 +130,7 @@ void StartNewStory() {
   DataFileStream = OpenStreamFile(kScriptFiles[1], 0);
   StoryProgress.scriptId = 1;
   ParseScriptFile();
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   StartScriptPlayback();
   SceneId = SCENE_SCRIPT;
 }
@@ -190,7 +190,7 @@ void RunStoryMatchEvent() {
     SceneId = SCENE_SCRIPT;
     return;
   }
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   PlayBgm(2);
   // The launch shows the versus screen while the match's pictures load; it
   // reports ready after a second at the earliest.
@@ -225,7 +225,7 @@ void RunScriptEvent(int32_t event) {
     case EVENT_QUIZ_POINTS:
     case EVENT_QUIZ_WAITS:
       DealQuizProblems();
-      ScriptPlaying = 0;
+      ScriptActive = 0;
       StartScriptedFourSeatMatch();
       QuizEpisodeState = EPISODE_QUIZ_RUNNING;
       QuizProblemList.quizKind = event == EVENT_QUIZ_POINTS ? QUIZ_POINTS : QUIZ_WAITS;
@@ -234,7 +234,7 @@ void RunScriptEvent(int32_t event) {
     case EVENT_EPISODE_MATCH_2:
     case EVENT_EPISODE_MATCH_3:
     case EVENT_EPISODE_MATCH_4:
-      ScriptPlaying = 0;
+      ScriptActive = 0;
       StartScriptedFourSeatMatch();
       QuizEpisodeState = event == EVENT_EPISODE_MATCH_1   ? 81
                          : event == EVENT_EPISODE_MATCH_2 ? 82
@@ -268,7 +268,7 @@ void RunScriptEvent(int32_t event) {
       break;
     }
     case EVENT_EPISODE_DONE:
-      ScriptPlaying = 0;
+      ScriptActive = 0;
       SceneId = SCENE_EXTRA_SCENARIOS;
       if (SpecialEpisode >= 1 && SpecialEpisode <= 4)
         FlagChapterPictures(10 + SpecialEpisode, SpecialEpisode == 4 ? 40 : 30);

@@ -48,7 +48,7 @@ bool PastLastLine(int32_t line) {
 }
 
 void LeaveScriptToTitle() {
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   SceneId = SCENE_TITLE;
   MenuPageId = MENU_TITLE;
   FrameInput.hoveredButton = 0;
@@ -98,7 +98,7 @@ void StartScriptPlayback() {
   ScriptPlayer.currentLine = 0;
   ScriptPlayer.commandBackgroundId = 0;
   ScriptPlayer.lineLength = ShowScriptLine(0);
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   ScriptPlayer.typing = 1;
   FrameInput.event = INPUT_NONE;
 }
@@ -227,8 +227,8 @@ bool RunScriptSceneFrame() {
   DrawImage(0, 0, p.backgroundHandle, 1);
   DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
 
-  if (FrameInput.scriptHoveredButton <= kSideHoverNone) HandleScriptAdvance();
-  if (ScriptPlaying != 1) {
+  if (ScriptPlayerState.sideHover <= kSideHoverNone) HandleScriptAdvance();
+  if (ScriptActive != 1) {
     // The advance ran into an event or the end of the script.
     DrawMouseCursor();
     PresentFrame();
@@ -296,11 +296,11 @@ bool RunScriptSceneFrame() {
   WaitMilliseconds(10);
   DrawMouseCursor();
   PresentFrame();
-  return ScriptPlaying == 1;
+  return ScriptActive == 1;
 }
 
 void RunScriptScene() {
-  while (ScriptPlaying == 1) {
+  while (ScriptActive == 1) {
     if (!RunScriptSceneFrame()) break;
   }
 }
@@ -344,7 +344,7 @@ void RunScriptSideButtons() {
   FrameInput.mouseX = mx;
   FrameInput.mouseY = my;
   DrawImage(5, 435, ImageHandleOf(30), 1);
-  int32_t& hover = FrameInput.scriptHoveredButton;
+  int32_t& hover = ScriptPlayerState.sideHover;
   hover = kSideHoverNone;
   for (const SideButton& b : kSideButtons) {
     const bool over = mx >= 730 && mx <= 791 && my >= b.y && my <= b.y + 20;

@@ -96,7 +96,7 @@ bool BacklogFrame() {
   PollInputEvent();
   in.buttonCount = 3;
   if (PumpMessages() == -1) {
-    ScriptPlaying = 0;
+    ScriptActive = 0;
     return false;
   }
   MoveKeyCursor();
@@ -155,8 +155,8 @@ void CloseBacklog() {
 // 3. In-story dialog: opening it and its loop
 // ---------------------------------------------------------------------------
 void OpenScriptSaveDialog() {
-  ScriptDialogClosing = 0;
-  ScriptDialog.title = 0;
+  ScriptDialog.dialogBack = 0;
+  ScriptDialog.dialogTitle = 0;
   LocalDateTime now{};
   if (GetLocalDateTime(&now) == 0) {
     StoryProgress.year = now.year;
@@ -191,8 +191,8 @@ void OpenScriptSaveDialog() {
 
 void OpenScriptLoadDialog() {
   LoadCatalogueImage(69);
-  ScriptDialogClosing = 0;
-  ScriptDialog.title = 0;
+  ScriptDialog.dialogBack = 0;
+  ScriptDialog.dialogTitle = 0;
   ScriptDialog.keyCursor = 0;
   FrameInput.hoveredButton = 0;
   FrameInput.event = INPUT_NONE;
@@ -201,7 +201,7 @@ void OpenScriptLoadDialog() {
   RunScriptSaveLoadDialog();
   // A slot past chapter 1 continues at the hub: the script the load opened
   // is not this scene's to play from the line it had reached.
-  if (ScriptPlaying == 1 && SceneId != SCENE_SCRIPT) ScriptPlaying = 0;
+  if (ScriptActive == 1 && SceneId != SCENE_SCRIPT) ScriptActive = 0;
 }
 
 void OpenScriptSettings() {
@@ -218,7 +218,7 @@ void OpenScriptSettings() {
   ScriptDialog.page = openedFrom;
   FrameInput.buttonCount = 23;
   // The settings' back button closes the whole dialog, back to the script.
-  if (ScriptPlaying == 1) ScriptDialogClosing = 1;
+  if (ScriptActive == 1) ScriptDialog.dialogBack = 1;
 }
 
 void RunScriptSaveLoadDialog() {
@@ -240,28 +240,28 @@ bool ScriptDialogFrame() {
     case DIALOG_SAVE: RunScriptSavePage(); break;
     case DIALOG_LOAD: RunScriptLoadPage(); break;
     case DIALOG_SETTINGS: RunSoundSettingsScreen(); break;
-    default: ScriptDialogClosing = 1; break;
+    default: ScriptDialog.dialogBack = 1; break;
   }
 
   if (PumpMessages() == -1) {
-    ScriptPlaying = 0;
+    ScriptActive = 0;
     SceneId = SCENE_QUIT;
     return false;
   }
-  if (ScriptPlaying == 0) {
+  if (ScriptActive == 0) {
     SceneId = SCENE_QUIT;
     return false;
   }
-  if (ScriptDialogClosing) {
-    ScriptDialogClosing = 0;
+  if (ScriptDialog.dialogBack) {
+    ScriptDialog.dialogBack = 0;
     return false;
   }
-  if (ScriptDialog.title) {
+  if (ScriptDialog.dialogTitle) {
     SceneId = SCENE_TITLE;
     // The title opens on its menu, not on the page the story was begun from.
     MenuPageId = MENU_TITLE;
-    ScriptDialog.title = 0;
-    ScriptPlaying = 0;
+    ScriptDialog.dialogTitle = 0;
+    ScriptActive = 0;
     return false;
   }
   DrawMouseCursor();
@@ -286,9 +286,9 @@ constexpr DialogButton kDialogButtons[] = {
 // Settings, title, back and end act the same on both pages.
 void ActOnDialogButton(int32_t id) {
   if (id == 21) OpenScriptSettings();
-  if (id == 22) ScriptDialog.title = 1;
-  if (id == 23) ScriptDialogClosing = 1;
-  if (id == 24) ScriptPlaying = 0;
+  if (id == 22) ScriptDialog.dialogTitle = 1;
+  if (id == 23) ScriptDialog.dialogBack = 1;
+  if (id == 24) ScriptActive = 0;
 }
 
 // The confirmed button of this frame, or 0.
@@ -346,8 +346,8 @@ void RunScriptLoadPage() {
     if (SaveSlotTable[id - 2].year < 1) return;
     SaveSlotLoadIndex = id - 2;
     LoadProgressSlot();
-    if (SceneId == SCENE_SCRIPT && ScriptPlaying == 1) ResumeAtLine(SaveSlotTable[id - 2].line);
-    ScriptDialogClosing = 1;
+    if (SceneId == SCENE_SCRIPT && ScriptActive == 1) ResumeAtLine(SaveSlotTable[id - 2].line);
+    ScriptDialog.dialogBack = 1;
     return;
   }
   ActOnDialogButton(id);

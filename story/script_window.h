@@ -13,11 +13,12 @@ enum ScriptDialogPageValue : int32_t {
   DIALOG_SETTINGS = 3,
 };
 
-// The dialog's own record. Its back flag is the frame's ScriptDialogClosing,
-// which the settings screen's back button also sets.
+// The dialog's own record. The settings screen's back button also sets its
+// back flag.
 struct ScriptDialogRecord {
-  int32_t page = 0;        // ScriptDialogPageValue
-  uint8_t title = 0;       // the title button was chosen
+  int32_t page = 0;         // ScriptDialogPageValue
+  uint8_t dialogBack = 0;   // close the page, back to the script
+  uint8_t dialogTitle = 0;  // the title button was chosen
   int32_t keyCursor = 0;
 };
 extern ScriptDialogRecord ScriptDialog;

@@ -25,7 +25,7 @@ void ResetFrameGlobals() {
   MenuPageId = MENU_TITLE;
   EditionFlag = 0;
   DataFileStream = 0;
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   ScriptPlayerState = ScriptPlayerScreenState{};
   ClearAssetCatalogues();
   ResetImageHandles();

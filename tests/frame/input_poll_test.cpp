@@ -126,12 +126,12 @@ TEST_F(InputPollTest, NoSourceKeepsTheOldCode) {
 }
 
 TEST_F(InputPollTest, StoryPressOnTheTextAreaForAHundredFrames) {
-  ScriptPlaying = 1;
-  FrameInput.scriptHoveredButton = 3;
+  ScriptActive = 1;
+  ScriptPlayerState.sideHover = 3;
   FrameInput.completedClicks = 1;
   for (int frame = 1; frame <= 101; ++frame)
     ASSERT_EQ(Poll({{}, MOUSE_LEFT, 0}), frame <= 100 ? INPUT_STORY_PRESS : INPUT_CLICK) << frame;
-  ScriptPlaying = 0;
+  ScriptActive = 0;
 }
 
 TEST_F(InputPollTest, StopwatchFiresOnceASecond) {

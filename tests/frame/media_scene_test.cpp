@@ -397,10 +397,10 @@ TEST_F(MediaTest, MissingMovieHandsOverAtOnceAndModeTwoResumesTheScript) {
   EXPECT_EQ(SceneId, SCENE_HUB);
 
   MovieSceneMode = MOVIE_RESUME_SCRIPT;
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   RunMovieScene();
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
 
   SceneId = SCENE_MOVIE;
   MovieSceneMode = 9;  // unknown: nothing happens

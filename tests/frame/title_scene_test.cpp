@@ -237,7 +237,7 @@ TEST_F(WholeRunTest, ShortTitleStartsTheFourthEpisodeScript) {
   PumpMessages();
   ASSERT_TRUE(RunTitleLoopFrame());
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(AddonPictureMode, 1);
   EXPECT_EQ(StoryProgress.scriptId, 23);
   EXPECT_EQ(FrameInput.buttonCount, 4);

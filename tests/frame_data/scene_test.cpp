@@ -24,6 +24,7 @@
 #include "netplay/address_book.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
+#include "story/script_window.h"
 
 // fontconfig keeps its font cache for the life of the process; listing the
 // installed fonts (the extras page) makes LeakSanitizer report it.
@@ -51,7 +52,7 @@ void ResetRun() {
   SceneId = SCENE_TITLE;
   MenuPageId = MENU_TITLE;
   DataFileStream = 0;
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   ClearAssetCatalogues();
   ResetImageHandles();
   CurrentBgmRecord = 0;
@@ -252,7 +253,7 @@ TEST_F(DataSceneTest, ReducedSettingsScreenWritesOnBack) {
   Click(480, 260, frame);  // AT level 2
   EXPECT_EQ(GameSettings.atValue, 500);
   Click(750, 585, frame);  // back
-  EXPECT_EQ(ScriptDialogClosing, 1);
+  EXPECT_EQ(ScriptDialog.dialogBack, 1);
   std::vector<std::string> lines;
   std::string text = GameFile("DAT\\config.cfg");
   EXPECT_NE(text.find("AT,2\r\n"), std::string::npos);

@@ -114,7 +114,7 @@ TEST_F(LessonChapterTwoTest, ScriptReachesTheOpeningBoard) {
   SceneId = SCENE_SCRIPT;
   auto frame = [] { return RunScriptSceneFrame(); };
   bool boardUp = false;
-  for (int line = 0; line < 40 && !boardUp && ScriptPlaying == 1; ++line) {
+  for (int line = 0; line < 40 && !boardUp && ScriptActive == 1; ++line) {
     for (int i = 0; i < 300 && ScriptPlayer.typing; ++i) Step(frame);
     boardUp = ScriptPlayer.lessonPageUp && ScriptPlayer.currentLessonPage == 1;
     if (!boardUp) {

@@ -20,8 +20,8 @@ class QuizTest : public StoryBookTest {
   void SetUp() override {
     StoryBookTest::SetUp();
     FrameInput.completedClicks = 1;  // the player has clicked before
-    ScriptPlaying = 0;
-    FrameInput.scriptHoveredButton = 0;
+    ScriptActive = 0;
+    ScriptPlayerState.sideHover = 0;
     QuizEpisodeState = EPISODE_QUIZ_RUNNING;
     DealQuizProblems();
   }

@@ -117,8 +117,8 @@ TEST_F(RulesViewerTest, MenusToATopicThroughItsPagesAndBackToTheTitle) {
   EXPECT_FALSE(running_);
   EXPECT_EQ(SceneId, SCENE_TITLE);
   // The held-press input lent by the script scene is given back.
-  EXPECT_EQ(ScriptPlaying, 0);
-  EXPECT_EQ(FrameInput.scriptHoveredButton, 0);
+  EXPECT_EQ(ScriptActive, 0);
+  EXPECT_EQ(ScriptPlayerState.sideHover, 0);
   headless::MoveMouse(10, 10);
   ApplyInput();
   EXPECT_TRUE(RunTitleLoopFrame());
@@ -203,7 +203,7 @@ TEST_F(RulesViewerTest, AWindowCloseLeavesFromATextPage) {
 }
 
 TEST_F(StoryBookTest, TheTitlesRulesEntryRunsTheViewerUntilTheWindowCloses) {
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   RulesViewerState.viewerPage = RULES_TEXT_PAGE;  // the start sets the top menu
   headless::RequestClose();
   ApplyInput();
@@ -213,7 +213,7 @@ TEST_F(StoryBookTest, TheTitlesRulesEntryRunsTheViewerUntilTheWindowCloses) {
   RunTitleMenu();
   EXPECT_EQ(SceneId, SCENE_QUIT);
   EXPECT_EQ(RulesViewerState.viewerPage, RULES_TOP_MENU);  // the viewer had started
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
 }
 
 }  // namespace

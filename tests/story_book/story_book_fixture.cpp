@@ -14,7 +14,7 @@ void StoryBookTest::SetUp() {
   FontSet = FontSetHandles{};
   SceneId = SCENE_TITLE;
   MenuPageId = MENU_TITLE;
-  ScriptPlaying = 0;
+  ScriptActive = 0;
   ClearAssetCatalogues();
   ResetImageHandles();
   CurrentBgmRecord = 0;

@@ -44,7 +44,7 @@ TEST_F(HubTest, TheChapterSpotStartsItsChapterAndOthersAreHidden) {
   EXPECT_FALSE(RunHubUntil([] { return false; }, 200)) << "the hub never handed over";
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(StoryProgress.scriptId, 3);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   for (int32_t c : StoryChapterCopies) EXPECT_EQ(c, 2);
   EXPECT_EQ(gMatchProgress.storyChapter, 2);
 }

@@ -51,7 +51,7 @@ class ScriptCommandTest : public ExtrasSceneTest {
     ScriptQuakeCount = 0;
     ReplayMode = 0;
     SetSpecialEpisodeCopies(0);
-    ScriptPlaying = 1;
+    ScriptActive = 1;
     SceneId = SCENE_SCRIPT;
   }
   std::string CgFile() {
@@ -155,11 +155,11 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
     ResetCgTable();
     SetStoryChapter(c.chapter);
     SetSpecialEpisodeCopies(c.episode);
-    ScriptPlaying = 1;
+    ScriptActive = 1;
     SceneId = SCENE_SCRIPT;
     RunScriptEvent(c.event);
     EXPECT_EQ(SceneId, c.scene);
-    EXPECT_EQ(ScriptPlaying, c.playing);
+    EXPECT_EQ(ScriptActive, c.playing);
     EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], c.chapterAfter);
     EXPECT_EQ(StoryProgress.chapter, c.chapterAfter);
     if (c.seenPage) {
@@ -172,10 +172,10 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
   EXPECT_EQ(MovieSceneMode, MOVIE_ENDING);
 
   // The quiz and the episode matches hand over to the episode scene.
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   RunScriptEvent(EVENT_QUIZ_WAITS);
   EXPECT_EQ(SceneId, SCENE_EPISODE_MATCH);
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(QuizEpisodeState, EPISODE_QUIZ_RUNNING);
   EXPECT_EQ(QuizProblemList.quizKind, QUIZ_WAITS);
   EXPECT_EQ(QuizProblemList.position, -1);
@@ -185,16 +185,16 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
   // During an event replay a story match only goes back to the script.
   ReplayMode = 1;
   SetStoryChapter(2);
-  ScriptPlaying = 1;
+  ScriptActive = 1;
   RunScriptEvent(EVENT_STORY_MATCH);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
 }
 
 TEST_F(ScriptCommandTest, OpenersByScriptId) {
   OpenScriptById(0);  // the opening, like id 1
   EXPECT_GT(ScriptLineCount, 0);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   OpenScriptById(2);
   EXPECT_GT(ScriptLineCount, 0);
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 1);

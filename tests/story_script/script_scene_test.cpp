@@ -45,7 +45,7 @@ class ScriptSceneTest : public ExtrasSceneTest {
     ClearScriptTables();
     DataFileStream = OpenStreamFile("DAT\\S.txt", 0);
     ParseScriptFile();
-    ScriptPlaying = 1;
+    ScriptActive = 1;
     StartScriptPlayback();
     SceneId = SCENE_SCRIPT;
   }
@@ -54,14 +54,14 @@ class ScriptSceneTest : public ExtrasSceneTest {
 
   // Frames until the shown line is complete (at most `limit`).
   void TypeOut(int limit = 300) {
-    for (int i = 0; i < limit && ScriptPlayer.typing && ScriptPlaying == 1; ++i) Step(SceneFrame);
+    for (int i = 0; i < limit && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(SceneFrame);
   }
 
   // Reads the story to its next hand-over with the decide key, one line at
   // a time; the number of lines read.
   int ReadUntilHandOver(int maxLines) {
     int lines = 0;
-    while (ScriptPlaying == 1 && SceneId == SCENE_SCRIPT && lines < maxLines) {
+    while (ScriptActive == 1 && SceneId == SCENE_SCRIPT && lines < maxLines) {
       TypeOut();
       Tap(KEY_RETURN, SceneFrame);
       Step(SceneFrame);
@@ -122,7 +122,7 @@ TEST_F(ScriptSceneTest, LinesTypeOutAdvanceOnDecideRunCommandsAndHandOver) {
   // The chapter-done event on the next line leaves for the hub.
   TypeOut();
   Tap(KEY_RETURN, SceneFrame);
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(SceneId, SCENE_HUB);
   EXPECT_FALSE(Step(SceneFrame));
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 2);
@@ -155,7 +155,7 @@ TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle
   // Past the last line: back to the title, not into the empty table.
   ScriptPlayer.autoMode = 0;
   EXPECT_LE(ReadUntilHandOver(5), 3);
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(SceneId, SCENE_TITLE);
   EXPECT_EQ(MenuPageId, MENU_TITLE);
   EXPECT_EQ(ScriptPlayer.currentLine, 5);
@@ -172,7 +172,7 @@ TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter
   ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
   Click(400, 150, TitleFrame);  // the upper mode
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(StoryStartedFlag, 1);
   EXPECT_EQ(StoryLoadMode, 0);
   EXPECT_EQ(StoryProgress.scriptId, 1);
@@ -200,7 +200,7 @@ TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter
   EXPECT_EQ(ScriptPlayer.currentMusicId, 6);
   EXPECT_EQ(ScriptPlayer.currentLine, ScriptEndTextLine - 1);
   // The story match event launched chapter 1's match and handed over.
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(SceneId, SCENE_MATCH);
   EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
 }
@@ -245,12 +245,12 @@ TEST_F(ScriptSceneTest, AClosedWindowEndsTheSceneAndTheMatchWait) {
   Play("fg,30\r\nms,2\r\nまだ続く\r\nつぎ\r\nex\r\n");
   headless::RequestClose();
   RunScriptScene();  // returns instead of typing on for ever
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
 
   // The story match wait leaves too, with the scene still the script's: the
   // main loop ends the game on the closed window.
   SetStoryChapter(1);
   RunScriptEvent(EVENT_STORY_MATCH);
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
 }

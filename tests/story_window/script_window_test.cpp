@@ -87,7 +87,7 @@ class ScriptWindowTest : public ExtrasSceneTest {
     ScriptPlayerState = ScriptPlayerScreenState{};
     ScriptStaging = ScriptStagingRecord{};
     ScriptDialog = ScriptDialogRecord{};
-    ScriptDialogClosing = 0;
+    ScriptDialog.dialogBack = 0;
     ClearSaveSlots();
     g_steps.clear();
     ScriptWindowFrameHook = HookStep;
@@ -103,7 +103,7 @@ class ScriptWindowTest : public ExtrasSceneTest {
     ClearScriptTables();
     DataFileStream = OpenStreamFile("DAT\\S.txt", 0);
     ParseScriptFile();
-    ScriptPlaying = 1;
+    ScriptActive = 1;
     StartScriptPlayback();
     SceneId = SCENE_SCRIPT;
   }
@@ -120,7 +120,7 @@ class ScriptWindowTest : public ExtrasSceneTest {
   static bool SceneFrame() { return RunScriptSceneFrame(); }
 
   void TypeOut() {
-    for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptPlaying == 1; ++i) Step(SceneFrame);
+    for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(SceneFrame);
   }
 
   void GoToLine(int32_t line) {
@@ -168,7 +168,7 @@ TEST_F(ScriptWindowTest, BacklogPagesOlderAndNewerWithinTheScriptAndClosesOnTheS
   ClickIn(kCloseX, kCloseY, true);
   ClickSide(kBacklogX, kBacklogY);
 
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 9);
   EXPECT_STREQ(MessageRows[1], "L9");
   EXPECT_EQ(ScriptPlayerState.speakerCharacter, character);
@@ -219,7 +219,7 @@ TEST_F(ScriptWindowTest, SaveWritesTheSlotFileAndCaptureAndALoadGoesOnAtTheSaved
   ClickIn(kDialogBackX, kDialogBackY, true);
   ClickSide(kSaveX, kSaveY);
 
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(ScriptPlayer.currentLine, 4);
   EXPECT_TRUE(fs::exists(Dat("Save.bmp")));
@@ -248,7 +248,7 @@ TEST_F(ScriptWindowTest, SaveWritesTheSlotFileAndCaptureAndALoadGoesOnAtTheSaved
   });
   ClickIn(SlotX(3), SlotY(3), true);
   ClickSide(kLoadX, kLoadY);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(ScriptPlayer.currentLine, 4);
   EXPECT_EQ(StoryProgress.money, 4500);
@@ -271,7 +271,7 @@ TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterHandsOverToTheHub) {
   ClickIn(SlotX(2), SlotY(2), true);
   ClickSide(kLoadX, kLoadY);
   EXPECT_EQ(SceneId, SCENE_HUB);
-  EXPECT_EQ(ScriptPlaying, 0);
+  EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_HUB], 3);
   EXPECT_FALSE(Step(SceneFrame));
 }
@@ -291,10 +291,10 @@ TEST_F(ScriptWindowTest, SettingsOpenFromTheDialogAndTheirBackButtonReturnsToThe
   ClickSide(kSaveX, kSaveY);
   EXPECT_TRUE(fs::exists(Dat("config.cfg")));
   EXPECT_EQ(SettingLevelMirror[4], atLevel);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(ScriptPlayer.currentLine, 2);
-  EXPECT_EQ(ScriptDialogClosing, 0);
+  EXPECT_EQ(ScriptDialog.dialogBack, 0);
   EXPECT_TRUE(Step(SceneFrame));
 }
 
@@ -332,7 +332,7 @@ TEST_F(ScriptWindowTest, ClosedWindowTitleAndEndLeaveEveryPage) {
     Idle();
     c.act();
     ClickSide(c.sideX, c.sideY);
-    EXPECT_EQ(ScriptPlaying, 0);
+    EXPECT_EQ(ScriptActive, 0);
     EXPECT_EQ(SceneId, c.scene);
     if (c.scene == SCENE_TITLE) EXPECT_EQ(MenuPageId, MENU_TITLE);
     EXPECT_FALSE(Step(SceneFrame));
@@ -353,11 +353,11 @@ TEST_F(ScriptWindowTest, TheReleaseOfTheLoadingClickOpensNothingInTheScene) {
   Then([] { headless::ReleaseMouse(); });
   ClickIn(kSaveX, kSaveY, true);
   ClickSide(kLoadX, kLoadY);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 3);
   Step(SceneFrame);
   Step(SceneFrame);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 3);
 }
 
@@ -380,6 +380,6 @@ TEST_F(ScriptWindowTest, TheKeyboardPicksASlotOnTheSavePage) {
   });
   ClickIn(kDialogBackX, kDialogBackY, true);
   ClickSide(kSaveX, kSaveY);
-  EXPECT_EQ(ScriptPlaying, 1);
+  EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 2);
 }
