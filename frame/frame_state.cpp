@@ -14,7 +14,7 @@ uint8_t EditionFlag = 0;
 int32_t DataFileStream = 0;
 
 uint8_t ScriptActive = 0;
-uint8_t ReplayMode = 0;
+uint8_t EventReplayMode = 0;
 int32_t NetSetupPage = 0;
 uint8_t NetFourSeatFlag = 0;
 int32_t NetPlayerCount = 0;

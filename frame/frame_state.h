@@ -127,7 +127,7 @@ extern int32_t DataFileStream;
 //    (their own code reads them; they live here so the frame links alone)
 // ---------------------------------------------------------------------------
 extern uint8_t ScriptActive;     // 1 while the script scene plays a script
-extern uint8_t ReplayMode;        // 1: a story match event returns to the script (extras replay)
+extern uint8_t EventReplayMode;        // 1: a story match event returns to the script (extras replay)
 extern int32_t NetSetupPage;      // page of the network set-up scene
 extern uint8_t NetFourSeatFlag;   // the four-seat flag of NetMatchFlags
 extern int32_t NetPlayerCount;    // the player count of NetTableRecord

@@ -15,6 +15,6 @@ void RunExtraScenarioSelect() { SceneId = SCENE_TITLE; }
 
 void RunEventReplayScreen() { MenuPageId = MENU_TITLE; }
 
-void ExtraScenarioOpener() { RunExtraScenarioSelect(); }
+void OpenExtraScenarioSelect() { RunExtraScenarioSelect(); }
 
 void SetMatchStageId(int32_t) {}

@@ -222,7 +222,7 @@ void HandleExtrasClick() {
         break;
       case 29:
         StoryChapterCopies[STORY_COPY_HUB] = 10;  // the replay list shows every chapter
-        ReplayMode = 1;
+        EventReplayMode = 1;
         MenuPageId = MENU_EVENT_REPLAY;
         in.keyCursor = 14;
         break;

@@ -85,11 +85,11 @@ void RunTitleMenu() {
   if (!ConfirmedThisFrame() || FrameInput.keyCursor < 3) return;
   switch (FrameInput.keyCursor) {
     case 3:  // new story
-      ReplayMode = 0;
+      EventReplayMode = 0;
       OpenStoryModeChoice();
       break;
     case 4:  // continue: the load page, on the four-seat network defaults
-      ReplayMode = 0;
+      EventReplayMode = 0;
       FrameInput.hoveredButton = 0;
       NetSetupPage = 1;
       NetFourSeatFlag = 1;
@@ -113,7 +113,7 @@ void RunTitleMenu() {
       SceneId = SCENE_QUIT;
       break;
     case 10:
-      ExtraScenarioOpener();
+      OpenExtraScenarioSelect();
       break;
     default:
       break;

@@ -175,7 +175,7 @@ void RunStoryModeChoice() {
 namespace {
 
 void RunStoryMatchEvent() {
-  if (ReplayMode) {
+  if (EventReplayMode) {
     SceneId = SCENE_SCRIPT;
     return;
   }

@@ -49,7 +49,7 @@ class ScriptCommandTest : public ExtrasSceneTest {
     ScriptPlayerState = ScriptPlayerScreenState{};
     ScriptMoveDone = 0;
     ScriptQuakeCount = 0;
-    ReplayMode = 0;
+    EventReplayMode = 0;
     SetSpecialEpisodeCopies(0);
     ScriptActive = 1;
     SceneId = SCENE_SCRIPT;
@@ -183,7 +183,7 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
   EXPECT_EQ(QuizEpisodeState, 83);
 
   // During an event replay a story match only goes back to the script.
-  ReplayMode = 1;
+  EventReplayMode = 1;
   SetStoryChapter(2);
   ScriptActive = 1;
   RunScriptEvent(EVENT_STORY_MATCH);

@@ -34,7 +34,7 @@ class ScriptSceneTest : public ExtrasSceneTest {
     ScriptStaging = ScriptStagingRecord{};
     ScriptMoveDone = 0;
     ScriptQuakeCount = 0;
-    ReplayMode = 0;
+    EventReplayMode = 0;
     SetSpecialEpisodeCopies(0);
   }
 
