@@ -66,22 +66,8 @@ void DrawLessonPage(LessonPageId page) {
 
 void DrawLessonPicture(int32_t imageId) { DrawImage(0, 0, Handle(imageId), 1); }
 
-void DrawLessonCaption(int32_t slot, const char* text, int32_t x, int32_t y) {
-  if (slot < 0 || slot >= LESSON_CAPTION_SLOTS) return;
-  LessonCaptions[slot] = text;
-  if (text != nullptr) DrawTextWithDefaultFont(x, y, text, LESSON_CAPTION_COLOR, 0);
-}
-
 void DrawLessonTileBack(int32_t x, int32_t y) {
   DrawImagePart(x, y, 80, 0, 40, 57, Handle(LESSON_PIC_LARGE_SHEET), 1, 0);
-}
-
-void ShowLessonDoraIndicator(int32_t j, TileCode code) {
-  if (j < 0 || j > 3) return;
-  LessonBoard.doraIndicator[j] = code;
-  LessonBoard.doraShown[j] = 1;
-  gDoraIndicators.Own(DoraIndicatorCopy::TWO_SEAT_TABLE)[j] = code;
-  gIndicatorRevealed.Own(IndicatorRevealedCopy::TWO_SEAT_TABLE)[j] = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -166,7 +152,7 @@ void DrawLessonBoard() {
   for (int32_t seat : kBoardSeatOrder) DrawLessonRiver(RowY(seat) + kRiverDrop, seat);
 
   DrawStickCounters(650, 109);
-  DrawRoundIndicator(650, 5);
+  DrawRoundIndicator(5, 650);
   for (int j = 0; j < 4; ++j)
     if (b.doraShown[j] == 1) DrawSmallTile(b.doraIndicator[j], 43, 661 + 34 * j);
 

@@ -73,7 +73,7 @@ struct LessonBoardRecord {
 extern LessonBoardRecord LessonBoard;
 
 // Caption texts persist between frames and pages; slot 0 is the main caption.
-inline constexpr int LESSON_CAPTION_SLOTS = 4;
+inline constexpr int LESSON_CAPTION_SLOTS = 12;
 extern std::array<const char*, LESSON_CAPTION_SLOTS> LessonCaptions;
 
 // ---------------------------------------------------------------------------
@@ -105,11 +105,7 @@ void SetLessonPortrait(int32_t character, int32_t seat, int32_t x, int32_t y);
 
 // Helpers the page functions share.
 void DrawLessonPicture(int32_t imageId);  // at (0, 0) with transparency
-void DrawLessonCaption(int32_t slot, const char* text, int32_t x, int32_t y);
 void DrawLessonTileBack(int32_t x, int32_t y);
-// Indicator j (0..3) on the side panel, shown, and the same tile face up in
-// the dead wall's place j.
-void ShowLessonDoraIndicator(int32_t j, TileCode code);
 
 // Picture ids the lessons draw.
 inline constexpr int32_t LESSON_PIC_PAGE = 192;         // page background

@@ -5,46 +5,23 @@
 #include <initializer_list>
 
 #include "lessons/lesson_board.h"
+#include "lessons/lesson_page_kit.h"
 #include "match/tile_sprites.h"
+
+using namespace lesson;
 
 namespace {
 
-constexpr TileCode kGap = 0;  // a tile place left empty
-
-// A row of large tiles from (x, y), 40 px apart.
-void Row(int x, int y, std::initializer_list<TileCode> tiles) {
-  for (TileCode t : tiles) {
-    if (t != kGap) DrawTileSprite(t, y, x);
-    x += TILE_W;
-  }
-}
-
-void Backs(int y, std::initializer_list<int> xs) {
-  for (int x : xs) DrawLessonTileBack(x, y);
-}
-
-// Every picture page starts on the page background and leaves no board.
-void PicturePage() { DrawLessonPicture(LESSON_PIC_PAGE); }
-
-void SetRiver(int32_t seat, std::initializer_list<TileCode> tiles, int32_t count) {
-  int k = 1;
-  for (TileCode t : tiles) LessonBoard.discards[seat][k++] = t;
-  LessonBoard.discardCount[seat] = count;
-}
-
-void SetHand(int32_t seat, std::initializer_list<TileCode> tiles) {
-  int k = 1;
-  for (TileCode t : tiles) LessonBoard.concealedTiles[seat][k++] = t;
-}
+constexpr TileCode kGap = GAP;
 
 // Pages 2 and 70 differ from the opening board only in seat 1's hand and
 // the eighth tile of its river; all rivers show eight.
 void RestateBoard(std::initializer_list<TileCode> handOfSeatOne, TileCode eighthDiscard) {
-  SetHand(1, handOfSeatOne);
-  SetRiver(1, {29, 35, 43, 41, 18, 12, 7, eighthDiscard}, 8);
-  SetRiver(2, {7, 11, 8, 39, 41, 12, 7, 9}, 8);
-  SetRiver(3, {9, 16, 6, 25, 24, 8, 22, 11}, 8);
-  SetRiver(4, {35, 37, 12, 23, 11, 25, 9, 16}, 8);
+  WriteHand(1, handOfSeatOne);
+  WriteRiver(1, {29, 35, 43, 41, 18, 12, 7, eighthDiscard}, 8);
+  WriteRiver(2, {7, 11, 8, 39, 41, 12, 7, 9}, 8);
+  WriteRiver(3, {9, 16, 6, 25, 24, 8, 22, 11}, 8);
+  WriteRiver(4, {35, 37, 12, 23, 11, 25, 9, 16}, 8);
   LessonBoard.riichiShown[3] = 1;
   LessonBoardMode = BOARD_DEMO;
 }
@@ -54,14 +31,14 @@ void OpeningBoard() {
   SetLessonPortrait(5, 2, 0, 103);
   SetLessonPortrait(9, 3, 0, 203);
   SetLessonPortrait(4, 4, 0, 303);
-  ShowLessonDoraIndicator(0, 1);
-  SetHand(1, {2, 3, 5, 11, 12, 13, 29, 29, 21, 22, 23, 43, 43});
+  WriteIndicator(0, 1);
+  WriteHand(1, {2, 3, 5, 11, 12, 13, 29, 29, 21, 22, 23, 43, 43});
   LessonBoard.seatToMove = 1;
   LessonBoard.drawnTile = 19;
-  SetRiver(1, {29, 35, 43, 41, 18, 12, 7, 0}, 7);
-  SetRiver(2, {7, 11, 8, 39, 41, 12, 7, 9}, 8);
-  SetRiver(3, {9, 16, 6, 25, 24, 8, 22, 11}, 8);
-  SetRiver(4, {35, 37, 12, 23, 11, 25, 9, 16}, 8);
+  WriteRiver(1, {29, 35, 43, 41, 18, 12, 7, 0}, 7);
+  WriteRiver(2, {7, 11, 8, 39, 41, 12, 7, 9}, 8);
+  WriteRiver(3, {9, 16, 6, 25, 24, 8, 22, 11}, 8);
+  WriteRiver(4, {35, 37, 12, 23, 11, 25, 9, 16}, 8);
   LessonBoard.riichiShown[3] = 1;
   LessonBoardMode = BOARD_DEMO;
 }
@@ -110,17 +87,17 @@ void DrawLessonPageTerminals(LessonPageId page) {
       break;
     case 18:
       Row(242, 123, {1, 9, 11, 19, 21, 29});
-      DrawLessonCaption(0, "老頭牌", 120, 75);
+      Caption(0, "老頭牌", 120, 75);
       break;
     case 19:
       Row(242, 123, {1, 9, 11, 19, 21, 29});
       Row(242, 223, {31, 33, 35, 37, 39, 41, 43});
-      DrawLessonCaption(0, "ヤオ九牌（ヤオチューハイ）", 120, 75);
+      Caption(0, "ヤオ九牌（ヤオチューハイ）", 120, 75);
       break;
     case 20:
       Backs(223, {42, 82, 122, 202, 242, 282, 362, 402, 442, 522, 562, 602, 682, 722});
-      for (int x : {80, 240, 400, 560}) DrawLessonCaption(0, "面子", x, 200);
-      DrawLessonCaption(1, "雀頭", 690, 200);
+      for (int x : {80, 240, 400, 560}) Caption(0, "面子", x, 200);
+      Caption(1, "雀頭", 690, 200);
       break;
     case 21:
       for (int y : {210, 217})
@@ -128,7 +105,7 @@ void DrawLessonPageTerminals(LessonPageId page) {
       break;
     case 22:
       Row(242, 123, {21, 22, 23});
-      DrawLessonCaption(0, "順子", 80, 130);
+      Caption(0, "順子", 80, 130);
       break;
     case 23: Row(242, 123, {21, 12, 3}); break;
     case 24:
@@ -137,14 +114,14 @@ void DrawLessonPageTerminals(LessonPageId page) {
       break;
     case 25:
       Row(242, 123, {21, 21, 21});
-      DrawLessonCaption(0, "刻子", 80, 130);
+      Caption(0, "刻子", 80, 130);
       break;
     case 26: Row(242, 123, {31, 31, 31}); break;
     case 27: Row(242, 123, {21, 21, 21, 21}); break;
     case 28: Row(242, 123, {21, 21, 21, kGap, 21, 22, 23}); break;
     case 29:
       Row(242, 123, {21, 21, 21, 21});
-      DrawLessonCaption(0, "槓子", 100, 130);
+      Caption(0, "槓子", 100, 130);
       break;
     case 30: Row(42, 123, {21, 22, 23, 15, 16, 17, 9, 9, 9, 35, 35, 35, 39, 39}); break;
     case 31: Row(42, 123, {22, 22, 22, 12, 13, 14, 15, 15, 15, 6, 7, 8, 4, 4}); break;
@@ -187,9 +164,9 @@ void DrawLessonPageTerminals(LessonPageId page) {
     case 52: Row(82, 123, {24, 25, 12, 13, 14, 4, 5, 6, 41, 41, kGap, 17, 17, 17}); break;
     case 53: Row(282, 123, {23, 26}); break;
     case 54: Row(82, 123, {22, 23, 24, 23, 24, 25, 24, 25, 26}); break;
-    case 55: DrawLessonCaption(0, "自分", 300, 250); break;
-    case 56: DrawLessonCaption(0, "この人", 150, 150); break;
-    case 57: DrawLessonCaption(0, "この人", 500, 150); break;
+    case 55: Caption(0, "自分", 300, 250); break;
+    case 56: Caption(0, "この人", 150, 150); break;
+    case 57: Caption(0, "この人", 500, 150); break;
     default: break;
   }
 }

@@ -195,6 +195,7 @@ int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor = 0);
 int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
 int SetDefaultFontSize(int size);                        // pixels
+int GetDefaultFontSize();                                // pixels
 int ListInstalledFonts(char* names, int maxNames, int japaneseOnly);   // 64-byte Shift-JIS entries; null counts
 int GetCharByteOffset(const char* text, int charCount);  // bytes taken by the first charCount characters
 int IsShiftJisLeadByte(unsigned char c);                 // 1 for the first byte of a double-byte character

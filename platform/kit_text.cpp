@@ -495,6 +495,8 @@ int SetDefaultFontSize(int size) {
   return 0;
 }
 
+int GetDefaultFontSize() { return g_defaultSize; }
+
 int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
   if (!FcInit()) return -1;
   FcPattern* pat = FcPatternCreate();

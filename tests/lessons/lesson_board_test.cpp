@@ -180,3 +180,17 @@ TEST_F(LessonBoardTest, ResultModeDrawsThePanelAfterThePageFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LessonBoardTest, RoundIndicatorLightsItsCellOnTheSidePanel) {
+  auto cell = [] { return LessonTest::Drawn([] { DrawLessonBoard(); }, 650, 5, 86, 30); };
+  gRoundNumber.Broadcast(0);
+  const auto unlit = cell();
+  gRoundNumber.Broadcast(3);
+  EXPECT_NE(cell(), unlit);
+  gRoundNumber.Broadcast(0);
+  EXPECT_EQ(cell(), unlit);
+}
+
+}  // namespace
