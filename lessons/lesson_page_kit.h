@@ -165,12 +165,12 @@ struct BoardPage {
   int32_t preset = NO_PRESET;
   int32_t base = NO_BASE;
   ItemList<16> items;
-  ItemList<5> dropped;
+  ItemList<6> dropped;
   constexpr BoardPage(int32_t pageNumber, int32_t boardMode, int32_t presetNumber, int32_t basePage,
                       ItemList<16> changes)
       : page(pageNumber), mode(boardMode), preset(presetNumber), base(basePage), items(changes) {}
   constexpr BoardPage(int32_t pageNumber, int32_t boardMode, int32_t presetNumber, int32_t basePage,
-                      ItemList<16> changes, ItemList<5> leftOut)
+                      ItemList<16> changes, ItemList<6> leftOut)
       : page(pageNumber), mode(boardMode), preset(presetNumber), base(basePage), items(changes), dropped(leftOut) {}
 };
 

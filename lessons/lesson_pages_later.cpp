@@ -12,7 +12,6 @@ void EmptyPage(LessonPageId page, int32_t backgroundPicture) {
 
 }  // namespace
 
-void DrawLessonPageTableRules(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageFuriten(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSuji(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageScoreDisplay(LessonPageId page) { EmptyPage(page, 0); }

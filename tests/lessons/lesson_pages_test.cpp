@@ -31,12 +31,14 @@ bool InChapterSet(int32_t chapter, int32_t p) {
   switch (chapter) {
     case 2: return In(p, {{1, 2}, {4, 9}, {11, 31}, {33, 57}, {70, 70}, {99, 99}});
     case 3: return In(p, {{1, 65}, {67, 92}, {99, 99}, {101, 165}, {180, 181}, {190, 198}});
+    case 4:
+      return In(p, {{1, 15}, {17, 18}, {22, 61}, {63, 86}, {90, 98}, {101, 156}, {159, 159}, {161, 169}, {190, 198}});
     default: return false;
   }
 }
 
 // Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3};
+constexpr int32_t kBuiltChapters[] = {2, 3, 4};
 
 bool Built(int32_t chapter) {
   return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);

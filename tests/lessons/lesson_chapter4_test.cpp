@@ -1,0 +1,97 @@
+// Lesson chapter 4: board pages that continue one another ("as page P, and
+// ..."), partial writes that leave what earlier pages wrote, and the small
+// tiles the board pages draw themselves.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "lesson_fixture.h"
+#include "lessons/lesson_board.h"
+#include "match/four_seat_play.h"
+#include "platform/kit.h"
+#include "story/script_state.h"
+
+namespace {
+
+class LessonChapterFourTest : public LessonTest {
+ protected:
+  void SetUp() override {
+    LessonTest::SetUp();
+    LessonChapterId = 4;
+  }
+};
+
+const LessonBoardRecord& B() { return LessonBoard; }
+
+TEST_F(LessonChapterFourTest, PagesLeaveWhatTheyDoNotWrite) {
+  struct Case {
+    const char* what;
+    std::initializer_list<int32_t> pages;
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {"2 on a fresh run: seat 4's ninth place is counted but empty", {2},
+       [] { return B().discardCount[4] == 9 && B().discards[4][9] == 0; }},
+      {"3 after 4: seat 4's ninth is page 4's 21", {4, 3},
+       [] { return B().discardCount[4] == 9 && B().discards[4][9] == 21; }},
+      {"5 stores seat 3's tenth under the count 9", {5},
+       [] { return B().discardCount[3] == 9 && B().discards[3][10] == 7; }},
+      {"6 shows it", {6}, [] { return B().discardCount[3] == 10; }},
+      {"8 keeps 7's rivers and riichi but writes the hand", {7, 8},
+       [] { return B().discardCount[4] == 10 && B().riichiShown[1] == 1 && B().concealedTiles[1][13] == 37; }},
+      {"93 raises seats 3 and 4 to 11 over nine and eight", {93},
+       [] { return B().discardCount[3] == 11 && B().discardCount[4] == 11 && B().discards[4][9] == 0; }},
+      {"14's 99s lie under the called set", {14},
+       [] { return B().calledSetCount[1] == 1 && B().concealedTiles[1][11] == 99; }},
+      {"162 ends seat 1's river at 15", {162},
+       [] { return B().discardCount[1] == 15 && B().discards[1][16] == 0 && B().kanFlags[4][0] == 13; }},
+      {"115 drops 114's kan and hides seat 2's hand", {114, 115},
+       [] { return B().kanFlags[4][0] == 33 && B().handState[2] == 1 && B().calledTiles[4][0] == 31; }},
+      {"17 after 9 keeps 9's points and scores", {9, 17},
+       [] { return B().examplePoints == 8000 && B().exampleScores[3] == 24000 && B().exampleYaku[2] == 49; }},
+      {"95 ends the list after its 48", {9, 95}, [] { return B().exampleYaku[0] == 48 && B().exampleYaku[1] == 0; }},
+      {"146 keeps 145's seat 2 hand it leaves out", {145, 146},
+       [] { return B().concealedTiles[2][1] == 18 && B().calledTiles[1][0] == 1 && B().kanFlags[1][0] == 1; }},
+      {"150 winning tile and short rivers", {150},
+       [] { return B().discardCount[3] == 2 && gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD) == 18; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LessonBoard = LessonBoardRecord{};
+    for (int32_t p : c.pages) DrawLessonPage(p);
+    EXPECT_TRUE(c.holds());
+  }
+}
+
+TEST_F(LessonChapterFourTest, ABoardPageDrawsItsSmallTilesFaceUp) {
+  struct Case { int32_t page; TileCode tile; int x; int y; };
+  const Case cases[] = {{139, 18, 570, 303}, {142, 18, 570, 3}, {146, 18, 460, 303}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const auto face = Drawn([&c] {
+      gFourSeat.faceUp[1] = 1;
+      DrawSmallTile(c.tile, c.y, c.x);
+    }, c.x, c.y, 34, 48);
+    gFourSeat.faceUp[1] = 0;  // as a match or a fresh start leaves it
+    EXPECT_EQ(Drawn([&c] { DrawLessonPageTableRules(c.page); }, c.x, c.y, 34, 48), face);
+  }
+}
+
+TEST_F(LessonChapterFourTest, CaptionPagesShowTheirOwnLinesWhateverCameBefore) {
+  DrawLessonPage(36);
+  DrawLessonPage(18);
+  EXPECT_STREQ(LessonCaptions[0], "環 -2000");
+  EXPECT_STREQ(LessonCaptions[1], "ソフィ リーチ棒:-1000");
+  EXPECT_STREQ(LessonCaptions[2], "七海 +3000");
+  DrawLessonPage(36);
+  EXPECT_STREQ(LessonCaptions[2], "『トリプルロン』");
+}
+
+TEST_F(LessonChapterFourTest, TablePortraitsStayOutOfTheNextBoard) {
+  DrawLessonPage(41);
+  EXPECT_EQ(LessonBoard.seatCharacter[2], 13);
+  DrawLessonPage(90);
+  EXPECT_EQ(LessonBoard.seatCharacter[2], 22);  // preset 2
+}
+
+}  // namespace
