@@ -12,7 +12,6 @@ void EmptyPage(LessonPageId page, int32_t backgroundPicture) {
 
 }  // namespace
 
-void DrawLessonPageFuriten(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSuji(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageScoreDisplay(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSeating(LessonPageId page) { EmptyPage(page, LESSON_PIC_PAGE); }

@@ -33,12 +33,14 @@ bool InChapterSet(int32_t chapter, int32_t p) {
     case 3: return In(p, {{1, 65}, {67, 92}, {99, 99}, {101, 165}, {180, 181}, {190, 198}});
     case 4:
       return In(p, {{1, 15}, {17, 18}, {22, 61}, {63, 86}, {90, 98}, {101, 156}, {159, 159}, {161, 169}, {190, 198}});
+    case 5:
+      return In(p, {{1, 40}, {42, 46}, {48, 56}, {58, 66}, {69, 69}, {71, 71}, {76, 98}, {101, 119}, {121, 123}});
     default: return false;
   }
 }
 
 // Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3, 4};
+constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5};
 
 bool Built(int32_t chapter) {
   return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);
