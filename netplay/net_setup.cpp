@@ -200,6 +200,7 @@ void RunNetHostPage() {
 void StartNetMatch() {
   WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt");
   InstallNetHooks();
+  StartNetLink();
   if (NetRole == NET_ROLE_HOST) {
     CallHook(NetHandlers.startHostMatch);
   } else {

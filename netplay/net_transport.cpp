@@ -1,3 +1,11 @@
+// The UDP message transport of a network match.
+//
+// Sections
+//   1. Records and helpers
+//   2. Texts
+//   3. Sending: numbered messages, acknowledgements, heartbeats, close notice
+//   4. Receiving: the datagram check, acknowledgement and queueing
+//   5. The service and the hand-over to the game
 #include "netplay/net_transport.h"
 
 #include <cstdarg>
@@ -5,7 +13,7 @@
 #include <cstring>
 
 #include "frame/frame_state.h"
-#include "frame/input_poll.h"
+#include "netplay/net_checks.h"
 #include "netplay/netplay_state.h"
 #include "rules/net_fields.h"
 #include "rules/rules_hooks.h"
@@ -19,20 +27,59 @@ int32_t NetMediumBuffer[42] = {};
 char NetSendText[NET_SEND_TEXT_CHARS + 1] = {};
 uint8_t NetSendTextIsMedium = 0;
 char NetRawDatagram[NET_LONG_DATAGRAM] = {};
-NetPendingAcksRecord NetPendingAcks;
-NetReceiveRingRecord NetReceiveRing;
-NetSeatRecordValues NetSeatRecord[3];
+NetTransportSettingsRecord NetTransportSettings;
+NetStreamRecord NetStreams[NET_PEER_SLOTS];
+NetLinkRecord NetLink;
 int32_t NetHandledCode = 0;
 uint8_t NetTurnKept = 0;
 NetHandlersRecord NetHandlers;
 
 namespace {
 
+// ---------------------------------------------------------------------------
+// 1. Records and helpers
+// ---------------------------------------------------------------------------
+
 bool IsEmptyAddress(Ipv4Address ip) { return (ip.d1 | ip.d2 | ip.d3 | ip.d4) == 0; }
 
 bool SameAddress(Ipv4Address a, Ipv4Address b) {
   return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
 }
+
+int32_t Now() { return GetTickMilliseconds(0); }
+
+int32_t NextNumber(int32_t n) { return n >= NET_STREAM_LAST_NUMBER ? 1 : n + 1; }
+int32_t PreviousNumber(int32_t n) { return n <= 1 ? NET_STREAM_LAST_NUMBER : n - 1; }
+
+bool PeerPresent(int32_t slot) {
+  return slot >= 0 && slot < NET_PEER_SLOTS && !IsEmptyAddress(NetPeers[slot]);
+}
+
+// The peers this side talks to: a client only its host.
+int32_t PeerSlotsInUse() { return NetRole == NET_ROLE_HOST ? NET_PEER_SLOTS : 1; }
+
+int32_t PeerSlotOf(Ipv4Address ip) {
+  if (IsEmptyAddress(ip)) return -1;
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
+    if (SameAddress(NetPeers[slot], ip)) return slot;
+  return -1;
+}
+
+// Sending to 0.0.0.0 would reach this very machine, so an empty slot is
+// skipped rather than sent to.
+void SendRaw(int32_t slot, const void* data, int size) {
+  if (!PeerPresent(slot)) return;
+  SendUdpDatagram(NetConnection.udpSocket, NetPeers[slot], NetConnection.port, data, size);
+  NetStreams[slot].lastSentMs = Now();
+}
+
+void EndLink(uint8_t why) {
+  if (NetLink.ended == NET_LINK_OPEN) NetLink.ended = why;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Texts
+// ---------------------------------------------------------------------------
 
 int FormatInto(char* buffer, int size, const char* format, va_list args) {
   const int n = std::vsnprintf(buffer, static_cast<size_t>(size), format, args);
@@ -45,39 +92,235 @@ int FormatInto(char* buffer, int size, const char* format, va_list args) {
   return 0;
 }
 
-// Sending to 0.0.0.0 would reach this very machine, so an empty slot is
-// skipped rather than sent to.
-void SendToPeer(int32_t slot, const void* data, int size) {
-  if (slot < 0 || slot >= NET_PEER_SLOTS || IsEmptyAddress(NetPeers[slot])) return;
-  SendUdpDatagram(NetConnection.udpSocket, NetPeers[slot], NetConnection.port, data, size);
+// Values joined by commas into out (room for size bytes with the zero);
+// the length, or -1 when they do not fit.
+int JoinValues(char* out, int size, const int32_t* values, int32_t count) {
+  int used = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int n = std::snprintf(out + used, static_cast<size_t>(size - used), i == 0 ? "%d" : ",%d",
+                                static_cast<int>(values[i]));
+    if (n < 0 || n >= size - used) {
+      out[0] = '\0';
+      return -1;
+    }
+    used += n;
+  }
+  return used;
 }
 
-void SendToPeers(const void* data, int size) {
-  SendToPeer(0, data, size);
-  if (NetRole == NET_ROLE_HOST) {
-    SendToPeer(1, data, size);
-    SendToPeer(2, data, size);
+// A text's class by its length, as the receiver tells it.
+uint8_t ClassOfLength(int length) {
+  if (length < NET_MEDIUM_MIN_CHARS) return NET_CLASS_SHORT;
+  if (length <= NET_SEND_TEXT_CHARS) return NET_CLASS_MEDIUM;
+  return NET_CLASS_DEAL;  // or the state message: told apart by the count
+}
+
+// Reads comma-separated decimal values strictly: an optional minus, digits,
+// nothing else, each within int32. The count, or -1 on anything malformed or
+// past `most` values.
+int32_t ReadValues(const char* text, int length, int32_t* out, int32_t most) {
+  int32_t count = 0;
+  int at = 0;
+  while (at <= length) {
+    if (count >= most) return -1;
+    bool negative = false;
+    if (at < length && text[at] == '-') {
+      negative = true;
+      ++at;
+    }
+    int64_t value = 0;
+    int digits = 0;
+    while (at < length && text[at] >= '0' && text[at] <= '9') {
+      value = value * 10 + (text[at] - '0');
+      if (++digits > 10 || value > int64_t{INT32_MAX}) return -1;
+      ++at;
+    }
+    if (digits == 0) return -1;
+    out[count++] = static_cast<int32_t>(negative ? -value : value);
+    if (at == length) return count;
+    if (text[at] != ',') return -1;
+    ++at;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Sending
+// ---------------------------------------------------------------------------
+
+void SendHead(int32_t slot) {
+  NetStreamRecord& s = NetStreams[slot];
+  if (s.outCount == 0) return;
+  const NetOutgoingMessage& m = s.out[s.outHead];
+  SendRaw(slot, m.bytes, m.size);
+  s.inFlight = 1;
+  s.sentAtMs = Now();
+}
+
+// Numbers the message for this peer and sends it at once when nothing is in
+// flight. values[count - 1] is overwritten with the number.
+void QueueNumbered(int32_t slot, int32_t* values, int32_t count, uint8_t messageClass) {
+  if (!PeerPresent(slot) || NetLink.ended != NET_LINK_OPEN) return;
+  NetStreamRecord& s = NetStreams[slot];
+  if (s.outCount >= NET_QUEUE_MESSAGES) {
+    // The peer has stopped acknowledging; the re-send limit ends the link.
+    WriteLog("network: the queue to peer %d is full", static_cast<int>(slot + 1));
+    EndLink(NET_LINK_INTERNAL);
+    return;
+  }
+  values[count - 1] = s.nextNumber;
+  NetOutgoingMessage& m = s.out[(s.outHead + s.outCount) % NET_QUEUE_MESSAGES];
+  std::memset(m.bytes, 0, sizeof m.bytes);
+  const int length = JoinValues(m.bytes, messageClass == NET_CLASS_SHORT || messageClass == NET_CLASS_MEDIUM
+                                             ? NET_SEND_TEXT_CHARS + 1
+                                             : NET_LONG_DATAGRAM - 1,
+                                values, count);
+  const bool fits = length >= 0 && ClassOfLength(length) == (messageClass == NET_CLASS_STATE ? NET_CLASS_DEAL
+                                                                                             : messageClass);
+  if (!fits) {
+    // The receiver tells the class by the length: a text outside its class
+    // would be read as something else.
+    WriteLog("network: a message of class %d does not fit its class (%d characters)", messageClass, length);
+    EndLink(NET_LINK_INTERNAL);
+    return;
+  }
+  if (messageClass == NET_CLASS_DEAL || messageClass == NET_CLASS_STATE) {
+    m.bytes[length] = '\n';
+    m.size = NET_LONG_DATAGRAM;
+  } else if (messageClass == NET_CLASS_SHORT) {
+    m.size = NET_SHORT_DATAGRAM;
+  } else {
+    m.size = length + 1 < NET_SHORT_DATAGRAM ? NET_SHORT_DATAGRAM : length + 1;
+  }
+  if (messageClass != NET_CLASS_DEAL && messageClass != NET_CLASS_STATE) {
+    std::memcpy(NetSendText, m.bytes, sizeof NetSendText);
+    NetSendTextIsMedium = messageClass == NET_CLASS_MEDIUM ? 1 : 0;
+  }
+  m.number = s.nextNumber;
+  s.nextNumber = NextNumber(s.nextNumber);
+  ++s.outCount;
+  NetLink.progressMs = Now();
+  if (!s.inFlight) SendHead(slot);
+}
+
+void QueueToPeers(const int32_t* values, int32_t count, uint8_t messageClass) {
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
+    int32_t copy[NET_MAX_VALUES];
+    std::memcpy(copy, values, sizeof(int32_t) * static_cast<size_t>(count));
+    QueueNumbered(slot, copy, count, messageClass);
   }
 }
 
-// A medium datagram is its text and zero, never shorter than a short one.
-int MediumDatagramSize() {
-  const int n = static_cast<int>(std::strlen(NetSendText)) + 1;
-  return n < NET_SHORT_DATAGRAM ? NET_SHORT_DATAGRAM : n;
+// Acknowledgements, heartbeats and close notices: unnumbered, never queued.
+void SendControl(int32_t slot, int32_t f1, int32_t number) {
+  char text[NET_SHORT_DATAGRAM] = {};
+  std::snprintf(text, sizeof text, "%d,%d,0,0,0,0,%d", static_cast<int>(NET_ACK), static_cast<int>(f1),
+                static_cast<int>(number));
+  SendRaw(slot, text, NET_SHORT_DATAGRAM);
 }
 
-void FormatShortRecord(const int32_t* v) {
-  FormatShortText("%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
-  NetSendTextIsMedium = 0;
+// ---------------------------------------------------------------------------
+// 4. Receiving
+// ---------------------------------------------------------------------------
+
+void Drop(const char* why, Ipv4Address from) {
+  WriteLog("network: dropped a datagram from %u.%u.%u.%u (%s)", from.d1, from.d2, from.d3, from.d4, why);
 }
 
-void HandleShortText() {
-  ParseShortMessageFields();
-  NetHandledCode = gParsedFields.shortValues[0];
-  if (NetFourSeatFlag)
-    CallHook(NetHandlers.fourSeatShort);
-  else
-    CallHook(NetHandlers.twoSeatShort);
+void TakeAcknowledgement(int32_t slot, int32_t number) {
+  NetStreamRecord& s = NetStreams[slot];
+  if (!s.inFlight || s.outCount == 0 || s.out[s.outHead].number != number) return;
+  s.inFlight = 0;
+  s.resends = 0;
+  s.outHead = (s.outHead + 1) % NET_QUEUE_MESSAGES;
+  --s.outCount;
+  SendHead(slot);
+}
+
+void TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int32_t count) {
+  NetStreamRecord& s = NetStreams[slot];
+  const int32_t number = values[count - 1];
+  const int32_t ackIndex = NetAckIndexOf(messageClass, values);
+  if (number == s.expected) {
+    if (s.inCount >= NET_QUEUE_MESSAGES) return;  // full: unacknowledged, so it comes again
+    NetIncomingMessage& m = s.in[(s.inHead + s.inCount) % NET_QUEUE_MESSAGES];
+    m.messageClass = messageClass;
+    std::memset(m.values, 0, sizeof m.values);
+    std::memcpy(m.values, values, sizeof(int32_t) * static_cast<size_t>(count));
+    ++s.inCount;
+    s.expected = NextNumber(s.expected);
+    SendControl(slot, ackIndex, number);
+  } else if (number == PreviousNumber(s.expected)) {
+    // Our acknowledgement was lost: say it again, take nothing.
+    SendControl(slot, ackIndex, number);
+  }
+  // Any other number is stale or from a stream this match never opened.
+}
+
+void HandOver(NetIncomingMessage& m) {
+  switch (m.messageClass) {
+    case NET_CLASS_SHORT:
+      for (int i = 0; i < NET_SHORT_VALUES; ++i) gParsedFields.shortValues[static_cast<size_t>(i)] = m.values[i];
+      NetHandledCode = m.values[0];
+      if (NetFourSeatFlag)
+        CallHook(NetHandlers.fourSeatShort);
+      else
+        CallHook(NetHandlers.twoSeatShort);
+      break;
+    case NET_CLASS_MEDIUM:
+      for (int i = 0; i < 42; ++i) {
+        NetMediumBuffer[i] = m.values[i];
+        gParsedFields.medium[static_cast<size_t>(i)] = m.values[i];
+      }
+      CallHook(NetHandlers.medium, NetMediumBuffer[0]);
+      break;
+    case NET_CLASS_DEAL:
+      for (int i = 0; i < NET_DEAL_VALUES; ++i)
+        gParsedFields.deal[static_cast<size_t>(i)] = i < NET_DEAL_COUNT - 1 ? m.values[i] : 0;
+      CallHook(NetHandlers.deal);
+      break;
+    case NET_CLASS_STATE:
+      for (int i = 0; i < NET_DEAL_VALUES; ++i)
+        gParsedFields.deal[static_cast<size_t>(i)] = i < NET_STATE_COUNT - 1 ? m.values[i] : 0;
+      CallHook(NetHandlers.stateMessage);
+      break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 5. The service
+// ---------------------------------------------------------------------------
+
+void ServiceStreams() {
+  const int32_t now = Now();
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
+    if (!PeerPresent(slot)) continue;
+    NetStreamRecord& s = NetStreams[slot];
+    if (s.inFlight && now - s.sentAtMs >= NetTransportSettings.resendIntervalMs) {
+      if (s.resends >= NetTransportSettings.resendLimit) {
+        WriteLog("network: peer %d acknowledged nothing after %d re-sends", static_cast<int>(slot + 1),
+                 static_cast<int>(s.resends));
+        SendCloseNotice(NET_LINK_NO_ACK);
+        return;
+      }
+      ++s.resends;
+      SendHead(slot);
+    } else if (!s.inFlight && s.outCount > 0) {
+      SendHead(slot);
+    }
+    if (now - s.lastSentMs >= NetTransportSettings.heartbeatMs) SendControl(slot, 0, 0);
+    if (now - s.lastHeardMs > NetTransportSettings.silenceLimitMs) {
+      WriteLog("network: nothing from peer %d for %d ms", static_cast<int>(slot + 1),
+               static_cast<int>(now - s.lastHeardMs));
+      SendCloseNotice(NET_LINK_SILENT);
+      return;
+    }
+  }
+  if (now - NetLink.progressMs > NetTransportSettings.waitLimitMs) {
+    WriteLog("network: the match stood still for %d ms", static_cast<int>(now - NetLink.progressMs));
+    SendCloseNotice(NET_LINK_WAIT_LIMIT);
+  }
 }
 
 }  // namespace
@@ -100,11 +343,9 @@ int FormatLongText(const char* format, ...) {
 
 void SendShortMessage() {
   const NetShortMessageRecord& m = NetShortMessage;
-  const int32_t v[7] = {m.code, m.f[0], m.f[1], m.f[2], m.f[3], m.f[4], m.f[5]};
-  FormatShortRecord(v);
-  if (NetSendText[0] == '\0') return;
-  // NetSendText is 151 bytes, so the 100-byte datagram never reads past it.
-  SendToPeers(NetSendText, NET_SHORT_DATAGRAM);
+  const int32_t v[NET_SHORT_COUNT] = {m.code, m.f[0], m.f[1], m.f[2], m.f[3], m.f[4], 0};
+  NetShortMessage = NetShortMessageRecord{};
+  QueueToPeers(v, NET_SHORT_COUNT, NET_CLASS_SHORT);
 }
 
 void SendShortMessageCode(int32_t code) {
@@ -113,73 +354,119 @@ void SendShortMessageCode(int32_t code) {
 }
 
 void SendMediumMessage() {
-  char* out = NetSendText;
-  int left = static_cast<int>(sizeof NetSendText);
-  for (int i = 0; i < 42; ++i) {
-    const int n = std::snprintf(out, static_cast<size_t>(left), i == 0 ? "%d" : ",%d",
-                                NetMediumBuffer[i]);
-    if (n < 0 || n >= left) {
-      NetSendText[0] = '\0';
-      WriteLog("network: a medium text does not fit its %d characters", NET_SEND_TEXT_CHARS);
-      return;
-    }
-    out += n;
-    left -= n;
+  int32_t v[NET_MEDIUM_COUNT] = {};
+  std::memcpy(v, NetMediumBuffer, sizeof NetMediumBuffer);
+  std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);
+  QueueToPeers(v, NET_MEDIUM_COUNT, NET_CLASS_MEDIUM);
+}
+
+void SendLongValues(int32_t peerSlot, const int32_t* values, int32_t count) {
+  if (count != NET_DEAL_COUNT - 1 && count != NET_STATE_COUNT - 1) return;
+  int32_t v[NET_MAX_VALUES] = {};
+  std::memcpy(v, values, sizeof(int32_t) * static_cast<size_t>(count));
+  QueueNumbered(peerSlot, v, count + 1, count == NET_DEAL_COUNT - 1 ? NET_CLASS_DEAL : NET_CLASS_STATE);
+}
+
+void StartNetLink() {
+  const int32_t now = Now();
+  for (NetStreamRecord& s : NetStreams) {
+    s.outHead = s.outCount = s.inHead = s.inCount = 0;
+    s.nextNumber = s.expected = 1;
+    s.inFlight = 0;
+    s.resends = 0;
+    s.lastHeardMs = s.lastSentMs = now;
   }
-  NetSendTextIsMedium = 1;
-  SendToPeers(NetSendText, MediumDatagramSize());
+  NetLink = NetLinkRecord{};
+  NetLink.running = 1;
+  NetLink.progressMs = now;
+  NetShortMessage = NetShortMessageRecord{};
+  SetFrameService(RunNetService);
 }
 
-void SendLongText(int32_t peerSlot) {
-  SendToPeer(peerSlot, gNetReceivedText.data(), NET_LONG_DATAGRAM);
+void StopNetLink() {
+  NetLink.running = 0;
+  SetFrameService(nullptr);
 }
 
-int IsNetPeerAddress(Ipv4Address ip) {
-  if (IsEmptyAddress(ip)) return 0;
-  for (const Ipv4Address& peer : NetPeers)
-    if (SameAddress(peer, ip)) return 1;
-  return 0;
+void SendCloseNotice(uint8_t why) {
+  if (NetLink.ended != NET_LINK_OPEN) return;
+  for (int i = 0; i < 3; ++i)
+    for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) SendControl(slot, NET_CLOSE_NOTICE, 0);
+  EndLink(why);
+}
+
+void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort) {
+  if (data == nullptr || size <= 0) return;
+  const int32_t slot = PeerSlotOf(from);
+  if (slot < 0 || fromPort != NetConnection.port) return;  // not the match's: not even logged
+  if (size > NET_LONG_DATAGRAM) size = NET_LONG_DATAGRAM;
+  NetStreams[slot].lastHeardMs = Now();
+
+  // The text runs to the first zero or white space; bytes after it are the
+  // sender's buffer leftovers.
+  int length = 0;
+  while (length < size && length < NET_TEXT_SIZE - 1 && data[length] != '\0' && data[length] != '\n')
+    ++length;
+  if (length == 0) return Drop("no text", from);
+  std::memcpy(gNetReceivedText.data(), data, static_cast<size_t>(length));
+  gNetReceivedText[static_cast<size_t>(length)] = '\0';
+
+  int32_t values[NET_MAX_VALUES] = {};
+  const int32_t count = ReadValues(gNetReceivedText.data(), length, values, NET_MAX_VALUES);
+  uint8_t messageClass = ClassOfLength(length);
+  if (messageClass == NET_CLASS_DEAL && count == NET_STATE_COUNT) messageClass = NET_CLASS_STATE;
+  if (count != NetValueCount(messageClass)) return Drop("wrong count of values", from);
+  if (!NetValuesInRange(messageClass, values)) return Drop("a value out of range", from);
+
+  if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
+    if (values[1] == NET_CLOSE_NOTICE) {
+      EndLink(NET_LINK_PEER_LEFT);
+    } else if (values[6] != 0) {
+      TakeAcknowledgement(slot, values[6]);
+    }
+    return;  // a heartbeat only proves the peer is there
+  }
+  if (values[count - 1] < 1) return Drop("no stream number", from);
+  TakeNumbered(slot, messageClass, values, count);
+}
+
+void RunNetService() {
+  if (!NetLink.running || NetConnection.udpSocket < 0) return;
+  int32_t read = 0;
+  while (read < NET_DATAGRAMS_PER_SERVICE && IsUdpDatagramWaiting(NetConnection.udpSocket) == 1) {
+    Ipv4Address from{};
+    int fromPort = 0;
+    const int got = ReceiveUdpDatagram(NetConnection.udpSocket, &from, &fromPort, NetRawDatagram,
+                                       NET_LONG_DATAGRAM, 0);
+    ++read;
+    if (got > 0) HandleNetDatagram(NetRawDatagram, got, from, fromPort);
+  }
+  NetLink.datagramsRead = read;
+  if (read > NetLink.maxDatagramsRead) NetLink.maxDatagramsRead = read;
+  if (NetLink.ended == NET_LINK_OPEN) ServiceStreams();
 }
 
 void ReceiveNetMessage() {
-  if (IsUdpDatagramWaiting(NetConnection.udpSocket) != 1) return;
-  Ipv4Address from{};
-  const int got = ReceiveUdpDatagram(NetConnection.udpSocket, &from, nullptr, NetRawDatagram,
-                                     NET_LONG_DATAGRAM, 0);
-  if (got <= 0) return;
-  HandleNetDatagram(NetRawDatagram, got, from);
+  RunNetService();
+  if (NetLink.ended != NET_LINK_OPEN) return;
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
+    NetStreamRecord& s = NetStreams[slot];
+    if (s.inCount == 0) continue;
+    NetIncomingMessage m = s.in[s.inHead];
+    s.inHead = (s.inHead + 1) % NET_QUEUE_MESSAGES;
+    --s.inCount;
+    NetLink.progressMs = Now();
+    HandOver(m);
+    return;
+  }
 }
 
-void HandleNetDatagram(const char* data, int size, Ipv4Address from) {
-  if (!IsNetPeerAddress(from) || data == nullptr || size <= 0) return;
-  if (size > NET_LONG_DATAGRAM) size = NET_LONG_DATAGRAM;
+void ResendPendingMessage() { RunNetService(); }
 
-  // The text is the first word; a line feed or the leftovers of an earlier,
-  // longer text after the zero are not part of it.
-  auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  int at = 0;
-  while (at < size && isSpace(data[at])) ++at;
-  int length = 0;
-  while (at + length < size && length < NET_TEXT_SIZE - 1 && data[at + length] != '\0' &&
-         !isSpace(data[at + length]))
-    ++length;
-  if (length == 0) return;  // nothing to read: the previous text is not handled again
-  std::memcpy(gNetReceivedText.data(), data + at, static_cast<size_t>(length));
-  gNetReceivedText[static_cast<size_t>(length)] = '\0';
-
-  if (length < NET_MEDIUM_MIN_CHARS) {
-    HandleShortText();
-  } else if (length <= NET_SEND_TEXT_CHARS) {
-    SendNetAck(NET_ACK_MEDIUM);
-    ParseMediumMessageFields();
-    for (int i = 0; i < 42; ++i) NetMediumBuffer[i] = gParsedFields.medium[static_cast<size_t>(i)];
-    CallHook(NetHandlers.medium, NetMediumBuffer[0]);
-  } else {
-    ParseLongMessageFields();
-    if (gParsedFields.deal[0] == NET_STATE_MESSAGE) CallHook(NetHandlers.stateMessage);
-  }
+int32_t QueuedNetMessages() {
+  int32_t n = 0;
+  for (const NetStreamRecord& s : NetStreams) n += s.inCount;
+  return n;
 }
 
 void InstallNetHooks() {
@@ -188,49 +475,4 @@ void InstallNetHooks() {
   gRulesHooks.resendPendingMessage = ResendPendingMessage;
 }
 
-void SetNetAckPending(int32_t ackIndex) {
-  if (ackIndex < 1 || ackIndex > NET_ACK_INDEX_COUNT) return;
-  NetPendingAcks.pending[ackIndex] = 1;
-  NetPendingAcks.resendActive = 1;
-}
-
-void ApplyNetAck(int32_t ackIndex) {
-  if (ackIndex < 1 || ackIndex > NET_ACK_INDEX_COUNT) return;
-  if (NetPendingAcks.pending[ackIndex] != 1) return;
-  NetPendingAcks.pending[ackIndex] = 0;
-  NetPendingAcks.resendActive = 0;
-}
-
-void SendNetAck(int32_t ackIndex) {
-  NetShortMessage.f[0] = ackIndex;
-  SendShortMessageCode(NET_ACK);
-}
-
-void ResendPendingMessage() {
-  if (NetPendingAcks.resendActive == 0) return;
-  if (!HasSecondsElapsed(1)) return;
-  if (NetRole != NET_ROLE_HOST || NetFourSeatFlag == 0) {
-    if (NetSendText[0] == '\0') return;
-    SendToPeer(0, NetSendText, NetSendTextIsMedium ? MediumDatagramSize() : NET_SHORT_DATAGRAM);
-    return;
-  }
-  for (int32_t seat = 0; seat < 3; ++seat) {
-    FormatShortRecord(NetSeatRecord[seat].values);
-    if (NetSendText[0] != '\0') SendToPeer(seat, NetSendText, NET_SHORT_DATAGRAM);
-  }
-}
-
-bool IsRepeatedNetMove(int32_t code, int32_t f1, int32_t f2, bool compareFields) {
-  NetReceiveRingRecord& ring = NetReceiveRing;
-  if (ring.current < 0 || ring.current > 5) ring.current = 0;
-  const int32_t* last = ring.moves[ring.current];
-  if (last[0] == code && (!compareFields || (last[1] == f1 && last[2] == f2))) return true;
-  ring.current = (ring.current + 1) % 6;
-  int32_t* next = ring.moves[ring.current];
-  next[0] = code;
-  if (compareFields) {
-    next[1] = f1;
-    next[2] = f2;
-  }
-  return false;
-}
+int IsNetPeerAddress(Ipv4Address ip) { return PeerSlotOf(ip) >= 0 ? 1 : 0; }

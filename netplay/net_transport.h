@@ -1,6 +1,7 @@
 // Network messages: texts of decimal integers in UDP datagrams of three
-// sizes, acknowledgement and once-a-second resend of moves that need it, and
-// the ring that drops a move repeated by a resend.
+// sizes, each numbered in an ordered stream per peer, re-sent until
+// acknowledged, handed to the game once and in order; heartbeats, the give-up
+// limits and the close notice.
 #pragma once
 
 #include <cstdint>
@@ -12,37 +13,40 @@
 int FormatShortText(const char* format, ...);  // into NetSendText, 150 chars
 int FormatLongText(const char* format, ...);   // into gNetReceivedText, 511 chars
 
-// Sends to peer 1, and on the host also to peers 2 and 3; empty slots are
-// skipped.
+// Queue a numbered message to peer 1, and on the host also to peers 2 and 3
+// (empty slots are skipped), then clear the outgoing record so the next
+// message starts from zeros. A text outside its class is not sent: the link
+// ends as an internal error.
 void SendShortMessage();   // NetShortMessage, 100 bytes
 void SendMediumMessage();  // NetMediumBuffer, its text and zero, at least 100 bytes
 // Sends code with the outgoing fields as they stand.
 void SendShortMessageCode(int32_t code);
-// Sends the long text in gNetReceivedText (512 bytes) to one peer slot 0..2.
-void SendLongText(int32_t peerSlot);
+// A deal (144 values) or state message (136) to one peer slot 0..2, 512 bytes.
+void SendLongValues(int32_t peerSlot, const int32_t* values, int32_t count);
 
-// Takes at most one datagram and acts on it.
+// Starts a match's link: streams empty and numbered from 1, the peers heard
+// from now, the service run by every frame. StopNetLink ends it.
+void StartNetLink();
+void StopNetLink();
+// The close notice, three times to every peer; the link ends as `why`.
+void SendCloseNotice(uint8_t why);
+
+// The transport service: reads what has arrived (at most 256 datagrams),
+// acknowledges and queues it, sends heartbeats and re-sends, and ends the
+// link on a give-up limit. Runs by itself every frame while the link runs.
+void RunNetService();
+// Runs the service, then hands the game at most one queued message.
 void ReceiveNetMessage();
-// Acts on one received datagram; one from an address that is not a peer of
-// the match is dropped.
-void HandleNetDatagram(const char* data, int size, Ipv4Address from);
+// The rules engine's per-frame resend call: the service.
+void ResendPendingMessage();
+// Acts on one received datagram (the service's read and the fuzz target):
+// only a peer's address and the match port, with exactly its class's values,
+// each in range; anything else is dropped, logged and unacknowledged.
+void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort);
 // Points the rules engine's network hooks at this transport.
 void InstallNetHooks();
-// Every frame of a network match: re-sends the pending move when a second
-// has passed on the shared stopwatch.
-void ResendPendingMessage();
-
-// Marks a move as waiting for its acknowledgement (before it is sent).
-void SetNetAckPending(int32_t ackIndex);
-// A received NET_ACK with f1 = ackIndex: clears that flag and all resending
-// when it was pending; anything else changes nothing.
-void ApplyNetAck(int32_t ackIndex);
-// Replies NET_ACK with f1 = ackIndex.
-void SendNetAck(int32_t ackIndex);
-
-// Duplicate ring: true when the move equals the last one stored (code, and
-// f1 and f2 when compareFields); otherwise it is stored and false returned.
-bool IsRepeatedNetMove(int32_t code, int32_t f1, int32_t f2, bool compareFields);
+// Queued messages from all peers not yet handed to the game.
+int32_t QueuedNetMessages();
 
 // 1 when the address is one of the match's non-empty peer slots.
 int IsNetPeerAddress(Ipv4Address ip);

@@ -63,7 +63,7 @@ inline constexpr int32_t NET_START_HAND_SWAP = 74;
 // The first value of the long state message.
 inline constexpr int32_t NET_STATE_MESSAGE = 73;
 
-// What an acknowledgement confirms (index of NetPendingAcks.pending).
+// What an acknowledgement confirms: f1 of its reply, for the record.
 enum NetAckIndexValue : int32_t {
   NET_ACK_CALLABLE_DISCARD = 1,
   NET_ACK_DISCARD = 2,
@@ -119,24 +119,89 @@ extern uint8_t NetSendTextIsMedium;  // the last text sent was a medium one
 extern char NetRawDatagram[NET_LONG_DATAGRAM];
 // NetTextLine is the field parsers' gNetReceivedText (rules/net_fields.h).
 
-struct NetPendingAcksRecord {
-  uint8_t resendActive = 0;
-  uint8_t pending[NET_ACK_INDEX_COUNT + 1] = {};  // [1..7]
-};
-extern NetPendingAcksRecord NetPendingAcks;
+// ---------------------------------------------------------------------------
+// Streams: every message but acknowledgements, heartbeats and close notices
+// is numbered 1..99 per peer, one in flight, re-sent until acknowledged, and
+// handed to the game once and in order.
+// ---------------------------------------------------------------------------
+inline constexpr int32_t NET_STREAM_LAST_NUMBER = 99;
+inline constexpr int32_t NET_QUEUE_MESSAGES = 64;       // per peer and direction
+inline constexpr int32_t NET_DATAGRAMS_PER_SERVICE = 256;
+inline constexpr int32_t NET_MAX_VALUES = 145;          // the deal with its number
+inline constexpr int32_t NET_CLOSE_NOTICE = 99;         // f1 of {99, 99}: the sender leaves
 
-struct NetReceiveRingRecord {
-  int32_t moves[6][10] = {};  // code, f1, f2 of a move acted on
-  int32_t current = 0;
-};
-extern NetReceiveRingRecord NetReceiveRing;
+// Values per class, each with its stream number last (acknowledgements,
+// heartbeats and close notices are the shorts with code 99).
+inline constexpr int32_t NET_SHORT_COUNT = 7;
+inline constexpr int32_t NET_MEDIUM_COUNT = 43;
+inline constexpr int32_t NET_DEAL_COUNT = 145;
+inline constexpr int32_t NET_STATE_COUNT = 137;
 
-// The four-seat host's last move to each client (seats 2, 3, 4), re-sent one
-// to each peer when its acknowledgement is overdue.
-struct NetSeatRecordValues {
-  int32_t values[10] = {};
+enum NetMessageClass : uint8_t {
+  NET_CLASS_NONE = 0,
+  NET_CLASS_SHORT = 1,
+  NET_CLASS_MEDIUM = 2,
+  NET_CLASS_DEAL = 3,
+  NET_CLASS_STATE = 4,
 };
-extern NetSeatRecordValues NetSeatRecord[3];
+
+// Time limits of the link (kit milliseconds); tests shorten them.
+struct NetTransportSettingsRecord {
+  int32_t resendIntervalMs = 1000;
+  int32_t resendLimit = 20;        // re-sends of one message before giving up
+  int32_t silenceLimitMs = 20000;  // nothing at all from the peer
+  int32_t waitLimitMs = 600000;    // no message handed over or sent
+  int32_t heartbeatMs = 2000;      // our silence before a heartbeat
+};
+extern NetTransportSettingsRecord NetTransportSettings;
+
+struct NetOutgoingMessage {
+  int32_t number = 0;
+  int32_t size = 0;          // datagram bytes
+  char bytes[NET_LONG_DATAGRAM] = {};
+};
+
+struct NetIncomingMessage {
+  uint8_t messageClass = NET_CLASS_NONE;
+  int32_t values[NET_MAX_VALUES] = {};
+};
+
+struct NetStreamRecord {
+  NetOutgoingMessage out[NET_QUEUE_MESSAGES];
+  int32_t outHead = 0;
+  int32_t outCount = 0;
+  int32_t nextNumber = 1;      // the number the next queued message takes
+  uint8_t inFlight = 0;        // out[outHead] sent and not yet acknowledged
+  int32_t sentAtMs = 0;
+  int32_t resends = 0;
+  NetIncomingMessage in[NET_QUEUE_MESSAGES];
+  int32_t inHead = 0;
+  int32_t inCount = 0;
+  int32_t expected = 1;        // the number the peer sends next
+  int32_t lastHeardMs = 0;
+  int32_t lastSentMs = 0;
+};
+extern NetStreamRecord NetStreams[NET_PEER_SLOTS];
+
+// Why the link ended.
+enum NetLinkEnd : uint8_t {
+  NET_LINK_OPEN = 0,
+  NET_LINK_NO_ACK = 1,         // one message re-sent to the limit
+  NET_LINK_SILENT = 2,         // nothing from the peer for too long
+  NET_LINK_WAIT_LIMIT = 3,     // the match stood still for too long
+  NET_LINK_PEER_LEFT = 4,      // the peer's close notice
+  NET_LINK_INTERNAL = 5,       // a text this side could not send
+  NET_LINK_LEFT = 6,           // this side left (quit or window close)
+};
+
+struct NetLinkRecord {
+  uint8_t running = 0;         // a match's link is up: the service runs
+  uint8_t ended = NET_LINK_OPEN;
+  int32_t progressMs = 0;      // last message handed over or sent
+  int32_t datagramsRead = 0;   // by the last service run
+  int32_t maxDatagramsRead = 0;
+};
+extern NetLinkRecord NetLink;
 
 extern int32_t NetHandledCode;
 extern uint8_t NetTurnKept;
@@ -147,7 +212,8 @@ struct NetHandlersRecord {
   void (*twoSeatShort)() = nullptr;   // values in gParsedFields.shortValues
   void (*fourSeatShort)() = nullptr;
   void (*medium)(int32_t kind) = nullptr;  // after the acknowledgement; values in NetMediumBuffer
-  void (*stateMessage)() = nullptr;   // long message whose first value is NET_STATE_MESSAGE
+  void (*stateMessage)() = nullptr;   // the state message; values in gParsedFields.deal
+  void (*deal)() = nullptr;           // a deal; values in gParsedFields.deal
   // The match start after the meeting: the host deals, a client waits for
   // its deal (both give up on their own time-out).
   void (*startHostMatch)() = nullptr;

@@ -247,6 +247,7 @@ int GetTickMilliseconds(int highResolution = 0);       // ms since start (virtua
 int WaitMilliseconds(int ms);                          // waits while pumping events; -1 once closed
 int GetLocalDateTime(LocalDateTime* out);              // local date and time (headless: 2000-01-01 12:00 + clock)
 int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue inclusive
+void SetFrameService(void (*service)());               // run once by every PresentFrame and WaitMilliseconds; null: none
 
 //----------------------------------------------------------------------------
 // Network
@@ -262,6 +263,10 @@ int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buf
                        int size, int peek);           // bytes received; sender pointers may be null
 int IsUdpDatagramWaiting(int socket);                  // 1 when a datagram can be taken
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
+int CloseTcpConnection(int connection);                // 0; the handle is stale from then on
+int CloseUdpSocket(int socket);                        // 0; the handle is stale from then on
+int ReadTcpBytes(int connection, void* buffer, int size);  // bytes waiting (0 none yet), -1 closed or failed
+int WriteTcpBytes(int connection, const void* data, int size);  // bytes written, -1 on failure
 
 //----------------------------------------------------------------------------
 // Files: the path mapper, the kit's file reader, the log, memory

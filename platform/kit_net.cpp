@@ -253,6 +253,39 @@ int GetTcpPeerAddress(int connection, Ipv4Address* out) {
   return 0;
 }
 
+int CloseTcpConnection(int connection) {
+  EnsureNetTables();
+  const int slot = KitHandleSlot(gKitNet.tcpHandles, connection);
+  if (slot < 0 || slot >= static_cast<int>(gKitNet.tcp.size()) || gKitNet.tcp[slot].fd < 0) {
+    WriteLog("CloseTcpConnection: not a connection handle (%d)", connection);
+    return -1;
+  }
+  CloseSlot(gKitNet.tcpHandles, gKitNet.tcp, slot);
+  return 0;
+}
+
+int ReadTcpBytes(int connection, void* buffer, int size) {
+  KitSocket* s = SocketOf(gKitNet.tcpHandles, gKitNet.tcp, connection, "ReadTcpBytes");
+  if (!s || !buffer || size <= 0) return -1;
+  ssize_t n;
+  do {
+    n = recv(s->fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  if (n == 0) return -1;  // the other end closed
+  return static_cast<int>(n);
+}
+
+int WriteTcpBytes(int connection, const void* data, int size) {
+  KitSocket* s = SocketOf(gKitNet.tcpHandles, gKitNet.tcp, connection, "WriteTcpBytes");
+  if (!s || !data || size < 0) return -1;
+  ssize_t n;
+  do {
+    n = send(s->fd, data, static_cast<size_t>(size), MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -1 : static_cast<int>(n);
+}
+
 // ---------------------------------------------------------------------------
 // 4. UDP
 // ---------------------------------------------------------------------------
@@ -278,6 +311,17 @@ int OpenUdpSocket(int port) {
   s.localAddr = gKitNet.bindAddr;
   s.localPort = port;
   return AdoptSocket(gKitNet.udpHandles, gKitNet.udp, s, "OpenUdpSocket");
+}
+
+int CloseUdpSocket(int socket) {
+  EnsureNetTables();
+  const int slot = KitHandleSlot(gKitNet.udpHandles, socket);
+  if (slot < 0 || slot >= static_cast<int>(gKitNet.udp.size()) || gKitNet.udp[slot].fd < 0) {
+    WriteLog("CloseUdpSocket: not a socket handle (%d)", socket);
+    return -1;
+  }
+  CloseSlot(gKitNet.udpHandles, gKitNet.udp, slot);
+  return 0;
 }
 
 int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int size) {

@@ -292,6 +292,7 @@ int ShutdownKit() {
   KitMovieShutdown();
   KitSoundShutdown();
   KitNetShutdown();
+  SetFrameService(nullptr);
   KitTextReset();
   DestroyWindow();
   TTF_Quit();
@@ -312,8 +313,26 @@ int PumpMessages() {
   return g_win.closed ? -1 : 0;
 }
 
+namespace {
+
+void (*g_frameService)() = nullptr;
+bool g_inFrameService = false;
+
+// A service that presents or waits itself must not run inside itself.
+void RunFrameService() {
+  if (g_frameService == nullptr || g_inFrameService) return;
+  g_inFrameService = true;
+  g_frameService();
+  g_inFrameService = false;
+}
+
+}  // namespace
+
+void SetFrameService(void (*service)()) { g_frameService = service; }
+
 int PresentFrame() {
   if (!g_win.initialized) return -1;
+  RunFrameService();
   if (g_win.headless) {
     g_win.virtualSteps += 1000;
     HandleEvents();
@@ -433,6 +452,7 @@ int GetTickMilliseconds(int) {
 
 int WaitMilliseconds(int ms) {
   if (ms < 0) ms = 0;
+  RunFrameService();
   if (g_win.headless) {
     g_win.virtualSteps += static_cast<int64_t>(ms) * 60;
     if (g_win.initialized) HandleEvents();

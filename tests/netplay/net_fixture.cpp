@@ -1,3 +1,4 @@
+#include "netplay/net_transport.h"
 #include "tests/netplay/net_fixture.h"
 
 #include <unistd.h>
@@ -17,8 +18,7 @@ void NetTest::SetUp() {
   NetConnection = NetConnectionRecord{};
   for (Ipv4Address& p : NetPeers) p = Ipv4Address{};
   NetShortMessage = NetShortMessageRecord{};
-  NetPendingAcks = NetPendingAcksRecord{};
-  NetReceiveRing = NetReceiveRingRecord{};
+  NetTransportSettings = NetTransportSettingsRecord{};
   NetHandlers = NetHandlersRecord{};
   NetSendText[0] = '\0';
   NetFourSeatFlag = 0;
@@ -33,6 +33,7 @@ void NetTest::SetUp() {
   ASSERT_GE(NetConnection.udpSocket, 0);
   ASSERT_GE(peer_, 0);
   NetPeers[0] = Loopback(2);
+  StartNetLink();
 }
 
 void NetTest::TearDown() {
@@ -51,6 +52,10 @@ void NetTest::SendFrom(const char* address, const std::string& bytes) {
   SetNetBindAddress("127.0.0.1");
   ASSERT_GE(s, 0);
   SendUdpDatagram(s, Loopback(1), TestPort(0), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void NetTest::SendNumbered(const std::string& valuesWithoutNumber, int32_t number) {
+  SendFromPeer(valuesWithoutNumber + "," + std::to_string(number));
 }
 
 std::string NetTest::TakeAtPeer(int* size) {

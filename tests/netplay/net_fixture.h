@@ -19,6 +19,8 @@ class NetTest : public headless::KitTest {
   // Sends raw bytes from the far side (or from another loopback address).
   void SendFromPeer(const std::string& bytes, int size = -1);
   void SendFrom(const char* address, const std::string& bytes);
+  // A numbered message from the far side: its values, then the number.
+  void SendNumbered(const std::string& valuesWithoutNumber, int32_t number);
   // The next datagram the far side got: its text up to the zero and its
   // size; size -1 when nothing came.
   std::string TakeAtPeer(int* size = nullptr);

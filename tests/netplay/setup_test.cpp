@@ -1,6 +1,7 @@
 // The set-up pages: spinners, the mode page, and the meeting over TCP
 // between a host on 127.0.0.1 and clients on 127.0.0.2..4 in one process,
 // each side's network records swapped in while it runs.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Side {
   int32_t page = 0;
   AddressBookDigits book{};
   const char* bindAddress = "";
+  std::shared_ptr<NetStreamRecord[]> streams{new NetStreamRecord[NET_PEER_SLOTS]};
+  NetLinkRecord link;
 };
 
 void Enter(const Side& s) {
@@ -30,6 +33,8 @@ void Enter(const Side& s) {
   NetSetupPage = s.page;
   AddressBook = s.book;
   SetNetBindAddress(s.bindAddress);
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) NetStreams[i] = s.streams[i];
+  NetLink = s.link;
 }
 
 void Leave(Side& s) {
@@ -38,6 +43,8 @@ void Leave(Side& s) {
   s.role = NetRole;
   s.page = NetSetupPage;
   s.book = AddressBook;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) s.streams[i] = NetStreams[i];
+  s.link = NetLink;
 }
 
 Side NewSide(const char* bindAddress, int32_t page, int port, int hostLast = 1) {
@@ -138,11 +145,6 @@ TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook)
   Leave(host);
 
   Enter(client);
-  static std::vector<int32_t> got;
-  got.clear();
-  NetHandlers.twoSeatShort = [] { got.push_back(NetHandledCode); };
-  ReceiveNetMessage();
-  EXPECT_EQ(got, std::vector<int32_t>{81});
   static int waited = 0;
   waited = 0;
   NetHandlers.receiveDeal = [] { waited = SceneId == SCENE_NET_MATCH ? 1 : -1; };
@@ -150,13 +152,18 @@ TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook)
   Frame();
   EXPECT_EQ(waited, 1);
   EXPECT_EQ(NetMatchState, NET_MATCH_START_TWO_SEAT);
-  SendNetAck(NET_ACK_DISCARD);
+  static std::vector<int32_t> got;
+  got.clear();
+  NetHandlers.twoSeatShort = [] { got.push_back(NetHandledCode); };
+  ReceiveNetMessage();
+  EXPECT_EQ(got, std::vector<int32_t>{81});
+  SendShortMessageCode(NET_DRAW_CONFIRMED);
   Leave(client);
 
   Enter(host);
   got.clear();
   ReceiveNetMessage();
-  EXPECT_EQ(got, std::vector<int32_t>{NET_ACK});
+  EXPECT_EQ(got, std::vector<int32_t>{NET_DRAW_CONFIRMED});
 }
 
 TEST_F(NetSetupTest, FourSeatHostTakesThreePlayersInTheOrderTheyCame) {

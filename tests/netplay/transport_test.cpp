@@ -1,11 +1,14 @@
-// Message texts and datagram sizes, classification by length, the
-// acknowledgement and resend, the duplicate ring and the sender check.
+// Message texts and datagram sizes, the checks on what arrives, the ordered
+// streams with their acknowledgements and re-sends, heartbeats, the give-up
+// limits and the close notice, against a bare far side.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "frame/frame_state.h"
 #include "netplay/net_transport.h"
 #include "rules/net_fields.h"
+#include "rules/tile_codes.h"
 #include "tests/netplay/net_fixture.h"
 
 namespace {
@@ -14,275 +17,369 @@ std::vector<std::string> gCalls;
 
 void InstallRecorders() {
   gCalls.clear();
-  NetHandlers.twoSeatShort = [] { gCalls.push_back("two:" + std::to_string(NetHandledCode)); };
+  NetHandlers.twoSeatShort = [] {
+    gCalls.push_back("two:" + std::to_string(NetHandledCode) + "/" + std::to_string(gParsedFields.shortValues[1]));
+  };
   NetHandlers.fourSeatShort = [] { gCalls.push_back("four:" + std::to_string(NetHandledCode)); };
   NetHandlers.medium = [](int32_t kind) { gCalls.push_back("medium:" + std::to_string(kind)); };
   NetHandlers.stateMessage = [] { gCalls.push_back("state"); };
+  NetHandlers.deal = [] { gCalls.push_back("deal"); };
 }
 
-std::string Joined(int count, int first) {
+std::string Joined(const std::vector<int32_t>& v) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += (i ? "," : "") + std::to_string(first + i);
+  for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
   return s;
 }
 
-// A text of exactly n characters that starts with the value `first`.
-std::string TextOfLength(size_t n, int first) {
-  std::string s = std::to_string(first) + ",";
-  while (s.size() < n) s += "1,";
-  s.resize(n);
-  if (s.back() == ',') s.back() = '2';
-  return s;
+// A standard wall in code order: each plain tile four times.
+std::vector<int32_t> SortedWall() {
+  std::vector<int32_t> wall;
+  for (int32_t code = 1; code <= 43; ++code)
+    if (IsPlainTile(code))
+      for (int k = 0; k < 4; ++k) wall.push_back(code);
+  return wall;
 }
+
+std::vector<int32_t> DealValues() {
+  std::vector<int32_t> v = SortedWall();
+  for (int32_t x : {24000, 24000, 0, 0, 2, 3, 2, 2}) v.push_back(x);
+  return v;  // 144 values: wall, points, dice, dealer, recipient
+}
+
+std::vector<int32_t> JoinValues() {
+  std::vector<int32_t> v(42, 0);
+  v[0] = NET_JOIN_SEAT2;
+  v[1] = 1;
+  v[14] = 24000;
+  v[15] = 2;
+  return v;
+}
+
+// Drains the far side; the datagrams it got, as texts.
+std::vector<std::string> AllAtPeer(NetTest* t, std::string (NetTest::*take)(int*)) {
+  std::vector<std::string> got;
+  for (std::string s = (t->*take)(nullptr); !s.empty(); s = (t->*take)(nullptr)) got.push_back(s);
+  return got;
+}
+
+class NetStreamTest : public NetTest {
+ protected:
+  std::vector<std::string> Drain() { return AllAtPeer(this, &NetStreamTest::TakeAtPeer); }
+  // Time passes, then the service runs once at the new time.
+  void Pass(int ms) {
+    WaitMilliseconds(ms);
+    RunNetService();
+  }
+  std::string Ack(int32_t k, int32_t number) { return "99," + std::to_string(k) + ",0,0,0,0," + std::to_string(number); }
+};
 
 }  // namespace
 
-TEST_F(NetTest, ShortMessageIsItsTextInA100ByteDatagram) {
-  NetShortMessage = {75, {4, -3, 0, 0, 0, 12}};
-  SendShortMessage();
-  int size = 0;
-  EXPECT_EQ(TakeAtPeer(&size), "75,4,-3,0,0,0,12");
-  EXPECT_EQ(size, 100);
-}
+// ---------------------------------------------------------------------------
+// Texts and sizes
+// ---------------------------------------------------------------------------
 
-TEST_F(NetTest, MediumMessageIsItsTextAndZeroAtLeast100Bytes) {
-  struct Case { int32_t first; int32_t step; };  // value i is 50 * step + i * step
-  for (const Case c : {Case{21, 0}, Case{23, 1}}) {
-    for (int i = 0; i < 42; ++i) NetMediumBuffer[i] = i == 0 ? c.first : (50 + i) * c.step;
-    SendMediumMessage();
+TEST_F(NetStreamTest, WidestShortsStayShortIn100ByteDatagrams) {
+  // Tile 43, counter 98, the widest options and the last stream number.
+  const std::vector<NetShortMessageRecord> widest = {
+      {66, {43, 61, 36, 43, 0, 0}}, {12, {43, 98, 43, 1, 0, 0}}, {55, {24, 41, 42, 43, 0, 0}},
+      {11, {43, 98, 36, 43, 0, 0}}, {32, {43, 43, 0, 0, 0, 0}}};
+  for (const NetShortMessageRecord& m : widest) {
+    StartNetLink();
+    NetStreams[0].nextNumber = 99;
+    NetShortMessage = m;
+    SendShortMessage();
     int size = 0;
     const std::string text = TakeAtPeer(&size);
-    std::string expected = std::to_string(c.first);
-    for (int i = 1; i < 42; ++i) expected += "," + std::to_string((50 + i) * c.step);
-    EXPECT_EQ(text, expected);
-    EXPECT_EQ(size, std::max<int>(100, static_cast<int>(expected.size()) + 1));
+    EXPECT_EQ(size, 100) << text;
+    EXPECT_LT(text.size(), 20u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), ",99") << text;
   }
 }
 
-TEST_F(NetTest, LongTextTravelsIn512BytesAndRoundTripsIntoTheStateHandler) {
-  InstallRecorders();
-  ASSERT_EQ(FormatLongText("%s\n", ("73," + Joined(135, 1)).c_str()), 0);
-  SendLongText(0);
+TEST_F(NetStreamTest, SentRecordsAreClearedSoUnnamedFieldsGoAsZero) {
+  NetShortMessage = {75, {4, 0, 0, 0, 0, 0}};
+  SendShortMessage();
+  EXPECT_EQ(TakeAtPeer(), "75,4,0,0,0,0,1");
+  SendFromPeer(Ack(0, 1));
+  RunNetService();
+  SendShortMessageCode(NET_GOTO_STANDINGS);
+  EXPECT_EQ(TakeAtPeer(), "80,0,0,0,0,0,2");
+}
+
+TEST_F(NetStreamTest, MediumIsItsTextAndZeroAtLeast100BytesWithItsNumberLast) {
+  const std::vector<int32_t> join = JoinValues();
+  for (int i = 0; i < 42; ++i) NetMediumBuffer[i] = join[static_cast<size_t>(i)];
+  SendMediumMessage();
   int size = 0;
   const std::string text = TakeAtPeer(&size);
-  EXPECT_EQ(size, 512);
-  std::string datagram = text;
-  datagram.resize(512, '\0');
-  SendFromPeer(datagram);
-  ReceiveNetMessage();
-  ASSERT_EQ(gCalls, std::vector<std::string>{"state"});
-  EXPECT_EQ(GetDealField(0), 73);
-  EXPECT_EQ(GetDealField(135), 135);
+  EXPECT_EQ(text, Joined(join) + ",1");
+  EXPECT_EQ(size, std::max<int>(100, static_cast<int>(text.size()) + 1));
+  EXPECT_EQ(NetMediumBuffer[14], 0);  // cleared once sent
 }
 
-TEST_F(NetTest, ReceivedTextIsClassifiedByItsLength) {
-  struct Case { std::string text; std::string call; };
+TEST_F(NetStreamTest, DealAndStateTravelIn512BytesAndRoundTripToTheirHandlers) {
+  InstallRecorders();
+  const std::vector<int32_t> deal = DealValues();
+  SendLongValues(0, deal.data(), 144);
+  int size = 0;
+  std::string text = TakeAtPeer(&size);
+  EXPECT_EQ(size, 512);
+  EXPECT_EQ(text, Joined(deal) + ",1\n");
+  SendFromPeer(text);
+
+  std::vector<int32_t> state = SortedWall();
+  state[0] = NET_STATE_MESSAGE;  // slot 26 is the tile the 135 others leave over
+  SendNumbered(Joined(state), 2);
+  ReceiveNetMessage();
+  EXPECT_EQ(GetDealField(143), 2);
+  ReceiveNetMessage();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"deal", "state"}));
+  EXPECT_EQ(GetDealField(0), NET_STATE_MESSAGE);
+  EXPECT_EQ(GetDealField(136), 0);  // the number is not a value of the message
+  EXPECT_EQ(Drain(), (std::vector<std::string>{Ack(6, 1), Ack(6, 2)}));
+}
+
+TEST_F(NetStreamTest, TextsOutsideTheirClassAreNotSentAndEndTheLink) {
+  std::vector<int32_t> v(42, 0);
+  v[0] = 21;
+  for (int i = 1; i <= 20; ++i) v[static_cast<size_t>(i)] = -1000000;
+  for (int i = 0; i < 42; ++i) NetMediumBuffer[i] = v[static_cast<size_t>(i)];
+  SendMediumMessage();
+  EXPECT_EQ(TakeAtPeer(), "");
+  EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL);
+  EXPECT_EQ(FormatLongText("%s", std::string(600, '7').c_str()), -1);
+  EXPECT_EQ(FormatShortText("%s", std::string(151, '7').c_str()), -1);
+}
+
+// ---------------------------------------------------------------------------
+// What arrives
+// ---------------------------------------------------------------------------
+
+TEST_F(NetStreamTest, WellFormedMessagesReachTheirHandlersAndAreAcknowledged) {
+  struct Case { std::string values; std::string call; int32_t ackIndex; };
   const std::vector<Case> cases = {
-      {"81,0,0,0,0,0,0", "two:81"},
-      {TextOfLength(19, 77), "two:77"},
-      {TextOfLength(20, 23), "medium:23"},
-      {TextOfLength(150, 12), "medium:12"},
-      {TextOfLength(151, 73), "state"},
-      {TextOfLength(300, 74), ""},  // a long text that is not a state: ignored
-      {"98,1,2\n3,4", "two:98"},   // only the first word counts
+      {"81,0,0,0,0,0", "two:81/0", 0},
+      {"12,43,98,43,1,0", "two:12/43", NET_ACK_DISCARD},
+      {"55,24,1,2,3,0", "two:55/24", NET_ACK_CHI},
+      {"55,28,0,0,0,0", "two:55/28", 0},
+      {"32,5,5,0,0,0", "two:32/5", NET_ACK_KAN},
+      {"73,0,0,0,0,0", "two:73/0", NET_ACK_ITEMS_DONE},
+      {Joined(JoinValues()), "medium:12", NET_ACK_MEDIUM},
   };
+  int32_t number = 1;
   for (const Case& c : cases) {
     InstallRecorders();
-    SendFromPeer(c.text);
+    SendNumbered(c.values, number);
     ReceiveNetMessage();
-    EXPECT_EQ(gCalls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
-        << c.text.size() << " chars: " << c.text;
-    TakeAtPeer();  // a medium's acknowledgement
+    EXPECT_EQ(gCalls, std::vector<std::string>{c.call}) << c.values;
+    EXPECT_EQ(Drain(), std::vector<std::string>{Ack(c.ackIndex, number)}) << c.values;
+    ++number;
   }
 }
 
-TEST_F(NetTest, LeftoversAfterTheZeroAreIgnored) {
+TEST_F(NetStreamTest, MalformedOrOutOfRangeMessagesChangeNothingAndGoUnacknowledged) {
+  std::vector<int32_t> fifthCopy = DealValues();
+  fifthCopy[4] = 1;  // five of tile 1
+  std::vector<int32_t> dice6 = DealValues();
+  dice6[140] = 6;
+  std::vector<int32_t> dealer3 = DealValues();
+  dealer3[142] = 3;
+  std::vector<int32_t> recipient3 = DealValues();
+  recipient3[143] = 3;
+  std::vector<int32_t> unknownCharacter = JoinValues();
+  unknownCharacter[15] = 9999;
+  const std::vector<std::string> bad = {
+      "",                                   // nothing
+      "81,0,0,0,0,1",                       // 6 values
+      "81,0,0,0,0,0,0,1",                   // 8 values
+      Joined(std::vector<int32_t>(42, 0)),  // a medium of 42 values, no number
+      "81,0,x,0,0,0,1",                     // not a number
+      "81,0,0,0,0,0,0",                     // no stream number
+      "81,0,0,0,0,0,100",                   // past the last number
+      "12,44,1,0,0,0,1",                    // not a tile
+      "12,0,1,0,0,0,1",                     // tile 0 where a tile is due
+      "66,5,15,0,0,0,1",                    // not a call-options value
+      "55,23,0,0,0,0,1",                    // not a call choice
+      "55,24,0,0,0,0,1",                    // a chi that names no run
+      "75,9,0,0,0,0,1",                     // no such item effect
+      "47,0,0,0,0,0,1",                     // no such code
+      "81,0,0,0,0,7,1",                     // an unnamed field set
+      "81,0,0,0,0,0,-1",
+      "81, 0,0,0,0,0,1",
+      "99999999999,0,0,0,0,0,1",
+      Joined(unknownCharacter) + ",1",
+      Joined(fifthCopy) + ",1",
+      Joined(dice6) + ",1",
+      Joined(dealer3) + ",1",
+      Joined(recipient3) + ",1",
+  };
   InstallRecorders();
-  std::string bytes = "80,0,0,0,0,0,0";
+  for (const std::string& text : bad) {
+    SendFromPeer(text, text.empty() ? 100 : -1);
+    ReceiveNetMessage();
+    EXPECT_TRUE(gCalls.empty()) << text;
+    EXPECT_TRUE(Drain().empty()) << text;
+    EXPECT_EQ(NetStreams[0].expected, 1) << text;
+  }
+}
+
+TEST_F(NetStreamTest, LeftoversAfterTheZeroAreIgnored) {
+  InstallRecorders();
+  std::string bytes = "80,0,0,0,0,0,1";
   bytes += '\0';
-  bytes += TextOfLength(80, 21);
+  bytes += Joined(JoinValues());
   bytes.resize(100, '\0');
   SendFromPeer(bytes);
   ReceiveNetMessage();
-  EXPECT_EQ(gCalls, std::vector<std::string>{"two:80"});
+  EXPECT_EQ(gCalls, std::vector<std::string>{"two:80/0"});
 }
 
-TEST_F(NetTest, FourSeatFlagSendsShortMessagesToTheFourSeatHandler) {
+TEST_F(NetStreamTest, OnlyThePeersAddressAndTheMatchPortAreHeard) {
+  InstallRecorders();
+  SendFrom("127.0.0.3", "81,0,0,0,0,0,1");
+  SetNetBindAddress("127.0.0.2");
+  const int otherPort = OpenUdpSocket(TestPort(5));
+  SetNetBindAddress("127.0.0.1");
+  const std::string text = "81,0,0,0,0,0,1";
+  SendUdpDatagram(otherPort, Loopback(1), TestPort(0), text.data(), static_cast<int>(text.size()));
+  ReceiveNetMessage();
+  EXPECT_TRUE(gCalls.empty());
+  EXPECT_TRUE(Drain().empty());
+  SendNumbered("81,0,0,0,0,0", 1);
+  ReceiveNetMessage();
+  EXPECT_EQ(gCalls, std::vector<std::string>{"two:81/0"});
+}
+
+TEST_F(NetStreamTest, FourSeatFlagSendsShortsToTheFourSeatHandler) {
   InstallRecorders();
   NetFourSeatFlag = 1;
-  SendFromPeer("98,3,4,5,6,0,0");
+  SendNumbered("98,3,4,5,6,0", 1);
   ReceiveNetMessage();
   EXPECT_EQ(gCalls, std::vector<std::string>{"four:98"});
 }
 
-TEST_F(NetTest, MediumMessageIsAcknowledgedBeforeItsKindIsHandled) {
+// ---------------------------------------------------------------------------
+// Once and in order
+// ---------------------------------------------------------------------------
+
+TEST_F(NetStreamTest, EachNumberIsHandedOverOnceAndInOrder) {
   InstallRecorders();
-  static std::string ackSeenByHandler;
-  ackSeenByHandler.clear();
-  NetHandlers.medium = [](int32_t) { ackSeenByHandler = NetSendText; };
-  const std::string text = "55," + Joined(41, 1);
-  SendFromPeer(text);
-  ReceiveNetMessage();
-  EXPECT_EQ(ackSeenByHandler, "99,6,0,0,0,0,0");
-  EXPECT_EQ(TakeAtPeer(), "99,6,0,0,0,0,0");
-  EXPECT_EQ(NetMediumBuffer[0], 55);
-  EXPECT_EQ(NetMediumBuffer[41], 41);
-}
-
-TEST_F(NetTest, PendingMoveIsResentEverySecondUntilAcknowledged) {
-  NetShortMessage = {1, {25, 3, 0, 0, 0, 0}};
-  SetNetAckPending(NET_ACK_CALLABLE_DISCARD);
-  SendShortMessage();
-  EXPECT_EQ(TakeAtPeer(), "1,25,3,0,0,0,0");
-
-  ResendPendingMessage();  // arms the stopwatch
-  WaitMilliseconds(900);
-  ResendPendingMessage();
-  EXPECT_EQ(TakeAtPeer(), "");
-  for (int second = 0; second < 3; ++second) {
-    WaitMilliseconds(1001);
-    ResendPendingMessage();
-    EXPECT_EQ(TakeAtPeer(), "1,25,3,0,0,0,0") << second;
-    ResendPendingMessage();  // re-arms
+  struct Step { std::string values; int32_t number; std::vector<std::string> acks; };
+  const std::vector<Step> steps = {
+      {"32,5,5,0,0,0", 1, {Ack(NET_ACK_KAN, 1)}},
+      {"32,5,5,0,0,0", 1, {Ack(NET_ACK_KAN, 1)}},  // our ack was lost: said again, taken once
+      {"32,7,7,0,0,0", 3, {}},                     // ahead of its turn: dropped unacknowledged
+      {"32,6,6,0,0,0", 2, {Ack(NET_ACK_KAN, 2)}},  // a second kan in a row
+      {"32,5,5,0,0,0", 1, {}},                     // a stale copy after a newer one
+      {"32,7,7,0,0,0", 3, {Ack(NET_ACK_KAN, 3)}},
+  };
+  for (const Step& s : steps) {
+    SendNumbered(s.values, s.number);
+    RunNetService();
+    EXPECT_EQ(Drain(), s.acks) << s.values << " #" << s.number;
   }
+  for (int i = 0; i < 5; ++i) ReceiveNetMessage();  // one per call
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"two:32/5", "two:32/6", "two:32/7"}));
 
-  ApplyNetAck(NET_ACK_KAN);  // not pending: nothing changes
-  EXPECT_EQ(NetPendingAcks.resendActive, 1);
-  ApplyNetAck(NET_ACK_CALLABLE_DISCARD);
-  EXPECT_EQ(NetPendingAcks.resendActive, 0);
-  EXPECT_EQ(NetPendingAcks.pending[NET_ACK_CALLABLE_DISCARD], 0);
-  WaitMilliseconds(2500);
-  ResendPendingMessage();
-  EXPECT_EQ(TakeAtPeer(), "");
+  gCalls.clear();
+  NetStreams[0].expected = 99;
+  SendNumbered("81,0,0,0,0,0", 99);
+  SendNumbered("82,0,0,0,0,0", 1);
+  ReceiveNetMessage();
+  ReceiveNetMessage();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"two:81/0", "two:82/0"}));  // 99 wraps to 1
 }
 
-TEST_F(NetTest, ClientResendsItsLastTextEvenWhenThatIsAnAcknowledgement) {
-  NetShortMessage = {5, {33, 0, 0, 0, 0, 0}};
-  SetNetAckPending(NET_ACK_KAN);
-  SendShortMessage();
-  SendNetAck(NET_ACK_DISCARD);
-  TakeAtPeer();
-  TakeAtPeer();
-  ResendPendingMessage();
-  WaitMilliseconds(1001);
-  ResendPendingMessage();
-  EXPECT_EQ(TakeAtPeer(), "99,2,0,0,0,0,0");
+TEST_F(NetStreamTest, FullQueueAcknowledgesNothingUntilTheGameReads) {
+  InstallRecorders();
+  for (int32_t n = 1; n <= NET_QUEUE_MESSAGES + 1; ++n) SendNumbered("81,0,0,0,0,0", n);
+  RunNetService();
+  EXPECT_EQ(static_cast<int32_t>(Drain().size()), NET_QUEUE_MESSAGES);
+  EXPECT_EQ(QueuedNetMessages(), NET_QUEUE_MESSAGES);
+  ReceiveNetMessage();
+  SendNumbered("81,0,0,0,0,0", NET_QUEUE_MESSAGES + 1);  // the far side's re-send
+  RunNetService();
+  EXPECT_EQ(Drain(), std::vector<std::string>{Ack(0, NET_QUEUE_MESSAGES + 1)});
 }
 
-TEST_F(NetTest, AcknowledgementOfAnyPendingFlagStopsAllResending) {
-  SetNetAckPending(NET_ACK_DISCARD);
-  SetNetAckPending(NET_ACK_ITEMS_DONE);
-  ApplyNetAck(NET_ACK_ITEMS_DONE);
-  EXPECT_EQ(NetPendingAcks.resendActive, 0);
-  EXPECT_EQ(NetPendingAcks.pending[NET_ACK_DISCARD], 1);
-  for (int bad : {0, 8, 99, -1}) ApplyNetAck(bad);  // out of range: ignored
-  SetNetAckPending(99);
-  EXPECT_EQ(NetPendingAcks.resendActive, 0);
+// ---------------------------------------------------------------------------
+// Re-sends, liveness and leaving
+// ---------------------------------------------------------------------------
+
+TEST_F(NetStreamTest, OneMessageInFlightResentEachIntervalUntilAcknowledged) {
+  SendShortMessageCode(NET_NEXT_ROUND);
+  SendShortMessageCode(NET_QUIT_TO_TITLE);  // waits behind the first
+  EXPECT_EQ(Drain(), std::vector<std::string>{"81,0,0,0,0,0,1"});
+  Pass(900);
+  EXPECT_TRUE(Drain().empty());
+  for (int i = 0; i < 3; ++i) {
+    Pass(150);
+    EXPECT_EQ(Drain(), std::vector<std::string>{"81,0,0,0,0,0,1"}) << i;
+    Pass(850);
+  }
+  SendFromPeer(Ack(0, 2));  // not the one in flight: nothing moves
+  RunNetService();
+  EXPECT_TRUE(Drain().empty());
+  SendFromPeer(Ack(0, 1));
+  RunNetService();
+  EXPECT_EQ(Drain(), std::vector<std::string>{"82,0,0,0,0,0,2"});
+  EXPECT_EQ(NetStreams[0].outCount, 1);
 }
 
-TEST_F(NetTest, FourSeatHostResendsEachSeatItsOwnRecord) {
-  NetRole = NET_ROLE_HOST;
-  NetFourSeatFlag = 1;
-  NetPeers[1] = Loopback(1);  // seat 3 is this machine in the test
-  NetSeatRecord[0] = {{1, 14, 2, 0, 0, 0, 0, 9, 9, 9}};
-  NetSeatRecord[1] = {{2, 15, 2, 0, 0, 0, 0, 9, 9, 9}};
-  SetNetAckPending(NET_ACK_CALLABLE_DISCARD);
-  ResendPendingMessage();
-  WaitMilliseconds(1001);
-  ResendPendingMessage();
-  EXPECT_EQ(TakeAtPeer(), "1,14,2,0,0,0,0");
-  char buffer[128] = {};
-  ASSERT_EQ(IsUdpDatagramWaiting(NetConnection.udpSocket), 1);
-  ReceiveUdpDatagram(NetConnection.udpSocket, nullptr, nullptr, buffer, sizeof buffer, 0);
-  EXPECT_STREQ(buffer, "2,15,2,0,0,0,0");
+TEST_F(NetStreamTest, ResendLimitEndsTheLinkWithThreeCloseNotices) {
+  NetTransportSettings.resendLimit = 3;
+  SendShortMessageCode(NET_NEXT_ROUND);
+  std::vector<std::string> sent;
+  for (int i = 0; i < 6; ++i) {
+    Pass(1000);
+    SendFromPeer("99,0,0,0,0,0,0");  // the peer is alive, only deaf
+    for (const std::string& s : Drain()) sent.push_back(s);
+  }
+  const std::string close = "99,99,0,0,0,0,0";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "81,0,0,0,0,0,1"), 4);  // the send and three re-sends
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), close), 3);
+  EXPECT_EQ(NetLink.ended, NET_LINK_NO_ACK);
 }
 
-TEST_F(NetTest, HostSkipsEmptyPeerSlots) {
+TEST_F(NetStreamTest, HeartbeatAfterTwoSecondsOfOurSilenceAndGiveUpAfterThePeers) {
+  Pass(1900);
+  EXPECT_TRUE(Drain().empty());
+  Pass(200);
+  EXPECT_EQ(Drain(), std::vector<std::string>{"99,0,0,0,0,0,0"});
+  for (int i = 0; i < 9; ++i) {
+    Pass(2000);
+    SendFromPeer("99,0,0,0,0,0,0");
+  }
+  RunNetService();
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);  // 18 s of heartbeats keep it
+  Pass(20100);
+  EXPECT_EQ(NetLink.ended, NET_LINK_SILENT);
+}
+
+TEST_F(NetStreamTest, WaitLimitAndThePeersCloseNoticeEndTheLink) {
+  NetTransportSettings.waitLimitMs = 5000;
+  for (int i = 0; i < 4; ++i) {
+    Pass(1500);
+    SendFromPeer("99,0,0,0,0,0,0");
+  }
+  EXPECT_EQ(NetLink.ended, NET_LINK_WAIT_LIMIT);
+
+  StartNetLink();
+  InstallRecorders();
+  SendNumbered("81,0,0,0,0,0", 1);
+  SendFromPeer("99,99,0,0,0,0,0");
+  RunNetService();
+  EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
+  ReceiveNetMessage();
+  EXPECT_TRUE(gCalls.empty());  // nothing more is handed over once the link ended
+}
+
+TEST_F(NetStreamTest, HostSkipsEmptyPeerSlots) {
   // Sending to 0.0.0.0 would reach this machine's own socket.
   NetRole = NET_ROLE_HOST;
-  NetShortMessage = {80, {}};
-  SendShortMessage();
-  NetMediumBuffer[0] = 22;
-  SendMediumMessage();
-  EXPECT_EQ(TakeAtPeer(), "80,0,0,0,0,0,0");
-  EXPECT_NE(TakeAtPeer(), "");
+  SendShortMessageCode(NET_GOTO_STANDINGS);
+  EXPECT_EQ(TakeAtPeer(), "80,0,0,0,0,0,1");
   EXPECT_NE(IsUdpDatagramWaiting(NetConnection.udpSocket), 1);
-}
-
-TEST_F(NetTest, DatagramsFromOtherAddressesAreDropped) {
-  InstallRecorders();
-  SendFrom("127.0.0.3", "81,0,0,0,0,0,0");
-  SendFrom("127.0.0.3", "22," + Joined(41, 1));
-  ReceiveNetMessage();
-  ReceiveNetMessage();
-  EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(TakeAtPeer(), "");  // a stranger's medium is not acknowledged
-  EXPECT_NE(IsUdpDatagramWaiting(NetConnection.udpSocket), 1);
-  SendFromPeer("81,0,0,0,0,0,0");
-  ReceiveNetMessage();
-  EXPECT_EQ(gCalls, std::vector<std::string>{"two:81"});
-}
-
-TEST_F(NetTest, EmptyDatagramDoesNotReplayThePreviousText) {
-  InstallRecorders();
-  SendFromPeer("82,0,0,0,0,0,0");
-  ReceiveNetMessage();
-  SendFromPeer(std::string(100, '\0'), 100);
-  SendFromPeer("   \n", 4);
-  ReceiveNetMessage();
-  ReceiveNetMessage();
-  EXPECT_EQ(gCalls, std::vector<std::string>{"two:82"});
-}
-
-TEST_F(NetTest, TextsThatDoNotFitAreNotSent) {
-  NetMediumBuffer[0] = 21;
-  for (int i = 1; i < 42; ++i) NetMediumBuffer[i] = -1000000000;
-  SendMediumMessage();
-  EXPECT_EQ(TakeAtPeer(), "");
-  EXPECT_EQ(FormatLongText("%s", std::string(600, '7').c_str()), -1);
-  EXPECT_EQ(gNetReceivedText[0], '\0');
-  EXPECT_EQ(FormatShortText("%s", std::string(151, '7').c_str()), -1);
-  EXPECT_EQ(FormatShortText("%s", std::string(150, '7').c_str()), 0);
-}
-
-TEST(NetRing, RepeatOfTheLastStoredMoveIsDropped) {
-  NetReceiveRing = NetReceiveRingRecord{};
-  struct Step { int32_t code, f1, f2; bool fields; bool repeated; };
-  const std::vector<Step> steps = {
-      {1, 14, 2, true, false},
-      {1, 14, 2, true, true},    // the resend of the same discard
-      {1, 15, 2, true, false},   // another tile is a new move
-      {5, 0, 0, false, false},
-      {5, 9, 9, false, true},    // compared by its code alone
-      {1, 15, 2, true, false},   // an older move after another: acted on again
-  };
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& s = steps[i];
-    EXPECT_EQ(IsRepeatedNetMove(s.code, s.f1, s.f2, s.fields), s.repeated) << "step " << i;
-  }
-}
-
-TEST(NetRing, StoringFromTheLastRecordWrapsToTheFirst) {
-  NetReceiveRing = NetReceiveRingRecord{};
-  NetReceiveRing.current = 5;
-  EXPECT_FALSE(IsRepeatedNetMove(3, 7, 8, true));
-  EXPECT_EQ(NetReceiveRing.current, 0);
-  EXPECT_EQ(NetReceiveRing.moves[0][1], 7);
-  EXPECT_TRUE(IsRepeatedNetMove(3, 7, 8, true));
-}
-
-TEST_F(NetTest, ResendOfAMediumTextSendsTheWholeText) {
-  NetMediumBuffer[0] = 12;
-  for (int i = 1; i < 42; ++i) NetMediumBuffer[i] = 50 + i;
-  SendMediumMessage();
-  int sentSize = 0;
-  const std::string sent = TakeAtPeer(&sentSize);
-  ASSERT_GT(sentSize, 100);
-  SetNetAckPending(NET_ACK_ITEMS_DONE);
-  ResendPendingMessage();
-  WaitMilliseconds(1001);
-  ResendPendingMessage();
-  int size = 0;
-  EXPECT_EQ(TakeAtPeer(&size), sent);
-  EXPECT_EQ(size, sentSize);
 }

@@ -1,6 +1,7 @@
 // Sockets over loopback: two instances on 127.0.0.1 and 127.0.0.2 sharing a
 // port, as two copies of the game on one machine would.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -277,3 +278,56 @@ TEST_F(NetTest, ASecondMatchOpensItsPortAgainAndTheNewSocketTakesOver) {
 }
 
 }  // namespace
+
+namespace {
+
+int OpenDescriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 4096; ++fd)
+    if (fcntl(fd, F_GETFD) != -1) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(NetTest, ClosingOneConnectionOrSocketFreesItsDescriptorAndStalesItsHandle) {
+  const int before = OpenDescriptors();
+  ASSERT_EQ(SetNetBindAddress("127.0.0.1"), 0);
+  ASSERT_EQ(StartTcpListening(port_), 0);
+  const int udp = OpenUdpSocket(port_);
+  ASSERT_EQ(SetNetBindAddress("127.0.0.2"), 0);
+  const int toHost = ConnectTcp(kHost, port_);
+  ASSERT_NE(toHost, -1);
+  int accepted = -1;
+  for (int i = 0; i < 200 && accepted == -1; ++i) {
+    accepted = TakeAcceptedTcpConnection();
+    if (accepted == -1) usleep(5000);
+  }
+  ASSERT_NE(accepted, -1);
+
+  // Bytes written at one end are read at the other; a closed end reads -1.
+  EXPECT_EQ(WriteTcpBytes(toHost, "HZ", 2), 2);
+  char got[8] = {};
+  int n = 0;
+  for (int i = 0; i < 200 && n == 0; ++i) {
+    n = ReadTcpBytes(accepted, got, sizeof got);
+    if (n == 0) usleep(5000);
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(ReadTcpBytes(accepted, got, sizeof got), 0) << "nothing more yet";
+  EXPECT_EQ(CloseTcpConnection(toHost), 0);
+  for (int i = 0; i < 200 && n != -1; ++i) {
+    n = ReadTcpBytes(accepted, got, sizeof got);
+    if (n == 0) usleep(5000);
+  }
+  EXPECT_EQ(n, -1);
+
+  EXPECT_EQ(CloseTcpConnection(accepted), 0);
+  EXPECT_EQ(CloseUdpSocket(udp), 0);
+  StopTcpListening();
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(CloseTcpConnection(accepted), -1) << "stale";
+  EXPECT_EQ(CloseUdpSocket(udp), -1) << "stale";
+  EXPECT_EQ(GetTcpPeerAddress(accepted, nullptr), -1);
+  EXPECT_EQ(SendUdpDatagram(udp, kGuest, port_, "x", 1), -1);
+}

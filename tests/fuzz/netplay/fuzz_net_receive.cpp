@@ -1,6 +1,6 @@
-// Fuzz target: the receive path over any datagram from the match's peer,
-// with handlers that feed the parsed values to the acknowledgement and the
-// duplicate ring the way the match engines do.
+// Fuzz target: the receive path over any datagram from the match's peer or
+// a stranger, then the hand-over to handlers that check what they are given
+// is in range, as the match engines rely on.
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,15 +8,18 @@
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "rules/net_fields.h"
+#include "rules/tile_codes.h"
 
 namespace {
 
 void HandleShort() {
   const auto& v = gParsedFields.shortValues;
-  if (v[0] == NET_ACK) ApplyNetAck(v[1]);
-  else IsRepeatedNetMove(v[0], v[1], v[2], (v[0] & 1) != 0);
-  if (NetReceiveRing.current < 0 || NetReceiveRing.current > 5) std::abort();
-  if (NetPendingAcks.resendActive > 1) std::abort();
+  if (v[0] == NET_ACK || v[0] < 11 || v[0] > 98) std::abort();
+}
+
+void HandleDeal() {
+  for (int i = 0; i < 136; ++i)
+    if (!IsPlainTile(gParsedFields.deal[static_cast<size_t>(i)])) std::abort();
 }
 
 bool Start() {
@@ -29,6 +32,9 @@ bool Start() {
   NetRole = NET_ROLE_HOST;
   NetHandlers.twoSeatShort = HandleShort;
   NetHandlers.fourSeatShort = HandleShort;
+  NetHandlers.deal = HandleDeal;
+  NetTransportSettings.silenceLimitMs = 1 << 30;
+  NetTransportSettings.waitLimitMs = 1 << 30;
   return true;
 }
 
@@ -37,13 +43,15 @@ bool Start() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
   if (!started || size == 0) return 0;
-  // The first byte picks the table size and whether a stranger sent it.
+  // The first byte picks the table size, whether a stranger sent it, and
+  // whether the streams start afresh (the expected number then 1).
   NetFourSeatFlag = data[0] & 1;
   const Ipv4Address from = (data[0] & 2) ? Ipv4Address{127, 0, 0, 9} : NetPeers[0];
-  SetNetAckPending((data[0] >> 2) % 8);
-  HandleNetDatagram(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), from);
-  // Drain what the acknowledgements sent nowhere in particular.
-  while (ReceiveNetMessage(), IsUdpDatagramWaiting(NetConnection.udpSocket) == 1) {
-  }
+  if ((data[0] & 4) || !NetLink.running || NetLink.ended != NET_LINK_OPEN) StartNetLink();
+  HandleNetDatagram(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1), from,
+                    NetConnection.port);
+  for (int i = 0; i < 4; ++i) ReceiveNetMessage();
+  for (const NetStreamRecord& s : NetStreams)
+    if (s.inCount < 0 || s.inCount > NET_QUEUE_MESSAGES || s.expected < 1 || s.expected > 99) std::abort();
   return 0;
 }

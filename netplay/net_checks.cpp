@@ -1,0 +1,224 @@
+// What a received message may hold: every value in its field's range before
+// the game sees it. A peer running this build never sends anything else, so
+// a message that fails here is damage or a stranger's and is dropped whole.
+//
+// Sections
+//   1. Value kinds
+//   2. Short messages by code
+//   3. Medium messages by kind
+//   4. Deal and state
+#include "netplay/net_checks.h"
+
+#include <array>
+
+#include "frame/free_match_setup.h"
+#include "netplay/netplay_state.h"
+#include "rules/tile_codes.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Value kinds
+// ---------------------------------------------------------------------------
+
+enum Kind : uint8_t {
+  ZERO,        // an unnamed field: 0
+  TILE,        // a plain tile code
+  TILE_OR_0,   // a plain tile code, or 0 where there is none
+  BOOL,        // 0 or 1
+  COUNTER,     // a move counter 0..99
+  DISCARDS,    // a discard count 0..40
+  OPTIONS,     // NetCallOptions
+  CHOICE,      // NetCallChoice 24..28
+  EFFECT,      // NET_ITEM_EFFECT 1..8
+  CHARACTER,   // a CharacterId
+  POINTS,      // table points and payments
+  ROW_TILE,    // a revealed-row entry: 0, a tile, a called tile (+50) or 99
+  YAKU,        // a YakuId or 0
+  SMALL,       // counts of yakuhai and dora 0..60
+  FU,          // 0..200
+  SEAT_OR_0,   // 0..4
+  SEAT,        // 1..4
+  ANY_CHAR,    // the four-seat character list: 0 or a CharacterId
+};
+
+bool IsKnownCharacter(int32_t id) {
+  if (id >= 1 && id <= 7) return true;  // the seats' defaults
+  for (int32_t slot = 1; slot <= 16; ++slot)
+    if (GetGridCharacter(slot) == id) return true;
+  return false;
+}
+
+bool InRange(Kind kind, int32_t v) {
+  switch (kind) {
+    case ZERO: return v == 0;
+    case TILE: return IsPlainTile(v);
+    case TILE_OR_0: return v == 0 || IsPlainTile(v);
+    case BOOL: return v == 0 || v == 1;
+    case COUNTER: return v >= 0 && v <= 99;
+    case DISCARDS: return v >= 0 && v <= 40;
+    case OPTIONS:
+      for (int32_t o : {11, 12, 13, 14, 21, 26, 31, 41, 51, 61})
+        if (v == o) return true;
+      return false;
+    case CHOICE: return v >= 24 && v <= 28;
+    case EFFECT: return v >= 1 && v <= 8;
+    case CHARACTER: return IsKnownCharacter(v);
+    case POINTS: return v >= -1000000 && v <= 1000000;
+    case ROW_TILE:
+      return v == 0 || v == TILE_EMPTY_SLOT || IsPlainTile(v) || IsPlainTile(v - CALLED_TILE_OFFSET);
+    case YAKU: return v >= 0 && v <= 49;
+    case SMALL: return v >= 0 && v <= 60;
+    case FU: return v >= 0 && v <= 200;
+    case SEAT_OR_0: return v >= 0 && v <= 4;
+    case SEAT: return v >= 1 && v <= 4;
+    case ANY_CHAR: return v == 0 || IsKnownCharacter(v);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Short messages by code: f1..f5 (f6 is the stream number)
+// ---------------------------------------------------------------------------
+
+struct ShortRule {
+  int32_t code;
+  Kind f[5];
+};
+
+constexpr ShortRule kShortRules[] = {
+    {11, {TILE, COUNTER, DISCARDS, TILE_OR_0, ZERO}},       // host discard
+    {66, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host discard the client may call
+    {76, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host riichi discard, callable
+    {31, {TILE, ZERO, DISCARDS, TILE_OR_0, ZERO}},          // host riichi discard
+    {12, {TILE, COUNTER, TILE_OR_0, BOOL, ZERO}},           // discard: f3 the drawn tile, f4 riichi
+    {32, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},              // kan
+    {54, {TILE, ZERO, ZERO, ZERO, ZERO}},                   // client tsumo
+    {55, {CHOICE, TILE_OR_0, TILE_OR_0, TILE_OR_0, ZERO}},  // call response
+    {NET_ITEMS_DONE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_ITEMS_DONE_ALT, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_ITEM_EFFECT, {EFFECT, ZERO, ZERO, ZERO, ZERO}},
+    {NET_DRAW_CONFIRMED, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_GOTO_STANDINGS, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_NEXT_ROUND, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_QUIT_TO_TITLE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_PEER_READY, {ANY_CHAR, ANY_CHAR, ANY_CHAR, ANY_CHAR, ZERO}},
+};
+
+bool ShortInRange(const int32_t* v) {
+  const int32_t code = v[0];
+  if (code == NET_ACK) {
+    // {99, k, 0, 0, 0, 0, number}, the heartbeat {99, 0, ...} and the close
+    // notice {99, 99, ...}.
+    if (v[1] == NET_CLOSE_NOTICE) return true;
+    if (v[1] < 0 || v[1] > NET_ACK_INDEX_COUNT) return false;
+    for (int i = 2; i <= 5; ++i)
+      if (v[i] != 0) return false;
+    return v[6] >= 0 && v[6] <= NET_STREAM_LAST_NUMBER;
+  }
+  for (const ShortRule& rule : kShortRules) {
+    if (rule.code != code) continue;
+    if (code == 55 && v[1] == 24) {
+      // A chi names its run; the other answers carry no tiles.
+      if (!IsPlainTile(v[2]) || !IsPlainTile(v[3]) || !IsPlainTile(v[4])) return false;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (!InRange(rule.f[i], v[i + 1])) return false;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Medium messages by kind: values 1..41
+// ---------------------------------------------------------------------------
+
+bool AllOf(const int32_t* v, int first, int last, Kind kind) {
+  for (int i = first; i <= last; ++i)
+    if (!InRange(kind, v[i])) return false;
+  return true;
+}
+
+bool MediumInRange(const int32_t* v) {
+  switch (v[0]) {
+    case NET_JOIN_SEAT2:
+    case NET_JOIN_SEAT3:
+    case NET_JOIN_SEAT4:
+      return v[1] == 1 && AllOf(v, 2, 13, ZERO) && InRange(POINTS, v[14]) && InRange(CHARACTER, v[15]) &&
+             AllOf(v, 16, 41, ZERO);
+    case 21:  // win result
+      return AllOf(v, 1, 20, TILE_OR_0) && AllOf(v, 21, 30, YAKU) && AllOf(v, 31, 34, POINTS) &&
+             InRange(SMALL, v[35]) && InRange(SMALL, v[36]) && InRange(FU, v[37]) && InRange(BOOL, v[38]) &&
+             InRange(TILE_OR_0, v[39]) && InRange(SEAT, v[40]) && InRange(SEAT_OR_0, v[41]);
+    case 22:  // draw result
+      return AllOf(v, 1, 31, ROW_TILE) && InRange(BOOL, v[32]) && InRange(BOOL, v[33]) && AllOf(v, 34, 41, ZERO);
+    case NET_OWN_HAND:
+      return AllOf(v, 1, 13, TILE_OR_0) && AllOf(v, 14, 41, ZERO);
+    case NET_START_HAND_SWAP:
+      return AllOf(v, 1, 13, BOOL) && AllOf(v, 14, 41, ZERO);
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 4. Deal and state
+// ---------------------------------------------------------------------------
+
+// Each plain code at most `most` times among v[first..last], and all plain.
+bool TilesWithin(const int32_t* v, int first, int last, int most) {
+  std::array<int, TILE_COUNT_CELLS> seen{};
+  for (int i = first; i <= last; ++i) {
+    if (!IsPlainTile(v[i])) return false;
+    if (++seen[static_cast<size_t>(v[i])] > most) return false;
+  }
+  return true;
+}
+
+bool DealInRange(const int32_t* v) {
+  // 136 plain tiles with none past four copies is exactly four of each.
+  return TilesWithin(v, 0, 135, 4) && AllOf(v, 136, 139, POINTS) && v[140] >= 0 && v[140] <= 5 &&
+         v[141] >= 0 && v[141] <= 5 && (v[142] == 1 || v[142] == 2) && v[143] == 2;
+}
+
+bool StateInRange(const int32_t* v) {
+  // Both hands and wall slots 27..135: 135 tiles, the one left over being
+  // slot 26.
+  return v[0] == NET_STATE_MESSAGE && TilesWithin(v, 1, 135, 4);
+}
+
+}  // namespace
+
+bool NetValuesInRange(uint8_t messageClass, const int32_t* values) {
+  switch (messageClass) {
+    case NET_CLASS_SHORT: return ShortInRange(values);
+    case NET_CLASS_MEDIUM: return MediumInRange(values);
+    case NET_CLASS_DEAL: return DealInRange(values);
+    case NET_CLASS_STATE: return StateInRange(values);
+    default: return false;
+  }
+}
+
+int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values) {
+  if (messageClass != NET_CLASS_SHORT) return NET_ACK_MEDIUM;
+  switch (values[0]) {
+    case 11:
+    case 12: return NET_ACK_DISCARD;
+    case 76: return NET_ACK_CALLABLE_DISCARD;
+    case 31: return NET_ACK_RIICHI_DISCARD;
+    case 32: return NET_ACK_KAN;
+    case 55: return values[1] == 24 ? NET_ACK_CHI : 0;
+    case NET_ITEMS_DONE: return NET_ACK_ITEMS_DONE;
+    default: return 0;
+  }
+}
+
+int32_t NetValueCount(uint8_t messageClass) {
+  switch (messageClass) {
+    case NET_CLASS_SHORT: return NET_SHORT_COUNT;
+    case NET_CLASS_MEDIUM: return NET_MEDIUM_COUNT;
+    case NET_CLASS_DEAL: return NET_DEAL_COUNT;
+    case NET_CLASS_STATE: return NET_STATE_COUNT;
+    default: return 0;
+  }
+}

@@ -1,0 +1,12 @@
+// The range of every value a received message may carry.
+#pragma once
+
+#include <cstdint>
+
+// values holds the class's count of values (NetValueCount), the stream
+// number last; true when each is in its field's range.
+bool NetValuesInRange(uint8_t messageClass, const int32_t* values);
+// f1 of the acknowledgement of a numbered message.
+int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values);
+// Values a message of the class carries, its stream number included.
+int32_t NetValueCount(uint8_t messageClass);
