@@ -252,7 +252,10 @@ void NetworkStep() {
   DrawSheetButton(160, 100, 200, 250, 250, 50, 3);
   DrawSheetButton(160, 300, 200, 250, 300, 50, 4);
   if (!Confirmed()) return;
+  // The two-seat entry: a four-seat flag left by the title's Continue would
+  // make the host wait for three players.
   NetPlayerCount = 2;
+  NetFourSeatFlag = 0;
   for (int32_t id : {79, 43, 44}) LoadCatalogueImage(id);
   const int32_t id = FrameInput.hoveredButton;
   if (id == 3 || id == 4) {

@@ -1,5 +1,8 @@
 #include "netplay/net_setup.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
@@ -45,11 +48,11 @@ bool PressAddressSpinner(int32_t id) {
 // A port the sockets cannot use leaves the player on the page to fix it.
 bool PortUsable(int32_t port) { return port >= 1 && port <= 65535; }
 
-// A second match in the same run on the same port keeps the socket it has.
-void OpenMatchSocket(int32_t port) {
-  if (NetConnection.udpSocket >= 0 && NetConnection.port == port) return;
+bool OpenMatchSocket(int32_t port) {
+  if (NetConnection.udpSocket >= 0) CloseUdpSocket(NetConnection.udpSocket);
   NetConnection.udpSocket = OpenUdpSocket(port);
   NetConnection.port = port;
+  return NetConnection.udpSocket >= 0;
 }
 
 void ClearPeers() {
@@ -57,39 +60,102 @@ void ClearPeers() {
 }
 
 void MeetingDone(int32_t role) {
-  MenuPageId = MENU_GALLERY;
+  MenuPageId = MENU_TITLE;
   NetSetupPage = NET_PAGE_START;
   NetRole = role;
+  NetConnection.notice = NET_NOTICE_NONE;
 }
 
 // Players beyond the host: three for a four-seat match, else one (there is
 // no three-player network match).
 int32_t ClientsToAccept() { return NetFourSeatFlag ? 3 : 1; }
 
-// One frame of the host's wait: take what has arrived, move on once every
-// seat has its player, give up after the time-out.
+void DropCandidate(NetCandidate& c, const char* why) {
+  Ipv4Address from{};
+  GetTcpPeerAddress(c.tcp, &from);
+  WriteLog("network: a connection from %u.%u.%u.%u took no seat (%s)", from.d1, from.d2, from.d3, from.d4, why);
+  CloseTcpConnection(c.tcp);
+  c = NetCandidate{};
+}
+
+// The listener and every connection not seated.
+void EndMeeting() {
+  for (NetCandidate& c : NetConnection.candidates)
+    if (c.tcp >= 0) {
+      CloseTcpConnection(c.tcp);
+      c = NetCandidate{};
+    }
+  NetConnection.accepting = 0;
+  StopTcpListening();
+}
+
+// A candidate's greeting: 1 complete and right, 0 not yet, -1 wrong or gone.
+int ReadGreeting(NetCandidate& c) {
+  const int want = static_cast<int>(sizeof NET_GREETING) - 1;
+  while (c.got < want) {
+    const int n = ReadTcpBytes(c.tcp, c.bytes + c.got, want - c.got);
+    if (n < 0) return -1;
+    if (n == 0) return 0;
+    c.got += n;
+  }
+  return std::memcmp(c.bytes, NET_GREETING, static_cast<size_t>(want)) == 0 ? 1 : -1;
+}
+
+// One frame of the host's wait: take what has arrived, seat each connection
+// that greets in time, move on once every seat has its player, give up after
+// the time-out since the last join.
 void ContinueAccepting() {
   NetConnectionRecord& c = NetConnection;
-  while (c.acceptSlot < ClientsToAccept()) {
-    const int32_t tcp = TakeAcceptedTcpConnection();
-    if (tcp < 0) break;
-    c.tcp[c.acceptSlot] = tcp;
-    GetTcpPeerAddress(tcp, &NetPeers[c.acceptSlot]);
-    ++c.acceptSlot;
+  const int32_t now = GetTickMilliseconds(0);
+  for (NetCandidate& k : c.candidates) {
+    if (k.tcp >= 0) continue;
+    k.tcp = TakeAcceptedTcpConnection();
+    if (k.tcp < 0) break;
+    k.acceptedMs = now;
+  }
+  for (NetCandidate& k : c.candidates) {
+    if (k.tcp < 0 || c.acceptSlot >= ClientsToAccept()) continue;
+    const int greeting = ReadGreeting(k);
+    if (greeting < 0) {
+      DropCandidate(k, "no greeting of this game");
+    } else if (greeting == 0 && now - k.acceptedMs > NET_GREETING_TIMEOUT_MS) {
+      DropCandidate(k, "no greeting in time");
+    } else if (greeting == 1) {
+      c.tcp[c.acceptSlot] = k.tcp;
+      GetTcpPeerAddress(k.tcp, &NetPeers[c.acceptSlot]);
+      ++c.acceptSlot;
+      c.acceptStartMs = now;
+      k = NetCandidate{};
+    }
   }
   if (c.acceptSlot >= ClientsToAccept()) {
-    c.accepting = 0;
-    StopTcpListening();
+    EndMeeting();
     if (NetFourSeatFlag) NetPlayerCount = 4;
     MeetingDone(NET_ROLE_HOST);
     return;
   }
-  if (GetTickMilliseconds(0) - c.acceptStartMs > NET_ACCEPT_TIMEOUT_MS) {
+  if (now - c.acceptStartMs > NET_ACCEPT_TIMEOUT_MS) {
     WriteLog("network: no player joined within %d seconds", NET_ACCEPT_TIMEOUT_MS / 1000);
-    c.accepting = 0;
-    StopTcpListening();
+    CancelNetMeeting();
     ReturnToTitle();
   }
+}
+
+void DrawNotice() {
+  const char* text = nullptr;
+  switch (NetConnection.notice) {
+    case NET_NOTICE_PORT_IN_USE: text = "このポートは使えません。別の番号にしてください"; break;
+    case NET_NOTICE_NO_HOST: text = "ホストにつながりませんでした"; break;
+    default: break;
+  }
+  if (text) DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
+}
+
+void DrawAcceptWait() {
+  char text[96];
+  std::snprintf(text, sizeof text, "参加者を待っています（%d / %d）　戻るで中止",
+                static_cast<int>(NetConnection.acceptSlot), static_cast<int>(ClientsToAccept()));
+  DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
 }
 
 }  // namespace
@@ -142,6 +208,7 @@ void RunNetJoinPage() {
   DrawImageButton(0, 720, 75, 570, 30, 40);
   DrawPortSpinners();
   DrawAddressSpinners();
+  DrawNotice();
   if (FrameInput.event != INPUT_CONFIRM) return;
   const int32_t id = FrameInput.hoveredButton;
   if (!PressPortSpinner(id) && !PressAddressSpinner(id)) {
@@ -150,19 +217,25 @@ void RunNetJoinPage() {
       const Ipv4Address host = AddressFromDigits();
       if (PortUsable(port)) {
         const int32_t tcp = ConnectTcp(host, port);
-        if (tcp >= 0) {
-          // The host learns this side's address from the connection; from
-          // here on only the host's datagrams are taken.
+        if (tcp < 0) {
+          WriteLog("network: could not reach the host on port %d", static_cast<int>(port));
+          NetConnection.notice = NET_NOTICE_NO_HOST;
+        } else if (!OpenMatchSocket(port)) {
+          CloseTcpConnection(tcp);
+          NetConnection.udpSocket = -1;
+          NetConnection.notice = NET_NOTICE_PORT_IN_USE;
+        } else {
+          // The host seats a connection only once it has greeted; from here
+          // on only the host's datagrams are taken.
+          WriteTcpBytes(tcp, NET_GREETING, static_cast<int>(sizeof NET_GREETING) - 1);
           ClearPeers();
           NetPeers[0] = host;
           NetConnection.tcp[0] = tcp;
-          OpenMatchSocket(port);
           MeetingDone(2);
-        } else {
-          WriteLog("network: could not reach the host on port %d", static_cast<int>(port));
         }
       }
     } else if (id == 40) {
+      NetConnection.notice = NET_NOTICE_NONE;
       ReturnToTitle();
     }
   }
@@ -170,21 +243,32 @@ void RunNetJoinPage() {
 }
 
 void RunNetHostPage() {
+  DrawImageButton(0, 720, 75, 570, 30, 19);
   if (NetConnection.accepting) {
+    DrawAcceptWait();
+    if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == 19) {
+      CancelNetMeeting();
+      FrameInput.hoveredButton = 0;
+      return;
+    }
     ContinueAccepting();
     return;
   }
   DrawImageButton(53, 40, 133, 400, 40, 18);
-  DrawImageButton(0, 720, 75, 570, 30, 19);
   DrawPortSpinners();
+  DrawNotice();
   if (FrameInput.event != INPUT_CONFIRM) return;
   const int32_t id = FrameInput.hoveredButton;
   if (!PressPortSpinner(id)) {
     if (id == 18) {
       const int32_t port = AddressPort();
-      if (PortUsable(port) && StartTcpListening(port) == 0) {
-        OpenMatchSocket(port);
+      if (!PortUsable(port)) {
+      } else if (StartTcpListening(port) != 0 || !OpenMatchSocket(port)) {
+        CancelNetMeeting();
+        NetConnection.notice = NET_NOTICE_PORT_IN_USE;
+      } else {
         ClearPeers();
+        NetConnection.notice = NET_NOTICE_NONE;
         NetConnection.accepting = 1;
         NetConnection.acceptSlot = 0;
         NetConnection.acceptStartMs = GetTickMilliseconds(0);
@@ -197,8 +281,28 @@ void RunNetHostPage() {
   FrameInput.hoveredButton = 0;
 }
 
+void CancelNetMeeting() {
+  EndMeeting();
+  CloseNetSockets();
+}
+
+void CloseNetSockets() {
+  for (int32_t& tcp : NetConnection.tcp) {
+    if (tcp >= 0) CloseTcpConnection(tcp);
+    tcp = -1;
+  }
+  if (NetConnection.udpSocket >= 0) CloseUdpSocket(NetConnection.udpSocket);
+  NetConnection.udpSocket = -1;
+}
+
 void StartNetMatch() {
   WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt");
+  // The meeting's connections have done their work: from here on everything
+  // travels by datagram.
+  for (int32_t& tcp : NetConnection.tcp) {
+    if (tcp >= 0) CloseTcpConnection(tcp);
+    tcp = -1;
+  }
   InstallNetHooks();
   StartNetLink();
   if (NetRole == NET_ROLE_HOST) {

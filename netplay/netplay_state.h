@@ -80,15 +80,34 @@ inline constexpr int32_t NET_ACK_INDEX_COUNT = 7;
 // ---------------------------------------------------------------------------
 inline constexpr int32_t NET_PEER_SLOTS = 3;
 
+// A TCP connection the host has accepted but not yet seated: it takes a
+// seat only once it has sent the greeting.
+struct NetCandidate {
+  int32_t tcp = -1;
+  int32_t acceptedMs = 0;
+  int32_t got = 0;              // greeting bytes received so far
+  char bytes[32] = {};
+};
+inline constexpr int32_t NET_CANDIDATES = 8;
+
+// What the set-up page tells the player under its buttons.
+enum NetNoticeValue : int32_t {
+  NET_NOTICE_NONE = 0,
+  NET_NOTICE_PORT_IN_USE = 1,
+  NET_NOTICE_NO_HOST = 2,
+};
+
 struct NetConnectionRecord {
   int32_t tcp[3] = {-1, -1, -1};  // client: [0] to its host; host: seats 2, 3, 4
   int32_t udpSocket = -1;
   int32_t port = 0;               // P: the TCP meeting and every datagram
   // The host's wait for its clients: 1 while accepting, the seat slot being
-  // filled next, and when the wait began (kit milliseconds).
+  // filled next, and when the wait began or the last player joined.
   uint8_t accepting = 0;
   int32_t acceptSlot = 0;
   int32_t acceptStartMs = 0;
+  NetCandidate candidates[NET_CANDIDATES];
+  int32_t notice = NET_NOTICE_NONE;
 };
 extern NetConnectionRecord NetConnection;
 

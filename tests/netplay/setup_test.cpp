@@ -1,6 +1,12 @@
 // The set-up pages: spinners, the mode page, and the meeting over TCP
 // between a host on 127.0.0.1 and clients on 127.0.0.2..4 in one process,
 // each side's network records swapped in while it runs.
+#include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,7 +118,7 @@ TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook)
   Confirm(kOpenOrConnectX, kOpenOrConnectY);  // connect
   ASSERT_EQ(NetSetupPage, NET_PAGE_START);
   EXPECT_EQ(NetRole, 2);
-  EXPECT_EQ(MenuPageId, MENU_GALLERY);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);  // what a match's end shows
   EXPECT_EQ(NetPeers[0].d4, 1);
   Leave(client);
 
@@ -175,7 +181,9 @@ TEST_F(NetSetupTest, FourSeatHostTakesThreePlayersInTheOrderTheyCame) {
   for (const char* address : {"127.0.0.3", "127.0.0.2", "127.0.0.4"}) {
     EXPECT_EQ(NetSetupPage, NET_PAGE_HOST) << address;
     SetNetBindAddress(address);
-    ASSERT_GE(ConnectTcp(Loopback(1), TestPort(2)), 0);
+    const int tcp = ConnectTcp(Loopback(1), TestPort(2));
+    ASSERT_GE(tcp, 0);
+    WriteTcpBytes(tcp, NET_GREETING, sizeof NET_GREETING - 1);
     SetNetBindAddress("127.0.0.1");
     Frame();
   }
@@ -273,6 +281,127 @@ TEST_F(NetSetupTest, ModePageActsOnAnyEventFromConfirmOn) {
   RunNetModePage();
   EXPECT_EQ(SceneId, SCENE_TITLE);
   EXPECT_EQ(MenuPageId, MENU_TITLE);
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 4096; ++fd)
+    if (fcntl(fd, F_GETFD) != -1) ++n;
+  return n;
+}
+
+// Holds a port on an address the way another program would.
+int HoldPort(const char* address, int port, int type) {
+  const int fd = socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address, &a.sin_addr);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  if (type == SOCK_STREAM) listen(fd, 1);
+  return fd;
+}
+
+TEST_F(NetSetupTest, OnlyAGreetingConnectionTakesTheSeat) {
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(5));
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  SetNetBindAddress("127.0.0.3");
+  const int probe = ConnectTcp(Loopback(1), TestPort(5));  // a port probe: connects and closes
+  ASSERT_GE(probe, 0);
+  CloseTcpConnection(probe);
+  SetNetBindAddress("127.0.0.4");
+  const int stranger = ConnectTcp(Loopback(1), TestPort(5));  // another program's stream
+  WriteTcpBytes(stranger, "GET / HTTP/1.0\r\n\r\n", 18);
+  SetNetBindAddress("127.0.0.5");
+  const int silent = ConnectTcp(Loopback(1), TestPort(5));  // says nothing at all
+  ASSERT_GE(silent, 0);
+  SetNetBindAddress("127.0.0.1");
+  for (int i = 0; i < 10; ++i) {
+    usleep(2000);
+    Frame();
+  }
+  WaitMilliseconds(NET_GREETING_TIMEOUT_MS + 100);
+  Frame();
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  EXPECT_EQ(NetConnection.acceptSlot, 0);
+  for (const NetCandidate& c : NetConnection.candidates) EXPECT_LT(c.tcp, 0);
+
+  SetNetBindAddress("127.0.0.2");
+  const int player = ConnectTcp(Loopback(1), TestPort(5));
+  WriteTcpBytes(player, NET_GREETING, sizeof NET_GREETING - 1);
+  SetNetBindAddress("127.0.0.1");
+  for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
+    usleep(2000);
+    Frame();
+  }
+  EXPECT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetPeers[0].d4, 2);
+  CloseTcpConnection(stranger);
+  CloseTcpConnection(silent);
+  CloseTcpConnection(player);
+}
+
+TEST_F(NetSetupTest, BackEndsTheWaitInOneFrameAndTenMeetingsLeaveNoDescriptorOpen) {
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(6));
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  ASSERT_EQ(NetConnection.accepting, 1);
+  Confirm(750, 580);  // back
+  EXPECT_EQ(NetConnection.accepting, 0);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  EXPECT_LT(NetConnection.udpSocket, 0);
+  Leave(host);
+
+  const int before = OpenDescriptors();
+  for (int meeting = 0; meeting < 10; ++meeting) {
+    Side h = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(6));
+    Side c = NewSide("127.0.0.2", NET_PAGE_JOIN, TestPort(6));
+    Enter(h);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    Leave(h);
+    Enter(c);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    ASSERT_EQ(NetSetupPage, NET_PAGE_START) << meeting;
+    Frame();  // the client's start: waits for a deal nobody sends here
+    CloseNetSockets();  // what leaving the match does
+    Leave(c);
+    Enter(h);
+    for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
+      usleep(2000);
+      Frame();
+    }
+    ASSERT_EQ(NetSetupPage, NET_PAGE_START) << meeting;
+    Frame();
+    CloseNetSockets();
+    Leave(h);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(NetSetupTest, AHeldPortKeepsEitherPageWithItsNotice) {
+  const int port = TestPort(7);
+  const int heldTcp = HoldPort("127.0.0.1", port, SOCK_STREAM);
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  EXPECT_EQ(NetConnection.accepting, 0);
+  EXPECT_EQ(NetConnection.notice, NET_NOTICE_PORT_IN_USE);
+  EXPECT_LT(NetConnection.udpSocket, 0);
+
+  // The join page: the host answers on TCP, but this side's datagram port
+  // is taken by another program.
+  const int heldUdp = HoldPort("127.0.0.2", port, SOCK_DGRAM);
+  Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+  Enter(client);
+  const int before = OpenDescriptors();
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
+  EXPECT_EQ(NetConnection.notice, NET_NOTICE_PORT_IN_USE);
+  EXPECT_EQ(OpenDescriptors(), before);
+  close(heldTcp);
+  close(heldUdp);
 }
 
 }  // namespace
