@@ -122,6 +122,17 @@ void CloseSlot(KitHandleTable& handles, std::vector<KitSocket>& table, int slot)
   if (handle != -1) KitHandleFree(handles, handle);
 }
 
+int CloseHandle(KitHandleTable& handles, std::vector<KitSocket>& table, int handle, const char* op) {
+  EnsureNetTables();
+  const int slot = KitHandleSlot(handles, handle);
+  if (slot < 0 || slot >= static_cast<int>(table.size()) || table[slot].fd < 0) {
+    WriteLog("%s: not a socket handle (%d)", op, handle);
+    return -1;
+  }
+  CloseSlot(handles, table, slot);
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,14 +265,7 @@ int GetTcpPeerAddress(int connection, Ipv4Address* out) {
 }
 
 int CloseTcpConnection(int connection) {
-  EnsureNetTables();
-  const int slot = KitHandleSlot(gKitNet.tcpHandles, connection);
-  if (slot < 0 || slot >= static_cast<int>(gKitNet.tcp.size()) || gKitNet.tcp[slot].fd < 0) {
-    WriteLog("CloseTcpConnection: not a connection handle (%d)", connection);
-    return -1;
-  }
-  CloseSlot(gKitNet.tcpHandles, gKitNet.tcp, slot);
-  return 0;
+  return CloseHandle(gKitNet.tcpHandles, gKitNet.tcp, connection, "CloseTcpConnection");
 }
 
 int ReadTcpBytes(int connection, void* buffer, int size) {
@@ -314,14 +318,7 @@ int OpenUdpSocket(int port) {
 }
 
 int CloseUdpSocket(int socket) {
-  EnsureNetTables();
-  const int slot = KitHandleSlot(gKitNet.udpHandles, socket);
-  if (slot < 0 || slot >= static_cast<int>(gKitNet.udp.size()) || gKitNet.udp[slot].fd < 0) {
-    WriteLog("CloseUdpSocket: not a socket handle (%d)", socket);
-    return -1;
-  }
-  CloseSlot(gKitNet.udpHandles, gKitNet.udp, slot);
-  return 0;
+  return CloseHandle(gKitNet.udpHandles, gKitNet.udp, socket, "CloseUdpSocket");
 }
 
 int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int size) {
