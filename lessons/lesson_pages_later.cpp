@@ -12,6 +12,5 @@ void EmptyPage(LessonPageId page, int32_t backgroundPicture) {
 
 }  // namespace
 
-void DrawLessonPageSuji(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageScoreDisplay(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSeating(LessonPageId page) { EmptyPage(page, LESSON_PIC_PAGE); }

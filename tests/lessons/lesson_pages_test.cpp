@@ -35,12 +35,15 @@ bool InChapterSet(int32_t chapter, int32_t p) {
       return In(p, {{1, 15}, {17, 18}, {22, 61}, {63, 86}, {90, 98}, {101, 156}, {159, 159}, {161, 169}, {190, 198}});
     case 5:
       return In(p, {{1, 40}, {42, 46}, {48, 56}, {58, 66}, {69, 69}, {71, 71}, {76, 98}, {101, 119}, {121, 123}});
+    case 6:
+      return In(p, {{1, 13}, {15, 47}, {51, 53}, {55, 65}, {67, 67}, {70, 77}, {79, 81}, {83, 84}, {87, 95},
+                    {97, 98}, {102, 107}});
     default: return false;
   }
 }
 
 // Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5};
+constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6};
 
 bool Built(int32_t chapter) {
   return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);
