@@ -277,14 +277,26 @@ void ChooseChiPartnersTwoSeat() {
 }
 
 // Returns without a kan when no slot is flagged or the window closes first.
+// On a claim only the offered tile's slots count: the marks also flag the
+// hand's own quads and pon tiles, and a kan of another code would leave the
+// claimed discard in no meld and a fifth copy of the chosen code in play.
 void ChooseKanTileTwoSeat() {
   TablePicture(kChoiceMarks);
   FrameInput.hoveredButton = 0;
   const auto& marks = gKanCandidateMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
-  if (std::none_of(marks.begin(), marks.end(), [](uint8_t f) { return f != 0; })) return;
   const bool ownTurn = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) == TURN_OWN_DRAWN;
   const int32_t m = std::clamp(MeldCount(1), 0, 4);
   const int32_t last = 12 - 3 * m;
+  const TileCode offered = PlainCode(StripSpecial(gRoundRecord.lastDiscard));
+  const auto& hand = gSeatHands.twoSeat[1];
+  auto candidate = [&](int32_t id) {
+    if (id == 16) return ownTurn && marks[13] != 0;
+    if (id < 3 || id > 3 + last || !marks[id - 3]) return false;
+    return ownTurn || PlainCode(StripSpecial(hand[id - 3])) == offered;
+  };
+  bool any = false;
+  for (int32_t id = 3; id <= 16; ++id) any = any || candidate(id);
+  if (!any) return;
   int32_t chosen = 0;
   while (chosen == 0) {
     if (PumpMessages() == -1) return;
@@ -298,12 +310,11 @@ void ChooseKanTileTwoSeat() {
       if (marks[13]) DrawImagePart(x, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     }
     for (int k = 0; k <= last; ++k)
-      if (marks[k]) DrawImagePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+      if (candidate(3 + k)) DrawImagePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     if (FrameInput.event == INPUT_CONFIRM) {
       const int32_t id = FrameInput.hoveredButton;
-      const bool flagged = (id == 16 && ownTurn && marks[13]) || (id >= 3 && id <= 3 + last && marks[id - 3]);
-      if (flagged) {
+      if (candidate(id)) {
         chosen = id;
       } else {
         FrameInput.hoveredButton = 0;
@@ -311,7 +322,7 @@ void ChooseKanTileTwoSeat() {
     }
     DialogFrameEnd();
   }
-  gKanModule.kanTile = chosen == 16 ? gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN) : gSeatHands.twoSeat[1][chosen - 3];
+  gKanModule.kanTile = chosen == 16 ? gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN) : hand[chosen - 3];
   DeclareKan(1);
   FrameInput.hoveredButton = 0;
   ClearOffersReady();

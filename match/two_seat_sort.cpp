@@ -59,7 +59,7 @@ void CollectTwoSeatWinningHand(int32_t seat) {
 
   LoadTestHand(seat);
   CountTestHand();
-  TestWinningShape(PlainCode(GetCurrentTile()));
+  TestDeclaredWinShape(PlainCode(GetCurrentTile()));
   gYakuInputs.sequences = gHandAnalysis.shape.sequences;
   gYakuInputs.triplets = gHandAnalysis.shape.triplets;
   gYakuInputs.pairs = gHandAnalysis.shape.pairs;

@@ -4,6 +4,7 @@
 
 #include "rules/hand_analysis.h"
 #include "rules/hand_sort.h"
+#include "rules/kan.h"
 
 StateCopySet<CallFlags, CallOptionsCopy> gCallOptions;
 StateCopySet<SeatInts, MeldCountCopy> gMeldCount;
@@ -138,10 +139,12 @@ void FindCallOptions(int32_t chiSeat) {
     }
   }
   const bool onTable = t >= 0 && t < CALL_COUNT_CELLS;
+  // The hand's last kan is made: a kan button would only lead to a refusal.
+  const bool kanLeft = gRoundRecord.kansMade < MAX_KANS_PER_HAND;
   for (int32_t seat = 1; seat <= 4; ++seat) {
     if (seat == discarder) continue;
     if (Held(seat, t) >= 2) f.pon[seat] = f.any[seat] = 1;
-    if (Held(seat, t) >= 3) f.kan[seat] = f.any[seat] = 1;
+    if (Held(seat, t) >= 3 && kanLeft) f.kan[seat] = f.any[seat] = 1;
     if (onTable && waits[seat][t]) f.ron[seat] = f.any[seat] = 1;
     if (f.pon[seat] || f.ron[seat]) gCallModule.optionCode = t;
   }

@@ -81,6 +81,13 @@ void TestWinningShape(int32_t candidate) {
   }
 }
 
+// A completion flag already set makes the test skip its no-pair attempt and
+// keep the shape of whichever hand set it.
+void TestDeclaredWinShape(int32_t candidate) {
+  gHandAnalysis.completion.fill(0);
+  TestWinningShape(candidate);
+}
+
 void FindWaits() {
   HandAnalysis& h = gHandAnalysis;
   FindWaitFlags(h.test.counts.data(), h.test.melds, h.completion.data(), h.shape);

@@ -80,6 +80,9 @@ void ClearWaits();
 // The winning test on the test hand plus a candidate (a special copy by its
 // plain code); sets the candidate's completion flag and the shape on success.
 void TestWinningShape(int32_t candidate);
+// The winning test on a declared win: flags left by earlier wait searches
+// (of any hand) are dropped first, so the shape read is the winner's own.
+void TestDeclaredWinShape(int32_t candidate);
 void FindWaits();
 void RecomputeWaits();
 // 19 when the current tile is among the seat's waits, else value.

@@ -68,6 +68,7 @@ void CountSeatTilesForKan(int32_t seat) {
 }
 
 uint8_t CanDeclareKan(TileCode t) {
+  if (gRoundRecord.kansMade >= MAX_KANS_PER_HAND) return 0;
   const auto& counts = gKanModule.counts[1];
   for (TileCode c = 1; c <= 43; ++c)
     if (counts[c] == 4 || (counts[c] == 3 && c == t)) return 1;

@@ -165,6 +165,8 @@ void ResetTwoSeatHandState() {
   ClearCallMeldTiles();
   gRoundRecord.rivers = {};
   ClearYakuLists();
+  ClearPerHandYakuFlags();
+  ClearCallFlags();  // a robbed kan's offer reaches one copy only
   CallHook(gRulesHooks.clearTwoSeatMelds);
   gTableRivers.twoSeat = {};
   ClearMeldTiles();
@@ -186,6 +188,8 @@ void ResetFourSeatHandState() {
   CallHook(gRulesHooks.clearFourSeatMelds);
   ClearCallMeldTiles();
   ClearYakuLists();
+  ClearPerHandYakuFlags();
+  ClearCallFlags();  // a robbed kan's offer reaches one copy only
   ClearMeldTiles();
   ClearFuritenRivers();
   gHandEndFlags.fourSeatHandWon = 0;

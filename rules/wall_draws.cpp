@@ -3,6 +3,7 @@
 
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
+#include "rules/yaku.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ void OfferToCalls(TileCode tile) {
   }
 }
 
+// The replacement-tile yaku belongs to a tsumo on the kan's replacement
+// tile: once a live-wall tile is drawn or any tile is discarded, no later
+// win is that tsumo.
+void EndReplacementTileWindow() { gYakuInputs.rinshan = 0; }
+
 void WriteFourSeatRivers(int32_t seat, int32_t position, TileCode tile) {
   gTableRivers.fourSeat.ForEach([&](FourSeatRiverRows& r) { r[seat][position] = tile; });
 }
@@ -60,6 +66,7 @@ TileCode TakeWallTile() {
   TileCode tile = gWall.Read(WallCopy::ROUND_RECORD)[pos];
   if (gPresetDealFlag.Read(PresetDealFlagCopy::ROUND_RECORD) == 1) tile = 23;
   gRoundRecord.readPosition = pos + 1;
+  EndReplacementTileWindow();
   return BroadcastCurrentTile(tile);
 }
 
@@ -97,6 +104,7 @@ int32_t DiscardSelectedTile(int32_t seat) {
   if (!IsDiscardSlot(slot) || !IsTableSeat(seat)) return 0;
   if (!RiverHasRoom(seat, four ? FOUR_SEAT_RIVER_LAST : WALL_RIVER_LAST)) return 0;
 
+  EndReplacementTileWindow();
   LoadSeatHand(seat);
   SwapOutDiscard(slot);
   const TileCode tile = gRoundRecord.lastDiscard;
@@ -125,6 +133,7 @@ int32_t DiscardOwnTileNet() {
   // The tile goes into both tables' rivers, so the shorter four-seat row bounds it.
   if (!IsDiscardSlot(slot) || !RiverHasRoom(1, FOUR_SEAT_RIVER_LAST)) return 0;
 
+  EndReplacementTileWindow();
   LoadSeatHand(1);
   SwapOutDiscard(slot);
   const TileCode tile = gRoundRecord.lastDiscard;
@@ -144,6 +153,7 @@ int32_t DiscardOwnTileNet() {
 
 void ApplyRemoteDiscardTwoSeat() {
   if (!RiverHasRoom(2, TWO_SEAT_RIVER_LAST)) return;
+  EndReplacementTileWindow();
   // Seat 2's hand is read by table size and written back to the two-seat
   // array unchanged: the peer's discard does not touch our copy of its hand.
   if (FourSeats()) {
@@ -160,6 +170,7 @@ void ApplyRemoteDiscardTwoSeat() {
 
 void ApplyRemoteDiscardFourSeat(int32_t seat) {
   if (seat < 1 || seat > 4 || !RiverHasRoom(seat, FOUR_SEAT_RIVER_LAST)) return;
+  EndReplacementTileWindow();
   LoadSeatHand(seat);
   CountTwoSeatDiscard();
   const int32_t position = ++gRoundRecord.discardCount[seat];

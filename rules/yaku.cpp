@@ -491,6 +491,13 @@ void UpdateFirstTurnAndLastTile() {
   gYakuInputs.lastTile = (count == 35 && mode == SEAT_MODE_TWO) || (count == 69 && mode == SEAT_MODE_FOUR) ? 1 : 0;
 }
 
+// A flag left from the last hand would score its yaku on the next hand's
+// first win, and a robbed-kan flag also reroutes the next claim's pass.
+void ClearPerHandYakuFlags() {
+  YakuInputs& y = gYakuInputs;
+  y.rinshan = y.chankan = y.firstTurn = y.lastTile = 0;
+}
+
 void ClearYakuRiichiFlags(int32_t lastSeat) {
   YakuInputs& y = gYakuInputs;
   for (int32_t seat = 1; seat <= lastSeat && seat < SEAT_ROWS; ++seat) {

@@ -195,3 +195,6 @@ void SetYakuListEntry(int32_t id, int32_t index);
 void ClearYakuRiichiFlags(int32_t lastSeat);
 // First-turn and last-tile flags from the hand's discard count and seat mode.
 void UpdateFirstTurnAndLastTile();
+// The flags that describe one moment of one hand (replacement tile, robbed
+// kan, first turn, last tile); both hand resets call it.
+void ClearPerHandYakuFlags();

@@ -17,6 +17,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/hand_analysis.h"
+#include "rules/kan.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"
 #include "support/headless.h"
@@ -161,6 +162,48 @@ void CheckBroadcastCopies(const FailFn& fail) {
 #undef HZ_COPIES_EQUAL
 }
 
+void CheckTurnsAndWinFlags(TurnWatch& w, const FailFn& fail) {
+  const int32_t discards = gDiscardCount.Read(DiscardCountCopy::YAKU);
+  const int32_t reads = gRoundRecord.readPosition;
+  const int32_t kans = gRoundRecord.kansMade;
+  if (discards < w.discards || kans < w.kans) w = TurnWatch{};  // a new hand
+  if (kans > w.kans) {
+    w.replacementFresh = true;
+    w.addedKanOpen = gKanModule.addedKan != 0;
+  }
+  if (discards > w.discards) {
+    w.readAtDiscard = reads;
+    w.kansAtDiscard = kans;
+    w.replacementFresh = w.addedKanOpen = false;
+  }
+  if (reads > w.reads) w.replacementFresh = w.addedKanOpen = false;
+  w.discards = discards;
+  w.reads = reads;
+  w.kans = kans;
+
+  const bool playing = MatchSubState == MATCH_PLAY_TWO_SEAT || MatchSubState == MATCH_PLAY_FOUR_SEAT;
+  const bool phaseCopy = MatchSubState == MATCH_PLAY_FOUR_SEAT;
+  const int32_t phase = gTurnPhase.Read(phaseCopy ? TurnPhaseCopy::FOUR_SEAT_TURN : TurnPhaseCopy::TWO_SEAT_TURN);
+  const bool won = gHandEndFlags.twoSeatHandWon || gHandEndFlags.fourSeatHandWon;
+  if (playing && !won && phase == TURN_OWN_DRAWN && discards > 0 && reads == w.readAtDiscard && kans == w.kansAtDiscard)
+    fail("a turn after a discard without a draw");
+
+  if (MatchSubState == MATCH_HAND_WON || MatchSubState == MATCH_DORA_CHANGE) {
+    if (w.winChecked) return;
+    w.winChecked = true;
+    const auto& list = gYakuList.Read(YakuListCopy::YAKU);
+    auto listed = [&](int32_t id) { return std::find(list.begin(), list.end(), id) != list.end(); };
+    const bool tsumo = gTsumoFlag.Read(TsumoFlagCopy::YAKU) == 1;
+    const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::YAKU);
+    if (listed(YAKU_RINNSYANN) && !(tsumo && winner == gKanModule.declarer && w.replacementFresh))
+      fail("the replacement-tile yaku on a win that is not the declarer's tsumo after its kan");
+    if (listed(YAKU_TYANNKANN) && !(!tsumo && winner != gKanModule.declarer && w.addedKanOpen))
+      fail("the robbing yaku on a win that robs no kan");
+  } else if (playing) {
+    w.winChecked = false;
+  }
+}
+
 void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
   auto fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
   const int32_t phase = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN);
@@ -172,8 +215,10 @@ void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {
 
   const bool ended = gHandEndFlags.twoSeatHandWon || gHandEndFlags.twoSeatWallExhausted;
   if (!ended && MatchSubState == MATCH_PLAY_TWO_SEAT) {
-    // The current tile is held while its seat chooses a discard.
-    const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL;
+    // The current tile is held while its seat chooses a discard, and by a
+    // kan's declarer while a robbing win is offered.
+    const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL ||
+                      (phase == TURN_CLAIMS && gYakuInputs.chankan == 1);
     CheckTileTotals(CountTableTiles(held), fail);
   }
 
@@ -232,6 +277,16 @@ void RigTwoSeatHand(const std::vector<TileCode>& hand1, const std::vector<TileCo
   SortTwoSeatHand(2);
   SetUpDeadWall();
   BroadcastDealerSeat(1);
+}
+
+void PlaceInDeadWall(int slot, TileCode code) {
+  WallSlots wall = gWall.Read(WallCopy::ROUND_RECORD);
+  int from = 123;
+  while (from >= 0 && wall[from] != code) --from;
+  ASSERT_GE(from, 0) << "no " << code << " left in the live wall";
+  std::swap(wall[from], wall[slot]);
+  for (int s : {from, slot}) BroadcastWallTile(wall[s], s);
+  SetUpDeadWall();
 }
 
 int HandSlotX(int slot) { return 2 + 40 * (slot - 3) + 20; }

@@ -41,6 +41,25 @@ void CheckTileTotals(const std::vector<int>& counts, const FailFn& fail);
 // options only outside a robbed kan, whose ron offer reaches one menu).
 void CheckBroadcastCopies(const FailFn& fail);
 
+// What a soak follows from step to step to judge turns and win flags: the
+// live-wall read position and kan count at the last discard, and whether the
+// last kan's replacement tile is still the declarer's fresh draw.
+struct TurnWatch {
+  int32_t discards = 0;
+  int32_t readAtDiscard = 0;
+  int32_t kansAtDiscard = 0;
+  int32_t reads = 0;
+  int32_t kans = 0;
+  bool replacementFresh = false;  // no draw or discard since the last kan
+  bool addedKanOpen = false;      // ... and that kan was an added one
+  bool winChecked = false;
+};
+// Call after every step of a hand on either table: no discard is followed by
+// a turn without a draw, and a win lists the replacement-tile yaku only for
+// the declarer's tsumo right after its kan and the robbing yaku only for a
+// ron on an added kan.
+void CheckTurnsAndWinFlags(TurnWatch& w, const FailFn& fail);
+
 // Per-code tile totals over hands, the current tile (while it is held),
 // melds, uncalled river entries and the live and dead wall.
 std::vector<int> CountTableTiles(bool includeCurrent);
@@ -74,6 +93,11 @@ bool RunUntil(const std::function<bool()>& stop, int limit = 4000);
 // false when `limit` calls did not use it up.
 bool Run(int limit = 4000, int settle = 0);
 }  // namespace script
+
+// Puts a copy of `code` at dead-wall slot `slot` (124..135) by swapping it
+// with the last live-wall slot that holds one, then rereads the dead wall.
+// Call after a rig, on either table.
+void PlaceInDeadWall(int slot, TileCode code);
 
 // Screen centre of a hand slot button (3..15) and of seat 1's drawn tile.
 int HandSlotX(int slot);

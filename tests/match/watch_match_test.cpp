@@ -76,6 +76,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems) {
   SetUpTwoSeatMatch(seed, true);
   uint64_t digest = 1469598103934665603ull;
   auto mix = [&](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  TurnWatch turns;
   for (int step = 0; step < 400000; ++step) {
     if (MatchSubState == MATCH_FINAL_STANDINGS) return digest;
     if (SceneId != SCENE_MATCH) {
@@ -88,6 +89,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems) {
     if (state == MATCH_WIN_RESULT || state == MATCH_FALSE_WIN) CheckWinPayment(before, problems);
     if (state == MATCH_DRAW_RESULT && MatchSubState != MATCH_DRAW_RESULT) CheckDrawPayment(before, problems);
     CheckTwoSeatInvariants(step, problems);
+    CheckTurnsAndWinFlags(turns, [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); });
     if (!problems.empty()) {
       problems.front() = "seed " + std::to_string(seed) + ", sub-state " + std::to_string(state) + ": " + problems.front();
       return 0;

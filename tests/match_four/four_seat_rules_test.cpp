@@ -1,18 +1,23 @@
 // The four-seat table's own rules, case by case: which single seat a discard
 // is offered to, and how the small tile drawers pick a tile's sheet, cell or
 // back.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "four_seat_fixture.h"
 #include "match/four_seat_play.h"
+#include "match/two_seat_play.h"
+#include "rules/yaku.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/hand_analysis.h"
 #include "rules/score_digits.h"
+#include "rules/wall_draws.h"
 #include "support/headless.h"
 
 namespace {
@@ -222,4 +227,68 @@ TEST_F(MatchTest, FourSeatKanChoiceWithNothingFlaggedMakesNoKan) {
   ChooseKanTileFourSeat();
   EXPECT_EQ(gRoundRecord.kansMade, 0);
   EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0);
+}
+
+namespace {
+
+struct WinningHandCase {
+  const char* name;
+  std::array<TileCode, HAND_SLOTS> winner;
+  TileCode wonOn;
+  std::array<TileCode, HAND_SLOTS> discarder;  // also waits on wonOn
+  bool pinfu;
+};
+
+// The yaku of a closed ron of seat 1 on seat 2's discard, collected by the
+// table in play right after the discarder's waits were searched (as the
+// discard leaves them).
+std::vector<int32_t> RonYaku(bool fourSeats, const WinningHandCase& c) {
+  BroadcastSeatMode(fourSeats ? SEAT_MODE_FOUR : SEAT_MODE_TWO);
+  gMeldCount.Broadcast(SeatInts{});
+  for (int seat : {1, 2}) {
+    const auto& hand = seat == 1 ? c.winner : c.discarder;
+    if (fourSeats) {
+      gSeatHands.fourSeat[seat] = hand;
+    } else {
+      gSeatHands.twoSeat[seat] = hand;
+    }
+  }
+  BroadcastActingSeat(2);
+  LoadTestHand(2);
+  RecomputeWaits();
+  EXPECT_EQ(gWaitTable.Read(WaitTableCopy::HAND_ANALYSIS)[2][c.wonOn], 1) << c.name << ": the discarder waits on it";
+  gWinnerSeat.Broadcast(1);
+  gTsumoFlag.Broadcast(0);
+  gYakuInputs.riichi[1] = 1;
+  BroadcastCurrentTile(c.wonOn);
+  if (fourSeats) {
+    CollectFourSeatWinningHand(1);
+  } else {
+    CollectTwoSeatWinningHand(1);
+  }
+  CountWinningHandTiles();
+  DetectYaku();
+  const auto& list = gYakuList.Read(YakuListCopy::YAKU);
+  return {list.begin(), list.begin() + gYakuInputs.listLength};
+}
+
+}  // namespace
+
+// The winning-hand collection reads the winner's own shape, whatever wait
+// search ran before it.
+TEST_F(MatchTest, WinningHandCollectionReadsTheWinnersOwnShape) {
+  const WinningHandCase cases[] = {
+      {"a triplet-and-quad hand has no pinfu", {3, 3, 3, 4, 4, 4, 4, 5, 6, 7, 7, 8, 9}, 3,
+       {1, 2, 11, 12, 13, 14, 15, 16, 21, 22, 23, 25, 25}, false},
+      {"a two-sided wait keeps its pinfu", {2, 3, 4, 5, 6, 7, 12, 13, 14, 22, 23, 25, 25}, 21,
+       {19, 19, 11, 12, 13, 27, 28, 29, 5, 6, 7, 22, 23}, true},
+  };
+  SetUpFourSeatMatch(1, false);
+  for (bool fourSeats : {false, true}) {
+    for (const WinningHandCase& c : cases) {
+      const std::vector<int32_t> yaku = RonYaku(fourSeats, c);
+      const bool pinfu = std::find(yaku.begin(), yaku.end(), YAKU_PINNFU) != yaku.end();
+      EXPECT_EQ(pinfu, c.pinfu) << c.name << (fourSeats ? " (four seats)" : " (two seats)");
+    }
+  }
 }

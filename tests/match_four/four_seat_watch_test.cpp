@@ -114,6 +114,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
   uint64_t digest = 1469598103934665603ull;
   auto mix = [&](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   int32_t melds = 0;
+  TurnWatch turns;
   const int handsBefore = stats != nullptr ? stats->hands : 0;
   for (int step = 0; step < 400000; ++step) {
     if (MatchSubState == MATCH_FINAL_STANDINGS) return digest;
@@ -138,6 +139,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
       melds = now;
     }
     CheckFourSeatInvariants(step, problems);
+    CheckTurnsAndWinFlags(turns, [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); });
     if (!problems.empty()) {
       problems.front() = "seed " + std::to_string(seed) + ", sub-state " + std::to_string(state) + ": " + problems.front();
       return 0;

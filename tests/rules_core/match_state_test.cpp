@@ -238,6 +238,8 @@ void DirtyHandState() {
   gYakuInputs.riichi.fill(1);
   gYakuInputs.ippatsu.fill(1);
   gFuritenModule.rivers[1][0] = 3;
+  gYakuInputs.rinshan = gYakuInputs.chankan = gYakuInputs.firstTurn = gYakuInputs.lastTile = 1;
+  gCallOptions.Own(CallOptionsCopy::TWO_SEAT_CLAIMS).ron[2] = 1;  // a robbed kan's offer
 }
 
 void ExpectCommonStateCleared() {
@@ -251,6 +253,9 @@ void ExpectCommonStateCleared() {
   EXPECT_TRUE(AllHold(gWaitTable, WaitRows{}));
   EXPECT_EQ(gHandAnalysis.tenpai, SeatBytes{});
   EXPECT_EQ(gFuritenModule.rivers[1][0], 0);
+  // The flags of one moment of the hand end with it.
+  EXPECT_EQ(gYakuInputs.rinshan + gYakuInputs.chankan + gYakuInputs.firstTurn + gYakuInputs.lastTile, 0);
+  EXPECT_TRUE(AllHold(gCallOptions, CallFlags{}));
 }
 
 TEST_F(MatchStateTest, TwoSeatHandResetClearsEveryModule) {
