@@ -69,11 +69,14 @@ int32_t GetGridCharacter(int32_t slot) {
   return kSlots[slot].character;
 }
 
+// A slot whose pack is missing has no button: the keys land on its id all
+// the same, and its character's pictures were never catalogued.
 int32_t GridSlotOfButton(int32_t buttonId) {
-  if (buttonId >= 3 && buttonId <= 16) return buttonId - 2;
-  if (buttonId == 17) return 15;
-  if (buttonId == 21) return 16;
-  return 0;
+  int32_t slot = 0;
+  if (buttonId >= 3 && buttonId <= 16) slot = buttonId - 2;
+  if (buttonId == 17) slot = 15;
+  if (buttonId == 21) slot = 16;
+  return SlotShown(slot) ? slot : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,6 +211,23 @@ void ConfirmOnTitlePage(int32_t id) {
 
 }  // namespace
 
+namespace {
+
+// The keys step over a hidden slot's id in the direction they move, so the
+// cursor never rests on a face that is not there.
+void StepOverHiddenSlots() {
+  if (FrameInput.event != INPUT_UP && FrameInput.event != INPUT_DOWN) return;
+  const int32_t step = FrameInput.event == INPUT_UP ? -1 : 1;
+  auto hidden = [](int32_t id) {
+    return (id == kSlots[15].buttonId && !SlotShown(15)) || (id == kSlots[16].buttonId && !SlotShown(16));
+  };
+  int32_t id = FrameInput.hoveredButton;
+  for (int guard = 0; guard < kGridButtonIds && hidden(id); ++guard) id = WrapButtonId(id + step);
+  FrameInput.hoveredButton = FrameInput.keyCursor = id;
+}
+
+}  // namespace
+
 // The grid acts on the event its caller (the title loop or the set-up) has
 // already polled and moved the keyboard cursor with: polling again in the
 // same frame would move a held key twice per frame and skip every other
@@ -215,6 +235,7 @@ void ConfirmOnTitlePage(int32_t id) {
 void RunCharacterGrid() {
   for (int32_t id : {178, 179, 180, 182, 285, 310}) LoadCatalogueImage(id);
   FrameInput.buttonCount = kGridButtonIds;
+  StepOverHiddenSlots();
   DrawGrid();
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3) {

@@ -68,13 +68,20 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   EffectRecord* r = FindEffect(effectId);
   if (!r || frame < 0 || frame >= kEffectFrameSlots) return;
   if (r->frames[frame] == 0) LoadEffectFrames(effectId);
-  if (frame <= lastFrameToDraw) DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+  // A frame whose file failed to load was logged when it was loaded; drawing
+  // its -1 would log a refused handle every frame.
+  if (frame <= lastFrameToDraw && IsHandle(r->frames[frame])) DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
 }
 
+// Whatever the frames held (pictures, failed loads, a preload cut short),
+// the effect is "not loaded" afterwards, so its next use loads it afresh.
 void UnloadEffectFrames(int32_t effectId) {
   EffectRecord* r = FindEffect(effectId);
-  if (!r || r->loaded != 1) return;
-  for (int k = 0; k <= LastSlot(*r); ++k)
-    if (IsHandle(r->frames[k])) r->frames[k] = ReleaseImage(r->frames[k], 0);
+  if (!r) return;
+  for (int k = 0; k <= LastSlot(*r); ++k) {
+    if (IsHandle(r->frames[k])) ReleaseImage(r->frames[k], 0);
+    r->frames[k] = 0;
+  }
   r->loaded = 0;
+  r->nextFrame = 0;
 }

@@ -7,6 +7,7 @@
 //   4. DAT\SAVEDATE.txt
 #include "frame/save_slots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -292,12 +293,11 @@ void ParseSaveIniLine() {
 // ---------------------------------------------------------------------------
 namespace {
 
-// Appends the caption to `line` (holding `used` bytes) so that the line with
-// its "\n" fits the line buffer: whole characters only, a comma written as a
-// full-width comma (a comma would start a new field) and control bytes as
-// spaces (a line end would start a new line).
-void AppendCaption(char* line, size_t size, size_t used, const char* caption) {
-  const size_t room = size - 2;  // the "\n" and the zero
+// Appends the caption to `line` (holding `used` bytes) within `room` bytes:
+// whole characters only, a comma written as a full-width comma (a comma
+// would start a new field) and control bytes as spaces (a line end would
+// start a new line). Returns the bytes used.
+size_t AppendCaption(char* line, size_t room, size_t used, const char* caption) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(caption);
   while (*p) {
     unsigned char out[2];
@@ -318,9 +318,17 @@ void AppendCaption(char* line, size_t size, size_t used, const char* caption) {
     used += len;
     p += (IsShiftJisLeadByte(*p) && p[1]) ? 2 : 1;
   }
-  line[used++] = '\n';
   line[used] = '\0';
+  return used;
 }
+
+// The mode, hand-swap and take-discard bytes follow the caption, so every
+// field a line of an older save has stays where it was. The reader tells
+// where they start by the field count: empty fields are not fields, so a
+// line without a caption has one field less.
+constexpr int kTailFields = 3;
+constexpr int kTailSize = 3 * 2 + 2;  // ",b,b,b" with the "\n" and the zero
+constexpr int kCaptionField = 22;
 
 }  // namespace
 
@@ -338,9 +346,11 @@ int WriteSaveDateFile() {
         static_cast<int>(s.hour), static_cast<int>(s.minute), static_cast<int>(s.money),
         static_cast<int>(s.chapter), static_cast<int>(s.charmKind), it[1], it[2], it[3], it[4],
         it[5], it[6], it[7], it[8], it[9], it[10]);
-    if (used < 0) used = 0;
-    if (used > static_cast<int>(sizeof line) - 2) used = static_cast<int>(sizeof line) - 2;
-    AppendCaption(line, sizeof line, static_cast<size_t>(used), s.caption);
+    const size_t room = sizeof line - kTailSize;
+    size_t end = used < 0 ? 0 : std::min(static_cast<size_t>(used), room);
+    end = AppendCaption(line, room, end, s.caption);
+    std::snprintf(line + end, sizeof line - end, ",%d,%d,%d\n", Flag(it[SLOT_MODE_BYTE]),
+                  Flag(it[SLOT_ITEM_HAND_SWAP]), Flag(it[SLOT_ITEM_TAKE_DISCARD]));
     WriteDataText(w, line);
   }
   WriteDataText(w, "ed\n");
@@ -349,12 +359,20 @@ int WriteSaveDateFile() {
 }
 
 void ParseSaveDateLine() {
-  std::string_view f[23];
-  int n = SplitDataFields(DataInputLine, f, 23);
+  constexpr int kMaxFields = kCaptionField + 1 + kTailFields;
+  std::string_view f[kMaxFields];
+  int n = SplitDataFields(DataInputLine, f, kMaxFields);
   if (n == 0 || !DataKeyIs(f[0], "SA")) return;
-  int32_t v[22] = {};
+  // 22 fields: no caption; 23: a caption; 25: no caption, the tail; 26 both.
+  const bool tail = n >= kCaptionField + kTailFields;
+  const bool caption = n == kCaptionField + 1 || n == kMaxFields;
+  const int numbers = tail ? n : (caption ? kCaptionField : n);
+  int32_t v[kMaxFields] = {};
   bool ok = n >= 9;
-  for (int i = 1; ok && i < n && i < 22; ++i) ok = i == 3 || ParseDataNumber(f[i], v[i]);
+  for (int i = 1; ok && i < numbers; ++i) {
+    if (caption && i == kCaptionField) continue;
+    ok = ParseDataNumber(f[i], v[i]);
+  }
   // The slot number picks the record: only in-story slots 1..8 exist.
   if (!ok || v[1] < 1 || v[1] > 8) {
     LogBadSlotLine("SAVEDATE.txt", DataInputLine);
@@ -363,6 +381,7 @@ void ParseSaveDateLine() {
   SaveSlot& s = SaveSlotTable[v[1]];
   s.slot = v[1];
   s.scriptId = v[2];
+  s.line = v[3];
   s.year = v[4];
   s.month = v[5];
   s.day = v[6];
@@ -371,13 +390,20 @@ void ParseSaveDateLine() {
   if (n > 9) s.money = v[9];
   if (n > 10) s.chapter = v[10];
   if (n > 11) s.charmKind = v[11];
+  // The kind is the one stored number of the charm; owning one follows from it.
+  s.items[SLOT_ITEM_CHARM] = s.charmKind >= 1 ? 1 : 0;
   for (int b = 1; b <= 10; ++b)
     if (n > b + 11) s.items[b] = v[b + 11] == 1 ? 1 : 0;
+  const int t = tail ? n - kTailFields : kMaxFields;  // where the tail starts, if any
+  s.items[SLOT_MODE_BYTE] = tail && v[t] == 1 ? 1 : 0;
+  s.items[SLOT_ITEM_HAND_SWAP] = tail && v[t + 1] == 1 ? 1 : 0;
+  s.items[SLOT_ITEM_TAKE_DISCARD] = tail && v[t + 2] == 1 ? 1 : 0;
   s.caption[0] = '\0';
-  if (n > 22) {
+  if (caption) {
     char text[kDataInputLineSize];
-    size_t len = f[22].size() < sizeof text - 1 ? f[22].size() : sizeof text - 1;
-    std::memcpy(text, f[22].data(), len);
+    const std::string_view c = f[kCaptionField];
+    size_t len = c.size() < sizeof text - 1 ? c.size() : sizeof text - 1;
+    std::memcpy(text, c.data(), len);
     text[len] = '\0';
     CopyWholeCharacters(s.caption, sizeof s.caption, text);
   }

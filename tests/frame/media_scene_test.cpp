@@ -222,6 +222,30 @@ TEST_F(MediaTest, EffectWithAMissingFirstFrameStillFinishesLoading) {
   EXPECT_EQ(IsEffectLoaded(12345), 1);  // no such effect: nothing to wait for
 }
 
+// An effect whose first frame file is missing: after an unload both ways of
+// loading it load its other frames again, and drawing the missing frame
+// adds nothing to the log beyond the one line of its failed load.
+TEST_F(MediaTest, AnEffectWithoutItsFirstFrameLoadsAgainAfterAnUnload) {
+  StartKitOnly();
+  WritePicture("EFFECT/gap02.png", 800, 100, {100, 40, 40});
+  ParseCatalogueLine("EF,9,1,gap");
+  const EffectRecord& gap = EffectCatalogue[0];
+  for (bool oneFrameAtATime : {true, false}) {
+    SCOPED_TRACE(oneFrameAtATime ? "preload" : "load on first draw");
+    UnloadEffectFrames(9);
+    const int logged = headless::CountLogLines("gap01");
+    ClearDrawTarget(nullptr);
+    if (oneFrameAtATime) {
+      for (int call = 0; call < 2; ++call) LoadNextEffectFrame(9);
+    }
+    for (int frame = 0; frame < 30; ++frame) DrawEffectFrame(9, frame % 2, 200, 1, 1);
+    EXPECT_EQ(IsEffectLoaded(9), 1);
+    EXPECT_GT(gap.frames[1], 0);
+    EXPECT_EQ(headless::Pixel(10, 250), To565({100, 40, 40}));
+    EXPECT_EQ(headless::CountLogLines("gap01") - logged, 1);
+  }
+}
+
 TEST_F(MediaTest, DrawEffectFrameLoadsOnFirstUseAndHonoursTheLastFrame) {
   StartKitOnly();
   for (int k = 1; k <= 6; ++k)

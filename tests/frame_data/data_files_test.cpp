@@ -162,7 +162,7 @@ TEST_F(DataFilesTest, ReadChangeWriteReadChangesOnlyTheChangedLine) {
          std::strcpy(SaveCaptionText, "すずな「ロン！」");
          StoreSaveDateSlot(5);
        },
-       -2, 0, 4, "SA,5,4,77,2026,12,14,9,58,500,3,0,1,0,0,0,0,0,0,0,0,0,すずな「ロン！」",
+       -2, 0, 4, "SA,5,4,77,2026,12,14,9,58,500,3,0,1,0,0,0,0,0,0,0,0,0,すずな「ロン！」,0,0,0",
        [] {
          const SaveSlot& s = SaveSlotTable[5];
          EXPECT_EQ(s.scriptId, 4);
@@ -171,7 +171,7 @@ TEST_F(DataFilesTest, ReadChangeWriteReadChangesOnlyTheChangedLine) {
          EXPECT_EQ(s.money, 500);
          EXPECT_EQ(s.items[SLOT_ITEM_EXTRA_HAN], 1);
          EXPECT_STREQ(s.caption, "すずな「ロン！」");
-         EXPECT_EQ(s.line, 0);  // the line is not read back
+         EXPECT_EQ(s.line, 77);
        }},
   };
   for (const Case& c : cases) {
@@ -419,6 +419,62 @@ TEST_F(DataFilesTest, InStorySlotCaptionsFitTheirLineAndReadBack) {
   EXPECT_EQ(back.find(','), std::string::npos);
   EXPECT_EQ(back.rfind("あ，", 0), 0u);
   EXPECT_EQ(back.size() % 2, 0u);  // whole double-byte characters only
+}
+
+// An in-story slot comes back from the file as it was saved: the script
+// line, the charm (its kind and so its owned byte), the mode and the two
+// items the older lines had no field for. An older line reads them as 0.
+TEST_F(DataFilesTest, AnInStorySlotReadsBackEveryByteItSaved) {
+  StoryProgress = SaveSlot{};
+  StoryProgress.scriptId = 2;
+  StoryProgress.line = 31;
+  StoryProgress.year = 2026;
+  StoryProgress.month = 3;
+  StoryProgress.day = 9;
+  StoryProgress.money = 900;
+  StoryProgress.chapter = 2;
+  StoryProgress.charmKind = 5;
+  StoryProgress.items[SLOT_ITEM_CHARM] = 1;
+  StoryProgress.items[SLOT_ITEM_PEEK] = 1;
+  StoryProgress.items[SLOT_MODE_BYTE] = 1;
+  StoryProgress.items[SLOT_ITEM_HAND_SWAP] = 1;
+  StoryProgress.items[SLOT_ITEM_TAKE_DISCARD] = 1;
+  std::strcpy(SaveCaptionText, "a,b");
+  StoreSaveDateSlot(3);
+  const SaveSlot saved = SaveSlotTable[3];
+  ASSERT_EQ(WriteSaveDateFile(), 0);
+  const std::string file = GameFile("DAT\\SAVEDATE.txt");
+  ASSERT_GE(Lines(file).size(), 3u) << file;
+  EXPECT_EQ(Lines(file)[2], "SA,3,2,31,2026,3,9,0,0,900,2,5,0,0,0,0,0,0,0,0,0,1,a，b,1,1,1");
+
+  ClearSaveSlots();
+  ReadDataFileAt("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+  const SaveSlot& back = SaveSlotTable[3];
+  const int32_t numbers[][2] = {{back.slot, saved.slot},   {back.scriptId, saved.scriptId}, {back.line, saved.line},
+                                {back.year, saved.year},   {back.month, saved.month},       {back.day, saved.day},
+                                {back.money, saved.money}, {back.chapter, saved.chapter},   {back.charmKind, saved.charmKind}};
+  for (const auto& n : numbers) EXPECT_EQ(n[0], n[1]);
+  for (int b = 0; b <= SLOT_ITEM_TAKE_DISCARD; ++b) EXPECT_EQ(back.items[b], saved.items[b]) << "item byte " << b;
+  EXPECT_STREQ(back.caption, "a，b");
+  EXPECT_EQ(SaveSlotTable[3].items[SLOT_ITEM_CHARM], 1);  // the shrine sells no second charm
+  ASSERT_EQ(WriteSaveDateFile(), 0);
+  EXPECT_EQ(GameFile("DAT\\SAVEDATE.txt"), file);
+
+  // Older lines, with and without a caption: the new bytes read as 0.
+  PutGameFile("DAT\\SAVEDATE.txt",
+              "SA,1,2,31,2026,3,9,0,0,900,2,5,0,0,0,0,0,0,0,0,0,1,x\r\n"
+              "SA,2,2,31,2026,3,9,0,0,900,2,0,0,0,0,0,0,0,0,0,0,1,\r\nex\r\n");
+  ClearSaveSlots();
+  ReadDataFileAt("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+  for (int r : {1, 2}) {
+    const SaveSlot& s = SaveSlotTable[r];
+    EXPECT_EQ(s.line, 31) << r;
+    EXPECT_EQ(s.items[SLOT_ITEM_PEEK], 1) << r;
+    EXPECT_EQ(s.items[SLOT_ITEM_CHARM], r == 1 ? 1 : 0) << r;
+    EXPECT_EQ(s.items[SLOT_MODE_BYTE] + s.items[SLOT_ITEM_HAND_SWAP] + s.items[SLOT_ITEM_TAKE_DISCARD], 0) << r;
+  }
+  EXPECT_STREQ(SaveSlotTable[1].caption, "x");
+  EXPECT_STREQ(SaveSlotTable[2].caption, "");
 }
 
 TEST_F(DataFilesTest, SlotNumbersOutsideTheTableStoreNothing) {

@@ -209,6 +209,30 @@ TEST_F(FreeMatchTest, AddonCharactersJoinTheGridWithTheirPacks) {
   EXPECT_NE(withMizuho, withoutMizuho) << "Mizuho's face is drawn only with her pack";
 }
 
+// Without their packs Mizuho's and Yayoi's slots are out of reach: the keys
+// step over their ids, and neither a click on their place nor Return with
+// their id picks them.
+TEST_F(FreeMatchTest, HiddenAddonSlotsAreNeverPicked) {
+  StartGameIn({});
+  for (const SlotPoint& p : {kSlot15, kSlot16}) {
+    SCOPED_TRACE(p.slot);
+    OpenGrid(FREE_SEATS_TWO);
+    for (int key : {KEY_DOWN, KEY_UP}) {
+      FrameInput.hoveredButton = FrameInput.keyCursor = key == KEY_DOWN ? p.button - 1 : p.button + 1;
+      Tap(key, TitleFrame);
+      EXPECT_NE(FrameInput.hoveredButton, p.button);
+      EXPECT_NE(FrameInput.hoveredButton, 0);
+    }
+    FrameInput.hoveredButton = FrameInput.keyCursor = 0;  // a click confirms what is lit
+    Pick(p);
+    FrameInput.hoveredButton = FrameInput.keyCursor = p.button;
+    Tap(KEY_RETURN, TitleFrame);
+    EXPECT_EQ(FreeMatchSetup.pickCount, 0);
+    EXPECT_EQ(FreeMatchSetup.picks[0], 0);
+    EXPECT_EQ(FreeMatchSetup.picked[p.slot], 0);
+  }
+}
+
 TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
   StartGameIn({});
   BeginFreeMatchSetup();

@@ -47,6 +47,14 @@ void StopKit() {
 
 const std::string& GameFolder() { return g_folder; }
 
+int CountLogLines(const std::string& needle) {
+  std::ifstream in(std::string(GetGameFolder()) + "/Log.txt", std::ios::binary);
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(needle) != std::string::npos) ++n;
+  return n;
+}
+
 void StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
     PresentFrame();

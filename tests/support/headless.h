@@ -31,6 +31,8 @@ void ClearInput();                                   // nothing held, close requ
 
 uint16_t Pixel(int x, int y);                        // back-screen 5-6-5 value, 0 outside
 std::string DumpScreen(const std::string& name);     // PNG in HZ_TEST_OUTPUT_DIR; returns its path ("" on failure)
+// The lines of Log.txt in the kit's game folder that contain `needle`.
+int CountLogLines(const std::string& needle);
 std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // disk path under the game folder: UTF-8, '/' separated (use u8"" literals)
 
 // A test fixture that starts the headless kit in a fresh folder for every test.
