@@ -24,17 +24,6 @@
 
 namespace {
 
-// Seat 2 holds honour triplets and two pairs: it declares riichi on its
-// first discard and from then on throws away every tile it draws.
-const std::vector<TileCode> kHonourHand = {31, 31, 31, 33, 33, 33, 35, 35, 35, 37, 37, 41, 41};
-
-constexpr int kDrawnTileX = 582;  // seat 1's drawn tile, no melds
-constexpr int kTurnKanButton[2] = {755, 490};
-constexpr int kTsumoButton[2] = {755, 530};
-constexpr int kClaimKanButton[2] = {747, 540};
-constexpr int kPonButton[2] = {747, 500};
-constexpr int kRonButton[2] = {747, 420};
-
 int32_t Phase() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN); }
 int32_t Acting() { return gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN); }
 int32_t Melds(int seat) { return gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat]; }
@@ -187,7 +176,7 @@ TEST_F(CallKanSceneTest, ARobbedKanEndsWithItsHand) {
   ASSERT_EQ(GetCurrentTile(), 5);
   // A person answers for seat 2 at the robbing win (as across a network).
   BroadcastSeatIsComputer(0, 2);
-  Press(kTurnKanButton);
+  Press(kKanButton);
   script::PointAt(442 + 20, kHandRowY);  // the drawn tile's place with one meld
   script::PressReturn();
   Press(kRonButton);
@@ -232,7 +221,7 @@ TEST_F(CallKanSceneTest, TheReplacementTileYakuIsTheDeclarersTsumoOnly) {
     StartRigged(c.hand1, c.hand2, c.draws, {{124, c.replacement}});
     ASSERT_TRUE(StepUntil(SeatOneToDiscard)) << Problem();
     if (c.seatOneKans) {
-      Press(kTurnKanButton);
+      Press(kKanButton);
       script::PointAt(HandSlotX(3), kHandRowY);
       script::PressReturn();
       ASSERT_TRUE(StepUntil([] { return script::Done() && SeatOneToDiscard(); })) << Problem();
@@ -260,7 +249,7 @@ TEST_F(CallKanSceneTest, NoFifthKanIsOffered) {
               {4, 43}, {{124, 4}, {125, 4}, {126, 4}, {127, 22}});
   ASSERT_TRUE(StepUntil(SeatOneToDiscard)) << Problem();
   for (int kan = 1; kan <= 3; ++kan) {
-    Press(kTurnKanButton);
+    Press(kKanButton);
     script::PointAt(HandSlotX(3), kHandRowY);
     script::PressReturn();
     ASSERT_TRUE(StepUntil([kan] { return script::Done() && gRoundRecord.kansMade == kan; })) << Problem();

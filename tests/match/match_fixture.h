@@ -102,3 +102,17 @@ void PlaceInDeadWall(int slot, TileCode code);
 // Screen centre of a hand slot button (3..15) and of seat 1's drawn tile.
 int HandSlotX(int slot);
 constexpr int kHandRowY = 545;
+constexpr int kDrawnTileX = 582;  // seat 1's drawn tile, no melds
+
+// Seat 1's turn-menu and claim-menu buttons (a point inside each).
+constexpr int kRiichiButton[2] = {755, 570};
+constexpr int kKanButton[2] = {755, 490};
+constexpr int kTsumoButton[2] = {755, 530};
+constexpr int kChiButton[2] = {747, 460};
+constexpr int kPonButton[2] = {747, 500};
+constexpr int kClaimKanButton[2] = {747, 540};
+constexpr int kRonButton[2] = {747, 420};
+
+// A seat-2 hand of honour triplets and two pairs: it keeps every honour it
+// holds, throws away each suit tile it draws, and declares riichi at once.
+inline const std::vector<TileCode> kHonourHand = {31, 31, 31, 33, 33, 33, 35, 35, 35, 37, 37, 41, 41};

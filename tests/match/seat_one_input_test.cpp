@@ -15,18 +15,6 @@
 
 namespace {
 
-// Seat 2 holds honour triplets and two pairs: it keeps every honour it holds
-// and throws away each suit tile it draws, and it declares riichi at once.
-const std::vector<TileCode> kHonourHand = {31, 31, 31, 33, 33, 33, 35, 35, 35, 37, 37, 41, 41};
-
-constexpr int kDrawnTileX = 582;  // seat 1's drawn tile, no melds
-constexpr int kRiichiButton[2] = {755, 570};
-constexpr int kKanButton[2] = {755, 490};
-constexpr int kTsumoButton[2] = {755, 530};
-constexpr int kChiButton[2] = {747, 460};
-constexpr int kPonButton[2] = {747, 500};
-constexpr int kRonButton[2] = {747, 420};
-
 class SeatOneInputTest : public MatchTest {
  protected:
   // A normal (not watch) match up to its first hand, rigged, then run to
