@@ -95,6 +95,9 @@ struct DiskFile {
   int cacheStart = 0;
   int cacheValid = 0;
   int lastReadBytes = 0;          // what the last completed read really got
+  std::vector<uint8_t> block;     // plain files: the last block read from the disk
+  int blockStart = 0;
+  int blockValid = 0;
 };
 
 struct DiskFileSlotTable {

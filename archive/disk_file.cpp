@@ -14,7 +14,10 @@
 //   Finds ............. FindFirstDiskFile, FindNextDiskFile, FindCloseDiskFile, dates
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -218,6 +221,44 @@ void DiskFileThread(DiskFile* f) {
   }
 }
 
+// Plain files are read a block at a time: text files are read a line at a
+// time, each read stepping back to the line's end, which would otherwise
+// cost a seek and a read call per line. Reads as long as a block go straight
+// to the caller.
+constexpr int kPlainBlockBytes = 16384;
+
+int PreadSome(FILE* file, uint8_t* dest, int bytes, int at) {
+  for (;;) {
+    const ssize_t n = pread(fileno(file), dest, size_t(bytes), off_t(at));
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+int ReadPlainFile(DiskFile* f, uint8_t* dest, int bytes) {
+  int got = 0;
+  while (got < bytes) {
+    const int at = f->position + got;
+    if (at >= f->blockStart && at < f->blockStart + f->blockValid) {
+      const int n = std::min(bytes - got, f->blockStart + f->blockValid - at);
+      std::memcpy(dest + got, f->block.data() + (at - f->blockStart), size_t(n));
+      got += n;
+      continue;
+    }
+    if (bytes - got >= kPlainBlockBytes) {
+      const int n = PreadSome(f->file, dest + got, bytes - got, at);
+      if (n <= 0) break;
+      got += n;
+      continue;
+    }
+    if (f->block.empty()) f->block.resize(size_t(kPlainBlockBytes));
+    f->blockStart = at;
+    f->blockValid = PreadSome(f->file, f->block.data(), kPlainBlockBytes, at);
+    if (f->blockValid <= 0) break;
+  }
+  return got;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -303,7 +344,7 @@ int SeekDiskFile(StreamHandle handle, int offset, int origin) {
   else if (origin == 2) target += f->size;
   if (target < 0 || target > INT_MAX) return -1;
   if (!f->threaded) {
-    if (std::fseek(f->file, long(target), SEEK_SET) != 0) return -1;
+    // Plain reads name their own position (ReadPlainFile).
   } else if (!f->cacheBlock.empty()) {
     // Only the read-ahead cache cares where the thread's file pointer is:
     // every read names its own position, so an uncached file (an archive)
@@ -334,9 +375,7 @@ int ReadDiskFile(void* dest, int elementSize, int count, StreamHandle handle) {
   }
   const int bytes = elementSize * count;
   if (!f->threaded) {
-    int got = 0;
-    if (std::fseek(f->file, f->position, SEEK_SET) == 0)
-      got = int(std::fread(dest, 1, size_t(bytes), f->file));
+    const int got = ReadPlainFile(f, static_cast<uint8_t*>(dest), bytes);
     // A file that shrank under us: report what arrived, not what was asked.
     f->position += got;
     f->lastReadBytes = got;

@@ -110,8 +110,9 @@ int StartUpGame() {
   else
     PlayBgmAsMusic(1);
 
-  PictureRecord& first = PictureCatalogue[0];
-  if (first.path[0] != '\0' && first.picture == 0) first.picture = LoadImageFile(first.path, 0);
+  // The first story background is not drawn by the title: it is loaded by its
+  // first look-up (GetPicture loads any record whose handle is still 0), so
+  // the title comes up without waiting for a picture it does not show.
   return 0;
 }
 

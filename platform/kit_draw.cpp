@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -28,10 +29,18 @@ namespace {
 
 struct KitMask { int w = 0, h = 0; std::vector<uint8_t> bytes; };
 
+// Records grow with the highest slot handed out (a deque, so a record never
+// moves while a caller holds it); a run that loads a few hundred pictures
+// never lays out records for all 4096.
 KitHandleTable g_imageHandles;
-std::vector<KitImage> g_images(KIT_MAX_SLOTS);
+std::deque<KitImage> g_images;
 KitHandleTable g_maskHandles;
-std::vector<KitMask> g_masks(KIT_MAX_SLOTS);
+std::deque<KitMask> g_masks;
+
+template <typename Record>
+void GrowTo(std::deque<Record>& records, int slot) {
+  while (static_cast<int>(records.size()) <= slot) records.emplace_back();
+}
 
 //============================================================================
 // 1. Pixel arithmetic
@@ -133,6 +142,41 @@ void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>
   rowSpan[h] = static_cast<uint32_t>(spans.size());
 }
 
+// First black (0) pixel in row[x, limit), or limit; four pixels a step
+// while none of them is 0.
+int NextBlack(const uint16_t* row, int x, int limit) {
+  constexpr uint64_t kLow = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  while (x + 4 <= limit) {
+    uint64_t v;
+    std::memcpy(&v, row + x, sizeof v);
+    if ((v - kLow) & ~v & kHigh) break;
+    x += 4;
+  }
+  while (x < limit && row[x] != 0) ++x;
+  return x;
+}
+
+// Pictures without alpha: solid stretches between black pixels. Large
+// opaque pictures (backgrounds) are mostly one stretch a row, found a word
+// at a time.
+void BuildKeySpans(const KitImage& img, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan) {
+  spans.clear();
+  rowSpan.assign(static_cast<size_t>(img.h) + 1, 0);
+  for (int y = 0; y < img.h; ++y) {
+    rowSpan[y] = static_cast<uint32_t>(spans.size());
+    const uint16_t* row = img.pixels.data() + static_cast<size_t>(y) * img.w;
+    int x = 0;
+    while (x < img.w) {
+      while (x < img.w && row[x] == 0) ++x;
+      if (x >= img.w) break;
+      const int start = x;
+      x = NextBlack(row, x, std::min(img.w, start + 65535));
+      spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), SPAN_SOLID, 0});
+    }
+  }
+  rowSpan[img.h] = static_cast<uint32_t>(spans.size());
+}
+
 void EnsureSpans(KitImage& img) {
   if (img.spansReady) return;
   if (!img.alpha.empty()) {
@@ -140,9 +184,7 @@ void EnsureSpans(KitImage& img) {
     BuildSpans(img.w, img.h, img.spans, img.rowSpan,
                [a](size_t i) { return a[i] == 0 ? -1 : a[i] == 255 ? 256 + SPAN_SOLID : a[i]; }, true);
   } else {
-    const uint16_t* p = img.pixels.data();
-    BuildSpans(img.w, img.h, img.spans, img.rowSpan,
-               [p](size_t i) { return p[i] == 0 ? -1 : 256 + SPAN_SOLID; }, false);
+    BuildKeySpans(img, img.spans, img.rowSpan);
   }
   img.spansReady = true;
 }
@@ -343,11 +385,10 @@ int ClearDrawTarget(const KitRect* area) {
 }
 
 void KitDrawReset() {
-  for (int slot = 0; slot < KIT_MAX_SLOTS; ++slot) {
+  for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot)
     if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
-    g_images[slot] = KitImage{};
-    g_masks[slot] = KitMask{};
-  }
+  g_images.clear();
+  g_masks.clear();
   KitHandleTableInit(g_imageHandles, KIND_IMAGE);
   KitHandleTableInit(g_maskHandles, KIND_MASK);
   std::memset(g_draw.screen, 0, sizeof g_draw.screen);
@@ -370,23 +411,54 @@ const uint16_t* GetBackScreenPixels() { return g_draw.screen; }
 //============================================================================
 namespace {
 
-// RGBA picture decoded from file bytes; false when SDL_image cannot read it.
-bool DecodePicture(const std::vector<unsigned char>& bytes, SDL_Surface*& out, bool& hasAlpha) {
-  out = nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return false;
-  SDL_Surface* src = IMG_Load_RW(rw, 1);
-  if (!src) return false;
-  hasAlpha = src->format->Amask != 0 || SDL_HasColorKey(src) == SDL_TRUE;
-  if (src->format->palette && !hasAlpha) {
-    // A palette with transparent entries (PNG tRNS) counts as alpha.
-    for (int i = 0; i < src->format->palette->ncolors; ++i)
-      if (src->format->palette->colors[i].a != 255) hasAlpha = true;
+// Colour rows into a picture's 5-6-5 pixels (and alpha, when it has one).
+struct PictureSink final : KitPictureSink {
+  KitImage& img;
+  explicit PictureSink(KitImage& target) : img(target) {}
+  bool Begin(int w, int h, bool hasAlpha) override {
+    img.w = w;
+    img.h = h;
+    img.pixels.assign(static_cast<size_t>(w) * h, 0);
+    if (hasAlpha) img.alpha.assign(img.pixels.size(), 0);
+    else img.alpha.clear();
+    return true;
   }
-  out = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ABGR8888, 0);
-  SDL_FreeSurface(src);
-  return out != nullptr;
-}
+  void Row(int y, const unsigned char* p) override {
+    uint16_t* out = img.pixels.data() + static_cast<size_t>(y) * img.w;
+    for (int x = 0; x < img.w; ++x, p += 4) {
+      uint16_t c = Pack565(p[0], p[1], p[2]);
+      // Only true black is the transparent colour: a near-black that packs
+      // to 0 keeps the faintest green instead.
+      if (c == 0 && (p[0] | p[1] | p[2])) c = 0x0020;
+      out[x] = c;
+    }
+    if (!img.alpha.empty()) {
+      uint8_t* a = img.alpha.data() + static_cast<size_t>(y) * img.w;
+      p -= static_cast<size_t>(img.w) * 4;
+      for (int x = 0; x < img.w; ++x) a[x] = p[x * 4 + 3];
+    }
+  }
+};
+
+// The blue channel of a picture as one byte a pixel (alpha companions and
+// masks are grey pictures). With a size given, a picture of another size is refused.
+struct BlueSink final : KitPictureSink {
+  std::vector<uint8_t>& bytes;
+  int w = 0, h = 0;
+  int wantW = -1, wantH = -1;
+  explicit BlueSink(std::vector<uint8_t>& out) : bytes(out) {}
+  bool Begin(int width, int height, bool) override {
+    if (wantW >= 0 && (width != wantW || height != wantH)) return false;
+    w = width;
+    h = height;
+    bytes.assign(static_cast<size_t>(w) * h, 0);
+    return true;
+  }
+  void Row(int y, const unsigned char* p) override {
+    uint8_t* out = bytes.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = p[x * 4 + 2];
+  }
+};
 
 // "a\b.png" -> "a\b_a.png"; the dot must be in the last name.
 std::string CompanionPath(const char* path) {
@@ -406,7 +478,9 @@ std::string CompanionPath(const char* path) {
 int NewImageSlot(int& handle) {
   handle = KitHandleAlloc(g_imageHandles);
   if (handle == -1) return -1;
-  return KitHandleSlot(g_imageHandles, handle);
+  const int slot = KitHandleSlot(g_imageHandles, handle);
+  GrowTo(g_images, slot);
+  return slot;
 }
 
 KitImage* ImageFor(int handle, const char* op) {
@@ -428,7 +502,7 @@ KitImage* KitImageAt(int slot) {
 int KitImageSlotFromHandle(int image) { return KitHandleSlot(g_imageHandles, image); }
 
 void KitImagePixelsChanged(int slot) {
-  if (slot >= 0 && slot < KIT_MAX_SLOTS) g_images[slot].spansReady = false;
+  if (slot >= 0 && slot < static_cast<int>(g_images.size())) g_images[slot].spansReady = false;
 }
 
 int LoadImageFile(const char* gamePath, int) {
@@ -460,53 +534,31 @@ int LoadImageFile(const char* gamePath, int) {
     if (img.pixels.size() != static_cast<size_t>(w) * h) img.pixels.assign(static_cast<size_t>(w) * h, 0);
     return handle;
   }
-  SDL_Surface* surf = nullptr;
-  bool hasAlpha = false;
-  if (!DecodePicture(bytes, surf, hasAlpha)) {
+  KitImage decoded;
+  PictureSink sink(decoded);
+  if (!KitDecodePicture(bytes, sink)) {
     WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
     return -1;
   }
   int slot = NewImageSlot(handle);
   if (slot < 0) {
-    SDL_FreeSurface(surf);
     WriteLog("LoadImageFile: no free picture slot");
     return -1;
   }
   KitImage& img = g_images[slot];
-  img = KitImage{};
-  img.w = surf->w;
-  img.h = surf->h;
-  img.pixels.resize(static_cast<size_t>(img.w) * img.h);
-  if (hasAlpha) img.alpha.resize(img.pixels.size());
-  for (int y = 0; y < img.h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch;
-    for (int x = 0; x < img.w; ++x) {
-      const uint8_t* p = row + x * 4;   // R G B A in memory
-      uint16_t c = Pack565(p[0], p[1], p[2]);
-      // Only true black is the transparent colour: a near-black that packs
-      // to 0 keeps the faintest green instead.
-      if (c == 0 && (p[0] | p[1] | p[2])) c = 0x0020;
-      img.pixels[static_cast<size_t>(y) * img.w + x] = c;
-      if (hasAlpha) img.alpha[static_cast<size_t>(y) * img.w + x] = p[3];
-    }
-  }
-  SDL_FreeSurface(surf);
+  img = std::move(decoded);
 
   // A companion picture with "_a" before the extension gives the alpha (its blue channel).
   std::vector<unsigned char> companion;
   if (KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0) {
-    SDL_Surface* a = nullptr;
-    bool unused;
-    if (DecodePicture(companion, a, unused) && a->w == img.w && a->h == img.h) {
-      img.alpha.resize(img.pixels.size());
-      for (int y = 0; y < img.h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
-        for (int x = 0; x < img.w; ++x) img.alpha[static_cast<size_t>(y) * img.w + x] = row[x * 4 + 2];
-      }
-    } else {
+    std::vector<uint8_t> alpha;
+    BlueSink blue(alpha);
+    blue.wantW = img.w;
+    blue.wantH = img.h;
+    if (KitDecodePicture(companion, blue))
+      img.alpha = std::move(alpha);
+    else
       WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
-    }
-    if (a) SDL_FreeSurface(a);
   }
   return handle;
 }
@@ -643,27 +695,23 @@ int SetMaskLayerEnabled(int on) {
 
 int LoadMaskImage(const char* gamePath) {
   std::vector<unsigned char> bytes;
-  SDL_Surface* surf = nullptr;
-  bool unused;
-  if (!gamePath || KitReadFile(gamePath, bytes) != 0 || !DecodePicture(bytes, surf, unused)) {
+  std::vector<uint8_t> grey;
+  BlueSink blue(grey);
+  if (!gamePath || KitReadFile(gamePath, bytes) != 0 || !KitDecodePicture(bytes, blue)) {
     WriteLog("LoadMaskImage: cannot load %s", gamePath ? gamePath : "(null)");
     return -1;
   }
   int handle = KitHandleAlloc(g_maskHandles);
   if (handle == -1) {
-    SDL_FreeSurface(surf);
     WriteLog("LoadMaskImage: no free mask slot");
     return -1;
   }
-  KitMask& m = g_masks[KitHandleSlot(g_maskHandles, handle)];
-  m.w = surf->w;
-  m.h = surf->h;
-  m.bytes.resize(static_cast<size_t>(m.w) * m.h);
-  for (int y = 0; y < m.h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch;
-    for (int x = 0; x < m.w; ++x) m.bytes[static_cast<size_t>(y) * m.w + x] = row[x * 4 + 2];
-  }
-  SDL_FreeSurface(surf);
+  const int slot = KitHandleSlot(g_maskHandles, handle);
+  GrowTo(g_masks, slot);
+  KitMask& m = g_masks[slot];
+  m.w = blue.w;
+  m.h = blue.h;
+  m.bytes = std::move(grey);
   return handle;
 }
 

@@ -53,6 +53,18 @@ struct KitImage {
   std::vector<uint32_t> rowSpan;   // h+1 indices into spans
 };
 
+// Receives a decoded picture: its size first, then every row top to bottom as
+// R G B A bytes (alpha 255 where the file has none).
+struct KitPictureSink {
+  virtual bool Begin(int w, int h, bool hasAlpha) = 0;   // false stops the decode
+  virtual void Row(int y, const unsigned char* rgba) = 0;
+ protected:
+  ~KitPictureSink() = default;
+};
+// PNG, JPEG, BMP and what else SDL_image reads; false when the bytes are no
+// picture (IMG_GetError then says why).
+bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink);
+
 KitImage* KitImageAt(int slot);             // null for a free slot
 int KitImageSlotFromHandle(int image);      // slot of a live image handle, else -1
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha

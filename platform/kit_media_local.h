@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct KitSoundState {
   bool deviceOpen = false;                 // a real (or SDL dummy) audio device
   bool subsystemStarted = false;           // we started SDL's audio subsystem
   KitHandleTable handles;
-  std::vector<KitSound> sounds;            // indexed by handle slot
+  std::deque<KitSound> sounds;             // indexed by handle slot, grown as slots are handed out
   std::vector<uint32_t> channelSerial;     // per mixer channel: serial of its latest play
   uint32_t nextSerial = 1;
 };

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,56 @@ bool AsciiCaseEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Folder listings, kept while the folder stays unchanged: a name that is not
+// on the disk as written (archive probes, "_a" companions, names in another
+// letter case) would otherwise read the whole folder at every look-up. Any
+// change to a folder's names moves its change time on; a listing taken while
+// that time is still within the file system's time-stamp step of the clock
+// is not kept, since a change in the same step would not move it.
+struct FolderListing {
+  dev_t device;
+  ino_t inode;
+  timespec changed;
+  std::vector<std::string> names;          // byte order
+};
+std::unordered_map<std::string, FolderListing> g_listings;
+constexpr long kTimeStampStepNs = 100'000'000;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SettledLongAgo(const timespec& changed) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long ns = (static_cast<long long>(now.tv_sec) - changed.tv_sec) * 1'000'000'000LL +
+                       (now.tv_nsec - changed.tv_nsec);
+  return ns > kTimeStampStepNs;
+}
+
+const std::vector<std::string>* ListFolder(const std::string& dir, std::vector<std::string>& scratch) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto it = g_listings.find(dir);
+  if (it != g_listings.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+      SameTime(it->second.changed, st.st_ctim))
+    return &it->second.names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return nullptr;
+  scratch.clear();
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") scratch.emplace_back(name);
+  }
+  closedir(d);
+  std::sort(scratch.begin(), scratch.end());
+  if (!SettledLongAgo(st.st_ctim)) {
+    if (it != g_listings.end()) g_listings.erase(it);
+    return &scratch;
+  }
+  FolderListing& kept = g_listings[dir];
+  kept = FolderListing{st.st_dev, st.st_ino, st.st_ctim, std::move(scratch)};
+  return &kept.names;
+}
+
 // The name in dir that matches want: the exact name first, else the first
 // (in byte order) that matches with ASCII letters folded. UTF-8 multi-byte
 // sequences never contain ASCII bytes, so folding bytes is safe.
@@ -76,19 +127,16 @@ bool FindOnDisk(const std::string& dir, const std::string& want, std::string& fo
     found = want;
     return true;
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (AsciiCaseEqual(name, want) && (!any || name < found)) {
+  std::vector<std::string> scratch;
+  const std::vector<std::string>* names = ListFolder(dir, scratch);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    if (AsciiCaseEqual(name, want)) {
       found = name;
-      any = true;
+      return true;
     }
   }
-  closedir(d);
-  return any;
+  return false;
 }
 
 // Splits a Shift-JIS game path at '\' and '/', never inside a double-byte

@@ -34,11 +34,10 @@ namespace {
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
 
+// The handle table is made on first use; sound records grow with the
+// highest slot handed out (a deque, so a record never moves).
 void EnsureSoundTable() {
-  if (gKitSound.sounds.empty()) {
-    KitHandleTableInit(gKitSound.handles, KIND_SOUND);
-    gKitSound.sounds.assign(KIT_MAX_SLOTS, KitSound{});
-  }
+  if (gKitSound.handles.used.empty()) KitHandleTableInit(gKitSound.handles, KIND_SOUND);
 }
 
 // Slot of a live sound handle, or -1 (logged unless quiet).
@@ -194,9 +193,8 @@ int KitSoundOpenDevice() {
 }
 
 int KitSoundStartup() {
-  EnsureSoundTable();
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
-  gKitSound.sounds.assign(KIT_MAX_SLOTS, KitSound{});
+  gKitSound.sounds.clear();
   gKitCurrentSound = KitCurrentSound{};
   // Headless runs keep the silent mixer; a machine without sound runs silent too.
   if (!KitIsHeadless()) KitSoundOpenDevice();
@@ -207,6 +205,7 @@ void KitSoundShutdown() {
   KitMovieShutdown();  // movies may hold chunks on the mixer
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)
     if (gKitSound.sounds[slot].used) FreeSoundSlot(static_cast<int>(slot));
+  gKitSound.sounds.clear();
   FreeCurrentSound();
   gKitCurrentSound = KitCurrentSound{};
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
@@ -279,11 +278,12 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   }
   const int handle = KitHandleAlloc(gKitSound.handles);
   const int slot = KitHandleSlot(gKitSound.handles, handle);
-  if (handle == -1 || slot < 0 || slot >= static_cast<int>(gKitSound.sounds.size())) {
+  if (handle == -1 || slot < 0) {
     if (s.chunk) Mix_FreeChunk(s.chunk);
     WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
     return -1;
   }
+  while (static_cast<int>(gKitSound.sounds.size()) <= slot) gKitSound.sounds.emplace_back();
   s.used = true;
   gKitSound.sounds[slot] = s;
   return handle;

@@ -133,11 +133,12 @@ int main(int argc, char** argv) {
   const double g = Median(game), b = Median(base);
   std::printf("start-up to the first presented title frame (headless, from the spawn), %d runs\n",
               kRuns);
-  std::printf("  game, spawn to first frame   median %8.2f ms  (target under 150 ms: %s)\n", g,
-              g < 150.0 ? "met" : "MISSED");
+  std::printf("  game, spawn to first frame   median %8.2f ms  (target under 80 ms: %s)\n", g,
+              g < 80.0 ? "met" : "MISSED");
   std::printf("  game, spawn to exit          median %8.2f ms\n", Median(gameExit));
   std::printf("  baseline, spawn to kit ready median %8.2f ms\n", b);
-  std::printf("  ratio game / baseline               %8.2f\n", g / b);
+  std::printf("  ratio game / baseline               %8.2f  (target under 1.3: %s)\n", g / b,
+              g / b < 1.3 ? "met" : "MISSED");
   std::printf("  (source folder: %s)\n", source.empty() ? "generated title pictures" : source.c_str());
   fs::remove_all(folder);
   return 0;

@@ -1,0 +1,194 @@
+// kit_picture_decode.cpp - picture files to rows of R G B A bytes.
+//
+// The common kinds (baseline JPEG, 8-bit PNG without a transparency chunk)
+// are read straight through libjpeg and libpng one row at a time, so a
+// picture costs one pass and no whole-picture scratch copies. Everything
+// else (BMP, CMYK JPEG, 16-bit, interlaced or keyed PNG, damaged files) goes
+// through SDL_image, whose error text LoadImageFile logs.
+//
+// Index
+//   1. JPEG rows (libjpeg)
+//   2. PNG rows (libpng)
+//   3. SDL_image for the rest
+//   4. KitDecodePicture
+#include <SDL.h>
+#include <SDL_image.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+#include "platform/kit_internal.h"
+
+namespace {
+
+//============================================================================
+// 1. JPEG rows
+//============================================================================
+struct JpegFailure {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(cinfo->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr) {}   // warnings about damaged data are not the player's concern
+
+// Holds what must outlive a longjmp out of libjpeg.
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  JpegFailure err;
+  std::vector<unsigned char> row;
+};
+
+bool DecodeJpegRows(const unsigned char* data, size_t size, KitPictureSink& sink, JpegJob& job) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  cinfo.err = jpeg_std_error(&job.err.pub);
+  job.err.pub.error_exit = JpegErrorExit;
+  job.err.pub.output_message = JpegQuiet;
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  // Four-component (CMYK) pictures need SDL_image's inversion rules.
+  if (cinfo.num_components != 1 && cinfo.num_components != 3) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  cinfo.quantize_colors = FALSE;
+  jpeg_start_decompress(&cinfo);
+  const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+  if (!sink.Begin(w, h, false)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  job.row.resize(static_cast<size_t>(w) * 4);
+  JSAMPROW rows[1] = {job.row.data()};
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+    sink.Row(y, job.row.data());
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+//============================================================================
+// 2. PNG rows
+//============================================================================
+struct PngSource {
+  const unsigned char* data;
+  size_t size, pos;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t n) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > src->size - src->pos) png_error(png, "truncated");
+  std::memcpy(out, src->data + src->pos, n);
+  src->pos += n;
+}
+
+// Damaged files fall through to SDL_image, which reports them; nothing is printed here.
+[[noreturn]] void PngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngQuiet(png_structp, png_const_charp) {}
+
+struct PngJob {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngSource src{};
+  std::vector<unsigned char> row;
+};
+
+bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink, PngJob& job) {
+  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+  if (!job.png) return false;
+  job.info = png_create_info_struct(job.png);
+  if (!job.info || setjmp(png_jmpbuf(job.png))) {
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return false;
+  }
+  job.src = {data, size, 0};
+  png_set_read_fn(job.png, &job.src, PngRead);
+  png_read_info(job.png, job.info);
+  const int depth = png_get_bit_depth(job.png, job.info);
+  const int type = png_get_color_type(job.png, job.info);
+  const bool keyed = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
+  const bool interlaced = png_get_interlace_type(job.png, job.info) != PNG_INTERLACE_NONE;
+  // Colour keys, palette alpha, 16-bit and interlaced files keep SDL_image's reading.
+  if (depth != 8 || keyed || interlaced) {
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return false;
+  }
+  const bool hasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0;
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
+  if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(job.png);
+  if (!hasAlpha) png_set_filler(job.png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(job.png, job.info);
+  const int w = static_cast<int>(png_get_image_width(job.png, job.info));
+  const int h = static_cast<int>(png_get_image_height(job.png, job.info));
+  if (png_get_rowbytes(job.png, job.info) != static_cast<size_t>(w) * 4 || !sink.Begin(w, h, hasAlpha)) {
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return false;
+  }
+  job.row.resize(static_cast<size_t>(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    png_read_row(job.png, job.row.data(), nullptr);
+    sink.Row(y, job.row.data());
+  }
+  png_destroy_read_struct(&job.png, &job.info, nullptr);
+  return true;
+}
+
+//============================================================================
+// 3. SDL_image for the rest
+//============================================================================
+bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& sink) {
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) return false;
+  SDL_Surface* src = IMG_Load_RW(rw, 1);
+  if (!src) return false;
+  bool hasAlpha = src->format->Amask != 0 || SDL_HasColorKey(src) == SDL_TRUE;
+  if (src->format->palette && !hasAlpha) {
+    // A palette with transparent entries (PNG tRNS) counts as alpha.
+    for (int i = 0; i < src->format->palette->ncolors; ++i)
+      if (src->format->palette->colors[i].a != 255) hasAlpha = true;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(src);
+  if (!rgba) return false;
+  bool ok = sink.Begin(rgba->w, rgba->h, hasAlpha);
+  for (int y = 0; ok && y < rgba->h; ++y)
+    sink.Row(y, static_cast<const unsigned char*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch);
+  SDL_FreeSurface(rgba);
+  return ok;
+}
+
+}  // namespace
+
+//============================================================================
+// 4. KitDecodePicture
+//============================================================================
+bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
+  const unsigned char* d = bytes.data();
+  const size_t n = bytes.size();
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
+    JpegJob job;
+    if (DecodeJpegRows(d, n, sink, job)) return true;
+  } else if (n >= 8 && png_sig_cmp(d, 0, 8) == 0) {
+    PngJob job;
+    if (DecodePngRows(d, n, sink, job)) return true;
+  }
+  return DecodeWithSdlImage(d, n, sink);
+}
