@@ -98,11 +98,18 @@ bool ReadText(const LineFields& f, int index, const char*& text) {
 // since a cut path would name another file.
 bool JoinPath(char* dest, size_t size, const char* a, const char* b, const char* c = "",
               const char* d = "") {
-  int n = std::snprintf(dest, size, "%s%s%s%s", a, b, c, d);
-  if (n < 0 || static_cast<size_t>(n) >= size) {
-    dest[0] = '\0';
-    return false;
+  // Catalogues join thousands of paths at start-up: plain copies, no formatting.
+  size_t n = 0;
+  for (const char* part : {a, b, c, d}) {
+    for (const char* p = part; *p != '\0'; ++p) {
+      if (n + 1 >= size) {
+        dest[0] = '\0';
+        return false;
+      }
+      dest[n++] = *p;
+    }
   }
+  dest[n] = '\0';
   return true;
 }
 

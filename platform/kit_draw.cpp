@@ -425,16 +425,16 @@ struct PictureSink final : KitPictureSink {
   }
   void Row(int y, const unsigned char* p) override {
     uint16_t* out = img.pixels.data() + static_cast<size_t>(y) * img.w;
-    for (int x = 0; x < img.w; ++x, p += 4) {
-      uint16_t c = Pack565(p[0], p[1], p[2]);
+    for (int x = 0; x < img.w; ++x) {
+      const unsigned char* px = p + x * 4;
+      uint16_t c = Pack565(px[0], px[1], px[2]);
       // Only true black is the transparent colour: a near-black that packs
       // to 0 keeps the faintest green instead.
-      if (c == 0 && (p[0] | p[1] | p[2])) c = 0x0020;
+      if (c == 0 && (px[0] | px[1] | px[2])) c = 0x0020;
       out[x] = c;
     }
     if (!img.alpha.empty()) {
       uint8_t* a = img.alpha.data() + static_cast<size_t>(y) * img.w;
-      p -= static_cast<size_t>(img.w) * 4;
       for (int x = 0; x < img.w; ++x) a[x] = p[x * 4 + 3];
     }
   }
