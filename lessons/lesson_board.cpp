@@ -17,6 +17,7 @@
 int32_t LessonBoardMode = BOARD_NONE;
 LessonBoardRecord LessonBoard;
 std::array<const char*, LESSON_CAPTION_SLOTS> LessonCaptions{};
+void (*LessonOverlay)() = nullptr;
 
 namespace {
 
@@ -46,6 +47,7 @@ bool HandShown(int32_t seat) {
 // ---------------------------------------------------------------------------
 
 void DrawLessonPage(LessonPageId page) {
+  LessonOverlay = nullptr;
   switch (LessonChapterId) {
     case 2: DrawLessonPageTerminals(page); break;
     case 3: DrawLessonPageYaku(page); break;
@@ -58,6 +60,7 @@ void DrawLessonPage(LessonPageId page) {
   }
   if (LessonBoardMode == BOARD_DEMO) DrawLessonBoard();
   else if (LessonBoardMode == BOARD_RESULT) ShowLessonResultPanel();
+  if (LessonOverlay != nullptr) LessonOverlay();
 }
 
 // ---------------------------------------------------------------------------

@@ -81,6 +81,9 @@ extern std::array<const char*, LESSON_CAPTION_SLOTS> LessonCaptions;
 // ---------------------------------------------------------------------------
 // Every frame while a lesson page is up, and once when the page command runs.
 void DrawLessonPage(LessonPageId page);
+// What a page draws over its renderer (the result panel's pictures cover
+// the whole screen); set by the page function, cleared before each page.
+extern void (*LessonOverlay)();
 
 // One page function per chapter (2, 3, 4, 5, 6, 8, 9).
 void DrawLessonPageTerminals(LessonPageId page);
@@ -90,6 +93,12 @@ void DrawLessonPageFuriten(LessonPageId page);
 void DrawLessonPageSuji(LessonPageId page);
 void DrawLessonPageScoreDisplay(LessonPageId page);
 void DrawLessonPageSeating(LessonPageId page);
+
+// Chapter 8: the replayed hand's board up to a page, and the score texts
+// that run past any game's range.
+void SetLessonReplayBoard(int32_t page);
+void DrawLessonOverflowScores(int32_t variant);
+void DrawLessonOverflowResultTexts();
 
 // The renderers.
 void DrawLessonBoard();

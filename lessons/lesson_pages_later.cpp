@@ -12,5 +12,4 @@ void EmptyPage(LessonPageId page, int32_t backgroundPicture) {
 
 }  // namespace
 
-void DrawLessonPageScoreDisplay(LessonPageId page) { EmptyPage(page, 0); }
 void DrawLessonPageSeating(LessonPageId page) { EmptyPage(page, LESSON_PIC_PAGE); }

@@ -38,12 +38,15 @@ bool InChapterSet(int32_t chapter, int32_t p) {
     case 6:
       return In(p, {{1, 13}, {15, 47}, {51, 53}, {55, 65}, {67, 67}, {70, 77}, {79, 81}, {83, 84}, {87, 95},
                     {97, 98}, {102, 107}});
+    case 8:
+      return In(p, {{1, 33}, {37, 44}, {46, 54}, {56, 67}, {69, 77}, {80, 86}, {88, 92}, {101, 104}, {106, 111}, {113, 115},
+                    {117, 117}, {150, 150}, {190, 198}});
     default: return false;
   }
 }
 
 // Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6};
+constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6, 8};
 
 bool Built(int32_t chapter) {
   return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);
