@@ -11,10 +11,17 @@
 //   6. DAT\CGFLG.txt
 #include "frame/data_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/lexical_cast/try_lexical_convert.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
@@ -32,6 +39,62 @@ char DataInputLine[kDataInputLineSize];
 char DataOutputLine[kDataOutputLineSize];
 int32_t DataWriteLineCounter = 0;
 int32_t ConfigLineCounter = 0;
+int32_t DataRecordsTaken = 0;
+
+namespace {
+
+// Files found damaged this run: each is logged once; the kept ones are not
+// written.
+std::vector<std::string> ReportedFiles;
+std::vector<std::string> KeptFiles;
+
+bool Listed(const std::vector<std::string>& list, const char* path) {
+  for (const std::string& p : list)
+    if (strcasecmp(p.c_str(), path) == 0) return true;
+  return false;
+}
+
+void ReportDataFile(const char* path, const char* problem) {
+  if (Listed(ReportedFiles, path)) return;
+  ReportedFiles.emplace_back(path);
+  WriteLog("data file: %s %s", path, problem);
+}
+
+void KeepDataFile(const char* path, const char* problem) {
+  ReportDataFile(path, problem);
+  if (!Listed(KeptFiles, path)) KeptFiles.emplace_back(path);
+}
+
+// Why a file that is there cannot be opened, for its log line.
+const char* UnreadableReason(const std::string& disk) {
+  struct stat st;
+  if (lstat(disk.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(disk.c_str(), &st) != 0)
+    return "is a link to nothing; it is left as it is and the game runs on its defaults";
+  if (stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return "is a folder; it is left as it is and the game runs on its defaults";
+  if (access(disk.c_str(), R_OK) != 0 && errno == EACCES)
+    return "cannot be read (no permission); it is left as it is and the game runs on its defaults";
+  return "cannot be read; it is left as it is and the game runs on its defaults";
+}
+
+// The size of an open stream; its position is back at the start.
+int StreamSize(StreamHandle h) {
+  SeekStreamFile(h, 0, SEEK_END);
+  const int size = TellStreamFile(h);
+  SeekStreamFile(h, 0, SEEK_SET);
+  return size;
+}
+
+constexpr const char* kOversized = "is over 1 MB; it is not read, not written, and the game runs on its defaults";
+
+}  // namespace
+
+void ForgetDataFileProblems() {
+  ReportedFiles.clear();
+  KeptFiles.clear();
+}
+
+bool IsDataFileKept(const char* path) { return path != nullptr && Listed(KeptFiles, path); }
 
 int SplitDataFields(const char* line, std::string_view* fields, int maxFields) {
   int count = 0;
@@ -79,6 +142,11 @@ bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
   }
   std::snprintf(w.path, sizeof w.path, "%s", path);
   std::snprintf(w.tempPath, sizeof w.tempPath, "%s.tmp", path);
+  if (IsDataFileKept(path)) {
+    WriteLog("data file: %s could not be read at start; it is not written", path);
+    w.failed = true;
+    return false;
+  }
   w.file = OpenGameFile(w.tempPath, "wb");
   if (!w.file) {
     WriteLog("data file: cannot write %s", path);
@@ -106,13 +174,33 @@ void WriteDataBytes(DataFileWriter& w, const void* data, size_t size) {
   if (std::fwrite(data, 1, size, static_cast<FILE*>(w.file)) != size) w.failed = true;
 }
 
+namespace {
+
+// The folder's entry for the renamed file reaches the disk too.
+void SyncFolderOf(const char* gamePath) {
+  std::string disk;
+  if (MapGamePath(gamePath, 0, disk) != 0) return;
+  const size_t slash = disk.rfind('/');
+  if (slash == std::string::npos) return;
+  const int dir = open(disk.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return;
+  fsync(dir);
+  close(dir);
+}
+
+}  // namespace
+
 int FinishDataFileWrite(DataFileWriter& w) {
   if (!w.file) return -1;
   FILE* f = static_cast<FILE*>(w.file);
   if (std::fflush(f) != 0 || std::ferror(f)) w.failed = true;
+  if (!w.failed && fsync(fileno(f)) != 0) w.failed = true;
   if (std::fclose(f) != 0) w.failed = true;
   w.file = nullptr;
-  if (!w.failed && RenameGameFile(w.tempPath, w.path) == 0) return 0;
+  if (!w.failed && RenameGameFile(w.tempPath, w.path) == 0) {
+    SyncFolderOf(w.path);
+    return 0;
+  }
   WriteLog("data file: writing %s failed; the previous file is kept", w.path);
   std::string disk;
   if (MapGamePath(w.tempPath, 1, disk) == 0) std::remove(disk.c_str());
@@ -137,6 +225,26 @@ void ParseLineOfKind(int kind) {
   }
 }
 
+// The file each reading kind reads, for its log lines (MJDAT.ini is optional
+// and dropped: it has none).
+const char* ReadPath(int kind) {
+  switch (kind) {
+    case READ_CONFIG: return "DAT\\config.cfg";
+    case READ_BASE_CATALOGUE: return "txt\\CHARSEET.txt";
+    case READ_SAVE_INI: return "DAT\\save.ini";
+    case READ_CG_FLAGS: return "DAT\\CGFLG.txt";
+    case READ_SAVE_DATE: return "DAT\\SAVEDATE.txt";
+    case READ_ADDON_CATALOGUE: return "txt\\PATCHCHAR.txt";
+    case READ_ADDRESS: return "DAT\\ADDRESS.txt";
+    default: return nullptr;
+  }
+}
+
+int32_t CatalogueRecords() {
+  const CatalogueCountSet& c = CatalogueCounts;
+  return c.music + c.sound + c.picture + c.characterPicture + c.effect + c.wipe + c.explanationPage;
+}
+
 const char* EnsurePath(int kind) {
   switch (kind) {
     case ENSURE_SAVE_INI: return "DAT\\save.ini";
@@ -156,9 +264,23 @@ void ReadDataFile(int kind) {
   if (kind == READ_BASE_CATALOGUE) ResetCatalogueCounts();
   BuildFrameSuffixes();
 
+  const char* path = ReadPath(kind);
   StreamHandle h = DataFileStream;
-  if (h == 0) return;
-  for (;;) {
+  if (h == 0) {
+    if (path) ReportDataFile(path, "is missing or cannot be read");
+    return;
+  }
+  const int size = StreamSize(h);
+  const int32_t recordsBefore = DataRecordsTaken + CatalogueRecords();
+  const char* problem = nullptr;
+  if (IsDataFileKept(path)) {
+    problem = "";  // reported when it was found
+  } else if (size > kDataFileSizeLimit) {
+    if (path) KeepDataFile(path, kOversized);
+    problem = "";
+  }
+  bool ended = false;
+  while (problem == nullptr) {
     int before = TellStreamFile(h);
     int n = ReadStreamLine(DataInputLine, kDataInputLineSize, h);
     if (n == -1) break;
@@ -168,11 +290,25 @@ void ReadDataFile(int kind) {
       WriteLog("data file: stray byte at the end of the file ignored");
       break;
     }
-    if (n == 2 && std::strcmp(DataInputLine, "ex") == 0) break;
+    if (n == 2 && std::strcmp(DataInputLine, "ex") == 0) {
+      ended = true;
+      break;
+    }
     ParseLineOfKind(kind);
+    // The settings take a fixed number of lines; the rest is never read.
+    if (kind == READ_CONFIG && ConfigLineCounter > kConfigLinesTaken) {
+      ended = true;
+      break;
+    }
   }
   CloseStreamFile(h);
   if (DataFileStream == h) DataFileStream = 0;
+  if (problem == nullptr && path != nullptr) {
+    if (size == 0) problem = "is empty";
+    else if (DataRecordsTaken + CatalogueRecords() == recordsBefore) problem = "yields none of its records";
+    else if (!ended) problem = "ends before its \"ex\" line (cut short?)";
+    if (problem) ReportDataFile(path, problem);
+  }
   // The window follows the screen-mode setting as soon as it is known (the
   // window is opened before the settings are read at start-up).
   if (kind == READ_CONFIG) ApplyScreenModeSetting();
@@ -200,35 +336,56 @@ int WriteFormattedLines(const char* path, int lastLine, void (*format)()) {
 
 }  // namespace
 
+namespace {
+
+// Whether the kind's file is there to be read (0), absent (1), or there but
+// unreadable or oversized (2, kept and logged).
+int ProbeDataFile(const char* path) {
+  std::string disk;
+  if (MapGamePath(path, 0, disk) != 0) return 1;
+  const StreamHandle h = OpenStreamFile(path, 0);
+  if (h == 0) {
+    KeepDataFile(path, UnreadableReason(disk));
+    return 2;
+  }
+  const int size = StreamSize(h);
+  CloseStreamFile(h);
+  if (size <= kDataFileSizeLimit) return 0;
+  KeepDataFile(path, kOversized);
+  return 2;
+}
+
+}  // namespace
+
 void EnsureDataFile(int kind) {
   const char* path = EnsurePath(kind);
-  if (path) DataFileStream = OpenStreamFile(path, 0);
-  if (DataFileStream != 0) {
-    CloseStreamFile(DataFileStream);
-    DataFileStream = 0;
-    return;
-  }
+  if (path == nullptr) return;
+  DataFileStream = 0;
+  const int state = ProbeDataFile(path);
+  if (state == 0) return;
+  // The defaults go to memory either way; only an absent file gets them on disk.
+  const bool write = state == 1;
   switch (kind) {
     case ENSURE_SAVE_INI:
       for (int i = 0; i < 4; ++i) {
         SaveSlotTable[11 + i].slot = i + 1;
         SaveSlotTable[15 + i].slot = i + 1;
       }
-      WriteSaveIniFile();
+      if (write) WriteSaveIniFile();
       break;
     case ENSURE_CG_FLAGS:
-      WriteFormattedLines(path, 104, FormatCgFlagLine);
+      if (write) WriteFormattedLines(path, 104, FormatCgFlagLine);
       break;
     case ENSURE_SAVE_DATE:
       for (int i = 1; i <= 8; ++i) SaveSlotTable[i].slot = i;
-      WriteSaveDateFile();
+      if (write) WriteSaveDateFile();
       break;
     case ENSURE_CONFIG:
       SetDefaultSettings();
-      WriteDataFile(WRITE_CONFIG, 9, path);
+      if (write) WriteDataFile(WRITE_CONFIG, 9, path);
       break;
     case ENSURE_ADDRESS:
-      WriteFormattedLines(path, 6, FormatAddressFileLine);
+      if (write) WriteFormattedLines(path, 6, FormatAddressFileLine);
       break;
     default:
       break;
@@ -266,7 +423,7 @@ void FormatConfigLine() {
 }
 
 void ParseConfigLine() {
-  if (ConfigLineCounter > 14) return;
+  if (ConfigLineCounter > kConfigLinesTaken) return;
   std::string_view f[2];
   int n = SplitDataFields(DataInputLine, f, 2);
   if (n == 0) return;  // an empty line is dropped
@@ -289,9 +446,11 @@ void ParseConfigLine() {
           break;
         }
         SetSettingLevel(k + 1, v);
+        ++DataRecordsTaken;
         break;
       case 4:
         if (v == 0 || v == 1) GameSettings.fullScreen = static_cast<uint8_t>(v);
+        ++DataRecordsTaken;
         break;
       case 5:
         // The font index picks an entry of the installed-font list.
@@ -300,9 +459,11 @@ void ParseConfigLine() {
           break;
         }
         GameSettings.fontIndex = v;
+        ++DataRecordsTaken;
         break;
       case 6:
         GameSettings.bgmMode = v;
+        ++DataRecordsTaken;
         break;
     }
   }
@@ -339,6 +500,7 @@ void ParseAddressLine() {
     }
     if (k < 4) SetAddressOctet(k + 1, v);
     else SetAddressPort(v);
+    ++DataRecordsTaken;
   }
 }
 
@@ -369,4 +531,5 @@ void ParseCgFlagLine() {
     return;
   }
   SetCgSeen(seen == 1 ? 1 : 0, scene, page);
+  ++DataRecordsTaken;
 }

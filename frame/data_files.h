@@ -21,6 +21,7 @@ extern char DataInputLine[kDataInputLineSize];
 extern char DataOutputLine[kDataOutputLineSize];  // formatted line, "\n" at its end
 extern int32_t DataWriteLineCounter;              // line the formatters are making
 extern int32_t ConfigLineCounter;                 // lines ParseConfigLine took since the last write
+constexpr int32_t kConfigLinesTaken = 14;          // ParseConfigLine takes no line past this count
 
 // ---------------------------------------------------------------------------
 // File kinds (each operation numbers them its own way)
@@ -53,15 +54,32 @@ enum DataWriteKind : int {
 // ---------------------------------------------------------------------------
 // Operations
 // ---------------------------------------------------------------------------
-// Reads the file already opened into DataFileStream to its end or its "ex"
-// line, hands each line to the parser of the kind, and closes it. A handle
-// of 0 (no such file) reads as an empty file.
+// Reads the file already opened into DataFileStream to its end, its "ex"
+// line or the last line its parser takes, hands each line to the parser of
+// the kind, and closes it. A handle of 0 (no such file) reads as an empty
+// file. A file that is missing, empty, over kDataFileSizeLimit, cut before
+// its "ex" line or yields none of its records is logged once per run; an
+// oversized one is not read.
 void ReadDataFile(int kind);
+constexpr int kDataFileSizeLimit = 1 << 20;
+
+// Records the parsers stored (each parser counts its own), so the reader can
+// tell a file that gave nothing.
+extern int32_t DataRecordsTaken;
+
+// A data file that exists but cannot be read (no permission, a folder, a
+// link to nothing) or is over the size limit is kept as it is: it is logged,
+// the game runs on defaults, and it is not written for the rest of the run.
+// Start-up forgets what the last run found.
+void ForgetDataFileProblems();
+bool IsDataFileKept(const char* path);
 
 // Opens `path` into DataFileStream and reads it as `kind`.
 void ReadDataFileAt(const char* path, int kind);
 
-// Creates the kind's file with its defaults when it does not exist.
+// Creates the kind's file with its defaults when it does not exist; a file
+// that exists but cannot be read is kept (see above) and its defaults are
+// only set in memory.
 void EnsureDataFile(int kind);
 
 // Writes lines 0..last of the kind's file, each made by its formatter.
@@ -104,4 +122,6 @@ struct DataFileWriter {
 bool BeginDataFileWrite(DataFileWriter& w, const char* path);
 void WriteDataText(DataFileWriter& w, const char* text);  // "\n" is written as CR LF
 void WriteDataBytes(DataFileWriter& w, const void* data, size_t size);  // as they are
-int FinishDataFileWrite(DataFileWriter& w);              // 0, or -1 (target untouched)
+// 0, or -1 (target untouched). The file reaches the disk before it replaces
+// the target, and the folder after, so a power cut leaves old or new.
+int FinishDataFileWrite(DataFileWriter& w);

@@ -258,6 +258,7 @@ void ParseFurtherRecordLine(const std::string_view* f, int n) {
   for (int b = 1; b <= 10; ++b) s.items[b] = v[b + 1] == 1 ? 1 : 0;
   s.items[SLOT_ITEM_CHARM] = static_cast<uint8_t>(v[12]);
   for (int b = 13; b <= 15; ++b) s.items[b] = v[b] == 1 ? 1 : 0;
+  ++DataRecordsTaken;
 }
 
 }  // namespace
@@ -286,6 +287,7 @@ void ParseSaveIniLine() {
   s.items[SLOT_MODE_BYTE] = v[13] == 1 ? 1 : 0;
   for (int b = 13; b <= 15; ++b)
     if (n > b + 3) s.items[b] = v[b + 3] == 1 ? 1 : 0;
+  ++DataRecordsTaken;
 }
 
 // ---------------------------------------------------------------------------
@@ -398,6 +400,7 @@ void ParseSaveDateLine() {
   s.items[SLOT_MODE_BYTE] = tail && v[t] == 1 ? 1 : 0;
   s.items[SLOT_ITEM_HAND_SWAP] = tail && v[t + 1] == 1 ? 1 : 0;
   s.items[SLOT_ITEM_TAKE_DISCARD] = tail && v[t + 2] == 1 ? 1 : 0;
+  ++DataRecordsTaken;
   s.caption[0] = '\0';
   if (caption) {
     char text[kDataInputLineSize];

@@ -82,6 +82,7 @@ int StartUpGame() {
 
   for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
 
+  ForgetDataFileProblems();
   EnsureDataFile(ENSURE_SAVE_INI);
   EnsureDataFile(ENSURE_CG_FLAGS);
   EnsureDataFile(ENSURE_SAVE_DATE);

@@ -25,6 +25,7 @@
 #include "platform/kit.h"
 #include "story/cg_table.h"
 #include "story/script_window.h"
+#include "support/headless.h"
 
 // fontconfig keeps its font cache for the life of the process; listing the
 // installed fonts (the extras page) makes LeakSanitizer report it.
@@ -425,3 +426,88 @@ TEST_F(DataSceneTest, InStorySaveMadeInChapterOneRestartsItsScript) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class Damage { kMissing, kFolder, kDanglingLink, kEmpty, kCut, kGarbage, kOversized };
+
+struct DatFile {
+  const char* gamePath;
+  const char* name;  // on disk and in the golden folder
+  int (*write)();    // the game's writer of the file
+};
+
+const DatFile kDatFiles[] = {
+    {"DAT\\save.ini", "save.ini", [] { return WriteSaveIniFile(); }},
+    {"DAT\\CGFLG.txt", "CGFLG.txt", [] { return WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt"); }},
+    {"DAT\\SAVEDATE.txt", "SAVEDATE.txt", [] { return WriteSaveDateFile(); }},
+    {"DAT\\config.cfg", "config.cfg", [] { return WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg"); }},
+    {"DAT\\ADDRESS.txt", "ADDRESS.txt", [] { return WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt"); }},
+};
+
+// The first three whole lines of the golden file, without its "ex" line.
+std::string FirstLines(const std::string& text) {
+  size_t end = 0;
+  for (int i = 0; i < 3; ++i) end = text.find("\r\n", end) + 2;
+  return text.substr(0, end);
+}
+
+// What is on disk at a path: the bytes of a file, or what else stands there.
+std::string OnDisk(const std::filesystem::path& p) {
+  namespace fs = std::filesystem;
+  if (fs::is_symlink(fs::symlink_status(p))) return "<link to " + fs::read_symlink(p).string() + ">";
+  if (fs::is_directory(p)) return "<folder>";
+  if (!fs::exists(p)) return "<missing>";
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Each data file damaged each way: the game starts and runs its title, the
+// file is named in exactly one log line, and it is left exactly as it was;
+// one that cannot be read at all (or is too big) is not written over for the
+// rest of the run. Only a missing file is created, with its defaults.
+TEST_F(DataSceneTest, DamagedDataFilesAreLoggedOnceAndLeftAsTheyAre) {
+  namespace fs = std::filesystem;
+  const Damage damages[] = {Damage::kMissing, Damage::kFolder,   Damage::kDanglingLink, Damage::kEmpty,
+                            Damage::kCut,     Damage::kGarbage,  Damage::kOversized};
+  for (const DatFile& file : kDatFiles) {
+    for (Damage damage : damages) {
+      SCOPED_TRACE(std::string(file.name) + ", damage " + std::to_string(static_cast<int>(damage)));
+      fs::remove_all(folder_);
+      fs::create_directories(folder_ + "/DAT");
+      const fs::path disk = folder_ + "/DAT/" + file.name;
+      auto put = [&](const std::string& bytes) { std::ofstream(disk, std::ios::binary) << bytes; };
+      switch (damage) {
+        case Damage::kMissing: break;
+        case Damage::kFolder: fs::create_directory(disk); break;
+        case Damage::kDanglingLink: fs::create_symlink("nowhere.txt", disk); break;
+        case Damage::kEmpty: put(""); break;
+        case Damage::kCut: put(FirstLines(Golden(file.name))); break;
+        case Damage::kGarbage: put("qqqq,1\r\n\x7f\xfe\x80~~\r\nzz\r\n"); break;
+        case Damage::kOversized: put(std::string(kDataFileSizeLimit + 1, 'q')); break;
+      }
+      const std::string before = OnDisk(disk);
+      Start();
+      RunTitleLoopFrame();
+      EXPECT_EQ(SceneId, SCENE_TITLE);
+      if (damage == Damage::kMissing) {
+        EXPECT_EQ(OnDisk(disk), Golden(file.name));
+        EXPECT_EQ(headless::CountLogLines(file.name), 0);
+      } else {
+        EXPECT_EQ(OnDisk(disk), before);
+        EXPECT_EQ(headless::CountLogLines(file.name), 1);
+      }
+      const bool unreadable = damage == Damage::kFolder || damage == Damage::kDanglingLink || damage == Damage::kOversized;
+      if (unreadable) {
+        EXPECT_EQ(file.write(), -1) << "a file that could not be read is not written over";
+        EXPECT_EQ(OnDisk(disk), before);
+        if (std::strcmp(file.name, "config.cfg") == 0) EXPECT_EQ(GameSettings.bgmVolume, 9000) << "defaults";
+      }
+      for (const auto& e : fs::directory_iterator(folder_ + "/DAT"))
+        EXPECT_NE(e.path().extension().string(), ".tmp") << e.path();
+      Stop();
+    }
+  }
+}
