@@ -44,6 +44,17 @@ FourSeatState gFourSeat;
 
 void ResetFourSeatState() { gFourSeat = FourSeatState{}; }
 
+// What one match leaves behind and the next must not inherit: a latched first
+// deal would make the next match deal its first hand twice, and an open target
+// choice or a running countdown would give a free no-exchange use or force
+// discards. The skill menu stays as the player left it.
+void ResetFourSeatMatchState() {
+  gFourSeat.firstHandDealt = 0;
+  gFourSeat.targetChoiceOpen = 0;
+  gFourSeat.noExchangeTarget = SeatBytes{};
+  gFourSeat.noExchangeCountdown = SeatInts{};
+}
+
 namespace {
 
 void SetFourSeatOption(int32_t option, uint8_t value) { SetFourSeatTurnOption(option, value); }
@@ -145,10 +156,11 @@ void StartFourSeatMatchStep() {
   // Story stage 8 plays with the special copies. (Stage 2's stacked wall is
   // the stage rules' to build; without them the wall is shuffled as usual.)
   if (gMatchProgress.storyChapter == 8) BroadcastSpecialCopyRule(1);
+  // Only an episode sets these, and nothing else clears them: left on, an
+  // ordinary match would have seats 2 to 4 throw every draw.
+  gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 0;
+  gFourSeat.episodeMatch = 0;
 
-  // Each match deals its own first hand once: the latch belongs to the
-  // match, not to the run, or a second match would deal its first hand twice.
-  gFourSeat.firstHandDealt = 0;
   DealFourSeatHand();
   RollDealerDice();
   MatchSubState = MATCH_INTRO;
@@ -212,6 +224,8 @@ void StartFourSeatHand() {
   // offers must not show on the first turn of this one.
   gRoundRecord.kansMade = 0;
   gFourSeat.options[TURN_OPTION_OFFERS_READY] = 0;
+  // The fog grows from nothing with seat 2's discards of this hand.
+  gFourSeat.fogOpacity = 0;
   if (gFourSeat.stackedWall && gFourSeat.stackedHand[3]) {
     ClearDrawTarget();
     DrawFourSeatTable();
@@ -251,6 +265,8 @@ void RunFourSeatHandFrame() {
 void RunDrawPhaseFourSeat() {
   const int32_t seat = ActingSeat();
   if (!IsSeat(seat)) return;
+  // Ippatsu lasts until the riichi seat's second own draw, calls or not.
+  if (gYakuInputs.ippatsu[seat] && --gYakuInputs.ippatsuCountdown[seat] <= 0) gYakuInputs.ippatsu[seat] = 0;
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   TakeWallTile();
   FrameInput.hoveredButton = 0;

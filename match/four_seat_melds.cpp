@@ -158,8 +158,10 @@ void PlayCallAnimationFourSeat(int32_t meld, int32_t seat, int line, int32_t sit
 
 namespace {
 
-constexpr int kChoiceDrawnX[5] = {562, 442, 322, 162, 82};
-constexpr int kChoiceDrawnSpotX[5] = {558, 438, 318, 158, 78};
+// The drawn tile stands right of the concealed tiles, clear of slot 3's tile
+// (154 to 188) with three melds.
+constexpr int kChoiceDrawnX[5] = {562, 442, 322, 202, 82};
+constexpr int kChoiceDrawnSpotX[5] = {558, 438, 318, 198, 78};
 
 // The start of one frame of a modal choice; false when the window closed.
 bool ChoiceFrameStart(int32_t wrapAbove, int32_t wrapTo) {
@@ -316,7 +318,8 @@ void ChooseKanTileFourSeat() {
     if (!ChoiceFrameStart(15, 15)) return;
     for (int k = 0; k <= LastConcealed(1); ++k)
       if (candidate(3 + k)) Highlight(k, 34);
-    if (ownTurn && marks[13]) DrawImagePart(548, 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
+    if (ownTurn && marks[13])
+      DrawImagePart(kChoiceDrawnSpotX[MeldCount(1)], 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
     if (Cancelled()) {
       FrameInput.hoveredButton = 0;
       return;
@@ -399,9 +402,11 @@ void CollectFourSeatWinningHand(int32_t seat) {
 
   const auto& plainRivers = gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_TABLE);
   const auto& markedRivers = gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_RIVERS);
+  static_assert(FOUR_SEAT_RIVER_LEN <= FURITEN_RIVER_LEN);
+  // Whole rows: the plain copy, then the copy with call marks over it.
   for (int32_t s = 1; s <= 4; ++s) {
-    for (int k = 0; k <= 24; ++k) gFuritenModule.rivers[s][k] = plainRivers[s][k];
-    for (int k = 0; k <= 22; ++k) gFuritenModule.rivers[s][k] = markedRivers[s][k];
+    std::copy(plainRivers[s].begin(), plainRivers[s].end(), gFuritenModule.rivers[s].begin());
+    std::copy(markedRivers[s].begin(), markedRivers[s].end(), gFuritenModule.rivers[s].begin());
   }
   CountHandTilesForFu();
 }

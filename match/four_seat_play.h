@@ -99,6 +99,9 @@ void CollectRevealedHandFourSeat(int32_t seat);
 void InstallFourSeatHooks();
 // Start-of-run values of gFourSeat (tests, a fresh run).
 void ResetFourSeatState();
+// The values of gFourSeat that belong to one match; every four-seat match
+// start clears them.
+void ResetFourSeatMatchState();
 
 // ---------------------------------------------------------------------------
 // 3. Turn menus (four_seat_turn.cpp)

@@ -204,7 +204,7 @@ struct SeatHands {
 extern SeatHands gSeatHands;
 
 inline constexpr int TWO_SEAT_RIVER_LEN = 30;   // positions 1..29 hold discards
-inline constexpr int FOUR_SEAT_RIVER_LEN = 25;  // positions 1..24 hold discards
+inline constexpr int FOUR_SEAT_RIVER_LEN = 30;  // positions 1..29 hold discards
 using TwoSeatRiverRows = std::array<std::array<TileCode, TWO_SEAT_RIVER_LEN>, SEAT_ROWS>;
 using FourSeatRiverRows = std::array<std::array<TileCode, FOUR_SEAT_RIVER_LEN>, SEAT_ROWS>;
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int WALL_RIVER_LAST = RIVER_LEN - 1;               // 29
 constexpr int TWO_SEAT_RIVER_LAST = TWO_SEAT_RIVER_LEN - 1;  // 29
-constexpr int FOUR_SEAT_RIVER_LAST = FOUR_SEAT_RIVER_LEN - 1;  // 24
+constexpr int FOUR_SEAT_RIVER_LAST = FOUR_SEAT_RIVER_LEN - 1;  // 29
 
 bool FourSeats() { return gSeatMode.Read(SeatModeCopy::ROUND_RECORD) == SEAT_MODE_FOUR; }
 
@@ -130,7 +130,7 @@ int32_t DiscardSelectedTile(int32_t seat) {
 
 int32_t DiscardOwnTileNet() {
   const int32_t slot = CallHook(gRulesHooks.hoveredButtonId);
-  // The tile goes into both tables' rivers, so the shorter four-seat row bounds it.
+  // The tile goes into both tables' rivers; the four-seat row bounds it too.
   if (!IsDiscardSlot(slot) || !RiverHasRoom(1, FOUR_SEAT_RIVER_LAST)) return 0;
 
   EndReplacementTileWindow();

@@ -16,6 +16,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
+#include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -90,6 +91,7 @@ void StartTwoSeatMatch() {
 
 void StartFourSeatMatch() {
   ResetMatchCounters(SEAT_MODE_FOUR);
+  ResetFourSeatMatchState();
   Preload(kFourSeatPictures);
   for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(FOUR_SEAT_START_POINTS, seat);
 }
