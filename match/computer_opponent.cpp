@@ -1,22 +1,29 @@
 // The computer opponent's two decisions: the discard (with riichi and the
-// self-draw win) and the answer to another seat's discard.
+// self-draw win) and the answer to another seat's discard, and the judgement
+// that keeps it from declaring a win the false-win test would void.
 //
 // Sections
 //   1. Loading the hand
 //   2. Keep marks
-//   3. The discard
-//   4. The claim
+//   3. Judging a win
+//   4. The discard
+//   5. The claim
 #include "match/computer_opponent.h"
 
 #include <algorithm>
 
+#include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "rules/call_options.h"
 #include "rules/furiten.h"
 #include "rules/hand_analysis.h"
+#include "rules/hand_sort.h"
+#include "rules/points.h"
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
+#include "rules/winning_shape.h"
 #include "rules/yaku.h"
 
 namespace {
@@ -180,7 +187,68 @@ void SelectCpuKeepTiles() {
 }
 
 // ---------------------------------------------------------------------------
-// 3. The discard
+// 3. Judging a win
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Everything the winning-hand collection, the yaku detection and the
+// false-win test write, put back when the judgement is done: the computer
+// only asks, the declaration itself runs later through the tables' own code.
+struct SavedWinRecords {
+  SortBuffer sort = gSortBuffer;
+  RoundResult result = gRoundResult;
+  HandValue value = gHandValue;
+  YakuInputs yaku = gYakuInputs;
+  HandAnalysis analysis = gHandAnalysis;
+  FuritenModule furiten = gFuritenModule;
+  decltype(gYakuList) yakuList = gYakuList;
+  decltype(gWinnerSeat) winner = gWinnerSeat;
+  decltype(gTsumoFlag) tsumo = gTsumoFlag;
+  decltype(gCurrentTile) current = gCurrentTile;
+  decltype(gSkillsRivers) skillsRivers = gSkillsRivers;
+
+  SavedWinRecords() = default;
+  SavedWinRecords(const SavedWinRecords&) = delete;
+  SavedWinRecords& operator=(const SavedWinRecords&) = delete;
+  ~SavedWinRecords() {
+    gSortBuffer = sort;
+    gRoundResult = result;
+    gHandValue = value;
+    gYakuInputs = yaku;
+    gHandAnalysis = analysis;
+    gFuritenModule = furiten;
+    gYakuList = yakuList;
+    gWinnerSeat = winner;
+    gTsumoFlag = tsumo;
+    gCurrentTile = current;
+    gSkillsRivers = skillsRivers;
+  }
+};
+
+}  // namespace
+
+bool WinWouldStand(int32_t seat, TileCode tile, bool tsumo) {
+  if (seat < 1 || seat > 4) return false;
+  const SavedWinRecords saved;
+  gWinnerSeat.Broadcast(seat);
+  gTsumoFlag.Broadcast(tsumo ? 1 : 0);
+  BroadcastCurrentTile(tile);
+  if (gSeatMode.Read(SeatModeCopy::COMPUTER_OPPONENT) == SEAT_MODE_FOUR) {
+    CollectFourSeatWinningHand(seat);
+  } else {
+    CollectTwoSeatWinningHand(seat);
+  }
+  UpdateFirstTurnAndLastTile();
+  return IsFalseWin() == 0;
+}
+
+int32_t DecideCpuRobbingClaim(int32_t seat) {
+  return WinWouldStand(seat, GetLastDiscard(), false) ? CLAIM_RON : CLAIM_PASS;
+}
+
+// ---------------------------------------------------------------------------
+// 4. The discard
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -193,6 +261,23 @@ void DeclareCpuRiichi(int32_t seat) {
   gFuritenModule.riichiDiscardNumber[seat] = number;
   gTwoSeatHand.riichiDiscardIndex[seat] = number;
   if (number == 1) gYakuInputs.doubleRiichi[seat] = 1;
+}
+
+// Whether the loaded 14 tiles less the chosen one wait on anything. Counted
+// apart from the hand analysis, whose test hand and wait rows stay as the
+// tsumo test left them.
+bool TenpaiAfterDiscard(int32_t choice) {
+  const CpuWorkspace& w = gCpu;
+  const int discarded = choice == DISCARD_DRAWN_TILE_SLOT ? w.last + 1 : choice - 3;
+  int32_t counts[kCountCells] = {};
+  for (int i = 0; i <= w.last + 1; ++i) {
+    const TileCode t = w.tiles[i];
+    if (i != discarded && t >= 1 && t <= 43) ++counts[t];
+  }
+  uint8_t waits[kCountCells] = {};
+  HandShape shape;
+  FindWaitFlags(counts, 0, waits, shape);
+  return std::any_of(std::begin(waits), std::end(waits), [](uint8_t f) { return f != 0; });
 }
 
 }  // namespace
@@ -222,13 +307,18 @@ int32_t ChooseCpuDiscard() {
   const int32_t m = gMeldCount.Read(MeldCountCopy::COMPUTER_OPPONENT)[s];
   if (choice - 3 >= CurrentPosition(m)) choice = 16;
 
-  // A drawn tile that completes the hand is a self-draw win, with no riichi.
-  // After a call nothing was drawn: the tile in the drawn place came from the
-  // hand, so the seat discards (an answer of 19 there would name no action
-  // and the turn would wait for ever).
+  // A drawn tile that completes the hand is a self-draw win, with no riichi,
+  // when the win would stand; a void one is discarded like any tile. After a
+  // call nothing was drawn: the tile in the drawn place came from the hand,
+  // so the seat discards (an answer of 19 there would name no action and the
+  // turn would wait for ever).
   const bool drawn = gTurnPhase.Read(TurnPhaseCopy::HAND_ANALYSIS) == TURN_OWN_DRAWN;
-  if (CheckTenpai(s, choice) == BUTTON_TSUMO && drawn) return BUTTON_TSUMO;
-  if (s >= 1 && s <= 4 && gHandAnalysis.tenpai[s] && !gTwoSeatHand.riichi[s]) DeclareCpuRiichi(s);
+  if (CheckTenpai(s, choice) == BUTTON_TSUMO && drawn && WinWouldStand(s, GetCurrentTile(), true))
+    return BUTTON_TSUMO;
+  // Riichi as the player may declare it: a closed hand (a concealed kan is a
+  // meld here too) that waits once the chosen tile is gone.
+  const bool closed = m == 0;
+  if (s >= 1 && s <= 4 && closed && !gTwoSeatHand.riichi[s] && TenpaiAfterDiscard(choice)) DeclareCpuRiichi(s);
   w.choice = choice;
   return choice;
 }
@@ -240,24 +330,34 @@ int32_t ComputerTurnChoice(int32_t seat) {
 }
 
 // ---------------------------------------------------------------------------
-// 4. The claim
+// 5. The claim
 // ---------------------------------------------------------------------------
 
 // The clearing rules for CHAR_HINAKO and for a seat in riichi apply always:
 // a seat in riichi never calls a meld, and that opponent's habit of passing
 // holds whatever the pointer last touched.
+// The counts are the claimant's own: its concealed tiles and the offered
+// one, whatever hand the workspace last loaded (often the discarder's).
 int32_t DecideCpuClaim(int32_t seat) {
   if (seat < 1 || seat > 4) return CLAIM_PASS;
   const CallFlags& o = gCallOptions.Read(CallOptionsCopy::COMPUTER_OPPONENT);
   const TileCode t = PlainCode(gOfferedTile.Read(OfferedTileCopy::CALL_OPTIONS));
+  std::array<int32_t, TILE_COUNT_CELLS> counts{};
+  auto count = [&](TileCode code) {
+    code = PlainCode(code);
+    if (code >= 0 && code < TILE_COUNT_CELLS) ++counts[code];
+  };
+  if (const TileCode* hand = TableHandRow(seat); hand != nullptr)
+    for (int i = 0; i <= GetLastConcealedIndex(seat); ++i) count(hand[i]);
+  count(t);
   int sums[4] = {0, 0, 0, 0};
   int simples = 0;
-  for (int c = 1; c <= 9; ++c) sums[0] += C(c);
-  for (int c = 11; c <= 19; ++c) sums[1] += C(c);
-  for (int c = 21; c <= 29; ++c) sums[2] += C(c);
-  for (int c = 31; c <= 43; ++c) sums[3] += C(c);
+  for (int c = 1; c <= 9; ++c) sums[0] += counts[c];
+  for (int c = 11; c <= 19; ++c) sums[1] += counts[c];
+  for (int c = 21; c <= 29; ++c) sums[2] += counts[c];
+  for (int c = 31; c <= 43; ++c) sums[3] += counts[c];
   for (int base : {0, 10, 20})
-    for (int v = 2; v <= 8; ++v) simples += C(base + v);
+    for (int v = 2; v <= 8; ++v) simples += counts[base + v];
 
   int32_t candidate = CLAIM_PASS;
   if (o.kan[seat]) candidate = CLAIM_KAN;
@@ -277,6 +377,6 @@ int32_t DecideCpuClaim(int32_t seat) {
   if (character == CHAR_TWELVE && o.pon[seat]) claim = true;
   if (gCpu.riichiTaken[seat] || gTwoSeatHand.riichi[seat]) claim = false;
 
-  if (o.ron[seat]) return CLAIM_RON;
+  if (o.ron[seat] && WinWouldStand(seat, GetLastDiscard(), false)) return CLAIM_RON;
   return claim ? candidate : CLAIM_PASS;
 }

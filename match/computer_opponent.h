@@ -4,10 +4,19 @@
 
 #include <cstdint>
 
+#include "rules/tile_codes.h"
+
 int32_t LoadCpuHand(int32_t seat);  // returns the last concealed index
 void SelectCpuKeepTiles();
 int32_t ChooseCpuDiscard();         // a turn button 3..16, or 19 for a self-draw win
 int32_t DecideCpuClaim(int32_t seat);
+// The answer to a robbed kan: ron when the win would stand, else a pass.
+int32_t DecideCpuRobbingClaim(int32_t seat);
+
+// Whether the seat's ron (or tsumo) on the tile would stand: a yaku besides
+// dora and no furiten of either kind, by the false-win test's rules. Every
+// record and module copy is left as it was found.
+bool WinWouldStand(int32_t seat, TileCode tile, bool tsumo);
 
 // LoadCpuHand, SelectCpuKeepTiles and ChooseCpuDiscard for the seat.
 int32_t ComputerTurnChoice(int32_t seat);

@@ -118,7 +118,7 @@ void RunClaimMenu(int32_t seat) {
     FrameInput.event = INPUT_CONFIRM;
     h = CLAIM_PASS;
   } else if (computer) {
-    h = robbed ? CLAIM_RON : DecideCpuClaim(seat);
+    h = robbed ? DecideCpuRobbingClaim(seat) : DecideCpuClaim(seat);
     FrameInput.event = INPUT_CONFIRM;
   } else if (FrameInput.event == INPUT_RIGHT_CLICK) {
     FrameInput.event = INPUT_CONFIRM;

@@ -75,6 +75,12 @@ void PassDiscard() {
   BroadcastTurnPhase(TURN_DRAW_NEXT);
 }
 
+// A robbed kan's ron is offered in this menu's copy only: the computer
+// answers it, and nothing else, there.
+int32_t ComputerClaim(int32_t seat) {
+  return gYakuInputs.chankan == 1 ? DecideCpuRobbingClaim(seat) : DecideCpuClaim(seat);
+}
+
 bool ValidAnswer(int32_t id, bool computer) {
   if (computer) return true;
   if (id == CLAIM_PASS) return true;
@@ -109,7 +115,7 @@ void RunClaimMenuSeat1TwoSeat() {
   if (o.ron[1]) offered = true;
   if (offered && !computer) ShowClaimButton(CLAIM_PASS);
   if (computer) {
-    FrameInput.hoveredButton = DecideCpuClaim(1);
+    FrameInput.hoveredButton = ComputerClaim(1);
     FrameInput.event = INPUT_CONFIRM;
   }
   if (!offered) {
@@ -193,7 +199,7 @@ void RunClaimMenuSeat2TwoSeat() {
     FrameInput.hoveredButton = CLAIM_PASS;
   }
   if (computer) {
-    FrameInput.hoveredButton = DecideCpuClaim(2);
+    FrameInput.hoveredButton = ComputerClaim(2);
     FrameInput.event = INPUT_CONFIRM;
   }
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;

@@ -1,13 +1,16 @@
 // Seat 1 played through real input: the pointer on a button, then Return (or
 // a right click), in the turn menu, the claim menu and their dialogs.
+#include <algorithm>
 #include <vector>
 
 #include "frame/frame_state.h"
 #include "frame/later_placeholders.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "match_fixture.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
+#include "rules/hand_analysis.h"
 #include "rules/kan.h"
 #include "rules/wall_draws.h"
 #include "rules/yaku.h"
@@ -225,4 +228,53 @@ TEST_F(SeatOneInputTest, ClosingTheWindowInTheChiDialogQuits) {
   ASSERT_TRUE(script::RunUntil([] { return SceneId == SCENE_QUIT; }, 200));
   EXPECT_EQ(Melds(1), 0);
   EXPECT_EQ(River(2, 1), 5);
+}
+
+// Seat 1 adds the drawn fourth five to its pon while computer seat 2 waits on
+// 2 or 5: seat 2 robs the kan, and seat 1, the kan's declarer, pays. When a
+// five lies in seat 2's own river the win would be void: seat 2 passes and
+// seat 1 goes on with its replacement tile.
+TEST_F(SeatOneInputTest, AnAddedKanIsRobbedByTheComputerUnlessItIsFuriten) {
+  for (const bool furiten : {false, true}) {
+    SetDrawingEnabled(0);
+    SetUpTwoSeatMatch(7, false);
+    ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+    RigTwoSeatHand({5, 5, 5, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27}, {3, 4, 31, 31, 31, 33, 33, 33, 35, 35, 35, 37, 37},
+                   {5});
+    script::Clear();
+    ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 5), 0);
+    RunMatchScene();  // seat 1 draws the fourth five
+    // The three fives become an earlier pon (the table then holds an extra
+    // five; the tile totals are not checked here).
+    gSeatHands.twoSeat[1] = {11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 0, 0, 0};
+    gMelds.tiles[1][1] = {0, 5, 5, 5, 0};
+    gMeldCount.ForEach([](SeatInts& m) { m[1] = 1; });
+    gMeldTiles.ForEach([](MeldTileRows& rows) { rows[1][1] = 5; });
+    if (furiten) {
+      gTableRivers.twoSeat[2][1] = 5;
+      gTableRivers.twoSeatCount[2] = 1;
+    }
+    // Seat 2's waits as its own discards keep them (it has not discarded yet).
+    gWaitTable.ForEach([](WaitRows& w) { w[2][2] = w[2][5] = 1; });
+    script::PointAt(kKanButton[0], kKanButton[1]);
+    script::PressReturn();
+    script::PointAt(442 + 20, kHandRowY);  // the drawn tile's place with one meld
+    script::PressReturn();
+    script::Idle(3);
+    ASSERT_TRUE(script::RunUntil([] { return script::Done() || MatchSubState != MATCH_PLAY_TWO_SEAT; }));
+    EXPECT_EQ(gMelds.tiles[1][1][4], 5);
+    if (!furiten) {
+      EXPECT_EQ(MatchSubState, MATCH_HAND_WON);
+      EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 2);
+      EXPECT_EQ(gRoundResult.discarderSeat, 1);
+      const auto& yaku = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+      EXPECT_NE(std::find(yaku.begin(), yaku.end(), YAKU_TYANNKANN), yaku.end());
+    } else {
+      EXPECT_EQ(MatchSubState, MATCH_PLAY_TWO_SEAT);
+      EXPECT_EQ(gYakuInputs.chankan, 0);
+      EXPECT_EQ(Acting(), 1);
+      EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
+      EXPECT_EQ(GetCurrentTile(), gWall.Read(WallCopy::ROUND_RECORD)[124]);
+    }
+  }
 }
