@@ -219,7 +219,7 @@ TEST_F(WallDrawsTest, OutOfRangeDiscardsChangeNothing) {
       {"seat 3 at two seats", SEAT_MODE_TWO, 3, 3, 0},
       {"seat 5", SEAT_MODE_FOUR, 5, 3, 0},
       {"two-seat river full", SEAT_MODE_TWO, 1, 16, 29},
-      {"four-seat river full", SEAT_MODE_FOUR, 2, 16, 24},
+      {"four-seat river full", SEAT_MODE_FOUR, 2, 16, FOUR_SEAT_RIVER_LEN - 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +241,7 @@ TEST_F(WallDrawsTest, OutOfRangeDiscardsChangeNothing) {
   }
 
   Deal(SEAT_MODE_FOUR, 8);
-  gRoundRecord.discardCount[1] = 24;
+  gRoundRecord.discardCount[1] = FOUR_SEAT_RIVER_LEN - 1;
   gHovered = 16;
   EXPECT_EQ(DiscardOwnTileNet(), 0);
   EXPECT_EQ(gSent, 0);
