@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <cstdio>
 #include <functional>
 
 #include "frame/asset_catalogues.h"
@@ -19,6 +20,7 @@
 #include "rules/hand_analysis.h"
 #include "rules/kan.h"
 #include "rules/random_wall.h"
+#include "rules/winning_shape.h"
 #include "rules/yaku.h"
 #include "support/headless.h"
 
@@ -202,6 +204,95 @@ void CheckTurnsAndWinFlags(TurnWatch& w, const FailFn& fail) {
   } else if (playing) {
     w.winChecked = false;
   }
+}
+
+namespace {
+
+bool PlayState(int32_t state) { return state == MATCH_PLAY_TWO_SEAT || state == MATCH_PLAY_FOUR_SEAT; }
+
+// The seat's concealed tiles (all thirteen when it holds no meld) wait on
+// some tile.
+bool ConcealedTilesWait(int32_t seat) {
+  const TileCode* hand = TableHandRow(seat);
+  if (hand == nullptr) return false;
+  int32_t counts[kCountCells] = {};
+  for (int i = 0; i <= GetLastConcealedIndex(seat); ++i) {
+    const TileCode t = PlainCode(hand[i]);
+    if (t >= 1 && t <= 43) ++counts[t];
+  }
+  uint8_t waits[kCountCells] = {};
+  HandShape shape;
+  FindWaitFlags(counts, 0, waits, shape);
+  return std::any_of(std::begin(waits), std::end(waits), [](uint8_t f) { return f != 0; });
+}
+
+}  // namespace
+
+void CheckComputerPlay(ComputerPlayWatch& w, const FailFn& fail) {
+  const int32_t state = MatchSubState;
+  const bool four = gSeatMode.Read(SeatModeCopy::ROUND_RECORD) == SEAT_MODE_FOUR;
+  const int32_t lastSeat = four ? 4 : 2;
+  if (state == MATCH_FALSE_WIN) fail("a false win by the computer");
+
+  const int32_t phase = gTurnPhase.Read(four ? TurnPhaseCopy::FOUR_SEAT_TURN : TurnPhaseCopy::TWO_SEAT_TURN);
+  const int32_t acting = gActingSeat.Read(four ? ActingSeatCopy::FOUR_SEAT_TURN : ActingSeatCopy::TWO_SEAT_TURN);
+  const int32_t reads = gRoundRecord.readPosition;
+  if (PlayState(state) && reads > w.reads && phase == TURN_OWN_DRAWN && acting >= 1 && acting <= lastSeat &&
+      w.riichi[acting])
+    ++w.drawsSinceRiichi[acting];
+  w.reads = reads;
+
+  for (int32_t s = 1; s <= lastSeat; ++s) {
+    const uint8_t now = gTwoSeatHand.riichi[s];
+    if (now && !w.riichi[s]) {
+      ++w.riichiDeclared;
+      w.drawsSinceRiichi[s] = 0;
+      const std::string who = "riichi of seat " + std::to_string(s);
+      if (gMeldCount.Read(MeldCountCopy::HAND_ANALYSIS)[s] != 0) fail(who + " with a meld");
+      if (!ConcealedTilesWait(s)) fail(who + " without a wait after its discard");
+    }
+    w.riichi[s] = now;
+    const int32_t count = four ? gTableRivers.fourSeatCount[s] : gTableRivers.twoSeatCount[s];
+    if (count > 23) fail("seat " + std::to_string(s) + " made " + std::to_string(count) + " discards");
+  }
+
+  // The computer answers in the frame it is asked: an own turn that stands
+  // still from step to step had its discard refused.
+  const bool ownTurn = PlayState(state) && (phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL);
+  const uint64_t turn = (static_cast<uint64_t>(acting) << 56) ^ (static_cast<uint64_t>(phase) << 48) ^
+                        (static_cast<uint64_t>(gDiscardCount.Read(DiscardCountCopy::YAKU)) << 24) ^
+                        static_cast<uint64_t>(reads) ^ (static_cast<uint64_t>(gRoundRecord.kansMade) << 40);
+  w.stalledSteps = ownTurn && turn == w.lastTurn ? w.stalledSteps + 1 : 0;
+  w.lastTurn = turn;
+  if (w.stalledSteps >= 3) fail("seat " + std::to_string(acting) + "'s turn stands still: a refused discard");
+
+  if (state != w.lastState) {
+    if (state == MATCH_EXHAUSTED) ++w.draws;
+    if (state == MATCH_HAND_WON) {
+      ++w.wins;
+      const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::YAKU);
+      const auto& list = gYakuList.Read(YakuListCopy::YAKU);
+      const bool ippatsu = std::find(list.begin(), list.end(), YAKU_IPPATU) != list.end();
+      if (winner >= 1 && winner <= lastSeat && w.riichi[winner]) {
+        ++w.riichiWins;
+        if (ippatsu) ++w.ippatsuWins;
+        if (ippatsu && w.drawsSinceRiichi[winner] >= 2)
+          fail("ippatsu for seat " + std::to_string(winner) + " after " +
+               std::to_string(w.drawsSinceRiichi[winner]) + " draws since its riichi");
+      } else if (ippatsu) {
+        fail("ippatsu without riichi");
+      }
+    }
+  }
+  w.lastState = state;
+}
+
+std::string ComputerPlayFigures(const ComputerPlayWatch& w) {
+  const double share = w.riichiWins > 0 ? 100.0 * w.ippatsuWins / w.riichiWins : 0.0;
+  char line[200];
+  std::snprintf(line, sizeof line, "hands %d, draws %d, wins %d, riichi %d, riichi wins %d, with ippatsu %d (%.1f%%)",
+                w.wins + w.draws, w.draws, w.wins, w.riichiDeclared, w.riichiWins, w.ippatsuWins, share);
+  return line;
 }
 
 void CheckTwoSeatInvariants(int step, std::vector<std::string>& problems) {

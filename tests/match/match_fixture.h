@@ -3,6 +3,7 @@
 // the checks that must hold after every step of a hand.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,31 @@ struct TurnWatch {
 // the declarer's tsumo right after its kan and the robbing yaku only for a
 // ron on an added kan.
 void CheckTurnsAndWinFlags(TurnWatch& w, const FailFn& fail);
+
+// What a soak follows to judge the computer's play on either table, with
+// the figures of the run: hands that ended in a win or an exhaustive draw,
+// riichi declarations, riichi wins and those among them with ippatsu.
+struct ComputerPlayWatch {
+  std::array<uint8_t, 5> riichi{};            // per seat, as the last step left it
+  std::array<int32_t, 5> drawsSinceRiichi{};
+  int32_t reads = 0;
+  int32_t lastState = 0;
+  uint64_t lastTurn = 0;  // acting seat, phase, discards and draws of the last step
+  int stalledSteps = 0;
+  int wins = 0;
+  int draws = 0;
+  int riichiDeclared = 0;
+  int riichiWins = 0;
+  int ippatsuWins = 0;
+};
+// Call after every step of a watch-mode match: no false win (every seat is
+// the computer's), every riichi closed and waiting after its discard, no
+// ippatsu once the riichi seat has drawn twice, no own turn that stands
+// still (a refused discard), and at most 23 discards in a seat's river.
+void CheckComputerPlay(ComputerPlayWatch& w, const FailFn& fail);
+// One line of the figures: "hands H, draws D, wins W, riichi R, riichi wins
+// RW, with ippatsu I (P%)".
+std::string ComputerPlayFigures(const ComputerPlayWatch& w);
 
 // Per-code tile totals over hands, the current tile (while it is held),
 // melds, uncalled river entries and the live and dead wall.

@@ -2,6 +2,7 @@
 // the match start to the final standings. Every step keeps the table's
 // invariants, every hand's result moves the scores exactly as its record
 // says, and a seed replays identically.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -72,8 +73,10 @@ void CheckDrawPayment(const Before& b, std::vector<std::string>& problems) {
 
 // Plays one watch-mode match to its standings. Returns a digest of every
 // step, or 0 with problems.
-uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems) {
+uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, ComputerPlayWatch* figures = nullptr) {
   SetUpTwoSeatMatch(seed, true);
+  ComputerPlayWatch local;
+  ComputerPlayWatch& play = figures != nullptr ? *figures : local;
   uint64_t digest = 1469598103934665603ull;
   auto mix = [&](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   TurnWatch turns;
@@ -89,7 +92,9 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems) {
     if (state == MATCH_WIN_RESULT || state == MATCH_FALSE_WIN) CheckWinPayment(before, problems);
     if (state == MATCH_DRAW_RESULT && MatchSubState != MATCH_DRAW_RESULT) CheckDrawPayment(before, problems);
     CheckTwoSeatInvariants(step, problems);
-    CheckTurnsAndWinFlags(turns, [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); });
+    const FailFn fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
+    CheckTurnsAndWinFlags(turns, fail);
+    CheckComputerPlay(play, fail);
     if (!problems.empty()) {
       problems.front() = "seed " + std::to_string(seed) + ", sub-state " + std::to_string(state) + ": " + problems.front();
       return 0;
@@ -109,11 +114,13 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems) {
 
 TEST_F(MatchTest, WholeMatchesInWatchModeReachTheStandings) {
   SetDrawingEnabled(0);
+  ComputerPlayWatch figures;
   for (int seed = 1; seed <= MatchCount(); ++seed) {
     std::vector<std::string> problems;
-    PlayWholeMatch(static_cast<uint32_t>(seed), problems);
+    PlayWholeMatch(static_cast<uint32_t>(seed), problems, &figures);
     ASSERT_TRUE(problems.empty()) << problems.front();
   }
+  std::printf("two-seat matches: %d, %s\n", MatchCount(), ComputerPlayFigures(figures).c_str());
 }
 
 TEST_F(MatchTest, TheSameSeedReplaysIdentically) {

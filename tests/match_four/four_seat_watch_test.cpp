@@ -100,6 +100,7 @@ void CheckDrawPayment(const Before& b, std::vector<std::string>& problems) {
 }
 
 struct MatchStats {
+  ComputerPlayWatch play;
   int hands = 0;
   int wins = 0;
   int draws = 0;
@@ -115,6 +116,8 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
   auto mix = [&](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   int32_t melds = 0;
   TurnWatch turns;
+  ComputerPlayWatch local;
+  ComputerPlayWatch& play = stats != nullptr ? stats->play : local;
   const int handsBefore = stats != nullptr ? stats->hands : 0;
   for (int step = 0; step < 400000; ++step) {
     if (MatchSubState == MATCH_FINAL_STANDINGS) return digest;
@@ -139,7 +142,9 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Match
       melds = now;
     }
     CheckFourSeatInvariants(step, problems);
-    CheckTurnsAndWinFlags(turns, [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); });
+    const FailFn fail = [&](const std::string& what) { problems.push_back("step " + std::to_string(step) + ": " + what); };
+    CheckTurnsAndWinFlags(turns, fail);
+    CheckComputerPlay(play, fail);
     if (!problems.empty()) {
       problems.front() = "seed " + std::to_string(seed) + ", sub-state " + std::to_string(state) + ": " + problems.front();
       return 0;
@@ -175,9 +180,9 @@ TEST_F(FourSeatMatchTest, WholeMatchesInWatchModeReachTheStandings) {
   if (MatchCount() >= 20) {
     for (int seat = 1; seat <= 4; ++seat) EXPECT_GT(stats.dealers[seat], 0) << "seat " << seat << " never dealt";
   }
-  std::printf("four-seat matches: %d, hands %d, wins %d, draws %d, calls %d, dealers %d/%d/%d/%d\n", MatchCount(),
-              stats.hands, stats.wins, stats.draws, stats.calls, stats.dealers[1], stats.dealers[2], stats.dealers[3],
-              stats.dealers[4]);
+  std::printf("four-seat matches: %d, %s, calls %d, dealers %d/%d/%d/%d\n", MatchCount(),
+              ComputerPlayFigures(stats.play).c_str(), stats.calls, stats.dealers[1], stats.dealers[2],
+              stats.dealers[3], stats.dealers[4]);
 }
 
 TEST_F(FourSeatMatchTest, TheSameSeedReplaysIdentically) {
