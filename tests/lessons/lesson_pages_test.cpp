@@ -41,12 +41,13 @@ bool InChapterSet(int32_t chapter, int32_t p) {
     case 8:
       return In(p, {{1, 33}, {37, 44}, {46, 54}, {56, 67}, {69, 77}, {80, 86}, {88, 92}, {101, 104}, {106, 111}, {113, 115},
                     {117, 117}, {150, 150}, {190, 198}});
+    case 9: return In(p, {{1, 35}, {37, 38}, {40, 43}, {46, 68}, {70, 75}, {99, 99}});
     default: return false;
   }
 }
 
 // Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6, 8};
+constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6, 8, 9};
 
 bool Built(int32_t chapter) {
   return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);
