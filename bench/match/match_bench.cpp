@@ -1,30 +1,39 @@
-// Two-seat match speed, headless.
+// Match speed on both tables, headless.
 //
-//   bench_match [matches] [frames]     defaults 100 and 20000
+//   bench_match [matches] [frames] [two|four|both]     defaults 100, 20000, both
 //
-// 1. Whole watch-mode matches (both seats played by the computer, every
-//    result screen confirming itself) from the match start to the final
-//    standings, drawing switched off. Baseline: the deals alone (wall,
+// 1. Whole watch-mode two-seat matches (both seats played by the computer,
+//    every result screen confirming itself) from the match start to the
+//    final standings, drawing switched off. Baseline: the deals alone (wall,
 //    hands, sort and waits) of the same number of hands.
 // 2. The busiest two-seat frame, drawn: both hands, melds with a kan, two
 //    long rivers, the riichi bar, counters and the draw bar. Baseline: a
 //    frame of the table picture alone.
+// 3. The same number of four-seat watch-mode matches, drawing off, beside the
+//    two-seat figure of the same run (target: at least half of it).
+// 4. The busiest four-seat frame, drawn: four face-up hands with melds and a
+//    kan, four full rivers with riichi marks, the dead wall, the panels and
+//    the counters (target: 1000 frames a second).
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/later_placeholders.h"
 #include "frame/startup.h"
+#include "match/four_seat_play.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
+#include "rules/game/exhaustive_draw.h"
 #include "rules/random_wall.h"
+#include "rules/yaku.h"
 
 namespace {
 
@@ -49,17 +58,78 @@ void SetUpMatch(uint32_t seed) {
   SceneId = SCENE_MATCH;
 }
 
+void SetUpFourSeatMatch(uint32_t seed) {
+  SeedGameRandom(seed);
+  SeedKitRandom(seed);
+  ResetAllMatchState();
+  ResetMatchPlayState();
+  ResetFourSeatState();
+  ResetExhaustiveDraw();
+  gYakuInputs = YakuInputs{};
+  InstallMatchHooks();
+  const int32_t characters[5] = {0, 1, 2, 6, 3};
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(characters[seat], seat);
+  gMatchProgress.watchMode = MATCH_WATCH_MODE;
+  MatchSubState = MATCH_START_FOUR_SEAT;
+  SceneId = SCENE_MATCH;
+}
+
 // Steps one match to its standings; returns the hands played, -1 when it
 // did not get there within the step limit.
-int PlayMatch(uint32_t seed) {
-  SetUpMatch(seed);
+int PlayMatch(uint32_t seed, bool fourSeats) {
+  if (fourSeats) {
+    SetUpFourSeatMatch(seed);
+  } else {
+    SetUpMatch(seed);
+  }
+  const int32_t newHand = fourSeats ? MATCH_NEW_HAND_FOUR_SEAT : MATCH_NEW_HAND_TWO_SEAT;
   int hands = 0;
-  for (int step = 0; step < 200000; ++step) {
+  for (int step = 0; step < 400000; ++step) {
     if (MatchSubState == MATCH_FINAL_STANDINGS) return hands;
-    if (MatchSubState == MATCH_NEW_HAND_TWO_SEAT) ++hands;
+    if (MatchSubState == newHand) ++hands;
     RunMatchScene();
   }
   return -1;
+}
+
+struct MatchRun {
+  int hands = 0;
+  int unfinished = 0;
+  double seconds = 0;
+};
+
+MatchRun PlayMatches(int matches, bool fourSeats) {
+  MatchRun run;
+  const double t0 = NowSeconds();
+  for (int m = 1; m <= matches; ++m) {
+    const int h = PlayMatch(static_cast<uint32_t>(m), fourSeats);
+    if (h < 0) ++run.unfinished;
+    else run.hands += h;
+  }
+  run.seconds = NowSeconds() - t0;
+  return run;
+}
+
+// Late in a four-seat hand: every seat with melds (one a kan), long rivers
+// with riichi marks and called tiles, every hand face up.
+void BusiestFourSeatTable() {
+  SetUpFourSeatMatch(5);
+  for (int step = 0; step < 40 && MatchSubState != MATCH_PLAY_FOUR_SEAT; ++step) RunMatchScene();
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    gFourSeat.faceUp[seat] = 1;
+    gTableRivers.fourSeat.ForEach([&](FourSeatRiverRows& r) {
+      for (int k = 1; k <= 22; ++k) r[seat][k] = static_cast<TileCode>(1 + (k * 7 + seat) % 9 + 10 * (k % 3));
+    });
+    gTableRivers.fourSeatCount[seat] = 22;
+    RecordMeld(seat, 5, 6, 7, 1);
+    gMelds.calledPosition[seat][1] = 2;
+    SetSeatRiichi(seat, 1);
+    gTwoSeatHand.riichiDiscardIndex[seat] = 4;
+  }
+  RecordMeld(2, 9, 9, 9, 2);
+  gMelds.tiles[2][2][4] = 9;
+  BroadcastDiscardCount(66);
+  BroadcastIndicatorRevealed(1, 1);
 }
 
 void BusiestTable() {
@@ -84,6 +154,9 @@ void BusiestTable() {
 int main(int argc, char** argv) {
   const int matches = argc > 1 ? std::atoi(argv[1]) : 100;
   const int frames = argc > 2 ? std::atoi(argv[2]) : 20000;
+  const std::string tables = argc > 3 ? argv[3] : "both";
+  const bool twoSeats = tables != "four";
+  const bool fourSeats = tables != "two";
   SetHeadlessMode(1);
   SetGameFolder(HZ_GAME_DIR);
   if (StartUpGame() != 0) {
@@ -93,50 +166,73 @@ int main(int argc, char** argv) {
 
   // 1. Matches per second, drawing off.
   SetDrawingEnabled(0);
-  int hands = 0;
-  int unfinished = 0;
-  double t0 = NowSeconds();
-  for (int m = 1; m <= matches; ++m) {
-    const int h = PlayMatch(static_cast<uint32_t>(m));
-    if (h < 0) ++unfinished;
-    else hands += h;
-  }
-  const double matchSeconds = NowSeconds() - t0;
-  t0 = NowSeconds();
-  for (int h = 0; h < hands; ++h) {
-    SeedGameRandom(static_cast<uint32_t>(h));
-    DealTwoSeatHand();
-  }
-  const double dealSeconds = NowSeconds() - t0;
-  const double perSecond = matches / matchSeconds;
-  std::printf("matches: %d (%d hands, %d unfinished) in %.3f s = %.1f matches/s (target 10: x%.1f)\n", matches,
-              hands, unfinished, matchSeconds, perSecond, perSecond / 10.0);
-  std::printf("  baseline, the same %d deals alone: %.3f s; a match costs x%.1f its deals\n", hands, dealSeconds,
-              dealSeconds > 0 ? matchSeconds / dealSeconds : 0.0);
+  MatchRun two;
+  if (twoSeats) {
+    two = PlayMatches(matches, false);
+    double t0 = NowSeconds();
+    for (int h = 0; h < two.hands; ++h) {
+      SeedGameRandom(static_cast<uint32_t>(h));
+      DealTwoSeatHand();
+    }
+    const double dealSeconds = NowSeconds() - t0;
+    const double perSecond = matches / two.seconds;
+    std::printf("matches: %d (%d hands, %d unfinished) in %.3f s = %.1f matches/s (target 10: x%.1f)\n", matches,
+                two.hands, two.unfinished, two.seconds, perSecond, perSecond / 10.0);
+    std::printf("  baseline, the same %d deals alone: %.3f s; a match costs x%.1f its deals\n", two.hands,
+                dealSeconds, dealSeconds > 0 ? two.seconds / dealSeconds : 0.0);
 
-  // 2. The busiest frame, drawn.
-  SetDrawingEnabled(1);
-  BusiestTable();
-  t0 = NowSeconds();
-  for (int f = 0; f < frames; ++f) {
-    ClearDrawTarget();
-    DrawTwoSeatTable();
-    DrawTwoSeatHandButtons();
-    DrawMouseCursor();
-    PresentFrame();
+    // 2. The busiest frame, drawn.
+    SetDrawingEnabled(1);
+    BusiestTable();
+    t0 = NowSeconds();
+    for (int f = 0; f < frames; ++f) {
+      ClearDrawTarget();
+      DrawTwoSeatTable();
+      DrawTwoSeatHandButtons();
+      DrawMouseCursor();
+      PresentFrame();
+    }
+    const double tableSeconds = NowSeconds() - t0;
+    t0 = NowSeconds();
+    for (int f = 0; f < frames; ++f) {
+      ClearDrawTarget();
+      DrawImage(0, 0, TablePicture(192), 0);
+      PresentFrame();
+    }
+    const double baseSeconds = NowSeconds() - t0;
+    const double fps = frames / tableSeconds;
+    std::printf("busiest table frame: %.0f frames/s (target 2000: x%.1f); table picture alone %.0f frames/s (x%.1f "
+                "the busiest frame's cost)\n",
+                fps, fps / 2000.0, frames / baseSeconds, baseSeconds > 0 ? tableSeconds / baseSeconds : 0.0);
   }
-  const double tableSeconds = NowSeconds() - t0;
-  t0 = NowSeconds();
-  for (int f = 0; f < frames; ++f) {
-    ClearDrawTarget();
-    DrawImage(0, 0, TablePicture(192), 0);
-    PresentFrame();
+
+  if (fourSeats) {
+    // 3. Four-seat matches per second, drawing off.
+    SetDrawingEnabled(0);
+    const MatchRun four = PlayMatches(matches, true);
+    const double perSecond = matches / four.seconds;
+    std::printf("four-seat matches: %d (%d hands, %d unfinished) in %.3f s = %.1f matches/s", matches, four.hands,
+                four.unfinished, four.seconds, perSecond);
+    if (twoSeats) {
+      const double ratio = perSecond / (matches / two.seconds);
+      std::printf(" = x%.2f the two-seat rate (target x0.50: %s)", ratio, ratio >= 0.5 ? "met" : "missed");
+    }
+    std::printf("\n");
+
+    // 4. The busiest four-seat frame, drawn.
+    SetDrawingEnabled(1);
+    BusiestFourSeatTable();
+    const double t0 = NowSeconds();
+    for (int f = 0; f < frames; ++f) {
+      ClearDrawTarget();
+      DrawFourSeatTable();
+      DrawFourSeatHandButtons();
+      DrawMouseCursor();
+      PresentFrame();
+    }
+    const double fps = frames / (NowSeconds() - t0);
+    std::printf("busiest four-seat frame: %.0f frames/s (target 1000: x%.1f)\n", fps, fps / 1000.0);
   }
-  const double baseSeconds = NowSeconds() - t0;
-  const double fps = frames / tableSeconds;
-  std::printf("busiest table frame: %.0f frames/s (target 2000: x%.1f); table picture alone %.0f frames/s (x%.1f "
-              "the busiest frame's cost)\n",
-              fps, fps / 2000.0, frames / baseSeconds, baseSeconds > 0 ? tableSeconds / baseSeconds : 0.0);
   ShutDownGame();
   return 0;
 }

@@ -1,7 +1,8 @@
-// A watch-mode two-seat match in the real game window (run under Xvfb by
-// window_match_test.sh): the game starts as usual, the computer plays both
-// seats, and the back screen is saved at a few moments of the first hand.
-//   window_match <game folder> <artifact dir> <seconds>
+// A watch-mode match in the real game window (run under Xvfb by
+// window_match_test.sh): the game starts as usual, the computer plays every
+// seat of the two- or four-seat table, and the back screen is saved at a few
+// moments of the first hand.
+//   window_match <game folder> <artifact dir> <seconds> [2|4]
 // Exit status 0 when the window opened, the hand was played to its end (or
 // for the given seconds) and every screenshot was written.
 #include <time.h>
@@ -13,6 +14,7 @@
 #include "frame/frame_state.h"
 #include "frame/later_placeholders.h"
 #include "frame/startup.h"
+#include "match/four_seat_play.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   const std::string artifacts = argv[2];
   const double seconds = std::atof(argv[3]);
+  const bool fourSeats = argc > 4 && std::atoi(argv[4]) == 4;
   SetGameFolder(argv[1]);
   if (StartUpGame() != 0) {
     std::printf("the window did not open\n");
@@ -38,26 +41,33 @@ int main(int argc, char** argv) {
   }
   SeedGameRandom(21);
   InstallMatchHooks();
-  BroadcastSeatMode(SEAT_MODE_TWO);
-  BroadcastSeatCharacter(1, 1);
-  BroadcastSeatCharacter(6, 2);
+  if (fourSeats) {
+    const int32_t characters[5] = {0, 1, 2, 6, 3};
+    for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(characters[seat], seat);
+  } else {
+    BroadcastSeatMode(SEAT_MODE_TWO);
+    BroadcastSeatCharacter(1, 1);
+    BroadcastSeatCharacter(6, 2);
+  }
   gMatchProgress.watchMode = MATCH_WATCH_MODE;
-  MatchSubState = MATCH_START_TWO_SEAT;
+  MatchSubState = fourSeats ? MATCH_START_FOUR_SEAT : MATCH_START_TWO_SEAT;
   SceneId = SCENE_MATCH;
+  const int32_t playState = fourSeats ? MATCH_PLAY_FOUR_SEAT : MATCH_PLAY_TWO_SEAT;
+  const std::string prefix = artifacts + (fourSeats ? "/window_match_four_" : "/window_match_");
 
   const double start = NowSeconds();
   int shots = 0;
   int frames = 0;
   int failures = 0;
   auto shoot = [&](const char* name) {
-    const std::string path = artifacts + "/window_match_" + name + ".png";
+    const std::string path = prefix + name + ".png";
     if (SaveBackScreenPng(path.c_str()) != 0) ++failures;
     ++shots;
   };
   bool played = false;
   while (SceneId == SCENE_MATCH && NowSeconds() - start < seconds) {
     RunMatchScene();
-    if (MatchSubState == MATCH_PLAY_TWO_SEAT) {
+    if (MatchSubState == playState) {
       played = true;
       ++frames;
       if (frames == 2) shoot("opening");

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A watch-mode match in the real game window under Xvfb; the screenshots are
 # kept in the artifact folder.
-#   window_match_test.sh <window_match> <game folder> <artifact dir>
+#   window_match_test.sh <window_match> <game folder> <artifact dir> [2|4]
 set -u
-program=$1 folder=$2 artifacts=$3
+program=$1 folder=$2 artifacts=$3 seats=${4:-2}
 # The window and X libraries keep memory until the process ends; leaks of the
 # game's own code are caught by the headless tests.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -19,4 +19,4 @@ xpid=$!
 for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
-SDL_AUDIODRIVER=dummy timeout 120 "$program" "$folder" "$artifacts" 40
+SDL_AUDIODRIVER=dummy timeout 120 "$program" "$folder" "$artifacts" 40 "$seats"
