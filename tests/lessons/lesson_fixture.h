@@ -8,6 +8,10 @@
 
 #include "frame_extras/extras_fixture.h"
 
+// The page sets of the chapters as the chapters list them (none for the
+// chapters without a page function).
+bool InChapterSet(int32_t chapter, int32_t page);
+
 class LessonTest : public ExtrasSceneTest {
  protected:
   void SetUp() override;

@@ -18,40 +18,7 @@
 
 namespace {
 
-using Ranges = std::initializer_list<std::pair<int32_t, int32_t>>;
-
-bool In(int32_t p, Ranges ranges) {
-  for (auto [lo, hi] : ranges)
-    if (p >= lo && p <= hi) return true;
-  return false;
-}
-
-// The page sets as the chapters list them.
-bool InChapterSet(int32_t chapter, int32_t p) {
-  switch (chapter) {
-    case 2: return In(p, {{1, 2}, {4, 9}, {11, 31}, {33, 57}, {70, 70}, {99, 99}});
-    case 3: return In(p, {{1, 65}, {67, 92}, {99, 99}, {101, 165}, {180, 181}, {190, 198}});
-    case 4:
-      return In(p, {{1, 15}, {17, 18}, {22, 61}, {63, 86}, {90, 98}, {101, 156}, {159, 159}, {161, 169}, {190, 198}});
-    case 5:
-      return In(p, {{1, 40}, {42, 46}, {48, 56}, {58, 66}, {69, 69}, {71, 71}, {76, 98}, {101, 119}, {121, 123}});
-    case 6:
-      return In(p, {{1, 13}, {15, 47}, {51, 53}, {55, 65}, {67, 67}, {70, 77}, {79, 81}, {83, 84}, {87, 95},
-                    {97, 98}, {102, 107}});
-    case 8:
-      return In(p, {{1, 33}, {37, 44}, {46, 54}, {56, 67}, {69, 77}, {80, 86}, {88, 92}, {101, 104}, {106, 111}, {113, 115},
-                    {117, 117}, {150, 150}, {190, 198}});
-    case 9: return In(p, {{1, 35}, {37, 38}, {40, 43}, {46, 68}, {70, 75}, {99, 99}});
-    default: return false;
-  }
-}
-
-// Chapters whose pages are built; the others still draw nothing at all.
-constexpr int32_t kBuiltChapters[] = {2, 3, 4, 5, 6, 8, 9};
-
-bool Built(int32_t chapter) {
-  return std::find(std::begin(kBuiltChapters), std::end(kBuiltChapters), chapter) != std::end(kBuiltChapters);
-}
+constexpr int32_t kChaptersWithPages[] = {2, 3, 4, 5, 6, 8, 9};
 
 uint64_t ScreenHash() {
   const uint16_t* px = GetBackScreenPixels();
@@ -94,9 +61,9 @@ TEST_F(LessonPagesTest, EveryPageInAnyOrderDrawsOnlyInsideItsChapterSet) {
         if (chapter == 7 || chapter < 2 || chapter > 9) {
           // No page function: the renderer the last lesson left draws again.
           EXPECT_EQ(LessonBoardMode, modeBefore);
-        } else if (Built(chapter) && InChapterSet(chapter, page)) {
+        } else if (InChapterSet(chapter, page)) {
           EXPECT_TRUE(calls > 0 || LessonBoardMode != BOARD_NONE);
-        } else if (Built(chapter) || page != 99) {
+        } else {
           EXPECT_EQ(calls, 0);
           EXPECT_EQ(LessonBoardMode, BOARD_NONE);
         }
@@ -108,7 +75,7 @@ TEST_F(LessonPagesTest, EveryPageInAnyOrderDrawsOnlyInsideItsChapterSet) {
 }
 
 TEST_F(LessonPagesTest, APageDrawsTheSameInItsFirstAndSecondFrame) {
-  for (int32_t chapter : kBuiltChapters) {
+  for (int32_t chapter : kChaptersWithPages) {
     LessonChapterId = chapter;
     // Descending, so that most pages follow a page of another kind.
     for (int32_t page = 250; page >= 1; --page) {
