@@ -190,8 +190,26 @@ void LoadProgressSlot() {
   live.charmKind = s.charmKind;
   SetStoryChapter(s.chapter);
   SetStoryMoney(s.money);
-  OpenScriptById(s.scriptId);
-  if (s.chapter > 1) {
+  // An in-story slot goes on at the line it was saved on, whatever its
+  // chapter: restarting the script would lead back into a match whose money
+  // the slot already holds. A progress slot past chapter 1 goes to the hub.
+  const bool inStory = r <= 8;
+  const bool needsScript = inStory || s.chapter <= 1;
+  if (!OpenScriptById(s.scriptId)) {
+    if (needsScript) {
+      ScriptActive = 0;
+      SceneId = SCENE_TITLE;
+      MenuPageId = MENU_TITLE;
+    } else {
+      SceneId = SCENE_HUB;
+    }
+    return;
+  }
+  if (inStory) {
+    ResumeScriptPlayback(s.line);
+    SceneId = SCENE_SCRIPT;
+  } else if (s.chapter > 1) {
+    ScriptActive = 0;  // the hub's chapter spot opens the script again
     SceneId = SCENE_HUB;
   } else {
     StartScriptPlayback();

@@ -8,6 +8,7 @@ int32_t MatchStartScore = 0;
 uint8_t TilesFaceUp = 1;
 DealerDice gDealerDice;
 int32_t ItemScreenPage = 0;
+MatchItemStateRecord MatchItemState;
 TwoSeatHandState gTwoSeatHand;
 MeldRecords gMelds;
 std::array<std::array<TileCode, TWO_SEAT_RIVER_LEN>, 3> gSkillsRivers{};
@@ -28,6 +29,7 @@ void ResetMatchPlayState() {
   TilesFaceUp = 1;
   gDealerDice = {};
   ItemScreenPage = 0;
+  MatchItemState = {};
   gTwoSeatHand = {};
   gMelds = {};
   gSkillsRivers = {};

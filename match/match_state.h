@@ -72,6 +72,14 @@ extern DealerDice gDealerDice;
 // The item screen's page (1 item choice, 2 magic stone).
 extern int32_t ItemScreenPage;
 
+// The item module's state for the match in play; so far only the flag the
+// story writes when its match event launches a match.
+inline constexpr int ITEM_OWNED_STORY_MATCH = 23;  // owned[23]: a story match
+struct MatchItemStateRecord {
+  std::array<uint8_t, 40> owned{};
+};
+extern MatchItemStateRecord MatchItemState;
+
 // ---------------------------------------------------------------------------
 // 2. The two-seat hand in play
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "match/match_state.h"
 #include "netplay/address_book.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
@@ -303,6 +304,7 @@ void StartNetMatch() {
     if (tcp >= 0) CloseTcpConnection(tcp);
     tcp = -1;
   }
+  MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
   InstallNetHooks();
   StartNetLink();
   if (NetRole == NET_ROLE_HOST) {

@@ -39,11 +39,10 @@ int32_t Picture(int32_t id) {
 }
 
 void StartEndingScript() {
-  SetSpecialEpisodeCopies(0);
-  AddonPictureMode = 0;
-  ClearScriptTables();
-  OpenScriptById(kEndingScript);
-  ScriptActive = 1;
+  if (!OpenScriptById(kEndingScript)) {
+    gHubFlags.endingRefused = 1;
+    return;
+  }
   StartScriptPlayback();
   gHubFlags.scriptStarted = 1;
 }
@@ -79,7 +78,7 @@ void RunHomeScreen() {
   PollInputEvent();
   DrawImage(0, 0, GetPicture(kHomePicture), 1);
   if (StoryMoneyCopies[STORY_COPY_HUB] <= kMoneyFloor) SetStoryMoneyEverywhere(kMoneyGift);
-  if (StoryChapterCopies[STORY_COPY_HUB] == kEndingChapter) StartEndingScript();
+  if (StoryChapterCopies[STORY_COPY_HUB] == kEndingChapter && gHubFlags.endingRefused == 0) StartEndingScript();
 
   DrawImageButton(kBackPicture, 720, 75, 570, 30, HOME_BACK);
   DrawSheetButton(kHomeMenuPicture, 300, 200, 300, 0, 50, HOME_INVENTORY);

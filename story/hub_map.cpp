@@ -87,6 +87,7 @@ void BeginAdventureHub() {
   FrameInput.hoveredButton = 0;
   gHubFlags.scriptStarted = 0;
   gHubFlags.quit = 0;
+  gHubFlags.endingRefused = 0;
   PlayBgm(kHubMusic);
   if (gHubFlags.opponentChoice == 1) HubState = HUB_OPPONENTS;
 }
@@ -197,10 +198,15 @@ void ArriveAt(const MapSpot& spot) {
       break;
     case SPOT_HOME:
       FrameInput.hoveredButton = 0;
+      gHubFlags.endingRefused = 0;
       HubState = HUB_HOME;
       break;
     case SPOT_OPPONENTS: HubState = HUB_OPPONENTS; break;
-    case SPOT_CHAPTER: StartChapterFromMap(spot.chapter); break;
+    case SPOT_CHAPTER:
+      // Only a drawn spot starts its chapter: one reached by the keys while
+      // hidden would move the story back or past chapters not yet played.
+      if (ChapterSpotShown(spot.chapter)) StartChapterFromMap(spot.chapter);
+      break;
     default: break;
   }
 }
@@ -288,13 +294,10 @@ void RunAdventureMap() {
 // 5. Starting a chapter
 // ---------------------------------------------------------------------------
 
-void StartChapterFromMap(int32_t chapter) {
-  gHubFlags.scriptStarted = 1;
-  SetSpecialEpisodeCopies(0);
-  AddonPictureMode = 0;
-  ClearScriptTables();
+bool StartChapterFromMap(int32_t chapter) {
+  if (!OpenScriptById(chapter + 1)) return false;  // the hub stays on the map
   SetStoryChapterEverywhere(chapter);
-  OpenScriptById(chapter + 1);
-  ScriptActive = 1;
   StartScriptPlayback();
+  gHubFlags.scriptStarted = 1;
+  return true;
 }

@@ -49,6 +49,7 @@ struct HubFlags {
   uint8_t tick = 0;            // this frame's one-second test of the launch
   uint8_t opponentChoice = 0;  // the last story match was picked in the opponent choice
   int32_t hubEntry = 0;        // the opponent entry the hub loop launches
+  uint8_t endingRefused = 0;   // the ending script could not be opened: the home tries again next visit
 };
 extern HubFlags gHubFlags;
 
@@ -105,8 +106,9 @@ void DrawOpponentButtons();
 void DrawOpponentDescription();
 void DrawShrineMessage();
 
-// Starts chapter 1..9 from its map spot (the hub then leaves to the script).
-void StartChapterFromMap(int32_t chapter);
+// Starts chapter 1..9 from its map spot (the hub then leaves to the script);
+// false when its script cannot be opened.
+bool StartChapterFromMap(int32_t chapter);
 
 // The story chapter and money into every copy the story, hub and match keep.
 void SetStoryChapterEverywhere(int32_t chapter);

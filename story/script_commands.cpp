@@ -21,6 +21,7 @@
 
 uint8_t ScriptMoveDone = 0;
 int32_t ScriptQuakeCount = 0;
+uint8_t ScriptEventsHeld = 0;
 
 namespace {
 
@@ -150,7 +151,7 @@ void ExecuteCommandRecord(const ScriptCommandRecord& r) {
     p.faceMode = 1;
     RaiseLessonPage(r.lessonPage);
   }
-  if (r.eventId >= 1) RunScriptEvent(r.eventId);
+  if (r.eventId >= 1 && ScriptEventsHeld == 0) RunScriptEvent(r.eventId);
 }
 
 void RunLineCommands(int32_t line) {
@@ -171,6 +172,6 @@ void RunLineCommands(int32_t line) {
       ScriptPlayer.nameHidden = 1;
       RaiseLessonPage(r.lessonPage);
     }
-    if (r.eventId >= 1) RunScriptEvent(r.eventId);
+    if (r.eventId >= 1 && ScriptEventsHeld == 0) RunScriptEvent(r.eventId);
   }
 }

@@ -94,7 +94,19 @@ const char* ScriptFileName(int32_t scriptId) {
   return scriptId <= kScriptIdCount ? kScriptFiles[scriptId] : nullptr;
 }
 
-void OpenScriptById(int32_t scriptId) {
+bool OpenScriptById(int32_t scriptId) {
+  // What the opener changes before it knows whether the script is there: a
+  // missing script puts it all back, so the caller stays where it was.
+  int32_t chapters[STORY_COPY_COUNT];
+  for (int k = 0; k < STORY_COPY_COUNT; ++k) chapters[k] = StoryChapterCopies[k];
+  const int32_t liveChapter = StoryProgress.chapter;
+  const int32_t matchChapter = gMatchProgress.storyChapter;
+  const int32_t episode = SpecialEpisode;
+  const uint8_t addonMode = AddonPictureMode;
+  const uint8_t loadMode = StoryLoadMode;
+  const int32_t lesson = LessonChapterId;
+  const int32_t savedId = StoryProgress.scriptId;
+
   SetSpecialEpisodeCopies(0);
   AddonPictureMode = 0;
   ClearScriptTables();
@@ -107,13 +119,32 @@ void OpenScriptById(int32_t scriptId) {
   DataFileStream = file ? OpenStreamFile(file, 0) : 0;
   StoryProgress.scriptId = scriptId;
   ParseScriptFile();
-  ScriptActive = 1;
+
+  if (ScriptHasText()) {
+    ScriptActive = 1;
+    return true;
+  }
+  WriteLog("script: %s is missing or has no text", file ? file : "(no file for this id)");
+  for (int k = 0; k < STORY_COPY_COUNT; ++k) StoryChapterCopies[k] = chapters[k];
+  StoryProgress.chapter = liveChapter;
+  gMatchProgress.storyChapter = matchChapter;
+  SetSpecialEpisodeCopies(episode);
+  AddonPictureMode = addonMode;
+  SetStoryLoadModeCopies(loadMode);
+  LessonChapterId = lesson;
+  StoryProgress.scriptId = savedId;
+  return false;
+}
+
+bool ScriptHasText() {
+  return ScriptLineCount > 0 && ScriptEndTextLine != 0;
 }
 
 // ---------------------------------------------------------------------------
 // 3. The story-mode choice and a new story
 // ---------------------------------------------------------------------------
-void StartNewStory() {
+bool StartNewStory() {
+  if (!OpenScriptById(1)) return false;
   // Everything bought in an earlier story goes, except the old-scoring rules.
   StoryProgress.charmKind = 0;
   static const int kClearedItems[] = {
@@ -123,16 +154,13 @@ void StartNewStory() {
       SLOT_ITEM_NO_EXCHANGE,   SLOT_ITEM_PEEK,          SLOT_ITEM_HAND_SWAP,
       SLOT_ITEM_TAKE_DISCARD,  SLOT_MODE_BYTE};
   for (int k : kClearedItems) StoryProgress.items[k] = 0;
-
-  SetSpecialEpisodeCopies(0);
-  AddonPictureMode = 0;
-  ClearScriptTables();
-  DataFileStream = OpenStreamFile(kScriptFiles[1], 0);
-  StoryProgress.scriptId = 1;
-  ParseScriptFile();
-  ScriptActive = 1;
+  // The opening's movie event moves only chapter 0 on: a story loaded,
+  // finished or replayed earlier in the run must not carry its chapter into
+  // the new one. The money stays.
+  SetStoryChapterEverywhere(0);
   StartScriptPlayback();
   SceneId = SCENE_SCRIPT;
+  return true;
 }
 
 void OpenStoryModeChoice() {
@@ -157,7 +185,7 @@ void RunStoryModeChoice() {
       SetStoryLoadModeCopies(FrameInput.keyCursor == 3 ? 0 : 1);
       StoryStartedFlag = 1;
       gMatchProgress.storyStartedFlag = 1;
-      StartNewStory();
+      if (!StartNewStory()) MenuPageId = MENU_TITLE;
       break;
     case 5:
       MenuPageId = MENU_TITLE;

@@ -21,6 +21,7 @@
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "story/script_open.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
 
@@ -103,6 +104,25 @@ void StartScriptPlayback() {
   FrameInput.event = INPUT_NONE;
 }
 
+void ResumeScriptPlayback(int32_t line) {
+  if (PastLastLine(line)) line = 0;
+  LoadScriptScreenImages();
+  TilesFaceUp = 1;
+  LoadEffectFrames(0);
+  ScriptPlayerRecord& p = ScriptPlayer;
+  p.commandBackgroundId = 0;
+  p.rowCount[1] = p.rowCount[2] = p.rowCount[3] = 0;
+  p.frameCount = 0;
+  p.autoMode = 0;
+  p.skipMode = 0;
+  ScriptEventsHeld = 1;
+  p.lineLength = ShowScriptLine(line);
+  ScriptEventsHeld = 0;
+  ScriptActive = 1;
+  p.typing = 1;
+  FrameInput.event = INPUT_NONE;
+}
+
 int32_t GetScriptScreenValue(int32_t kind) {
   if (kind == 1) return ScriptPlayer.currentMusicId;
   if (kind == 2) return ScriptPlayer.backgroundHandle;
@@ -139,6 +159,11 @@ int32_t SplitScriptRows(const char* text, int rowWidth) {
 
 int32_t ShowScriptLine(int32_t line) {
   if (line < 0 || line >= kScriptLineCapacity) return 0;
+  // Past the parsed lines the table still holds an earlier script's text.
+  if (line >= ScriptLineCount) {
+    ScriptPlayer.currentLine = line;
+    return SplitScriptRows("", RowWidth());
+  }
   ScriptPlayer.currentLine = line;
   const ScriptLine& L = ScriptLines[line];
   ScriptPlayer.nameHidden = L.spriteCharacter == SCRIPT_NO_CHARACTER ? 1 : 0;

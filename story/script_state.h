@@ -130,6 +130,9 @@ extern char RowScratch[kScriptTextSize];
 // Run-wide values of the command animations.
 extern uint8_t ScriptMoveDone;     // one sprite slide per run
 extern int32_t ScriptQuakeCount;   // quakes run by script commands
+// 1 while a loaded story shows its saved line: the line's records run but
+// its event has already had its effect before the save.
+extern uint8_t ScriptEventsHeld;
 
 // ---------------------------------------------------------------------------
 // 3. Story values the script openers and events write
@@ -189,8 +192,11 @@ void DrawLessonPage(int32_t page);
 
 // Events and openers
 void RunScriptEvent(int32_t event);
-void OpenScriptById(int32_t scriptId);
+// False when the script is missing or has no text line: nothing is started
+// and the chapter, episode and picture mode are as they were.
+bool OpenScriptById(int32_t scriptId);
+bool ScriptHasText();                   // the parsed script has a line to show
 const char* ScriptFileName(int32_t scriptId);  // "txt\..." of the id (id < 1 the opening), null above 23
-void StartNewStory();
+bool StartNewStory();                   // false: the opening is missing, nothing changed
 void SetSpecialEpisodeCopies(int32_t value);
 void SetStoryLoadModeCopies(uint8_t value);

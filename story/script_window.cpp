@@ -157,6 +157,7 @@ void CloseBacklog() {
 void OpenScriptSaveDialog() {
   ScriptDialog.dialogBack = 0;
   ScriptDialog.dialogTitle = 0;
+  ScriptDialog.dialogEnd = 0;
   LocalDateTime now{};
   if (GetLocalDateTime(&now) == 0) {
     StoryProgress.year = now.year;
@@ -193,6 +194,7 @@ void OpenScriptLoadDialog() {
   LoadCatalogueImage(69);
   ScriptDialog.dialogBack = 0;
   ScriptDialog.dialogTitle = 0;
+  ScriptDialog.dialogEnd = 0;
   ScriptDialog.keyCursor = 0;
   FrameInput.hoveredButton = 0;
   FrameInput.event = INPUT_NONE;
@@ -248,10 +250,13 @@ bool ScriptDialogFrame() {
     SceneId = SCENE_QUIT;
     return false;
   }
-  if (ScriptActive == 0) {
+  if (ScriptDialog.dialogEnd) {
+    ScriptDialog.dialogEnd = 0;
+    ScriptActive = 0;
     SceneId = SCENE_QUIT;
     return false;
   }
+  if (ScriptActive == 0) return false;  // a load that could not open its script
   if (ScriptDialog.dialogBack) {
     ScriptDialog.dialogBack = 0;
     return false;
@@ -288,26 +293,13 @@ void ActOnDialogButton(int32_t id) {
   if (id == 21) OpenScriptSettings();
   if (id == 22) ScriptDialog.dialogTitle = 1;
   if (id == 23) ScriptDialog.dialogBack = 1;
-  if (id == 24) ScriptActive = 0;
+  if (id == 24) ScriptDialog.dialogEnd = 1;
 }
 
 // The confirmed button of this frame, or 0.
 int32_t ConfirmedButton() {
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   return FrameInput.event == INPUT_CONFIRM ? FrameInput.hoveredButton : 0;
-}
-
-// A story saved in mid-script goes on at the line it was saved on, typed
-// out afresh; a line the script does not have leaves it at its start.
-void ResumeAtLine(int32_t line) {
-  if (line <= 0 || line >= ScriptLineCount || line >= kScriptLineCapacity ||
-      line == ScriptEndTextLine)
-    return;
-  ScriptPlayerRecord& p = ScriptPlayer;
-  p.rowCount[1] = p.rowCount[2] = p.rowCount[3] = 0;
-  p.frameCount = 0;
-  p.lineLength = ShowScriptLine(line);
-  p.typing = 1;
 }
 
 }  // namespace
@@ -344,9 +336,10 @@ void RunScriptLoadPage() {
     // A slot never saved holds no story: loading it would throw the
     // player's progress away for the opening's.
     if (SaveSlotTable[id - 2].year < 1) return;
+    // The slot's script goes on at its saved line; a script that cannot be
+    // opened leaves to the title, which ends the dialog.
     SaveSlotLoadIndex = id - 2;
     LoadProgressSlot();
-    if (SceneId == SCENE_SCRIPT && ScriptActive == 1) ResumeAtLine(SaveSlotTable[id - 2].line);
     ScriptDialog.dialogBack = 1;
     return;
   }

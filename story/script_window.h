@@ -19,6 +19,7 @@ struct ScriptDialogRecord {
   int32_t page = 0;         // ScriptDialogPageValue
   uint8_t dialogBack = 0;   // close the page, back to the script
   uint8_t dialogTitle = 0;  // the title button was chosen
+  uint8_t dialogEnd = 0;    // the end button was chosen: the game ends
   int32_t keyCursor = 0;
 };
 extern ScriptDialogRecord ScriptDialog;

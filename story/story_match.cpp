@@ -135,7 +135,11 @@ void AssignStorySeatCharacters(int32_t entry) {
   if (!IsEntry(entry)) return;
   const StoryOpponent& o = kOpponents[entry];
   BroadcastSeatCharacter(1, 1);
-  BroadcastSeatCharacter(o.seats[0], 2);
+  // The hub plays every entry on the two-seat table: a four-seat entry's
+  // seat 2 is the partner there, so the opponent chosen and shown on the
+  // versus screen takes that seat.
+  const bool hubTwoSeats = o.fourSeats && gHubFlags.opponentChoice == 1;
+  BroadcastSeatCharacter(hubTwoSeats ? o.portrait[0] : o.seats[0], 2);
   if (o.fourSeats) {
     BroadcastSeatCharacter(o.seats[1], 3);
     BroadcastSeatCharacter(o.seats[2], 4);
@@ -185,6 +189,10 @@ void LaunchStoryMatch(int32_t entry) {
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
   AssignStorySeatCharacters(entry);
   PreloadBgm(o.music);
+  // A watched free match earlier in the run must not play this one for
+  // the player; the flag tells the match's end that the story goes on.
+  gMatchProgress.watchMode = 0;
+  MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 1;
   gHubFlags.matchReady = 1;
 }
 

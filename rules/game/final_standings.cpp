@@ -207,7 +207,9 @@ void SettleWonMatch() {
   const int32_t settled = static_cast<int32_t>(std::clamp<int64_t>(money, INT32_MIN, INT32_MAX));
   SetStoryMoney(settled);
   gMatchProgress.storyMoney = settled;
-  if (StoryChapterCopies[STORY_COPY_MATCH] >= 1 || StoryProgress.scriptId >= 1) {
+  // Only a match the story launched goes back to its script: a free match
+  // won after a story goes to the title.
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1) {
     MovieSceneMode = MOVIE_RESUME_SCRIPT;
     SceneId = SCENE_MOVIE;
   } else {

@@ -24,6 +24,7 @@
 #include "netplay/address_book.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
+#include "story/script_state.h"
 #include "story/script_window.h"
 #include "support/headless.h"
 
@@ -406,16 +407,20 @@ TEST_F(DataSceneTest, InStorySlotsShowTheirOwnDateCaptionAndThumbnail) {
   EXPECT_EQ(GetBackScreenPixels()[50 * 800 + 60], 0x001F);
 }
 
-TEST_F(DataSceneTest, InStorySaveMadeInChapterOneRestartsItsScript) {
+TEST_F(DataSceneTest, InStorySaveMadeInChapterOneGoesOnAtItsLine) {
   Start();
   SetStoryChapter(1);
   StoryProgress.scriptId = 2;
   StoryProgress.year = 2026;
+  StoryProgress.line = 1;
   std::strcpy(SaveCaptionText, "ほたる「よろしくね」");
   StoreSaveDateSlot(3);
   ASSERT_EQ(WriteSaveDateFile(), 0);
   Stop();
 
+  std::filesystem::create_directories(std::filesystem::path(folder_) / "txt");
+  std::ofstream(std::filesystem::path(folder_) / "txt" / "SYARU2SNM.txt", std::ios::binary)
+      << "fg,30\r\nひとつめ\r\nふたつめ\r\nみっつめ\r\ned\r\nex\r\n";
   Start();
   EXPECT_STREQ(SaveSlotTable[3].caption, "ほたる「よろしくね」");
   SaveSlotLoadIndex = 3;
@@ -423,6 +428,8 @@ TEST_F(DataSceneTest, InStorySaveMadeInChapterOneRestartsItsScript) {
   EXPECT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(StoryProgress.scriptId, 2);
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_MATCH], 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 1);
+  EXPECT_STREQ(MessageRows[1], "ふたつめ");
 }
 
 }  // namespace

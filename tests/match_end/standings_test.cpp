@@ -111,16 +111,16 @@ namespace {
 struct MoneyCase {
   const char* name;
   int32_t finalScore;
-  int32_t chapter;
+  bool storyMatch;  // the story launched it
   int32_t moneyAfter;
   int32_t scene;
 };
 
 // Money 10000 before; the match started at 24000.
 const MoneyCase kMoneyCases[] = {
-    {"a win above the start adds the gain", 31500, 0, 17500, SCENE_TITLE},
-    {"a win below the start takes money away", 20000, 0, 6000, SCENE_TITLE},
-    {"inside the story the script resumes", 24000, 3, 10000, SCENE_MOVIE},
+    {"a win above the start adds the gain", 31500, false, 17500, SCENE_TITLE},
+    {"a win below the start takes money away", 20000, false, 6000, SCENE_TITLE},
+    {"a story match goes back to its script", 24000, true, 10000, SCENE_MOVIE},
 };
 
 }  // namespace
@@ -131,8 +131,11 @@ TEST_F(EndTest, WonMatchSettlesMoneyBySeatOnesFinalScore) {
     SetUpTable(SEAT_MODE_TWO, {c.finalScore, 1000}, 1);
     MatchStartScore = 24000;
     SetStoryMoney(10000);
-    SetStoryChapter(c.chapter);
-    StoryProgress.scriptId = 0;
+    // A free match won after a story (chapter and script left behind) is
+    // no story match: only the launch's flag sends the player back.
+    SetStoryChapter(3);
+    StoryProgress.scriptId = 4;
+    MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = c.storyMatch ? 1 : 0;
     MovieSceneMode = 0;
     SettleWonMatch();
     for (int32_t money : StoryMoneyCopies) EXPECT_EQ(money, c.moneyAfter) << c.name;

@@ -95,16 +95,20 @@ TEST_F(HubTest, HomeOpensTheInventoryAndLeavesToTheTitle) {
   EXPECT_EQ(HubState, HUB_MAP);
 }
 
-TEST_F(HubTest, KeysPickAHiddenChapterSpotAndTheWalkerStartsItsChapter) {
-  StartHub(2, 20000);
+TEST_F(HubTest, KeysReachAHiddenChapterSpotButArrivingThereStartsNothing) {
+  StartHub(5, 20000);
   headless::MoveMouse(700, 560);  // away from every spot
-  for (int i = 0; i < 17; ++i) Tap(KEY_DOWN, HubFrame);  // spot 17: chapter 3, not drawn at chapter 2
+  for (int i = 0; i < 17; ++i) Tap(KEY_DOWN, HubFrame);  // spot 17: chapter 3, not drawn at chapter 5
   EXPECT_EQ(FrameInput.hoveredButton, 17);
   Tap(KEY_RETURN, HubFrame);
   EXPECT_EQ(gMapWalker.targetSpot, 17);
-  EXPECT_FALSE(RunHubUntil([] { return false; }, 300));
-  EXPECT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(StoryProgress.chapter, 3);
+  EXPECT_TRUE(RunHubUntil([] { return gMapWalker.targetSpot == 0; }, 300)) << "the walker never arrived";
+  EXPECT_EQ(gMapWalker.lastArrivalX, 640);
+  EXPECT_TRUE(Step(HubFrame));
+  EXPECT_EQ(SceneId, SCENE_HUB);
+  EXPECT_EQ(HubState, HUB_MAP);
+  EXPECT_EQ(gHubFlags.scriptStarted, 0);
+  for (int32_t c : StoryChapterCopies) EXPECT_EQ(c, 5);
 }
 
 TEST_F(HubTest, OpponentDescriptionFollowsThePointerAndKeepsItOverLockedCells) {

@@ -31,7 +31,11 @@ TEST_F(HubTest, OpponentChoiceLaunchesATwoSeatMatchAgainstThePickedOpponent) {
   } picks[] = {
       {"chapter 1's stage", 100, 150, 1, 18},
       {"chapter 3's stage", 300, 150, 3, 3},
-      {"a four-seat stage is played on two seats", 100, 250, 4, 2},
+      // The hub plays a four-seat stage on two seats, against the opponent
+      // its versus screen shows rather than the partner.
+      {"chapter 2's stage on two seats", 200, 150, 2, 6},
+      {"chapter 4's stage on two seats", 100, 250, 4, 28},
+      {"chapter 8's stage on two seats", 200, 350, 8, 11},
       {"button 13 plays Mio", 100, 450, 11, 52},
       {"button 14 plays Suzuna", 200, 450, 10, 51},
   };

@@ -198,13 +198,12 @@ TEST_F(ScriptCommandTest, OpenersByScriptId) {
   OpenScriptById(2);
   EXPECT_GT(ScriptLineCount, 0);
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 1);
-  OpenScriptById(13);  // a special episode: its settings even without its file
-  EXPECT_EQ(SpecialEpisode, 2);
-  EXPECT_EQ(gMatchProgress.specialEpisode, 2);
-  EXPECT_EQ(StoryLoadMode, 1);
-  OpenScriptById(24);  // no such script: empty tables
+  EXPECT_TRUE(OpenScriptById(14));  // a lesson sets its chapter
+  EXPECT_EQ(LessonChapterId, 2);
+  EXPECT_FALSE(OpenScriptById(24));  // no such script: empty tables, the chapter kept
   EXPECT_EQ(ScriptLineCount, 0);
   EXPECT_EQ(SpecialEpisode, 0);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_SCRIPT], 1);
   EXPECT_EQ(ScriptFileName(-3), ScriptFileName(1));
   EXPECT_STREQ(ScriptFileName(23), "txt\\SYARU2YAYO.txt");
   EXPECT_EQ(ScriptFileName(24), nullptr);

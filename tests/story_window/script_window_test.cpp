@@ -257,7 +257,7 @@ TEST_F(ScriptWindowTest, SaveWritesTheSlotFileAndCaptureAndALoadGoesOnAtTheSaved
   EXPECT_EQ(text, std::string(MessageRows[1]) + MessageRows[2] + MessageRows[3]);
 }
 
-TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterHandsOverToTheHub) {
+TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterGoesOnAtItsSavedLine) {
   SaveSlot& s = SaveSlotTable[2];
   s.slot = 2;
   s.scriptId = 4;
@@ -270,10 +270,13 @@ TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterHandsOverToTheHub) {
   Then([] { headless::ReleaseMouse(); });
   ClickIn(SlotX(2), SlotY(2), true);
   ClickSide(kLoadX, kLoadY);
-  EXPECT_EQ(SceneId, SCENE_HUB);
-  EXPECT_EQ(ScriptActive, 0);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptActive, 1);
+  EXPECT_EQ(StoryProgress.scriptId, 4);
+  EXPECT_EQ(ScriptPlayer.currentLine, 3);
   EXPECT_EQ(StoryChapterCopies[STORY_COPY_HUB], 3);
-  EXPECT_FALSE(Step(SceneFrame));
+  EXPECT_EQ(StoryProgress.money, 800);
+  EXPECT_TRUE(Step(SceneFrame));
 }
 
 TEST_F(ScriptWindowTest, SettingsOpenFromTheDialogAndTheirBackButtonReturnsToTheScript) {
