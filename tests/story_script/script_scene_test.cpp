@@ -2,7 +2,10 @@
 // assets: text typing out, decide input, skip and auto, commands taking
 // effect, an event handing over, and the new-story road from the title
 // into the sample chapter.
+#include <cctype>
 #include <cstring>
+#include <set>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,33 +201,112 @@ TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter
   EXPECT_EQ(ScriptMoveDone, 1);
   EXPECT_EQ(ScriptQuakeCount, 1);
   EXPECT_EQ(ScriptPlayer.currentMusicId, 6);
-  EXPECT_EQ(ScriptPlayer.currentLine, ScriptEndTextLine - 1);
+  int32_t matchLine = -1;
+  for (int r = 0; r < ScriptRecordCount; ++r)
+    if (ScriptCommands[r].eventId == EVENT_STORY_MATCH) matchLine = ScriptCommands[r].lineIndex;
+  EXPECT_EQ(ScriptPlayer.currentLine, matchLine);
   // The story match event launched chapter 1's match and handed over.
   EXPECT_EQ(ScriptActive, 0);
   EXPECT_EQ(SceneId, SCENE_MATCH);
   EXPECT_EQ(MatchSubState, MATCH_START_TWO_SEAT);
 }
 
+namespace {
+
+// The shipped story: the opening, the nine chapters and the ending.
+struct ShippedScript {
+  int32_t id;
+  int32_t page;        // the gallery page its event pictures come from, 0 none
+  int32_t closingEvent;
+};
+constexpr ShippedScript kStoryScripts[] = {
+    {1, 0, EVENT_OPENING_MOVIE}, {2, 1, EVENT_CHAPTER_DONE},  {3, 2, EVENT_CHAPTER_DONE},
+    {4, 3, EVENT_CHAPTER_DONE},  {5, 4, EVENT_CHAPTER_DONE},  {6, 5, EVENT_CHAPTER_DONE},
+    {7, 6, EVENT_CHAPTER_DONE},  {8, 7, EVENT_CHAPTER_DONE},  {9, 8, EVENT_CHAPTER_DONE},
+    {10, 9, EVENT_CHAPTER_DONE}, {11, 0, EVENT_ENDING_MOVIE},
+};
+
+// The file's raw lines (Shift-JIS, without their CR LF).
+std::vector<std::string> RawLines(const std::string& folder, int32_t id) {
+  std::string name = ScriptFileName(id);
+  name = name.substr(name.find('\\') + 1);
+  std::istringstream in(Slurp(std::filesystem::path(folder) / "txt" / name));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+bool IsCommandLine(const std::string& l) { return !l.empty() && l[0] >= 'a' && l[0] <= 'z'; }
+
+}  // namespace
+
 TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
-  struct Script {
-    int32_t id;
-    int32_t lastEvent;
-  };
-  for (const Script s : {Script{1, EVENT_OPENING_MOVIE}, Script{2, EVENT_STORY_MATCH}}) {
+  std::set<std::string> keysUsed;
+  int moves = 0;
+  bool narratorNamed = false;
+  for (const ShippedScript& s : kStoryScripts) {
     SCOPED_TRACE(ScriptFileName(s.id));
     ScriptStaging = ScriptStagingRecord{};
-    OpenScriptById(s.id);
-    ASSERT_GT(ScriptLineCount, 2);
+    ASSERT_TRUE(OpenScriptById(s.id));
     ASSERT_GE(ScriptEndTextLine, 1);
+    const bool chapter = s.page >= 1;
+    if (s.id >= 3 && s.id <= 10) {
+      EXPECT_GE(ScriptEndTextLine, 30);
+      EXPECT_LE(ScriptEndTextLine, 60);
+    }
+
+    // Text: three rows at most, no letters or commas (a comma would end it).
+    const std::vector<std::string> raw = RawLines(folder_, s.id);
+    for (const std::string& l : raw) {
+      if (l == "ed" || l == "ex") continue;
+      if (IsCommandLine(l)) {
+        const std::string key = l.substr(0, l.find(','));
+        keysUsed.insert(key);
+        if (key == "mv") ++moves;
+        continue;
+      }
+      EXPECT_LE(l.size(), 180u) << l;
+      for (size_t i = 0; i < l.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(l[i]);
+        if (IsShiftJisLeadByte(c) == 1) {
+          ++i;  // a trail byte may look like a letter
+          continue;
+        }
+        EXPECT_FALSE(std::isalpha(c) || c == ',') << l;
+      }
+    }
+
+    // Pictures and sprites the catalogues offer; event pictures from the
+    // chapter's own gallery page, every slot of it shown.
+    ASSERT_NE(ScriptLines[0].backgroundId, 0) << "staged before the first line";
+    ASSERT_NE(ScriptLines[0].spriteCharacter, 0) << "staged before the first line";
+    std::set<int32_t> pagePictures;
     for (int i = 0; i < ScriptEndTextLine; ++i) {
       const ScriptLine& l = ScriptLines[i];
-      EXPECT_LE(std::strlen(l.text), 180u) << i;  // three rows at most
-      EXPECT_EQ(l.pictureKind, 0) << i;
-      EXPECT_TRUE(l.backgroundId >= 1 && l.backgroundId <= 19) << i;
+      if (l.pictureKind == 0) {
+        EXPECT_TRUE(l.backgroundId >= 1 && l.backgroundId <= 19) << i;
+      } else {
+        EXPECT_TRUE(chapter) << i;
+        EXPECT_EQ(l.backgroundId / 100, s.page) << i;
+        EXPECT_EQ(GetCgPictureId(l.backgroundId % 100, s.page), l.backgroundId) << i;
+        pagePictures.insert(l.backgroundId);
+      }
       if (l.spriteCharacter != SCRIPT_NO_CHARACTER)
         EXPECT_NE(SetSpeakerPicture(l.spriteCharacter, l.spritePose), 0) << i;
     }
-    int32_t lastEvent = 0;
+    if (chapter) {
+      for (int32_t scene = 10; GetCgPictureId(scene, s.page) != 0; scene += 10)
+        EXPECT_EQ(pagePictures.count(100 * s.page + scene), 1u) << scene;
+    }
+
+    // Commands: offered ids; one story match in a chapter, the music
+    // changing on the line after it; the closing event on the last line.
+    int matches = 0;
+    int32_t matchMusic = -1;
+    int32_t closing = 0;
     for (int r = 0; r < ScriptRecordCount; ++r) {
       const ScriptCommandRecord& c = ScriptCommands[r];
       EXPECT_TRUE(c.musicId >= 1 && c.musicId <= 32) << r;
@@ -232,13 +314,45 @@ TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
       EXPECT_TRUE(c.effectId >= 0 && c.effectId <= 8) << r;
       EXPECT_TRUE(c.flashPicture >= 0 && c.flashPicture <= 19) << r;
       EXPECT_TRUE(c.wipeId >= 0 && c.wipeId <= 3) << r;
-      if (c.eventId != 0) {
+      if (c.wipeId >= 1) {
+        CurrentPictureKind = c.wipePictureKind;
+        EXPECT_TRUE(c.wipePicture >= 1 && c.wipePicture <= 99) << r;
+        EXPECT_NE(GetPicture(c.wipePicture), 0) << r;
+      }
+      if (c.speakerCharacter >= 1 && c.speakerCharacter != SCRIPT_NO_CHARACTER)
+        EXPECT_NE(SetSpeakerPicture(c.speakerCharacter, 1), 0) << r;
+      if (matchMusic >= 0 && c.lineIndex == ScriptCommands[r - 1].lineIndex + 1) {
+        EXPECT_NE(c.musicId, matchMusic) << "the match's music would play on";
+        matchMusic = -1;
+      }
+      if (c.eventId == EVENT_STORY_MATCH) {
+        ++matches;
+        matchMusic = c.musicId;
+        EXPECT_LT(c.lineIndex, ScriptEndTextLine - 5) << "an aftermath follows the match";
+      } else if (c.eventId != 0) {
         EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);  // the event closes the script
-        lastEvent = c.eventId;
+        closing = c.eventId;
       }
     }
-    EXPECT_EQ(lastEvent, s.lastEvent);
+    EXPECT_EQ(matches, chapter ? 1 : 0);
+    EXPECT_EQ(matchMusic, -1) << "no line with a record follows the match";
+    EXPECT_EQ(closing, s.closingEvent);
+    narratorNamed = narratorNamed || [] {
+      for (int r = 0; r < ScriptRecordCount; ++r) {
+        const int32_t line = ScriptCommands[r].lineIndex;
+        if (ScriptCommands[r].speakerCharacter >= 1 && line >= 0 && line < kScriptLineCapacity &&
+            ScriptLines[line].spriteCharacter == SCRIPT_NO_CHARACTER)
+          return true;
+      }
+      return false;
+    }();
   }
+  // Between them the scripts use every command the story has; the one
+  // sprite slide a run allows comes once.
+  for (const char* key : {"bgse", "wi", "wh", "fe", "ef", "qa", "se", "jp", "mv"})
+    EXPECT_EQ(keysUsed.count(key), 1u) << key;
+  EXPECT_EQ(moves, 1);
+  EXPECT_TRUE(narratorNamed) << "a narrated line names its unseen speaker";
 }
 
 TEST_F(ScriptSceneTest, AClosedWindowEndsTheSceneAndTheMatchWait) {
