@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "frame/free_match_setup.h"
@@ -18,6 +19,8 @@
 #include "platform/kit.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
+#include "story/script_state.h"
+#include "story/script_window.h"
 #include "story/shop.h"
 #include "support/golden_picture.h"
 #include "support/headless.h"
@@ -117,6 +120,25 @@ void ExtrasSceneTest::Tap(int key, const FrameFn& frame) {
   Step(frame);
   headless::ReleaseKey(key);
   Step(frame);
+}
+
+void ExtrasSceneTest::StartStoryGame() {
+  StartGameIn(ExtrasFolder{});
+  ScriptPlayer = ScriptPlayerRecord{};
+  ScriptPlayerState = ScriptPlayerScreenState{};
+  ScriptStaging = ScriptStagingRecord{};
+  ScriptDialog = ScriptDialogRecord{};
+  ScriptMoveDone = 0;
+  ScriptQuakeCount = 0;
+  EventReplayMode = 0;
+  SetSpecialEpisodeCopies(0);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 bool ExtrasSceneTest::TitleFrame() { return RunTitleLoopFrame(); }

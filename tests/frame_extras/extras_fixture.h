@@ -39,6 +39,11 @@ class ExtrasSceneTest : public ::testing::Test {
   static bool SetupFrame();
   static bool GalleryStep();
 
+  // The game started over the shipped folder with the script engine's
+  // records (player, staging, dialog, run-wide animation values, replay
+  // and episode values) back at their start: the story's scene tests.
+  void StartStoryGame();
+
   std::string folder_;
   bool running_ = false;
 };
@@ -47,3 +52,6 @@ class ExtrasSceneTest : public ::testing::Test {
 // tests/frame_extras/golden) within a tolerance; with HZ_UPDATE_GOLDEN=1 in
 // the environment the golden picture is written instead.
 void ExpectScreenMatchesGolden(const std::string& name);
+
+// The whole file as bytes ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);

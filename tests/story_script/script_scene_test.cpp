@@ -30,16 +30,7 @@ namespace {
 
 class ScriptSceneTest : public ExtrasSceneTest {
  protected:
-  void SetUp() override {
-    StartGameIn(ExtrasFolder{});
-    ScriptPlayer = ScriptPlayerRecord{};
-    ScriptPlayerState = ScriptPlayerScreenState{};
-    ScriptStaging = ScriptStagingRecord{};
-    ScriptMoveDone = 0;
-    ScriptQuakeCount = 0;
-    EventReplayMode = 0;
-    SetSpecialEpisodeCopies(0);
-  }
+  void SetUp() override { StartStoryGame(); }
 
   // Lays the script out under DAT\ (UTF-8 here, Shift-JIS once compiled),
   // opens it the way every opener does and starts playback.
@@ -74,12 +65,7 @@ class ScriptSceneTest : public ExtrasSceneTest {
   }
 };
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Slurp(const std::filesystem::path& p) { return ReadWholeFile(p.string()); }
 
 }  // namespace
 

@@ -51,25 +51,12 @@ constexpr std::array<std::array<int32_t, 3>, 10> kStageSeats = {{
 }};
 bool FourSeats(int32_t c) { return c == 2 || c == 4 || c == 8; }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Slurp(const fs::path& p) { return ReadWholeFile(p.string()); }
 
 class StoryRoadTest : public ExtrasSceneTest {
  protected:
   void SetUp() override {
-    StartGameIn(ExtrasFolder{});
-    ScriptPlayer = ScriptPlayerRecord{};
-    ScriptPlayerState = ScriptPlayerScreenState{};
-    ScriptStaging = ScriptStagingRecord{};
-    ScriptDialog = ScriptDialogRecord{};
-    ScriptMoveDone = 0;
-    ScriptQuakeCount = 0;
-    EventReplayMode = 0;
-    SetSpecialEpisodeCopies(0);
+    StartStoryGame();
     ResetHubState();
     ResetStandings();
     MatchItemState = {};

@@ -72,22 +72,12 @@ constexpr int kSettingsBackX = 750, kSettingsBackY = 585;
 int SlotX(int n) { return n <= 4 ? 200 : 600; }
 int SlotY(int n) { return 96 + 126 * ((n - 1) % 4) + 60; }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Slurp(const fs::path& p) { return ReadWholeFile(p.string()); }
 
 class ScriptWindowTest : public ExtrasSceneTest {
  protected:
   void SetUp() override {
-    StartGameIn(ExtrasFolder{});
-    ScriptPlayer = ScriptPlayerRecord{};
-    ScriptPlayerState = ScriptPlayerScreenState{};
-    ScriptStaging = ScriptStagingRecord{};
-    ScriptDialog = ScriptDialogRecord{};
-    ScriptDialog.dialogBack = 0;
+    StartStoryGame();
     ClearSaveSlots();
     g_steps.clear();
     ScriptWindowFrameHook = HookStep;
