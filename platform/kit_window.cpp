@@ -13,9 +13,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include <sched.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -41,6 +41,10 @@ struct KitWindowState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_GameController* pad = nullptr;
+  // The back screen as last handed to the renderer: a frame drawn the same
+  // as the one before is neither converted, uploaded nor presented again.
+  std::vector<uint16_t> shown;            // empty: nothing shown yet
+  bool windowNeedsFrame = true;           // exposed, resized or switched mode: present whatever was drawn
   // Clock: real time since start-up, or virtual time in 1/60 ms steps
   // (a frame is exactly 1000 steps, so 60 frames are exactly one second).
   double startMs = 0;                     // monotonic clock at start-up
@@ -134,6 +138,13 @@ void HandleEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: g_win.closed = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          g_win.windowNeedsFrame = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: g_win.windowNeedsFrame = true; break;
       case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (g_win.pad && !SDL_GameControllerGetAttached(g_win.pad)) {
@@ -169,6 +180,9 @@ void DestroyWindow() {
   g_win.texture = nullptr;
   g_win.renderer = nullptr;
   g_win.window = nullptr;
+  g_win.shown.clear();
+  g_win.shown.shrink_to_fit();
+  g_win.windowNeedsFrame = true;
 }
 
 int OpenWindow() {
@@ -199,6 +213,31 @@ int OpenWindow() {
   return 0;
 }
 
+// Sleeps to a point of the monotonic clock (ms since start-up) without
+// spinning; the kernel's timer wakes the thread within a fraction of a ms.
+void SleepUntil(double realMs) {
+  const double at = g_win.startMs + realMs;
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(at / 1000.0);
+  ts.tv_nsec = static_cast<long>((at - static_cast<double>(ts.tv_sec) * 1000.0) * 1e6);
+  if (ts.tv_nsec >= 1000000000L) { ts.tv_sec += 1; ts.tv_nsec -= 1000000000L; }
+  if (ts.tv_nsec < 0) ts.tv_nsec = 0;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+// True when the back screen differs from what the window last showed (or
+// the window asks for a frame); the copy is kept for the next comparison.
+bool BackScreenChanged() {
+  constexpr size_t kPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
+  if (!g_win.windowNeedsFrame && g_win.shown.size() == kPixels &&
+      std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) == 0)
+    return false;
+  g_win.shown.assign(g_draw.screen, g_draw.screen + kPixels);
+  g_win.windowNeedsFrame = false;
+  return true;
+}
+
 void RenderBackScreen() {
   SDL_UpdateTexture(g_win.texture, nullptr, g_draw.screen, KIT_SCREEN_WIDTH * 2);
   SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
@@ -221,6 +260,7 @@ int SetScreenMode(int width, int height, int colorBits, int) {
 
 int ChangeWindowMode(int windowed) {
   g_win.windowed = windowed ? 1 : 0;
+  g_win.windowNeedsFrame = true;
   if (g_win.window) SDL_SetWindowFullscreen(g_win.window, g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   return 0;
 }
@@ -338,18 +378,16 @@ int PresentFrame() {
     HandleEvents();
     return 0;
   }
-  RenderBackScreen();
-  SDL_RenderPresent(g_win.renderer);
+  if (BackScreenChanged()) {
+    RenderBackScreen();
+    SDL_RenderPresent(g_win.renderer);
+  }
   // 60 frames a second whatever the display; a late frame restarts the cadence.
   const double period = 1000.0 / 60.0;
-  double now = RealMs();
+  const double now = RealMs();
   if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
   g_win.nextFrameMs += period;
-  while ((now = RealMs()) < g_win.nextFrameMs) {
-    const double left = g_win.nextFrameMs - now;
-    if (left > 2) SDL_Delay(static_cast<Uint32>(left - 1));
-    else sched_yield();
-  }
+  if (now < g_win.nextFrameMs) SleepUntil(g_win.nextFrameMs);
   HandleEvents();
   return 0;
 }

@@ -1,0 +1,194 @@
+// Processor time of the game in a real window on a virtual display (Xvfb):
+// a stretch at the title and one at a watch-mode two-seat table, each in a
+// fresh process, printed as the process's processor time (every thread,
+// user and system) per second of play. Beside it, the headless cost of the
+// same frames: what the game itself spends drawing, without presenting.
+//
+//   bench_window [seconds] [game folder]   default 20 s and the build's
+//                                          game folder; runs use a scratch copy
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "frame/later_placeholders.h"
+#include "frame/startup.h"
+#include "frame/title_menus.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "rules/random_wall.h"
+
+extern char** environ;
+
+namespace {
+
+// <chrono> does not compile under the Shift-JIS execution character set.
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void StartWatchMatch() {
+  SeedGameRandom(21);
+  SeedKitRandom(21);
+  InstallMatchHooks();
+  BroadcastSeatMode(SEAT_MODE_TWO);
+  BroadcastSeatCharacter(1, 1);
+  BroadcastSeatCharacter(6, 2);
+  gMatchProgress.watchMode = MATCH_WATCH_MODE;
+  MatchSubState = MATCH_START_TWO_SEAT;
+  SceneId = SCENE_MATCH;
+}
+
+// One frame (or one match step) of the scene; a finished match starts again.
+void Step(bool table) {
+  if (!table) {
+    RunTitleLoopFrame();
+    return;
+  }
+  if (SceneId != SCENE_MATCH || MatchSubState == MATCH_FINAL_STANDINGS) StartWatchMatch();
+  RunMatchScene();
+}
+
+// Window: processor % of one core over `seconds` of play after a second of
+// settling. Headless: processor ms per frame over as many frames as the
+// window run presented (at least 300).
+int RunChild(const char* mode, bool headless, const char* folder, double seconds, const char* resultFile) {
+  const bool table = std::strcmp(mode, "table") == 0;
+  SetHeadlessMode(headless ? 1 : 0);
+  SetGameFolder(folder);
+  if (StartUpGame() != 0) return 1;
+  if (table) StartWatchMatch();
+  double result;
+  if (!headless) {
+    const double settle = Seconds(CLOCK_MONOTONIC) + 1.0;
+    while (Seconds(CLOCK_MONOTONIC) < settle) Step(table);
+    const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    while (Seconds(CLOCK_MONOTONIC) - wall0 < seconds) Step(table);
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    result = 100.0 * cpu / wall;
+  } else {
+    for (int i = 0; i < 60; ++i) Step(table);
+    const int frames = 600;
+    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int i = 0; i < frames; ++i) Step(table);
+    result = 1000.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / frames;
+  }
+  ShutDownGame();
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%.4f\n", result);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+bool RunMeasured(const std::string& self, const char* mode, const char* where, const std::string& folder,
+                 double seconds, double& out) {
+  const std::string result = folder + "/window-bench.txt";
+  std::filesystem::remove(result);
+  char secondsText[32];
+  std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);
+  std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
+                             const_cast<char*>(mode), const_cast<char*>(where),
+                             const_cast<char*>(folder.c_str()), secondsText,
+                             const_cast<char*>(result.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return false;
+  const bool ok = std::fscanf(f, "%lf", &out) == 1;
+  std::fclose(f);
+  return ok;
+}
+
+// A private X server; its display number comes back through a pipe.
+pid_t StartXvfb(std::string& display) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    char fd[16];
+    std::snprintf(fd, sizeof fd, "%d", fds[1]);
+    freopen("/dev/null", "w", stderr);   // the server's start-up chatter
+    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[32] = {};
+  const ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+  close(fds[0]);
+  if (n <= 0) {
+    if (pid > 0) kill(pid, SIGTERM);
+    return -1;
+  }
+  char name[40];
+  std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
+  display = name;
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 7 && std::strcmp(argv[1], "--child") == 0)
+    return RunChild(argv[2], std::strcmp(argv[3], "headless") == 0, argv[4], std::atof(argv[5]), argv[6]);
+
+  namespace fs = std::filesystem;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+  const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return 1;
+  }
+  const std::string folder = (fs::temp_directory_path() / "hzbench-window").string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+  const std::string self = fs::canonical("/proc/self/exe").string();
+
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0) {
+    std::printf("no Xvfb: the real-window figures need a virtual display\n");
+    return 1;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+
+  std::printf("processor time in a real window (Xvfb %s), %.0f s per scene, every thread of the process\n",
+              display.c_str(), seconds);
+  const struct { const char* mode; const char* name; double target; } scenes[] = {
+      {"title", "title", 15.0}, {"table", "watch-mode table", 25.0}};
+  int failed = 0;
+  for (const auto& s : scenes) {
+    double percent = 0, frameMs = 0;
+    if (!RunMeasured(self, s.mode, "window", folder, seconds, percent) ||
+        !RunMeasured(self, s.mode, "headless", folder, seconds, frameMs)) {
+      std::printf("  %-17s a run failed\n", s.name);
+      ++failed;
+      continue;
+    }
+    std::printf("  %-17s %5.1f %% of one core (target at most %.0f %%: %s); headless frame %.3f ms = %.1f %% "
+                "at 60 frames a second\n",
+                s.name, percent, s.target, percent <= s.target ? "met" : "MISSED", frameMs, frameMs * 6.0);
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  fs::remove_all(folder);
+  return failed == 0 ? 0 : 1;
+}
