@@ -34,6 +34,7 @@
 #include "rules/game/exhaustive_draw.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"
+#include "watch_match.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ double NowSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-void SetUpMatch(uint32_t seed) {
-  SeedGameRandom(seed);
-  SeedKitRandom(seed);
-  ResetAllMatchState();
-  ResetMatchPlayState();
-  InstallMatchHooks();
-  BroadcastSeatMode(SEAT_MODE_TWO);
-  BroadcastSeatCharacter(1, 1);
-  BroadcastSeatCharacter(6, 2);
-  gMatchProgress.watchMode = MATCH_WATCH_MODE;
-  MatchSubState = MATCH_START_TWO_SEAT;
-  SceneId = SCENE_MATCH;
 }
 
 void SetUpFourSeatMatch(uint32_t seed) {
@@ -80,7 +67,7 @@ int PlayMatch(uint32_t seed, bool fourSeats) {
   if (fourSeats) {
     SetUpFourSeatMatch(seed);
   } else {
-    SetUpMatch(seed);
+    StartWatchMatch(seed);
   }
   const int32_t newHand = fourSeats ? MATCH_NEW_HAND_FOUR_SEAT : MATCH_NEW_HAND_TWO_SEAT;
   int hands = 0;
@@ -133,7 +120,7 @@ void BusiestFourSeatTable() {
 }
 
 void BusiestTable() {
-  SetUpMatch(5);
+  StartWatchMatch(5);
   for (int step = 0; step < 20 && MatchSubState != MATCH_PLAY_TWO_SEAT; ++step) RunMatchScene();
   for (int seat = 1; seat <= 2; ++seat) {
     for (int k = 1; k <= 17; ++k) gTableRivers.twoSeat[seat][k] = 1 + (k * 7 + seat) % 9 + 10 * (k % 3);

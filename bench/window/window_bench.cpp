@@ -23,11 +23,9 @@
 #include "frame/later_placeholders.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
-#include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/match_state.h"
-#include "rules/random_wall.h"
+#include "watch_match.h"
 
 extern char** environ;
 
@@ -40,25 +38,13 @@ double Seconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void StartWatchMatch() {
-  SeedGameRandom(21);
-  SeedKitRandom(21);
-  InstallMatchHooks();
-  BroadcastSeatMode(SEAT_MODE_TWO);
-  BroadcastSeatCharacter(1, 1);
-  BroadcastSeatCharacter(6, 2);
-  gMatchProgress.watchMode = MATCH_WATCH_MODE;
-  MatchSubState = MATCH_START_TWO_SEAT;
-  SceneId = SCENE_MATCH;
-}
-
 // One frame (or one match step) of the scene; a finished match starts again.
 void Step(bool table) {
   if (!table) {
     RunTitleLoopFrame();
     return;
   }
-  if (SceneId != SCENE_MATCH || MatchSubState == MATCH_FINAL_STANDINGS) StartWatchMatch();
+  if (SceneId != SCENE_MATCH || MatchSubState == MATCH_FINAL_STANDINGS) StartWatchMatch(21);
   RunMatchScene();
 }
 
@@ -70,7 +56,7 @@ int RunChild(const char* mode, bool headless, const char* folder, double seconds
   SetHeadlessMode(headless ? 1 : 0);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
-  if (table) StartWatchMatch();
+  if (table) StartWatchMatch(21);
   double result;
   if (!headless) {
     const double settle = Seconds(CLOCK_MONOTONIC) + 1.0;
