@@ -63,7 +63,7 @@ TEST_P(LessonScriptTest, PlaysEveryPageOfItsChapterAndReturnsToTheSelect) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonScriptTest, testing::Range(14, 15),
+INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonScriptTest, testing::Range(14, 22),
                          [](const testing::TestParamInfo<int32_t>& info) {
                            return "Chapter" + std::to_string(info.param - 12);
                          });
