@@ -115,3 +115,28 @@ TEST_F(EndTest, RevealedRowsKeepOnlyTheirOwnHandAndLookRight) {
   DrawExhaustiveDrawScreen();
   EXPECT_TRUE(ScreenMatchesGolden("exhaustive_draw"));
 }
+
+// The four-seat draw screen: four revealed rows, one of them with a kan's
+// four tiles, two seats tenpai.
+TEST_F(EndTest, FourSeatDrawScreenWithAKanMatchesItsGoldenPicture) {
+  SetUpTable(SEAT_MODE_FOUR, {24000, 24000, 24000, 24000}, 2);
+  TilesFaceUp = 1;
+  const std::array<TileCode, 16> noMelds{};
+  std::array<TileCode, 16> kanAndPon{};
+  for (int k = 0; k < 4; ++k) kanAndPon[k] = 35;
+  kanAndPon[4] = kanAndPon[5] = kanAndPon[6] = 7;
+  const std::array<TileCode, 13> hands[4] = {
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 21, 21, 33, 33},
+      {12, 13, 14, 22, 23, 24, 0, 0, 0, 0, 0, 0, 0},
+      {11, 11, 15, 17, 19, 25, 26, 29, 31, 37, 39, 41, 43},
+      {2, 3, 4, 14, 15, 16, 24, 25, 26, 27, 28, 39, 39},
+  };
+  FillRevealedRow(1, hands[0].data(), 12, noMelds);
+  FillRevealedRow(2, hands[1].data(), 6, kanAndPon);
+  FillRevealedRow(3, hands[2].data(), 12, noMelds);
+  FillRevealedRow(4, hands[3].data(), 12, noMelds);
+  SetDrawTenpaiFlag(1, 1);
+  SetDrawTenpaiFlag(4, 1);
+  DrawExhaustiveDrawScreen();
+  EXPECT_TRUE(ScreenMatchesGolden("exhaustive_draw_four_seats"));
+}

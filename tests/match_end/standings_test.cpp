@@ -3,6 +3,7 @@
 #include <array>
 
 #include "end_fixture.h"
+#include "golden.h"
 #include "frame/frame_state.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
@@ -145,5 +146,32 @@ TEST_F(EndTest, WonMatchSettlesMoneyBySeatOnesFinalScore) {
     if (c.scene == SCENE_MOVIE) {
       EXPECT_EQ(MovieSceneMode, MOVIE_RESUME_SCRIPT) << c.name;
     }
+  }
+}
+
+// The four-seat standings drawn: a match won through seat 2's first place,
+// and one under the special-copy rule whose opposing side went bust.
+TEST_F(EndTest, FourSeatStandingsMatchTheirGoldenPictures) {
+  struct Case {
+    const char* golden;
+    std::array<int32_t, 4> scores;
+    uint8_t specialCopies;
+    SideInts sideTotals;
+  };
+  const Case cases[] = {
+      {"standings_four_seat_partner_first", {10000, 40000, 30000, 16000}, 0, {0, 50000, 46000}},
+      {"standings_four_seat_bust", {30000, 28000, 2000, -4000}, 1, {0, 58000, -2000}},
+  };
+  for (const Case& c : cases) {
+    ResetMatchEnd();
+    SetUpTable(SEAT_MODE_FOUR, {c.scores[0], c.scores[1], c.scores[2], c.scores[3]}, 1);
+    for (int32_t seat = 1; seat <= 4; ++seat) SplitScoreDigits(seat);
+    BroadcastSpecialCopyRule(c.specialCopies);
+    gSideTotals.Broadcast(c.sideTotals);
+    ComputeFourSeatPlaces();
+    ClearDrawTarget();
+    DrawStandingsFourSeat();
+    EXPECT_EQ(gStandings.won, 1) << c.golden;
+    EXPECT_TRUE(ScreenMatchesGolden(c.golden)) << c.golden;
   }
 }

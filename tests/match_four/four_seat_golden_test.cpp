@@ -39,3 +39,39 @@ TEST_F(MatchTest, FourSeatTableMidHandMatchesItsGoldenPicture) {
   EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_four/golden/mid_hand.png", 2, {24, 5},
                                     "four_seat_golden_mid_hand"));
 }
+
+namespace {
+
+struct TablePictureCase {
+  const char* golden;
+  bool watch;
+  int32_t storyChapter;  // 8 plays with the special copies
+  bool fog;
+  int seatTwoDiscards;   // play on until seat 2 has discarded this often
+};
+
+}  // namespace
+
+// The table at the deal (seat 1's hand shown, the others hidden); under the
+// special-copy rule (gauges, special copies, the dead wall); and with the fog
+// over the top river, set directly, after seat 2's third discard.
+TEST_F(MatchTest, FourSeatTablePicturesMatchTheirGoldens) {
+  const TablePictureCase cases[] = {
+      {"deal", false, 0, false, 0},
+      {"special_copies", true, 8, false, 4},
+      {"fog", true, 0, true, 3},
+  };
+  for (const TablePictureCase& c : cases) {
+    SetUpFourSeatMatch(12, c.watch);
+    gMatchProgress.storyChapter = c.storyChapter;
+    ASSERT_GE(StepFourSeatUntil({MATCH_PLAY_FOUR_SEAT}, 50), 0) << c.golden;
+    gFourSeat.riverFog = c.fog ? 1 : 0;
+    for (int step = 0; step < 2000 && gTableRivers.fourSeatCount[2] < c.seatTwoDiscards; ++step) StepFourSeat();
+    ASSERT_EQ(MatchSubState, MATCH_PLAY_FOUR_SEAT) << c.golden;
+    ClearDrawTarget();
+    DrawFourSeatTable();
+    EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_four/golden/" + c.golden + ".png", 2,
+                                      {24, 5}, std::string("four_seat_golden_") + c.golden))
+        << c.golden;
+  }
+}
