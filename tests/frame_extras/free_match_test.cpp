@@ -2,6 +2,7 @@
 // the hand-over to the match scene.
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "frame/frame_state.h"
 #include "frame/later_placeholders.h"
 #include "frame/save_slots.h"
+#include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "netplay/net_setup.h"
 #include "platform/kit.h"
@@ -319,3 +321,42 @@ TEST_F(FreeMatchTest, GoldenCharacterGrid) {
 }
 
 }  // namespace
+
+// Play, four seats, four picks and yes: the four-seat match starts from the
+// title and reaches its table with seat 1's hand face up and the others' hidden.
+TEST_F(FreeMatchTest, FreeFourSeatMatchFromTheTitleReachesTheTableWithSeatOnesHandShown) {
+  StartGameIn({});
+  BeginFreeMatchSetup();
+  Step(SetupFrame);
+  Click(150, 220, SetupFrame);  // play
+  Click(350, 270, SetupFrame);  // four seats
+  ASSERT_EQ(FreeMatchSetup.seatOption, FREE_SEATS_FOUR);
+  Click(150, 420, SetupFrame);  // start
+  EXPECT_FALSE(Step(SetupFrame));
+  FreeMatchSetup.gridSetupMode = 0;
+  ASSERT_EQ(MenuPageId, MENU_CHARACTER_GRID);
+  ASSERT_EQ(FreeMatchSetup.gridSeatCount, FREE_SEATS_FOUR);
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  Step(TitleFrame);
+  for (const SlotPoint& p : {kSlot1, kSlot2, kSlot4, kSlot5}) Pick(p);
+  ASSERT_EQ(FreeMatchSetup.picksComplete, 1);
+  Click(kYesX, kYesY, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  ASSERT_EQ(MatchSubState, MATCH_START_FOUR_SEAT);
+
+  for (int step = 0; step < 200 && MatchSubState != MATCH_PLAY_FOUR_SEAT; ++step) RunMatchScene();
+  ASSERT_EQ(MatchSubState, MATCH_PLAY_FOUR_SEAT);
+  EXPECT_EQ(gFourSeat.faceUp, (SeatBytes{0, 1, 0, 0, 0}));
+  auto handRow = [] {
+    ClearDrawTarget();
+    DrawFourSeatTable();
+    std::vector<uint16_t> px;
+    for (int y = 545; y < 593; ++y)
+      for (int x = 52; x < 52 + 13 * 34; ++x) px.push_back(headless::Pixel(x, y));
+    return px;
+  };
+  const std::vector<uint16_t> shown = handRow();
+  gFourSeat.faceUp[1] = 0;
+  EXPECT_NE(shown, handRow()) << "seat 1's tiles are drawn face up, not as backs";
+  gFourSeat.faceUp[1] = 1;
+}

@@ -275,3 +275,79 @@ TEST_F(FourSeatInputTest, AnAddedKanRobbedByAComputerSeatIsPaidByTheDeclarer) {
   EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 0);
   EXPECT_EQ(gRoundResult.discarderSeat, 1);
 }
+
+// Seat 1 holds a pair (or three) of white dragons; seat 2 throws its lone
+// white dragon after seat 1's first discard. By its buttons seat 1 wins on
+// that discard, wins on its own drawn dragon, or calls a kan on the discard.
+TEST_F(FourSeatInputTest, RonTsumoAndKanOnADiscardByTheirButtons) {
+  struct Case {
+    const char* name;
+    std::vector<TileCode> hand;
+    std::vector<TileCode> draws;
+    std::function<void()> play;
+    std::function<void()> check;
+  };
+  const std::vector<TileCode> pairs = {39, 39, 1, 2, 3, 11, 12, 13, 21, 22, 23, 5, 5};
+  auto discardDrawnThenWaitForTheDragon = [] {
+    script::PointAt(575, kFourSeatHandY);
+    script::PressReturn();
+  };
+  const Case cases[] = {
+      {"ron on seat 2's dragon", pairs, {37, 9},
+       [&] {
+         discardDrawnThenWaitForTheDragon();
+         ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+         script::PointAt(747, 420);
+         script::PressReturn();
+       },
+       [] {
+         EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 1);
+         EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 0);
+         EXPECT_EQ(gRoundResult.discarderSeat, 2);
+       }},
+      {"tsumo on the drawn dragon", pairs, {39},
+       [] {
+         script::PointAt(755, 530);
+         script::PressReturn();
+       },
+       [] {
+         EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 1);
+         EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 1);
+       }},
+      {"kan on seat 2's dragon", {39, 39, 39, 1, 2, 3, 11, 12, 13, 21, 22, 23, 5}, {37, 9},
+       [&] {
+         discardDrawnThenWaitForTheDragon();
+         ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+         script::PointAt(747, 540);
+         script::PressReturn();
+         script::PointAt(58 + 34 * 10 + 18, kFourSeatHandY);  // the first dragon after sorting
+         script::PressReturn();
+         script::Idle(3);
+         script::Then([] {
+           if (gRoundRecord.kansMade == 0) headless::RequestClose();
+         });
+       },
+       [] {
+         EXPECT_EQ(Melds(1), 1);
+         EXPECT_EQ(gMelds.tiles[1][1][1], 39);
+         EXPECT_EQ(gMelds.tiles[1][1][4], 39);
+         EXPECT_EQ(gRoundRecord.kansMade, 1);
+         EXPECT_EQ(Acting(), 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    problems_.clear();
+    SetUpFourSeatMatch(23, false);
+    ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+    RigFourSeatHand({c.hand, kNumbersTwo, kNumbersThree, kNumbersFour}, c.draws, 1);
+    script::Clear();
+    ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+    c.play();
+    const bool kan = c.hand[2] == 39;
+    ASSERT_TRUE(StepUntil([&] { return kan ? gRoundRecord.kansMade == 1 : MatchSubState == MATCH_HAND_WON; }, 400))
+        << (problems_.empty() ? "" : problems_.front());
+    c.check();
+    headless::ReleaseKey(KEY_RETURN);
+  }
+}
