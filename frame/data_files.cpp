@@ -194,7 +194,9 @@ int FinishDataFileWrite(DataFileWriter& w) {
   if (!w.file) return -1;
   FILE* f = static_cast<FILE*>(w.file);
   if (std::fflush(f) != 0 || std::ferror(f)) w.failed = true;
-  if (!w.failed && fsync(fileno(f)) != 0) w.failed = true;
+  // A stream the kit wraps (the tests' full disk) has no descriptor; it
+  // reaches the disk when it is closed.
+  if (!w.failed && fileno(f) >= 0 && fsync(fileno(f)) != 0) w.failed = true;
   if (std::fclose(f) != 0) w.failed = true;
   w.file = nullptr;
   if (!w.failed && RenameGameFile(w.tempPath, w.path) == 0) {

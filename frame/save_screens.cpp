@@ -8,6 +8,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"
 #include "rules/score_digits.h"
@@ -109,8 +110,7 @@ bool SaveProgressScreenFrame() {
   }
   int32_t id = in.hoveredButton;
   if (id >= 3 && id <= 6) {
-    StoreProgressSlot(id - 2);
-    WriteSaveIniFile();
+    if (SaveProgressSlot(id - 2) != 0) ShowSaveFailedNotice();
   }
   in.hoveredButton = 0;
   in.event = INPUT_NONE;

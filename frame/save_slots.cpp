@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -126,26 +127,22 @@ void SlotThumbnailPath(int32_t n, char* out, int size) {
 
 namespace {
 
-// The story's save captures the screen to one file just before the slot is
-// chosen; the slot keeps its own copy of it.
-void KeepSlotThumbnail(int32_t n) {
+// Writes the picture the story's save captured just before the slot was
+// chosen ("DAT\\Save.bmp") to `path`. No capture, no picture: 0 and nothing
+// written; -1 when the picture could not be written (nothing changed).
+int CopyCapture(const char* path, bool* copied) {
+  *copied = false;
   std::vector<unsigned char> picture;
-  if (ReadWholeGameFile("DAT\\Save.bmp", picture) != 0 || picture.empty()) return;
-  char path[32];
-  SlotThumbnailPath(n, path, sizeof path);
+  if (ReadWholeGameFile("DAT\\Save.bmp", picture) != 0 || picture.empty()) return 0;
   DataFileWriter w;
-  if (!BeginDataFileWrite(w, path)) return;
+  if (!BeginDataFileWrite(w, path)) return -1;
   WriteDataBytes(w, picture.data(), picture.size());
-  if (FinishDataFileWrite(w) == 0) ++SlotThumbnailVersion[n];
+  if (FinishDataFileWrite(w) != 0) return -1;
+  *copied = true;
+  return 0;
 }
 
-}  // namespace
-
-void StoreSaveDateSlot(int32_t n) {
-  if (n < 1 || n > 8) {
-    WriteLog("save: in-story slot %d does not exist", static_cast<int>(n));
-    return;
-  }
+void StoreSaveDateRecord(int32_t n) {
   SaveSlot& s = SaveSlotTable[n];
   const SaveSlot& live = StoryProgress;
   s.slot = n;
@@ -161,7 +158,22 @@ void StoreSaveDateSlot(int32_t n) {
   s.items[SLOT_MODE_BYTE] = live.items[SLOT_MODE_BYTE];
   // Each slot keeps the text of its own save, so its panel can show it.
   CopyWholeCharacters(s.caption, sizeof s.caption, SaveCaptionText);
-  KeepSlotThumbnail(n);
+}
+
+}  // namespace
+
+int StoreSaveDateSlot(int32_t n) {
+  if (n < 1 || n > 8) {
+    WriteLog("save: in-story slot %d does not exist", static_cast<int>(n));
+    return -1;
+  }
+  StoreSaveDateRecord(n);
+  char path[32];
+  SlotThumbnailPath(n, path, sizeof path);
+  bool copied = false;
+  if (CopyCapture(path, &copied) != 0) return -1;
+  if (copied) ++SlotThumbnailVersion[n];
+  return 0;
 }
 
 void StoreProgressSlot(int32_t n) {
@@ -174,6 +186,43 @@ void StoreProgressSlot(int32_t n) {
   s.money = StoryProgress.money;
   CopyProgressToSlot(n + 10);
   s.items[SLOT_MODE_BYTE] = StoryProgress.items[SLOT_MODE_BYTE];
+}
+
+int SaveProgressSlot(int32_t n) {
+  if (n < 1 || n > 4) return -1;
+  const SaveSlot before = SaveSlotTable[n + 10];
+  StoreProgressSlot(n);
+  if (WriteSaveIniFile() == 0) return 0;
+  SaveSlotTable[n + 10] = before;
+  return -1;
+}
+
+// The picture is written first, beside the slot's own, then the slot's
+// line; only then does the new picture replace the old one. A failure of
+// either leaves the slot, its line and its picture as they were.
+int SaveInStorySlot(int32_t n) {
+  if (n < 1 || n > 8) return -1;
+  char path[32];
+  SlotThumbnailPath(n, path, sizeof path);
+  const std::string fresh = std::string(path) + ".new";
+  bool copied = false;
+  if (CopyCapture(fresh.c_str(), &copied) != 0) return -1;
+  const SaveSlot before = SaveSlotTable[n];
+  StoreSaveDateRecord(n);
+  if (WriteSaveDateFile() != 0) {
+    SaveSlotTable[n] = before;
+    std::string disk;
+    if (copied && MapGamePath(fresh.c_str(), 0, disk) == 0) std::remove(disk.c_str());
+    return -1;
+  }
+  if (copied) {
+    if (RenameGameFile(fresh.c_str(), path) == 0) {
+      ++SlotThumbnailVersion[n];
+    } else {
+      WriteLog("save: the picture of in-story slot %d could not be replaced", static_cast<int>(n));
+    }
+  }
+  return 0;
 }
 
 void LoadProgressSlot() {

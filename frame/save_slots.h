@@ -68,8 +68,15 @@ void SetStoryChapter(int32_t chapter);  // all copies
 
 // Storing and loading
 void CopyProgressToSlot(int record);
-void StoreSaveDateSlot(int32_t n);   // in-story slot 1..8
+// In-story slot 1..8 from the live progress, with the screen captured for
+// it; -1 when the slot does not exist or its picture could not be written.
+int StoreSaveDateSlot(int32_t n);
 void StoreProgressSlot(int32_t n);   // progress slot 1..4
+// A save as the screens make it: the slot is stored and its file written;
+// when anything could not be written the slot, its file and its picture are
+// all as they were, and -1 is returned.
+int SaveProgressSlot(int32_t n);
+int SaveInStorySlot(int32_t n);
 void LoadProgressSlot();             // record SaveSlotLoadIndex into the live progress, then the story
 void SetSlotItemByte(int record, int k, uint8_t value);
 void SetSlotField(int record, int k, int32_t value);

@@ -14,6 +14,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"
 #include "story/script_window.h"
@@ -230,7 +231,7 @@ void HandleExtrasClick() {
         MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
         in.keyCursor = 0;
         in.hoveredButton = 0;
-        WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg");
+        if (WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg") != 0) ShowSaveFailedNotice();
         break;
       case 31:
       case 32:
@@ -385,7 +386,7 @@ void RunSoundSettingsScreen() {
   if (ApplyLevelClick(id)) {
     if (id >= 3 && id <= 12) in.hoveredButton = 0;
   } else if (id == 23) {
-    WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg");
+    if (WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg") != 0) ShowSaveFailedNotice();
     ScriptDialog.dialogBack = 1;
   }
   in.event = INPUT_NONE;

@@ -8,6 +8,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "match/match_state.h"
 #include "netplay/address_book.h"
 #include "netplay/net_transport.h"
@@ -297,7 +298,7 @@ void CloseNetSockets() {
 }
 
 void StartNetMatch() {
-  WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt");
+  if (WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt") != 0) ShowSaveFailedNotice();
   // The meeting's connections have done their work: from here on everything
   // travels by datagram.
   for (int32_t& tcp : NetConnection.tcp) {

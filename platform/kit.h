@@ -278,6 +278,7 @@ FILE* OpenGameFile(const char* gamePath, const char* mode);   // fopen through t
 int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out);  // 0
 int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames);  // entries, Shift-JIS, sorted
 int RenameGameFile(const char* from, const char* to);  // replaces the target
+int SetGameFileWriteLimit(long bytes);                 // tests: writes through OpenGameFile fail past this many bytes in all (-1: no limit)
 int KitReadFile(const char* gamePath, std::vector<unsigned char>& out);   // the kit's loaders read through this
 void SetKitFileReader(int (*reader)(const char* gamePath, std::vector<unsigned char>& out));  // null: plain files
 void WriteLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // one line to "Log.txt"

@@ -15,8 +15,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -772,28 +775,36 @@ SDL_Surface* CaptureSurface(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
+// The picture goes to a temporary file beside the target, reaches the disk,
+// and only then replaces the target: a full disk leaves the old picture,
+// never a cut one.
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType, int jpegQuality, int,
                    int) {
-  std::string disk;
-  if (!gamePath || MapGamePath(gamePath, 1, disk) != 0) {
+  const std::string temp = std::string(gamePath ? gamePath : "") + ".tmp";
+  FILE* f = gamePath ? OpenGameFile(temp.c_str(), "wb") : nullptr;
+  if (!f) {
     WriteLog("SaveDrawScreen: cannot write %s", gamePath ? gamePath : "(null)");
     return -1;
   }
   SDL_Surface* s = CaptureSurface(x1, y1, x2, y2);
-  if (!s) {
-    WriteLog("SaveDrawScreen: empty rectangle");
-    return -1;
+  SDL_RWops* rw = s ? SDL_RWFromFP(f, SDL_FALSE) : nullptr;
+  int rc = -1;
+  if (rw) {
+    if (saveType == 1) rc = IMG_SaveJPG_RW(s, rw, 0, std::clamp(jpegQuality, 1, 100));
+    else if (saveType == 2) rc = IMG_SavePNG_RW(s, rw, 0);
+    else rc = SDL_SaveBMP_RW(s, rw, 0);
+    SDL_RWclose(rw);
   }
-  int rc;
-  if (saveType == 1) rc = IMG_SaveJPG(s, disk.c_str(), std::clamp(jpegQuality, 1, 100));
-  else if (saveType == 2) rc = IMG_SavePNG(s, disk.c_str());
-  else rc = SDL_SaveBMP(s, disk.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    WriteLog("SaveDrawScreen: writing %s failed", gamePath);
-    return -1;
-  }
-  return 0;
+  if (s) SDL_FreeSurface(s);
+  if (std::fflush(f) != 0 || std::ferror(f)) rc = -1;
+  if (rc == 0 && fileno(f) >= 0 && fsync(fileno(f)) != 0) rc = -1;
+  if (std::fclose(f) != 0) rc = -1;
+  if (rc == 0 && RenameGameFile(temp.c_str(), gamePath) == 0) return 0;
+  std::string disk;
+  if (MapGamePath(temp.c_str(), 0, disk) == 0) std::remove(disk.c_str());
+  WriteLog(s ? "SaveDrawScreen: writing %s failed; the previous picture is kept" : "SaveDrawScreen: empty rectangle (%s)",
+           gamePath);
+  return -1;
 }
 
 int SaveBackScreenPng(const char* diskPath) {

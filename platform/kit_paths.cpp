@@ -248,12 +248,49 @@ int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath) {
 //----------------------------------------------------------------------------
 // 3. Game files
 //----------------------------------------------------------------------------
+namespace {
+
+// A full disk as the tests make it: bytes written through OpenGameFile count
+// against one budget, and a write past it fails as a full disk does.
+long g_writeLimit = -1;
+long g_written = 0;
+
+ssize_t LimitedWrite(void* cookie, const char* data, size_t size) {
+  const long room = std::max(0L, g_writeLimit - g_written);
+  const size_t taken = std::min(size, static_cast<size_t>(room));
+  const size_t done = taken > 0 ? std::fwrite(data, 1, taken, static_cast<FILE*>(cookie)) : 0;
+  g_written += static_cast<long>(done);
+  if (done < size) errno = ENOSPC;
+  return done == 0 && size > 0 ? -1 : static_cast<ssize_t>(done);
+}
+
+int LimitedClose(void* cookie) {
+  FILE* f = static_cast<FILE*>(cookie);
+  const bool flushed = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  return std::fclose(f) == 0 && flushed ? 0 : EOF;
+}
+
+}  // namespace
+
+int SetGameFileWriteLimit(long bytes) {
+  g_writeLimit = bytes;
+  g_written = 0;
+  return 0;
+}
+
 FILE* OpenGameFile(const char* gamePath, const char* mode) {
   if (!mode) return nullptr;
   const bool write = std::strpbrk(mode, "wa+") != nullptr;
   std::string disk;
   if (MapGamePath(gamePath, write ? 1 : 0, disk) != 0) return nullptr;
-  return std::fopen(disk.c_str(), mode);
+  FILE* f = std::fopen(disk.c_str(), mode);
+  if (!f || !write || g_writeLimit < 0) return f;
+  cookie_io_functions_t io{};
+  io.write = LimitedWrite;
+  io.close = LimitedClose;
+  FILE* limited = fopencookie(f, "w", io);
+  if (!limited) std::fclose(f);
+  return limited;
 }
 
 int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out) {

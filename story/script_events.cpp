@@ -17,6 +17,7 @@
 #include "frame/input_poll.h"
 #include "frame/later_placeholders.h"
 #include "frame/movie_scene.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
@@ -51,7 +52,9 @@ namespace {
 
 int32_t Chapter() { return StoryChapterCopies[STORY_COPY_SCRIPT]; }
 
-void RewriteCgFlagFile() { WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt"); }
+void RewriteCgFlagFile() {
+  if (WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt") != 0) ShowSaveFailedNotice();
+}
 
 // Leaving the script for another scene: the scene's loop ends with the frame.
 void LeaveScriptFor(int32_t scene) {

@@ -14,6 +14,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
@@ -319,8 +320,7 @@ void RunScriptSavePage() {
   DrawScriptSaveSlots();
   const int32_t id = ConfirmedButton();
   if (id >= 3 && id <= 10) {
-    StoreSaveDateSlot(id - 2);
-    WriteSaveDateFile();
+    if (SaveInStorySlot(id - 2) != 0) ShowSaveFailedNotice();
     // One save per click: the release of the same press is no second save.
     FrameInput.clickFrames = 0;
     return;

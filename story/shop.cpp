@@ -12,6 +12,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -185,7 +186,7 @@ void RunShopScreen() {
   }
   if (IsRow(id)) BuyRow(id);
   CopyHubMoneyToOtherCopies();
-  WriteSaveIniFile();
+  if (WriteSaveIniFile() != 0) ShowSaveFailedNotice();
   FrameInput.hoveredButton = 0;
 }
 

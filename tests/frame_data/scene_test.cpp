@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "story/cg_table.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
+#include "support/golden_picture.h"
 #include "support/headless.h"
 
 // fontconfig keeps its font cache for the life of the process; listing the
@@ -517,4 +520,97 @@ TEST_F(DataSceneTest, DamagedDataFilesAreLoggedOnceAndLeftAsTheyAre) {
       Stop();
     }
   }
+}
+
+namespace {
+
+// Every file under DAT, name and bytes.
+std::map<std::string, std::string> DatFolder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder + "/DAT"))
+    files[e.path().filename().string()] = OnDisk(e.path());
+  return files;
+}
+
+struct FailedWrite {
+  const char* name;
+  std::function<void()> change;  // what the player changed before saving
+  std::function<int()> save;     // the save as its screen makes it
+  std::function<void()> check;   // memory after the failed save
+};
+
+}  // namespace
+
+// With the disk full, every save fails as a whole: it says so, the files
+// and pictures on disk are the old ones, no temporary file is left, and a
+// slot in memory is the one the files still hold.
+TEST_F(DataSceneTest, SavesOnAFullDiskKeepThePreviousFiles) {
+  Start();
+  // A first in-story save with its picture, so slot 3 has an old line and picture.
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
+  StoryProgress.line = 11;
+  ASSERT_EQ(SaveInStorySlot(3), 0);
+  StoryProgress.money = 100;
+  ASSERT_EQ(SaveProgressSlot(2), 0);
+  // The screen the next in-story save captures.
+  KitRect band{0, 0, 800, 600};
+  ClearDrawTarget(&band);
+  DrawTextWithDefaultFont(100, 100, "next", MakeColorValue(255, 255, 255));
+  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
+  const long picture = static_cast<long>(std::filesystem::file_size(folder_ + "/DAT/Save.bmp"));
+
+  const FailedWrite writes[] = {
+      {"settings", [] { SetSettingLevel(1, 5); }, [] { return WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg"); },
+       [] {}},
+      {"progress slot", [] { StoryProgress.money = 999; }, [] { return SaveProgressSlot(2); },
+       [] { EXPECT_EQ(SaveSlotTable[12].money, 100); }},
+      {"story slot and its picture", [] { StoryProgress.line = 22; }, [] { return SaveInStorySlot(3); },
+       [] { EXPECT_EQ(SaveSlotTable[3].line, 11); }},
+      {"gallery flags", [] { SetCgSeen(1, 20, 3); }, [] { return WriteDataFile(WRITE_CG_FLAGS, 104, "DAT\\CGFLG.txt"); },
+       [] {}},
+      {"shop", [] { SetStoryMoney(5); }, [] { return WriteSaveIniFile(); }, [] {}},
+      {"address book", [] { SetAddressOctet(1, 10); }, [] { return WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt"); },
+       [] {}},
+  };
+  auto expectUnchanged = [&](const std::map<std::string, std::string>& before) {
+    const auto now = DatFolder(folder_);
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " changed";
+    for (const auto& [name, bytes] : now) EXPECT_TRUE(before.count(name)) << name << " was left behind";
+  };
+  for (const FailedWrite& w : writes) {
+    SCOPED_TRACE(w.name);
+    const auto before = DatFolder(folder_);
+    w.change();
+    SetGameFileWriteLimit(0);
+    EXPECT_EQ(w.save(), -1);
+    SetGameFileWriteLimit(-1);
+    expectUnchanged(before);
+    w.check();
+  }
+  // Room for the story slot's new picture but not for its line.
+  const auto before = DatFolder(folder_);
+  SetGameFileWriteLimit(picture + 10);
+  EXPECT_EQ(SaveInStorySlot(3), -1);
+  SetGameFileWriteLimit(-1);
+  expectUnchanged(before);
+  EXPECT_EQ(SaveSlotTable[3].line, 11);
+}
+
+// The save page with a full disk: the slot stays as it was and the notice
+// is drawn over the page.
+TEST_F(DataSceneTest, AFailedSaveOnTheSavePageShowsItsNotice) {
+  Start();
+  bool done = false;
+  auto saveFrame = [&] { if (!done) done = SaveProgressScreenFrame(); };
+  BeginSaveProgressScreen();
+  Click(5, 5, saveFrame);  // arm the mouse
+  StoryProgress.money = 777;
+  SetGameFileWriteLimit(0);
+  Click(200, 400, saveFrame);  // slot 2
+  SetGameFileWriteLimit(-1);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(SaveSlotTable[12].money, 0);
+  EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/frame_data/golden/save_failed_notice.png", 4,
+                                    {40, 20, 6.0}, "save_failed_notice"));
 }

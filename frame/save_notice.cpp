@@ -1,0 +1,33 @@
+// The save-failed notice: a black panel with two lines of white text over
+// the screen the save was made from.
+#include "frame/save_notice.h"
+
+#include "frame/frame_state.h"
+#include "frame/input_poll.h"
+#include "platform/kit.h"
+
+namespace {
+
+constexpr int kNoticeFrames = 120;
+constexpr KitRect kPanel = {170, 250, 630, 340};
+
+void DrawNotice() {
+  const ColorValue white = MakeColorValue(255, 255, 255);
+  ClearDrawTarget(&kPanel);
+  DrawTextWithFont(190, 265, "保存できませんでした。", white, FontSet.messageFont);
+  DrawTextWithFont(190, 300, "前のデータはそのまま残っています。", white, FontSet.messageFont);
+}
+
+}  // namespace
+
+void ShowSaveFailedNotice() {
+  FrameInput.event = INPUT_NONE;
+  for (int frame = 0; frame < kNoticeFrames; ++frame) {
+    DrawNotice();
+    if (PresentFrame() == -1 || PumpMessages() == -1) return;
+    FrameInput.event = INPUT_NONE;
+    PollInputEvent();
+    if (FrameInput.event == INPUT_CLICK || FrameInput.event == INPUT_CONFIRM) break;
+  }
+  FrameInput.event = INPUT_NONE;
+}

@@ -1,0 +1,7 @@
+// The notice a screen shows when a save could not be written: the previous
+// file is kept, and the player should know the save did not happen.
+#pragma once
+
+// Draws the notice over the screen as it stands and shows it until a click
+// or a key, or about two seconds; leaves at once when the window closes.
+void ShowSaveFailedNotice();
