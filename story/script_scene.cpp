@@ -159,8 +159,9 @@ int32_t SplitScriptRows(const char* text, int rowWidth) {
 
 int32_t ShowScriptLine(int32_t line) {
   if (line < 0 || line >= kScriptLineCapacity) return 0;
-  // Past the parsed lines the table still holds an earlier script's text.
-  if (line >= ScriptLineCount) {
+  // Past the parsed lines the table still holds an earlier script's text;
+  // the end marker is no text either.
+  if (line >= ScriptLineCount || line == ScriptEndTextLine) {
     ScriptPlayer.currentLine = line;
     return SplitScriptRows("", RowWidth());
   }

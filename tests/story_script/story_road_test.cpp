@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/frame_state.h"
+#include "frame/free_match_setup.h"
 #include "frame/later_placeholders.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
@@ -310,4 +311,199 @@ TEST_F(StoryRoadTest, ALostChapterMatchRetriesTheSameTableOrLeaves) {
       EXPECT_EQ(SceneId, SCENE_TITLE);
     }
   }
+}
+
+TEST_F(StoryRoadTest, AnInStorySaveGoesOnAtItsLineWithItsMoney) {
+  struct Case {
+    const char* what;
+    int32_t scriptId;
+    int32_t chapter;
+    int32_t fromMatchLine;   // the saved line, counted from the match line
+    int32_t handsOverTo;     // the next hand-over the advances reach
+  };
+  const Case cases[] = {
+      {"before chapter 1's match", 2, 1, -2, SCENE_MATCH},
+      {"on chapter 1's match line after the won match", 2, 1, 0, SCENE_HUB},
+      {"in chapter 3 after its match", 4, 3, 2, SCENE_HUB},
+      {"in the opening", 1, 0, 0, SCENE_MOVIE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStoryChapter(c.chapter);
+    ASSERT_TRUE(OpenScriptById(c.scriptId));
+    const int32_t matchLine = c.scriptId == 1 ? 2 : LineOfEvent(EVENT_STORY_MATCH);
+    const int32_t line = matchLine + c.fromMatchLine;
+    // The save as the dialog makes it, at that line with 31000 in hand.
+    SetStoryMoney(31000);
+    StoryProgress.line = line;
+    StoryProgress.year = 2026;
+    StoreSaveDateSlot(2);
+
+    // Later in the run: other money, another script playing.
+    SetStoryMoney(500);
+    ASSERT_TRUE(OpenScriptById(7));
+    StartScriptPlayback();
+    SceneId = SCENE_SCRIPT;
+    const int32_t stateBefore = MatchSubState = 0;
+
+    SaveSlotLoadIndex = 2;
+    LoadProgressSlot();
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    EXPECT_EQ(ScriptActive, 1);
+    EXPECT_EQ(StoryProgress.scriptId, c.scriptId);
+    EXPECT_EQ(ScriptPlayer.currentLine, line);
+    EXPECT_STREQ(MessageRows[0], ScriptLines[line].text);
+    for (int32_t money : StoryMoneyCopies) EXPECT_EQ(money, 31000);
+    EXPECT_EQ(MatchSubState, stateBefore) << "no match launched from the saved line";
+
+    ReadToHandOver();
+    EXPECT_EQ(SceneId, c.handsOverTo);
+    if (c.handsOverTo == SCENE_HUB) ExpectChapterEverywhere(c.chapter + 1);
+    if (c.handsOverTo == SCENE_MATCH) {
+      EXPECT_EQ(ScriptPlayer.currentLine, matchLine);
+      EXPECT_EQ(StoryProgress.money, 31000);
+    }
+  }
+}
+
+TEST_F(StoryRoadTest, AMissingOrEmptyScriptLeavesThePlayerWhereTheyWere) {
+  enum Opener { NEW_STORY, CHAPTER_SPOT, HOME, PROGRESS_LOAD, IN_STORY_LOAD };
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* text;  // "" removes the file
+    int32_t chapter;
+    Opener opener;
+    int32_t spot;      // the chapter spot walked to
+    int32_t scene;     // where the player stays
+  };
+  const Case cases[] = {
+      {"a new story", "YZMOP.txt", "", 5, NEW_STORY, 0, SCENE_TITLE},
+      {"chapter 1's spot", "SYARU2SNM.txt", "", 1, CHAPTER_SPOT, 1, SCENE_HUB},
+      {"a chapter spot at chapter 11", "SYARU2NNM.txt", "fg,30\r\ned\r\nex\r\n", 11, CHAPTER_SPOT, 3, SCENE_HUB},
+      {"the home at chapter 10", "YZMED.txt", "ed\r\nex\r\n", 10, HOME, 0, SCENE_HUB},
+      {"a progress slot at chapter 1", "SYARU2SNM.txt", "", 1, PROGRESS_LOAD, 0, SCENE_TITLE},
+      {"an in-story slot", "SYARU2HNK.txt", "", 5, IN_STORY_LOAD, 0, SCENE_TITLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartStoryGame();
+    ResetHubState();
+    ReplaceScript(c.file, c.text);
+    // A script read earlier in the run, whose text is still in the tables.
+    ASSERT_TRUE(OpenScriptById(10));
+    const std::string earlier = ScriptLines[0].text;
+    ScriptActive = 0;
+    SetStoryChapter(c.chapter);
+    gMatchProgress.storyChapter = c.chapter;
+    const auto logLines = [&] {
+      const std::string log = Slurp(fs::path(folder_) / "Log.txt");
+      size_t n = 0;
+      for (size_t at = log.find(c.file); at != std::string::npos; at = log.find(c.file, at + 1)) ++n;
+      return n;
+    };
+
+    switch (c.opener) {
+      case NEW_STORY:
+        MenuPageId = MENU_TITLE;
+        SceneId = SCENE_TITLE;
+        Step(TitleFrame);
+        Click(600, 265, TitleFrame);
+        Click(400, 150, TitleFrame);
+        EXPECT_EQ(MenuPageId, MENU_TITLE);
+        break;
+      case CHAPTER_SPOT:
+        SceneId = SCENE_HUB;
+        EnterHub();
+        WalkTo(kChapterSpot[c.spot][0], kChapterSpot[c.spot][1], [] { return gMapWalker.targetSpot == 0; });
+        EXPECT_TRUE(Step(HubFrame));
+        EXPECT_EQ(HubState, HUB_MAP);
+        break;
+      case HOME:
+        SceneId = SCENE_HUB;
+        EnterHub();
+        WalkTo(kHomeX, kHomeY, [] { return HubState == HUB_HOME; });
+        for (int i = 0; i < 30; ++i) EXPECT_TRUE(Step(HubFrame));  // the home stays up
+        EXPECT_EQ(HubState, HUB_HOME);
+        break;
+      case PROGRESS_LOAD:
+      case IN_STORY_LOAD: {
+        const int record = c.opener == PROGRESS_LOAD ? 11 : 3;
+        SaveSlotTable[record] = SaveSlot{};
+        SaveSlotTable[record].scriptId = c.opener == PROGRESS_LOAD ? 2 : 6;
+        SaveSlotTable[record].chapter = c.chapter;
+        SaveSlotTable[record].line = 4;
+        SaveSlotLoadIndex = record;
+        LoadProgressSlot();
+        EXPECT_EQ(MenuPageId, MENU_TITLE);
+        break;
+      }
+    }
+    EXPECT_EQ(SceneId, c.scene);
+    EXPECT_EQ(ScriptActive, 0);
+    ExpectChapterEverywhere(c.chapter);
+    EXPECT_EQ(logLines(), 1u);
+    // Whatever shows a line of the tables now shows nothing of the script before.
+    ShowScriptLine(0);
+    EXPECT_STREQ(MessageRows[1], "") << earlier;
+  }
+}
+
+TEST_F(StoryRoadTest, StoryMatchesAfterOtherPlayAndANewStoryAfterALoad) {
+  // A new story after a loaded chapter-5 slot opens the hub at chapter 1,
+  // with the money the slot brought.
+  SaveSlotTable[12] = SaveSlot{};
+  SaveSlotTable[12].scriptId = 6;
+  SaveSlotTable[12].chapter = 5;
+  SaveSlotTable[12].money = 42000;
+  SaveSlotLoadIndex = 12;
+  LoadProgressSlot();
+  ASSERT_EQ(SceneId, SCENE_HUB);
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  Step(TitleFrame);
+  Click(600, 265, TitleFrame);
+  Click(400, 150, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  ReadToHandOver();
+  PlayMovie();
+  EXPECT_EQ(SceneId, SCENE_HUB);
+  ExpectChapterEverywhere(1);
+  EXPECT_EQ(StoryProgress.money, 42000);
+
+  // A watched free match earlier in the run: the story's match is still the
+  // player's to play.
+  gMatchProgress.watchMode = MATCH_WATCH_MODE;
+  ASSERT_TRUE(OpenScriptById(2));
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  ReadToHandOver();
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  ASSERT_TRUE(MatchUntil({MATCH_INTRO}));
+  EXPECT_EQ(gSeatIsComputer.Read(SeatIsComputerCopy::TWO_SEAT_TURN_MENU)[1], 0);
+  EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_STORY_MATCH], 1);
+
+  // A free match won after the story goes to the title, not into the
+  // story's script.
+  StartFreeMatch();
+  EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_STORY_MATCH], 0);
+  BroadcastSeatScore(30000, 1);
+  MatchStartScore = 24000;
+  SettleWonMatch();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+}
+
+TEST_F(StoryRoadTest, GoldenVersusScreenAndTheMapAfterTheEnding) {
+  // Chapter 2's stage: both sisters against the young priestess.
+  SetStoryChapter(2);
+  ClearDrawTarget(nullptr);
+  LaunchStoryMatch(2);
+  ExpectScreenMatchesGolden("story_versus_stage2");
+
+  // After the ending every chapter's spot is on the map.
+  SetStoryChapter(11);
+  SceneId = SCENE_HUB;
+  headless::MoveMouse(700, 560);
+  EnterHub();
+  ExpectScreenMatchesGolden("story_map_chapter11");
 }
