@@ -7,8 +7,6 @@
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 
-void RunNetMatchScene() { SceneId = SCENE_TITLE; }
-
 void RunEpisodeMatchScene() { SceneId = SCENE_TITLE; }
 
 void RunExtraScenarioSelect() { SceneId = SCENE_TITLE; }

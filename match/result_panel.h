@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "rules/net_fields.h"
+
 // Top rows of the right-hand boxes of the seats other than the winner.
 inline constexpr int RESULT_BOX_TOP[3] = {196, 335, 475};
 inline constexpr int RESULT_BOX_X = 660;
@@ -31,6 +33,5 @@ void DrawLargeFace(int32_t pose, int32_t character);
 void ComputeResultScores();
 
 // The outgoing medium network message of a win result (kind 21).
-inline constexpr int NET_MEDIUM_VALUES = 42;
 inline constexpr int32_t NET_WIN_RESULT = 21;
 void PackWinResultMessage(int32_t* message /* NET_MEDIUM_VALUES ints */, bool host);

@@ -308,14 +308,13 @@ void StartNetMatch() {
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
   InstallNetHooks();
   StartNetLink();
+  NetMatchState = NetFourSeatFlag ? NET_MATCH_START_FOUR_SEAT : NET_MATCH_START_TWO_SEAT;
+  SceneId = SCENE_NET_MATCH;
   if (NetRole == NET_ROLE_HOST) {
     CallHook(NetHandlers.startHostMatch);
   } else {
-    SceneId = SCENE_NET_MATCH;
     CallHook(NetHandlers.receiveDeal);
   }
-  NetMatchState = NetFourSeatFlag ? NET_MATCH_START_FOUR_SEAT : NET_MATCH_START_TWO_SEAT;
-  if (NetRole == NET_ROLE_HOST) SceneId = SCENE_NET_MATCH;
 }
 
 void RunNetSetupScene() {

@@ -295,4 +295,5 @@ long GetDrawCallCount();                               // draws accepted since I
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG
+void SetHeadlessClockFactor(double factor);            // 0: virtual clock; above 0: real time sped up by it
 void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo (after InitializeKit; headless starts at 1)

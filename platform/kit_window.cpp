@@ -50,6 +50,10 @@ struct KitWindowState {
   double startMs = 0;                     // monotonic clock at start-up
   int64_t virtualSteps = 0;
   double nextFrameMs = 0;
+  // Headless only: above 0 the clock follows real time sped up by this
+  // factor (two programs talking over the network keep to one time), and
+  // frames and waits really pass, that much faster.
+  double clockFactor = 0;
   // Input as the game sees it.
   uint8_t keys[256] = {};                 // headless key state
   int padBits = 0;
@@ -370,9 +374,24 @@ void RunFrameService() {
 
 void SetFrameService(void (*service)()) { g_frameService = service; }
 
+void SetHeadlessClockFactor(double factor) {
+  g_win.clockFactor = factor > 0 ? factor : 0;
+  g_win.nextFrameMs = 0;
+}
+
 int PresentFrame() {
   if (!g_win.initialized) return -1;
   RunFrameService();
+  if (g_win.headless && g_win.clockFactor > 0) {
+    const double period = 1000.0 / 60.0 / g_win.clockFactor;
+    const double now = RealMs();
+    if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
+    g_win.nextFrameMs += period;
+    const double left = g_win.nextFrameMs - RealMs();
+    if (left > 0) SDL_Delay(static_cast<Uint32>(left));
+    HandleEvents();
+    return 0;
+  }
   if (g_win.headless) {
     g_win.virtualSteps += 1000;
     HandleEvents();
@@ -479,11 +498,13 @@ int SetMousePosition(int x, int y) {
 // 6. Time and randomness
 //============================================================================
 double KitNowMs() {
+  if (g_win.headless && g_win.clockFactor > 0) return RealMs() * g_win.clockFactor;
   if (g_win.headless) return static_cast<double>(g_win.virtualSteps) / 60.0;
   return RealMs();
 }
 
 int GetTickMilliseconds(int) {
+  if (g_win.headless && g_win.clockFactor > 0) return static_cast<int>(static_cast<int64_t>(RealMs() * g_win.clockFactor));
   if (g_win.headless) return static_cast<int>(g_win.virtualSteps / 60);
   return static_cast<int>(static_cast<int64_t>(RealMs()));
 }
@@ -491,6 +512,16 @@ int GetTickMilliseconds(int) {
 int WaitMilliseconds(int ms) {
   if (ms < 0) ms = 0;
   RunFrameService();
+  if (g_win.headless && g_win.clockFactor > 0) {
+    const double until = RealMs() + ms / g_win.clockFactor;
+    for (;;) {
+      if (g_win.initialized) HandleEvents();
+      const double left = until - RealMs();
+      if (left <= 0) break;
+      SDL_Delay(static_cast<Uint32>(left > 5 ? 5 : (left < 1 ? 1 : left)));
+    }
+    return g_win.closed ? -1 : 0;
+  }
   if (g_win.headless) {
     g_win.virtualSteps += static_cast<int64_t>(ms) * 60;
     if (g_win.initialized) HandleEvents();

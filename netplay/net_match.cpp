@@ -1,0 +1,630 @@
+// The network match scene: one step of NetMatchState per call, the deal,
+// join and state messages, the hand-end messages, and the way out.
+//
+// Sections
+//   1. Records and hooks
+//   2. Match start, deal and join
+//   3. Hand-end messages
+//   4. Leaving
+//   5. The steps and RunNetMatchScene
+#include "netplay/net_match.h"
+
+#include <cstring>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "match/hand_end_link.h"
+#include "match/later_entry_points.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "match/result_panel.h"
+#include "match/round_result.h"
+#include "match/two_seat_play.h"
+#include "match/win_result.h"
+#include "netplay/net_setup.h"
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/game/exhaustive_draw.h"
+#include "rules/game/final_standings.h"
+#include "rules/game/progression.h"
+#include "rules/hand_analysis.h"
+#include "rules/net_fields.h"
+#include "rules/points.h"
+#include "rules/random_wall.h"
+#include "rules/rules_hooks.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+#include "rules/yaku.h"
+
+NetMatchFlagsRecord NetMatchFlags;
+TileCode NetDealWall[WALL_TILES] = {};
+NetAutoplayRecord NetAutoplay;
+
+TileCode NetReceivedDiscard();
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Records and hooks
+// ---------------------------------------------------------------------------
+
+constexpr int32_t kNoticeMs = 3000;
+constexpr int32_t kRejoinWaitMs = 3000;
+constexpr int32_t kDealBackButton = 19;
+
+bool IsHost() { return NetRole == NET_ROLE_HOST; }
+int32_t Now() { return GetTickMilliseconds(0); }
+
+// The received deal, kept until the state that takes it.
+int32_t gDeal[NET_DEAL_COUNT - 1] = {};
+// This step's state when it began, to tell when a step has moved it.
+int32_t gEnteredState = 0;
+uint8_t gRematch = 0;
+
+// The rules engine's sends: a rematch request is this side's ask.
+void SendCodeForRules(int32_t code) {
+  if (code == NET_NEXT_ROUND) NetMatchFlags.askedNextRound = 1;
+  SendShortMessageCode(code);
+}
+
+// The rules engine's receive: a message, then what the waits watch. Both
+// sides asked for a rematch: a new match. The link ended: every wait is
+// released and the match leaves.
+void ReceiveForRules() {
+  ReceiveNetMessage();
+  if (NetMatchFlags.askedNextRound && NetMatchFlags.peerAskedNextRound &&
+      NetMatchState == NET_MATCH_FINAL_STANDINGS) {
+    NetMatchFlags.askedNextRound = 0;
+    NetMatchFlags.peerAskedNextRound = 0;
+    gRematch = 1;
+    NetMatchState = NET_MATCH_START_TWO_SEAT;
+  }
+  if (NetLinkHasEnded()) {
+    gRoundResult.peerDone = 1;
+    gExhaustiveDraw.peerConfirmed = 1;
+    NetMatchState = NET_MATCH_TO_TITLE;
+  }
+}
+
+void SetOutgoingDiscard(TileCode tile) { NetShortMessage.f[0] = PlainCode(tile); }
+
+void SetNetGameFlags(uint8_t on) {
+  gTwoSeatHand.netGame = on;
+  gHandEndFlags.netGame = on;
+  gRoundResult.netGame = on;
+  gExhaustiveDraw.netGame = on;
+  gStandings.netGame = on;
+}
+
+void StoreDeal() {
+  for (int i = 0; i < NET_DEAL_COUNT - 1; ++i) gDeal[i] = gParsedFields.deal[static_cast<size_t>(i)];
+  NetMatchFlags.dealReceived = 1;
+}
+
+void HandleState() { ApplyNetStateMessage(); }
+
+// ---------------------------------------------------------------------------
+// 2. Match start, deal and join
+// ---------------------------------------------------------------------------
+
+void SetDice(int32_t die1, int32_t die2) {
+  gDealerDice.values = {die1, die2};
+  gDealerDice.faces = {die1 + 1, die2 + 1};
+  gDealerDice.sum = die1 + die2;
+}
+
+void TakeWall(const int32_t* slots) {
+  for (int slot = 0; slot < WALL_TILES; ++slot) {
+    NetDealWall[slot] = slots[slot];
+    gMasterWall[static_cast<size_t>(slot)] = slots[slot];
+  }
+  BroadcastMasterWall();
+}
+
+void ApplyDeal() {
+  NetMatchFlags.dealReceived = 0;
+  TakeWall(gDeal);
+  // The host's seat 1 is this side's seat 2.
+  BroadcastSeatScore(gDeal[137], 1);
+  BroadcastSeatScore(gDeal[136], 2);
+  SplitScoreDigits(1);
+  SplitScoreDigits(2);
+  SetDice(gDeal[140], gDeal[141]);
+  FrameInput.hoveredButton = 0;
+  BroadcastDealerSeat(gDeal[142] == 1 ? 2 : 1);
+  NetRole = gDeal[143];
+}
+
+// A page with back while the deal is awaited.
+void DrawDealWait() {
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  if (ImageHandleOf(79) == 0) LoadCatalogueImage(79);
+  DrawImage(0, 0, ImageHandleOf(79), 1);
+  DrawTextWithFont(40, 470, "ホストの配牌を待っています", MakeColorValue(255, 255, 255), FontSet.panelFont);
+  DrawImageButton(0, 720, 75, 570, 30, kDealBackButton);
+  DrawMouseCursor();
+  PresentFrame();
+}
+
+void SendJoinOnce() {
+  if (IsHost() || NetMatchFlags.joinSentThisHand) return;
+  BuildNetJoinMessage();
+  SendMediumMessage();
+  NetMatchFlags.joinSentThisHand = 1;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Leaving
+// ---------------------------------------------------------------------------
+
+void DrawLeaveNotice() {
+  const char* text = NetLink.ended == NET_LINK_PEER_LEFT ? "相手が対局を離れました" : "相手との通信が途絶えました";
+  DrawTextWithFont(200, 280, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
+}
+
+// The link ended on its own (a give-up or the peer's notice): a notice for
+// three seconds, then the title.
+void RunLeaveNotice() {
+  if (!NetMatchFlags.leaving) {
+    NetMatchFlags.leaving = 1;
+    NetMatchFlags.noticeUntilMs = Now() + kNoticeMs;
+  }
+  ClearDrawTarget(nullptr);
+  DrawLeaveNotice();
+  PresentFrame();
+  if (Now() >= NetMatchFlags.noticeUntilMs) LeaveNetMatch();
+}
+
+// ---------------------------------------------------------------------------
+// 5. The steps
+// ---------------------------------------------------------------------------
+
+void StartStep() {
+  NetMatchFlags.itemsDone = 0;
+  NetMatchFlags.joinSentThisHand = 0;
+  if (gRematch) {
+    gRematch = 0;
+    NetMatchFlags.joinedOnce = 0;
+    if (IsHost()) {
+      InitNetMatch();
+      DealNetRound();
+    } else {
+      ReceiveNetDeal();
+      if (NetMatchState != NET_MATCH_START_TWO_SEAT) return;
+    }
+  }
+  SendJoinOnce();
+  ClearWaitsAndTenpai();
+  ClearDiscardCounts();
+  LoadNetEffectsWhileReceiving();
+  StartTwoSeatMatch();
+  // The story's match flag belongs to story matches only.
+  gMatchProgress.storyStartedFlag = 0;
+  // The deal's dice are shown as they fell; nothing rolls them again here.
+  NetMatchState = NET_MATCH_HAND_START;
+}
+
+void RejoinStep() {
+  if (gEnteredState != NET_MATCH_REJOIN_TWO_SEAT) {
+    NetMatchFlags.stateEnteredMs = Now();
+    NetMatchFlags.itemsDone = 0;
+    NetMatchFlags.joinSentThisHand = 0;
+  }
+  SendJoinOnce();
+  ClearWaitsAndTenpai();
+  ClearDiscardCounts();
+  ClearDrawTarget(nullptr);
+  DrawTwoSeatTable();
+  PresentFrame();
+  if (Now() - NetMatchFlags.stateEnteredMs >= kRejoinWaitMs) NetMatchState = NET_MATCH_HAND_START;
+}
+
+void HandStartStep() {
+  PlayOpponentMusic();
+  SetNetGameFlags(1);
+  BroadcastPresetDealFlag(0);
+  ResetTwoSeatHandState();
+  BroadcastSeatMode(SEAT_MODE_TWO);
+  BroadcastDiscardCount(0);
+  gRoundRecord.discardCount = SeatInts{};
+  gRoundRecord.kansMade = 0;
+  gTableRivers.twoSeatCount[1] = 0;
+  gTableRivers.twoSeatCount[2] = 0;
+  gHandEndFlags.netWallExhausted = 0;
+  gHandEndFlags.netNearEnd = 0;
+  SetWallReadStart();
+  SetSeatExpression(1, 4);
+  SetSeatExpression(2, 4);
+  const int32_t own = IsHost() ? 0 : 13;
+  const int32_t peer = IsHost() ? 13 : 0;
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    gSeatHands.twoSeat[1][k] = NetDealWall[own + k];
+    gSeatHands.twoSeat[2][k] = NetDealWall[peer + k];
+  }
+  SortAndAnalyzeTwoSeatHands();
+  SetUpDeadWall();
+  SplitScoreDigits(1);
+  SplitScoreDigits(2);
+  gRoundResult.peerDone = 0;
+  gExhaustiveDraw.peerConfirmed = 0;
+  StartNetTwoSeatHand();
+  NetMatchState = NET_MATCH_INTRO;
+  TraceNetTable("hand");
+}
+
+void IntroStep() {
+  for (int32_t id : {6, 27, 265, 266, 286}) LoadCatalogueImage(id);
+  ItemScreenPage = 1;
+  PlayBgm(2);
+  NetMatchState = NET_MATCH_ITEMS;
+}
+
+// With no item on offer the choice is made at once: this side's items are
+// done, and the peer is told.
+void ItemsStep() {
+  SendShortMessageCode(NET_ITEMS_DONE);
+  NetMatchState = NET_MATCH_WAIT_ITEMS;
+}
+
+void WaitItemsStep() {
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  DrawTwoSeatTable();
+  ReceiveNetMessage();
+  if (NetMatchFlags.itemsDone) {
+    FrameInput.hoveredButton = 0;
+    FrameInput.event = INPUT_NONE;
+    NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
+  }
+  DrawMouseCursor();
+  PresentFrame();
+}
+
+void HandWonStep() {
+  CountWinningHandTiles();
+  DetectYaku();
+  TilesFaceUp = 1;
+  for (int32_t id : {191, 212, 213}) LoadCatalogueImage(id);
+  gRoundResult.netGame = 1;
+  if (!IsHost()) {
+    ReceiveNetMessage();
+    return;
+  }
+  ComputeHandPoints();
+  PrepareWinResult();
+  int32_t message[NET_MEDIUM_VALUES] = {};
+  PackWinResultMessage(message, true);
+  std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
+  SendMediumMessage();
+  NetMatchState = NET_MATCH_WIN_RESULT;
+}
+
+void WinResultStep() {
+  RunWinResult();
+  FrameInput.hoveredButton = 0;
+  if (NetMatchState == NET_MATCH_WIN_RESULT || NetMatchState == NET_MATCH_HAND_START)
+    NetMatchState = NET_MATCH_END_TEST;
+}
+
+void ExhaustedStep() {
+  gExhaustiveDraw.peerConfirmed = 0;
+  if (IsHost()) {
+    for (int32_t seat = 1; seat <= 2; ++seat) {
+      CopyTwoSeatMeldTiles(seat);
+      CollectRevealedHandTwoSeat(seat);
+    }
+    gHandAnalysis.tenpai.fill(0);
+    CheckTenpai(1, 3);
+    CheckTenpai(2, 3);
+    SetDrawTenpaiFlags(gHandAnalysis.tenpai[1], gHandAnalysis.tenpai[2]);
+    int32_t message[NET_MEDIUM_VALUES] = {};
+    PackDrawResultMessage(message);
+    std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
+    SendMediumMessage();
+  }
+  PlayBgm(28);
+  NetMatchState = NET_MATCH_DRAW_RESULT;
+}
+
+void DrawResultStep() {
+  TilesFaceUp = 1;
+  RunExhaustiveDrawScreen();
+  if (NetMatchState == NET_MATCH_HAND_START) NetMatchState = NET_MATCH_END_TEST;
+}
+
+void NextDealStep() {
+  if (IsHost()) {
+    DealNetRound();
+  } else {
+    ReceiveNetDeal();
+    if (NetMatchState != NET_MATCH_NEXT_DEAL) return;
+  }
+  NetTwoSeat.winFlag = 0;
+  NetTwoSeat.exhaustedFlag = 0;
+  gHandEndFlags.twoSeatNearEnd = 0;
+  NetMatchState = NET_MATCH_REJOIN_TWO_SEAT;
+}
+
+void RunStep() {
+  switch (NetMatchState) {
+    case NET_MATCH_START_TWO_SEAT: StartStep(); break;
+    case NET_MATCH_REJOIN_TWO_SEAT: RejoinStep(); break;
+    case NET_MATCH_HAND_START: HandStartStep(); break;
+    case NET_MATCH_INTRO: IntroStep(); break;
+    case NET_MATCH_ITEMS: ItemsStep(); break;
+    case NET_MATCH_WAIT_ITEMS: WaitItemsStep(); break;
+    case NET_MATCH_PLAY_TWO_SEAT: RunTwoSeatNetFrame(); break;
+    case NET_MATCH_DORA_CHANGE:
+      CountResultHandTiles();
+      FindDoraChangeTile();
+      ApplyDoraChange();
+      NetMatchState = NET_MATCH_HAND_WON;
+      break;
+    case NET_MATCH_HAND_WON: HandWonStep(); break;
+    case NET_MATCH_WIN_RESULT: WinResultStep(); break;
+    case NET_MATCH_EXHAUSTED: ExhaustedStep(); break;
+    case NET_MATCH_DRAW_RESULT: DrawResultStep(); break;
+    case NET_MATCH_END_TEST: TestNetMatchEnd(); break;
+    case NET_MATCH_NEXT_DEAL: NextDealStep(); break;
+    case NET_MATCH_FINAL_STANDINGS: RunFinalStandings(); break;
+    case NET_MATCH_TO_TITLE: LeaveNetMatch(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void InstallNetMatchHandlers() {
+  NetHandlers.twoSeatShort = HandleTwoSeatShortMessage;
+  NetHandlers.medium = HandleNetMediumMessage;
+  NetHandlers.stateMessage = HandleState;
+  NetHandlers.deal = StoreDeal;
+  NetHandlers.startHostMatch = [] {
+    InitNetMatch();
+    DealNetRound();
+  };
+  NetHandlers.receiveDeal = ReceiveNetDeal;
+  RulesHooks& h = gRulesHooks;
+  h.sendShortMessageCode = SendCodeForRules;
+  h.receiveNetMessage = ReceiveForRules;
+  h.resendPendingMessage = ResendPendingMessage;
+  h.setNetTwoSeatTurnOption = SetNetTwoSeatTurnOption;
+  h.setOutgoingDiscard = SetOutgoingDiscard;
+  h.receivedDiscard = NetReceivedDiscard;
+}
+
+bool NetLinkHasEnded() { return NetLink.running && NetLink.ended != NET_LINK_OPEN; }
+
+void InitNetMatch() {
+  ResetRoundCounters();
+  BroadcastDealerSeat(1);
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    BroadcastSeatScore(MATCH_START_POINTS, seat);
+    SplitScoreDigits(seat);
+  }
+  if (gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1] == 0)
+    for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(seat, seat);
+}
+
+void DealNetRound() {
+  const int32_t die1 = GetRandomUpTo(5);
+  const int32_t die2 = GetRandomUpTo(5);
+  SetDice(die1, die2);
+  const int32_t dealer = (die1 + die2) % 2 + 1;
+  BroadcastDealerSeat(dealer);
+  ShuffleStandardWall();
+  int32_t values[NET_DEAL_COUNT - 1] = {};
+  for (int slot = 0; slot < WALL_TILES; ++slot) values[slot] = gMasterWall[static_cast<size_t>(slot)];
+  TakeWall(values);
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  for (int32_t seat = 1; seat <= 4; ++seat) values[135 + seat] = seat <= 2 ? scores[seat] : 0;
+  values[140] = die1;
+  values[141] = die2;
+  values[142] = dealer;
+  values[143] = 2;
+  SendLongValues(0, values, NET_DEAL_COUNT - 1);
+  FrameInput.hoveredButton = 0;
+  TraceNetTable("deal");
+}
+
+void ReceiveNetDeal() {
+  SceneId = SCENE_NET_MATCH;
+  const int32_t entered = NetMatchState;
+  const int32_t start = Now();
+  const bool first = entered == NET_MATCH_START_TWO_SEAT && !gRematch;
+  while (!NetMatchFlags.dealReceived) {
+    if (PumpMessages() == -1) return;
+    FrameInput.event = INPUT_NONE;
+    PollInputEvent();
+    if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+    DrawDealWait();
+    if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == kDealBackButton) {
+      SendCloseNotice(NET_LINK_LEFT);
+      NetMatchState = NET_MATCH_TO_TITLE;
+      return;
+    }
+    ReceiveNetMessage();
+    // Standings were called while waiting, or the link gave up.
+    if (NetMatchState != entered || NetLinkHasEnded()) return;
+    if (first && Now() - start > NET_ACCEPT_TIMEOUT_MS) {
+      WriteLog("network: no deal came within %d seconds", NET_ACCEPT_TIMEOUT_MS / 1000);
+      SendCloseNotice(NET_LINK_SILENT);
+      return;
+    }
+  }
+  ApplyDeal();
+  TraceNetTable("deal");
+}
+
+void BuildNetJoinMessage() {
+  std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);
+  if (NetRole >= 2 && NetRole <= 4) NetMediumBuffer[0] = NET_JOIN_SEAT2 + NetRole - 2;
+  NetMediumBuffer[1] = 1;
+  NetMediumBuffer[14] = MATCH_START_POINTS;
+  int32_t character = gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1];
+  if (character <= 0) character = 2;
+  NetMediumBuffer[15] = character;
+}
+
+void ApplyNetJoinMessage(int32_t seat) {
+  if (seat != 2) return;
+  // A seat's points count only from its first join of the match: a later
+  // hand's join would reset the score the hands made.
+  if (!NetMatchFlags.joinedOnce) {
+    BroadcastSeatScore(NetMediumBuffer[14], 2);
+    SplitScoreDigits(2);
+    NetMatchFlags.joinedOnce = 1;
+  }
+  BroadcastSeatCharacter(NetMediumBuffer[15], 2);
+}
+
+void SendNetStateMessage(const int32_t* values) { SendLongValues(0, values, NET_STATE_COUNT - 1); }
+
+// Both hands and the rebuilt wall; slot 26 is the tile the others leave over.
+void ApplyNetStateMessage() {
+  int32_t counts[TILE_COUNT_CELLS] = {};
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    gSeatHands.twoSeat[2][k] = gParsedFields.deal[static_cast<size_t>(1 + k)];
+    gSeatHands.twoSeat[1][k] = gParsedFields.deal[static_cast<size_t>(14 + k)];
+  }
+  for (int i = 1; i <= 135; ++i) ++counts[gParsedFields.deal[static_cast<size_t>(i)]];
+  for (int slot = 27; slot < WALL_TILES; ++slot) BroadcastWallTile(gParsedFields.deal[static_cast<size_t>(slot)], slot);
+  for (TileCode c = 1; c < TILE_COUNT_CELLS; ++c)
+    if (IsPlainTile(c) && counts[c] < 4) BroadcastWallTile(c, 26);
+  SetUpDeadWall();
+}
+
+void LoadNetEffectsWhileReceiving() {
+  // The effect frames are loaded on first use by the table; the transport
+  // keeps running meanwhile through the frames themselves.
+  RunNetService();
+}
+
+void LeaveNetMatch() {
+  if (!NetLinkHasEnded()) SendCloseNotice(NET_LINK_LEFT);
+  StopNetLink();
+  CloseNetSockets();
+  SetNetGameFlags(0);
+  gTwoSeatHand.fogReceived = 0;
+  NetTwoSeat = NetTwoSeatRecord{};
+  NetMatchFlags = NetMatchFlagsRecord{};
+  gStandings.won = 0;
+  NetRole = 0;
+  NetMatchState = 0;
+  NetFourSeatFlag = 0;
+  gRematch = 0;
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Hand-end messages
+// ---------------------------------------------------------------------------
+
+void HandleNetMediumMessage(int32_t kind) {
+  switch (kind) {
+    case NET_JOIN_SEAT2:
+    case NET_JOIN_SEAT3:
+    case NET_JOIN_SEAT4:
+      ApplyNetJoinMessage(kind - NET_JOIN_SEAT2 + 2);
+      break;
+    case NET_WIN_RESULT_KIND:
+      if (!IsHost()) ApplyNetWinResult();
+      break;
+    case NET_DRAW_RESULT_KIND:
+      if (!IsHost()) ApplyNetDrawResult();
+      break;
+    case NET_OWN_HAND:
+      for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[2][k] = NetMediumBuffer[1 + k];
+      break;
+    case NET_START_HAND_SWAP:
+      NetMatchFlags.redeal = 1;
+      ApplyStartHandSwap();
+      break;
+    default:
+      break;
+  }
+}
+
+// The host's result as this side sees it: the host's seat 1 is seat 2 here.
+void ApplyNetWinResult() {
+  const int32_t* v = NetMediumBuffer;
+  const int32_t winner = v[40] == 1 ? 2 : 1;
+  const int32_t discarder = v[41] == 1 ? 2 : (v[41] == 2 ? 1 : 0);
+  gWinnerSeat.Broadcast(winner);
+  gTsumoFlag.Broadcast(v[38] == 1 ? 1 : 0);
+  BroadcastCurrentTile(v[39]);
+  SetRoundResultDiscarder(discarder);
+  PlayWinCutIn(winner, v[38] == 1 ? 1 : 0);
+  NetTwoSeat.winFlag = 1;
+  gHandEndFlags.twoSeatHandWon = 1;
+  for (int k = 0; k < RESULT_HAND_ENTRIES; ++k) gRoundResult.winningHand[static_cast<size_t>(k)] = PlainCode(v[1 + k]);
+  YakuListValue list{};
+  for (int k = 0; k < 10; ++k) list[static_cast<size_t>(k)] = v[21 + k];
+  gYakuList.Broadcast(list);
+  gRoundResult.pointsWon = v[31];
+  gRoundResult.nonDealerShare = v[32];
+  gRoundResult.dealerShare = v[33];
+  gRoundResult.totalPayment = v[34];
+  gRoundResult.yakuhaiCount = v[35];
+  gRoundResult.doraCount = v[36];
+  gRoundResult.fu = v[37];
+  TilesFaceUp = 1;
+  gRoundResult.netGame = 1;
+  PrepareWinResult();
+  NetMatchState = NET_MATCH_WIN_RESULT;
+  TraceNetTable("result");
+}
+
+void ApplyNetDrawResult() {
+  ExhaustiveDrawResult& d = gExhaustiveDraw;
+  for (int k = 0; k <= 15; ++k) d.rows[2][k] = NetMediumBuffer[1 + k];
+  for (int k = 0; k <= 14; ++k) d.rows[1][k] = NetMediumBuffer[17 + k];
+  d.tenpai[2] = NetMediumBuffer[32] == 1 ? 1 : 0;
+  d.tenpai[1] = NetMediumBuffer[33] == 1 ? 1 : 0;
+  NetTwoSeat.exhaustedFlag = 1;
+  NetMatchState = NET_MATCH_EXHAUSTED;
+  TraceNetTable("draw");
+}
+
+void ApplyStartHandSwap() {
+  for (int i = 1; i <= HAND_SLOTS; ++i)
+    if (NetMediumBuffer[i] == 1) gSeatHands.twoSeat[2][i - 1] = NetDealWall[105 + i - 1];
+}
+
+void SendOwnHandMessage() {
+  std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);
+  NetMediumBuffer[0] = NET_OWN_HAND;
+  for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = PlainCode(gSeatHands.twoSeat[1][k]);
+  SendMediumMessage();
+}
+
+void RunNetMatchScene() {
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  if (NetLinkHasEnded() && NetLink.ended != NET_LINK_LEFT) {
+    RunLeaveNotice();
+  } else {
+    const int32_t before = NetMatchState;
+    RunStep();
+    gEnteredState = before;
+  }
+  if (MatchSubState == MATCH_MAGIC_STONE) {
+    ItemScreenPage = 2;
+    MatchSubState = MATCH_ITEM_SCREEN;
+  }
+  if (PumpMessages() == -1) {
+    if (NetRole != 0) {
+      SendCloseNotice(NET_LINK_LEFT);
+      StopNetLink();
+      CloseNetSockets();
+    }
+    SceneId = SCENE_QUIT;
+  }
+}

@@ -1,0 +1,109 @@
+// The network match: the scene's steps, the deal, join and state messages,
+// the two-seat engine's frame, menus and move messages, and the hand-end
+// messages.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/tile_codes.h"
+
+// ---------------------------------------------------------------------------
+// Two-seat move codes, call choices and call options
+// ---------------------------------------------------------------------------
+inline constexpr int32_t NET_TWO_HOST_DISCARD = 11;
+inline constexpr int32_t NET_TWO_DISCARD = 12;
+inline constexpr int32_t NET_TWO_HOST_RIICHI_DISCARD = 31;
+inline constexpr int32_t NET_TWO_KAN = 32;
+inline constexpr int32_t NET_TWO_CLIENT_TSUMO = 54;
+inline constexpr int32_t NET_TWO_CALL_RESPONSE = 55;
+inline constexpr int32_t NET_TWO_HOST_DISCARD_CALLABLE = 66;
+inline constexpr int32_t NET_TWO_HOST_RIICHI_CALLABLE = 76;
+
+inline constexpr int32_t NET_CALL_CHI = 24;
+inline constexpr int32_t NET_CALL_PON = 25;
+inline constexpr int32_t NET_CALL_KAN = 26;
+inline constexpr int32_t NET_CALL_WIN = 27;
+inline constexpr int32_t NET_CALL_PASS = 28;
+
+inline constexpr int32_t NET_WIN_RESULT_KIND = 21;
+inline constexpr int32_t NET_DRAW_RESULT_KIND = 22;
+
+// The two-seat engine's own record. The seat to move is a network seat
+// (1 the host, 2 the client), the same on both sides.
+struct NetTwoSeatRecord {
+  int32_t seatToMove = 1;
+  uint8_t winFlag = 0;
+  uint8_t exhaustedFlag = 0;
+  int32_t moveCounter = 1;        // + 1 per confirmed menu choice, back to 1 at 99
+  int32_t lastOptions = 0;        // the last NetCallOptions encoded
+  uint8_t callFlags[4] = {};      // chi, pon, kan, win of table seat 1 (decoded)
+  uint8_t turnOptions[13] = {};   // SetNetTwoSeatTurnOption ids 1..12
+  uint8_t peerWallDrawPending = 0;  // the peer's turn began with a wall draw not yet mirrored
+  uint8_t peerFog = 0;            // the peer's fog hides the chi, pon and kan buttons
+  uint8_t itemEffects[3][9] = {}; // per network seat 1..2: NET_ITEM_EFFECT values received
+  int32_t movesApplied = 0;       // for the trace
+};
+extern NetTwoSeatRecord NetTwoSeat;
+
+// The network side's match flags.
+struct NetMatchFlagsRecord {
+  uint8_t itemsDone = 0;          // the peer's NET_ITEMS_DONE
+  uint8_t redeal = 0;             // the start hands were changed during the items
+  uint8_t askedNextRound = 0;     // this side pressed rematch
+  uint8_t peerAskedNextRound = 0; // the peer's NET_NEXT_ROUND came
+  uint8_t dealReceived = 0;       // a valid deal is waiting to be applied
+  uint8_t joinedOnce = 0;         // the client's points were taken from its first join
+  uint8_t joinSentThisHand = 0;
+  int32_t stateEnteredMs = 0;     // when the current step began (the rejoin wait)
+  int32_t noticeUntilMs = 0;      // the leaving notice's end
+  uint8_t leaving = 0;            // the notice is up; 95 follows
+};
+extern NetMatchFlagsRecord NetMatchFlags;
+
+// The host's copy of the wall as dealt, and the deal's other values.
+extern TileCode NetDealWall[WALL_TILES];
+
+// Test-only: the local seat plays itself (the computer's policy through the
+// menus' input), and each move is traced. No menu reaches it.
+struct NetAutoplayRecord {
+  uint8_t on = 0;
+  void (*trace)(const char* line) = nullptr;
+};
+extern NetAutoplayRecord NetAutoplay;
+
+// ---------------------------------------------------------------------------
+// The scene and its messages
+// ---------------------------------------------------------------------------
+void RunNetMatchScene();
+void InstallNetMatchHandlers();
+void InitNetMatch();
+void DealNetRound();
+void ReceiveNetDeal();
+void BuildNetJoinMessage();
+void ApplyNetJoinMessage(int32_t seat);
+void SendNetStateMessage(const int32_t* values /* 136 */);
+void ApplyNetStateMessage();
+void LoadNetEffectsWhileReceiving();
+// Leaves the match: sockets closed, every network flag cleared, the title page.
+void LeaveNetMatch();
+// True once the link has ended (a give-up, the peer's close notice or a quit).
+bool NetLinkHasEnded();
+
+// Hand-end messages.
+void HandleNetMediumMessage(int32_t kind);
+void ApplyNetWinResult();
+void ApplyNetDrawResult();
+void ApplyStartHandSwap();
+void SendOwnHandMessage();
+
+// The two-seat engine.
+void RunTwoSeatNetFrame();
+void StartNetTwoSeatHand();
+void HandleTwoSeatShortMessage();
+void WaitForPeerMessage();
+void SetNetTwoSeatTurnOption(int32_t id, uint8_t value);
+int32_t EncodeNetCallOptions(int32_t seat);
+void DecodeTwoSeatCallOptions(int32_t value);
+// One line of the trace: state, seat to move, phase, wall position, hands,
+// rivers and scores.
+void TraceNetTable(const char* what);

@@ -1,0 +1,782 @@
+// The two-seat network engine: one frame of a hand, the local menus that
+// send each move, and the handler that applies the peer's moves to this
+// side's copy of the table.
+//
+// Both sides keep the whole table: the local player is table seat 1, the
+// peer table seat 2, and the seat to move is a network seat (1 the host).
+// Each side draws its own tiles from its copy of the dealt wall and mirrors
+// the peer's wall draws, so the read positions agree; every discard names the
+// tile drawn before it, so each side keeps the other's hand exactly.
+//
+// Sections
+//   1. Records and small helpers
+//   2. Call options: encoder and decoder
+//   3. Sending this side's moves
+//   4. The local menus: turn, call response, discard after a call, draw
+//   5. Applying the peer's moves
+//   6. The frame, the one-second wait and the trace
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/sound_playback.h"
+#include "match/computer_opponent.h"
+#include "match/hand_end_link.h"
+#include "match/later_entry_points.h"
+#include "match/match_state.h"
+#include "match/round_result.h"
+#include "match/two_seat_play.h"
+#include "netplay/net_match.h"
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/furiten.h"
+#include "rules/game/exhaustive_draw.h"
+#include "rules/hand_analysis.h"
+#include "rules/kan.h"
+#include "rules/match_state.h"
+#include "rules/net_fields.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+#include "rules/yaku.h"
+
+NetTwoSeatRecord NetTwoSeat;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// 1. Records and small helpers
+// ---------------------------------------------------------------------------
+
+constexpr int32_t kCallSheet = 201;
+constexpr int32_t kLastDiscard = 36;  // after it nobody draws or calls
+
+TileCode gReceivedDiscard = 0;
+
+bool IsHost() { return NetRole == NET_ROLE_HOST; }
+int32_t PeerRole() { return IsHost() ? 2 : NET_ROLE_HOST; }
+bool LocalToMove() { return NetTwoSeat.seatToMove == NetRole; }
+
+int32_t Phase() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN); }
+TileCode Current() { return gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD); }
+int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat], 0, 4); }
+bool WallSpent() { return gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) >= kLastDiscard; }
+
+// The network seat to move, with the table's acting seat (1 local, 2 peer).
+void SetSeatToMove(int32_t role) {
+  NetTwoSeat.seatToMove = role;
+  BroadcastActingSeat(role == NetRole ? 1 : 2);
+}
+
+void PassTurnToPeer() {
+  BroadcastTurnPhase(TURN_DRAW_NEXT);
+  SetSeatToMove(PeerRole());
+  // Unless the peer calls, its turn begins with a wall draw.
+  NetTwoSeat.peerWallDrawPending = 1;
+}
+
+void Refuse(const char* what) {
+  WriteLog("network: the peer's %s does not fit this side's table; the match ends", what);
+  SendCloseNotice(NET_LINK_INTERNAL);
+}
+
+// The peer's turn began with a wall draw: take the same tile here. A drawn
+// tile other than the wall's came from a skill; it stands in the drawn place.
+void MirrorPeerWallDraw(TileCode drawn) {
+  if (!NetTwoSeat.peerWallDrawPending) return;
+  NetTwoSeat.peerWallDrawPending = 0;
+  TakeWallTile();
+  if (drawn != 0 && PlainCode(Current()) != drawn) BroadcastCurrentTile(drawn);
+}
+
+// The discard's tile must be in our copy of the peer's hand or be the tile
+// it drew; the hand then holds the drawn tile in its place.
+bool TakeTileFromPeerHand(TileCode tile) {
+  auto& hand = gSeatHands.twoSeat[2];
+  const int32_t last = GetLastConcealedIndex(2);
+  const TileCode drawn = Current();
+  if (PlainCode(drawn) == tile) return true;
+  for (int i = 0; i <= last; ++i) {
+    if (PlainCode(hand[i]) != tile) continue;
+    hand[i] = drawn;
+    SortTwoSeatHand(2);
+    return true;
+  }
+  return false;
+}
+
+void MarkOffered(TileCode tile) {
+  SetLastDiscard(tile);
+  gOfferedTile.Broadcast(PlainCode(tile));
+}
+
+void CountMove() {
+  if (++NetTwoSeat.moveCounter >= 99) NetTwoSeat.moveCounter = 1;
+}
+
+void DeclareRonTwoSeat(int32_t winner, int32_t discarder) {
+  gWinnerSeat.Broadcast(winner);
+  gTsumoFlag.Broadcast(0);
+  SetRoundResultDiscarder(discarder);
+  BroadcastCurrentTile(gRoundRecord.lastDiscard);
+  CollectTwoSeatWinningHand(winner);
+  UpdateFirstTurnAndLastTile();
+  CountWinningHandTiles();
+  DetectYaku();
+  PlayWinCutIn(winner, 0);
+  gHandEndFlags.twoSeatHandWon = 1;
+  NetTwoSeat.winFlag = 1;
+}
+
+// Table seat 1's counts with the drawn tile, for telling which tile a kan took.
+std::array<int32_t, TILE_COUNT_CELLS> OwnCounts() {
+  std::array<int32_t, TILE_COUNT_CELLS> c{};
+  const auto& hand = gSeatHands.twoSeat[1];
+  for (int i = 0; i <= GetLastConcealedIndex(1); ++i)
+    if (IsPlainTile(PlainCode(hand[i]))) ++c[static_cast<size_t>(PlainCode(hand[i]))];
+  if (IsPlainTile(PlainCode(Current()))) ++c[static_cast<size_t>(PlainCode(Current()))];
+  return c;
+}
+
+bool CallMade() { return Phase() == TURN_AFTER_CALL; }
+
+// The run a chi just registered for table seat 1: its lowest tile first.
+std::array<TileCode, 3> LastRun() {
+  const int32_t meld = MeldCount(1);
+  std::array<TileCode, 3> run{};
+  for (int k = 0; k < 3; ++k) run[static_cast<size_t>(k)] = PlainCode(gMelds.tiles[1][meld][k + 1]);
+  std::sort(run.begin(), run.end());
+  return run;
+}
+
+// ---------------------------------------------------------------------------
+// 3. Sending this side's moves
+// ---------------------------------------------------------------------------
+
+void SendMove(int32_t code, int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
+  NetShortMessage = NetShortMessageRecord{};
+  NetShortMessage.code = code;
+  NetShortMessage.f[0] = f1;
+  NetShortMessage.f[1] = f2;
+  NetShortMessage.f[2] = f3;
+  NetShortMessage.f[3] = f4;
+  SendShortMessage();
+  ++NetTwoSeat.movesApplied;
+  TraceNetTable("sent");
+}
+
+// After this side's discard (the river and hand already changed): the
+// message by role, riichi and whether the peer may call, then the turn.
+void SendOwnDiscard(TileCode tile, TileCode drawn, bool riichi) {
+  const TileCode plain = PlainCode(tile);
+  const int32_t ownCount = GetSeatDiscardCount(1);
+  if (IsHost()) {
+    RebuildSeatTileCounts(2);
+    FindCallOptions(2);
+    const bool callable = !WallSpent() && gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS).any[2] != 0;
+    const int32_t options = callable ? EncodeNetCallOptions(2) : 0;
+    if (riichi) {
+      SendMove(callable ? NET_TWO_HOST_RIICHI_CALLABLE : NET_TWO_HOST_RIICHI_DISCARD, plain, options, ownCount, drawn);
+    } else if (callable) {
+      SendMove(NET_TWO_HOST_DISCARD_CALLABLE, plain, options, ownCount, drawn);
+    } else if (drawn == 0) {
+      SendMove(NET_TWO_DISCARD, plain, NetTwoSeat.moveCounter, 0, 0);
+    } else {
+      SendMove(NET_TWO_HOST_DISCARD, plain, NetTwoSeat.moveCounter, ownCount, drawn);
+    }
+  } else {
+    SendMove(NET_TWO_DISCARD, plain, NetTwoSeat.moveCounter, drawn, riichi ? 1 : 0);
+  }
+  PassTurnToPeer();
+}
+
+// ---------------------------------------------------------------------------
+// 4. The local menus
+// ---------------------------------------------------------------------------
+
+void FinishOwnDiscard() {
+  SortTwoSeatHand(1);
+  LoadTestHand(1);
+  RecomputeWaits();
+  PlaySoundEffect(14);
+}
+
+// A discard from the hovered slot; a refused one sends nothing. The
+// computer's choice may have declared riichi on the way: riichiBefore is the
+// seat's riichi before the choice was made.
+void DiscardFromHovered(bool afterCall, bool riichiBefore) {
+  const TileCode drawn = afterCall ? 0 : PlainCode(Current());
+  if (DiscardOwnTileNet() == 0) return;
+  const TileCode tile = gRoundRecord.lastDiscard;
+  FinishOwnDiscard();
+  const bool riichi = !riichiBefore && gTwoSeatHand.riichi[1] != 0;
+  SendOwnDiscard(tile, drawn, riichi);
+  WaitForPeerMessage();
+}
+
+void DrawTurnButtons() {
+  struct Button { int32_t id, option; int y, srcY; };
+  constexpr Button kButtons[] = {{BUTTON_KAN, TURN_OPTION_KAN, 470, 120},
+                                 {BUTTON_RIICHI, TURN_OPTION_RIICHI, 550, 0},
+                                 {BUTTON_TSUMO, TURN_OPTION_TSUMO, 510, 38}};
+  for (const Button& b : kButtons) {
+    if (!gTwoSeatTurnOptions[static_cast<size_t>(b.option)]) continue;
+    DrawSheetButton(kCallSheet, 710, 90, b.y, b.srcY, 40, b.id);
+    gShownButtons[static_cast<size_t>(b.id)] = 1;
+  }
+}
+
+// Keyboard up and down over 0..bound with the game's 300 ms step.
+void MoveCursor(int32_t bound) {
+  int32_t k = FrameInput.hoveredButton;
+  if (FrameInput.event == INPUT_DOWN) ++k;
+  else if (FrameInput.event == INPUT_UP) --k;
+  else return;
+  WaitMilliseconds(300);
+  if (k > bound) k = 0;
+  if (k < 0) k = bound;
+  FrameInput.keyCursor = k;
+  FrameInput.hoveredButton = k;
+}
+
+void OwnKan() {
+  const TileCode before = PlainCode(Current());
+  const auto countsBefore = OwnCounts();
+  const int32_t kansBefore = gRoundRecord.kansMade;
+  gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 0;
+  gTwoSeatTurnOptions[TURN_OPTION_KAN] = 0;
+  MarkKanCandidates(1);
+  ChooseKanTileTwoSeat();
+  if (gRoundRecord.kansMade == kansBefore) return;
+  const auto countsAfter = OwnCounts();
+  TileCode kanTile = 0;
+  int32_t most = 0;
+  for (TileCode c = 1; c < TILE_COUNT_CELLS; ++c) {
+    const int32_t fell = countsBefore[static_cast<size_t>(c)] - countsAfter[static_cast<size_t>(c)];
+    if (fell > most) {
+      most = fell;
+      kanTile = c;
+    }
+  }
+  PlaySoundEffect(11);
+  BroadcastTurnPhase(TURN_OWN_DRAWN);
+  SendMove(NET_TWO_KAN, kanTile, before, 0, 0);
+}
+
+void OwnRiichi() {
+  const TileCode drawn = PlainCode(Current());
+  const int32_t riverBefore = GetSeatDiscardCount(1);
+  MarkRiichiDiscards();
+  ChooseRiichiDiscardTwoSeat();
+  if (GetSeatDiscardCount(1) == riverBefore) return;  // the window closed
+  SendOwnDiscard(gRoundRecord.lastDiscard, drawn, true);
+  WaitForPeerMessage();
+}
+
+void OwnTsumo() {
+  if (IsHost()) {
+    DeclareTsumoTwoSeat(1);
+    NetTwoSeat.winFlag = 1;
+    return;
+  }
+  SendMove(NET_TWO_CLIENT_TSUMO, PlainCode(Current()), 0, 0, 0);
+  SetSeatToMove(PeerRole());  // the host scores it
+}
+
+void RunLocalTurnMenu() {
+  const bool riichiBefore = gTwoSeatHand.riichi[1] != 0;
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveCursor(26);
+  DrawTwoSeatHandButtons();
+  if (!gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY]) {
+    CheckDrawOptions();
+    if (gTwoSeatHand.riichi[1]) gTwoSeatTurnOptions[TURN_OPTION_RIICHI] = 0;
+    gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 1;
+  }
+  if (NetAutoplay.on) {
+    LoadTestHand(1);
+    RecomputeWaits();
+    FrameInput.hoveredButton = ComputerTurnChoice(1);
+    FrameInput.event = INPUT_CONFIRM;
+  } else {
+    DrawTurnButtons();
+  }
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  const int32_t id = FrameInput.hoveredButton;
+  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > 19) return;
+  if (!NetAutoplay.on && !gShownButtons[static_cast<size_t>(id)]) return;
+  CountMove();
+  switch (id) {
+    case BUTTON_KAN: OwnKan(); break;
+    case BUTTON_RIICHI: OwnRiichi(); break;
+    case BUTTON_TSUMO: OwnTsumo(); break;
+    default:
+      if (id <= DISCARD_DRAWN_TILE_SLOT) DiscardFromHovered(false, riichiBefore);
+      break;
+  }
+  gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 0;
+  FrameInput.hoveredButton = 0;
+}
+
+void ShowClaimButton(int32_t id, int y, int srcY) {
+  DrawSheetButton(kCallSheet, 700, 94, y, srcY, 40, id);
+  gShownButtons[static_cast<size_t>(id)] = 1;
+}
+
+void RunLocalClaimMenu() {
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  if (FrameInput.hoveredButton >= 8) FrameInput.hoveredButton = 0;
+  if (FrameInput.hoveredButton < 0) FrameInput.hoveredButton = 7;
+  const CallFlags& o = gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS);
+  const bool riichi = gTwoSeatHand.riichi[1] != 0;
+  const bool melds = !riichi && !NetTwoSeat.peerFog;
+  bool shown = false;
+  if (!NetAutoplay.on) {
+    if (melds && o.chi[1]) ShowClaimButton(CLAIM_CHI, 440, 200), shown = true;
+    if (melds && o.pon[1]) ShowClaimButton(CLAIM_PON, 480, 160), shown = true;
+    if (melds && o.kan[1]) ShowClaimButton(CLAIM_KAN, 520, 120), shown = true;
+    if (o.ron[1]) ShowClaimButton(CLAIM_RON, 400, 80), shown = true;
+    if (shown) ShowClaimButton(CLAIM_PASS, 560, 240);
+  }
+  if (NetAutoplay.on) {
+    FrameInput.hoveredButton = DecideCpuClaim(1);
+    if (!melds && FrameInput.hoveredButton != CLAIM_RON) FrameInput.hoveredButton = CLAIM_PASS;
+    FrameInput.event = INPUT_CONFIRM;
+  } else if (!shown || FrameInput.event == INPUT_RIGHT_CLICK) {
+    FrameInput.hoveredButton = CLAIM_PASS;
+    FrameInput.event = INPUT_CONFIRM;
+  }
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  const int32_t id = FrameInput.hoveredButton;
+  if (FrameInput.event != INPUT_CONFIRM || id < CLAIM_CHI || id > CLAIM_PASS) return;
+  if (!NetAutoplay.on && id != CLAIM_PASS && !gShownButtons[static_cast<size_t>(id)]) return;
+  CountMove();
+  FrameInput.hoveredButton = 0;
+  switch (id) {
+    case CLAIM_CHI: {
+      gTwoSeatHand.claimingSeat = 1;
+      FindChiPartners(1);
+      if (NetAutoplay.on) RegisterChiFromPartners();
+      else ChooseChiPartnersTwoSeat();
+      if (!CallMade()) break;
+      const auto run = LastRun();
+      SetLastDiscardCalledTwoSeat(2);
+      SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_CHI, run[0], run[1], run[2]);
+      PlaySoundEffect(13);
+      PlayCallAnimationTwoSeat(1, 523, CALL_CHI, 0);
+      SetSeatToMove(NetRole);
+      return;
+    }
+    case CLAIM_PON:
+      RegisterPon(1);
+      if (!CallMade()) break;
+      SetLastDiscardCalledTwoSeat(2);
+      SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_PON, 0, 0, 0);
+      PlaySoundEffect(12);
+      PlayCallAnimationTwoSeat(1, 523, CALL_PON, 0);
+      SetSeatToMove(NetRole);
+      return;
+    case CLAIM_KAN: {
+      const int32_t kansBefore = gRoundRecord.kansMade;
+      CountSeatTilesForKan(1);
+      MarkKanCandidates(1);
+      DeclareKan(1);
+      if (gRoundRecord.kansMade == kansBefore) break;
+      SortTwoSeatHand(1);
+      BroadcastTurnPhase(TURN_OWN_DRAWN);
+      SetSeatToMove(NetRole);
+      SetLastDiscardCalledTwoSeat(2);
+      SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_KAN, 0, 0, 0);
+      PlayCallAnimationTwoSeat(1, 523, CALL_KAN, 0);
+      PlaySoundEffect(11);
+      return;
+    }
+    case CLAIM_RON:
+      if (IsHost()) {
+        DeclareRonTwoSeat(1, 2);
+      } else {
+        SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_WIN, 0, 0, 0);
+        SetSeatToMove(PeerRole());  // the host scores it
+      }
+      return;
+    default:
+      break;
+  }
+  // A pass, or a call that came to nothing: this side draws next.
+  SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_PASS, 0, 0, 0);
+  BroadcastTurnPhase(TURN_DRAW_NEXT);
+  SetSeatToMove(NetRole);
+}
+
+void RunLocalDiscardAfterCall() {
+  const bool riichiBefore = gTwoSeatHand.riichi[1] != 0;
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  MoveCursor(22);
+  DrawTwoSeatHandButtons();
+  if (NetAutoplay.on) {
+    FrameInput.hoveredButton = ComputerTurnChoice(1);
+    if (FrameInput.hoveredButton == BUTTON_TSUMO) FrameInput.hoveredButton = DISCARD_DRAWN_TILE_SLOT;
+    FrameInput.event = INPUT_CONFIRM;
+  }
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  const int32_t id = FrameInput.hoveredButton;
+  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > DISCARD_DRAWN_TILE_SLOT) return;
+  if (!NetAutoplay.on && !gShownButtons[static_cast<size_t>(id)]) return;
+  CountMove();
+  DiscardFromHovered(true, riichiBefore);
+  FrameInput.hoveredButton = 0;
+}
+
+void RunLocalDraw() {
+  if (WallSpent()) return;  // the host's draw result ends the hand
+  gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 0;
+  if (gYakuInputs.ippatsu[1] && --gYakuInputs.ippatsuCountdown[1] <= 0) gYakuInputs.ippatsu[1] = 0;
+  BroadcastTurnPhase(TURN_OWN_DRAWN);
+  TakeWallTile();
+  FrameInput.hoveredButton = 0;
+  TraceNetTable("drew");
+}
+
+// ---------------------------------------------------------------------------
+// 5. Applying the peer's moves
+// ---------------------------------------------------------------------------
+
+// A discard of the peer's: tile, the tile drawn before it (0 after a call),
+// riichi, and the options a host's callable discard offers this side.
+void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t options) {
+  MirrorPeerWallDraw(drawn);
+  if (drawn != 0 && PlainCode(Current()) != drawn) BroadcastCurrentTile(drawn);
+  if (!TakeTileFromPeerHand(tile)) return Refuse("discard");
+  gReceivedDiscard = tile;
+  ApplyRemoteDiscardTwoSeat();
+  MarkOffered(tile);
+  if (riichi) {
+    SetSeatRiichi(2, 1);
+    const int32_t place = GetSeatDiscardCount(2);
+    gTwoSeatHand.riichiDiscardIndex[2] = place;
+    gFuritenModule.riichiDiscardNumber[2] = place;
+    if (place == 1) gYakuInputs.doubleRiichi[2] = 1;
+    PlaySoundEffect(10);
+  }
+  bool callable = false;
+  if (!WallSpent()) {
+    RebuildSeatTileCounts(1);
+    if (IsHost()) {
+      FindCallOptions(1);
+      callable = gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS).any[1] != 0;
+    } else if (options != 0) {
+      DecodeTwoSeatCallOptions(options);
+      callable = true;
+    } else {
+      gCallOptions.Broadcast(CallFlags{});
+    }
+  }
+  BroadcastTurnPhase(callable ? TURN_CLAIMS : TURN_DRAW_NEXT);
+  SetSeatToMove(NetRole);
+  FrameInput.hoveredButton = 0;
+}
+
+void ApplyPeerKan(TileCode kanTile, TileCode before) {
+  MirrorPeerWallDraw(before);
+  BroadcastCurrentTile(before);
+  BroadcastTurnPhase(TURN_OWN_DRAWN);
+  CountSeatTilesForKan(2);
+  gKanModule.kanTile = kanTile;
+  const int32_t kansBefore = gRoundRecord.kansMade;
+  DeclareKan(2);
+  if (gRoundRecord.kansMade == kansBefore) return Refuse("kan");
+  // No claim is offered on a peer's kan: its robbing scan must not stand.
+  gYakuInputs.chankan = 0;
+  SortTwoSeatHand(2);
+  PlaySoundEffect(11);
+  FrameInput.hoveredButton = 0;
+}
+
+// The call animations take messages in while they play: the move is traced
+// before, so the trace keeps the order the moves came in.
+bool gMoveTraced = false;
+
+void TraceAppliedMove() {
+  ++NetTwoSeat.movesApplied;
+  TraceNetTable("got");
+  gMoveTraced = true;
+}
+
+void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
+  switch (choice) {
+    case NET_CALL_CHI: {
+      NetTwoSeat.peerWallDrawPending = 0;
+      const TileCode offered = PlainCode(gRoundRecord.lastDiscard);
+      const bool run = b == a + 1 && c == b + 1 && (offered == a || offered == b || offered == c);
+      if (!run) return Refuse("chi");
+      RegisterChiFromTiles(a, b, c, 2);
+      if (!CallMade()) return Refuse("chi");
+      SetLastDiscardCalledTwoSeat(1);
+      TraceAppliedMove();
+      PlaySoundEffect(13);
+      PlayCallAnimationTwoSeat(2, 3, CALL_CHI, 0);
+      break;
+    }
+    case NET_CALL_PON:
+      NetTwoSeat.peerWallDrawPending = 0;
+      RegisterPon(2);
+      if (!CallMade()) return Refuse("pon");
+      SetLastDiscardCalledTwoSeat(1);
+      TraceAppliedMove();
+      PlaySoundEffect(12);
+      PlayCallAnimationTwoSeat(2, 3, CALL_PON, 0);
+      break;
+    case NET_CALL_KAN: {
+      NetTwoSeat.peerWallDrawPending = 0;
+      const int32_t kansBefore = gRoundRecord.kansMade;
+      CountSeatTilesForKan(2);
+      MarkKanCandidates(2);
+      DeclareKan(2);
+      if (gRoundRecord.kansMade == kansBefore) return Refuse("kan");
+      SortTwoSeatHand(2);
+      BroadcastTurnPhase(TURN_OWN_DRAWN);
+      SetLastDiscardCalledTwoSeat(1);
+      TraceAppliedMove();
+      PlayCallAnimationTwoSeat(2, 3, CALL_KAN, 1);
+      PlaySoundEffect(11);
+      break;
+    }
+    case NET_CALL_WIN:
+      if (IsHost()) DeclareRonTwoSeat(2, 1);
+      break;
+    default:  // a pass: the peer draws next
+      break;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. Call options
+// ---------------------------------------------------------------------------
+
+int32_t EncodeNetCallOptions(int32_t seat) {
+  if (seat < 1 || seat > 4) return NetTwoSeat.lastOptions;
+  const CallFlags& o = gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS);
+  const bool chi = o.chi[seat], pon = o.pon[seat], kan = o.kan[seat], win = o.ron[seat];
+  int32_t v = NetTwoSeat.lastOptions;
+  if (chi) v = 11;
+  if (pon) v = 12;
+  if (kan) v = 13;
+  if (win) v = 14;
+  if (chi && pon && !win) v = 21;
+  if (chi && pon && kan && !win) v = 26;
+  if (chi && win && !pon) v = 31;
+  if (pon && win && !chi) v = 41;
+  if (chi && pon && win) v = 51;
+  if (chi && pon && kan && win) v = 61;
+  NetTwoSeat.lastOptions = v;
+  return v;
+}
+
+void DecodeTwoSeatCallOptions(int32_t value) {
+  struct Row { int32_t value; bool chi, pon, kan, win; };
+  constexpr Row kRows[] = {{11, true, false, false, false}, {12, false, true, false, false},
+                           {13, false, true, true, false},  {14, false, false, false, true},
+                           {21, true, true, false, false},  {26, true, true, true, false},
+                           {31, true, false, false, true},  {41, false, true, false, true},
+                           {51, true, true, false, true},   {61, true, true, true, true}};
+  CallFlags flags{};
+  for (const Row& r : kRows) {
+    if (r.value != value) continue;
+    flags.chi[1] = r.chi;
+    flags.pon[1] = r.pon;
+    flags.kan[1] = r.kan;
+    flags.ron[1] = r.win;
+    flags.any[1] = 1;
+  }
+  NetTwoSeat.callFlags[0] = flags.chi[1];
+  NetTwoSeat.callFlags[1] = flags.pon[1];
+  NetTwoSeat.callFlags[2] = flags.kan[1];
+  NetTwoSeat.callFlags[3] = flags.ron[1];
+  gCallOptions.Broadcast(flags);
+}
+
+void SetNetTwoSeatTurnOption(int32_t id, uint8_t value) {
+  if (id < 1 || id > 12 || id == 5 || id == 6) return;
+  NetTwoSeat.turnOptions[id] = value;
+}
+
+TileCode NetReceivedDiscard() { return gReceivedDiscard; }
+
+void HandleTwoSeatShortMessage() {
+  const auto& v = gParsedFields.shortValues;
+  const int32_t code = v[0];
+  NetHandledCode = code;
+  NetTurnKept = 1;
+  gMoveTraced = false;
+  switch (code) {
+    case NET_TWO_HOST_DISCARD:
+      ApplyPeerDiscard(v[1], v[4], false, 0);
+      break;
+    case NET_TWO_HOST_DISCARD_CALLABLE:
+      ApplyPeerDiscard(v[1], v[4], false, v[2]);
+      break;
+    case NET_TWO_HOST_RIICHI_CALLABLE:
+      ApplyPeerDiscard(v[1], v[4], true, v[2]);
+      break;
+    case NET_TWO_HOST_RIICHI_DISCARD:
+      ApplyPeerDiscard(v[1], v[4], true, 0);
+      break;
+    case NET_TWO_DISCARD:
+      // The client's drawn tile is f3 and its riichi f4; the host's discard
+      // after a call names no drawn tile.
+      ApplyPeerDiscard(v[1], IsHost() ? v[3] : 0, IsHost() && v[4] == 1, 0);
+      break;
+    case NET_TWO_KAN:
+      ApplyPeerKan(v[1], v[2]);
+      break;
+    case NET_TWO_CLIENT_TSUMO:
+      if (!IsHost()) break;
+      MirrorPeerWallDraw(v[1]);
+      BroadcastCurrentTile(v[1]);
+      DeclareTsumoTwoSeat(2);
+      NetTwoSeat.winFlag = 1;
+      break;
+    case NET_TWO_CALL_RESPONSE:
+      ApplyPeerCall(v[1], v[2], v[3], v[4]);
+      break;
+    case NET_ITEMS_DONE:
+    case NET_ITEMS_DONE_ALT:
+      NetMatchFlags.itemsDone = 1;
+      break;
+    case NET_ITEM_EFFECT:
+      NetTwoSeat.itemEffects[PeerRole()][v[1]] = 1;
+      if (v[1] == 4) {
+        NetTwoSeat.peerFog = 1;
+        gTwoSeatHand.fogReceived = 1;
+        LoadCatalogueImage(290);
+      }
+      break;
+    case NET_DRAW_CONFIRMED:
+      gExhaustiveDraw.peerConfirmed = 1;
+      break;
+    case NET_GOTO_STANDINGS:
+      if (NetMatchState == NET_MATCH_END_TEST || NetMatchState == NET_MATCH_NEXT_DEAL)
+        NetMatchState = NET_MATCH_FINAL_STANDINGS;
+      break;
+    case NET_NEXT_ROUND:
+      NetMatchFlags.peerAskedNextRound = 1;
+      break;
+    case NET_QUIT_TO_TITLE:
+      NetMatchState = NET_MATCH_TO_TITLE;
+      break;
+    case NET_PEER_READY:
+      gRoundResult.peerDone = 1;
+      break;
+    default:
+      break;
+  }
+  if (code == NET_TWO_HOST_DISCARD || code == NET_TWO_DISCARD || code == NET_TWO_HOST_RIICHI_DISCARD ||
+      code == NET_TWO_KAN || code == NET_TWO_CLIENT_TSUMO || code == NET_TWO_CALL_RESPONSE ||
+      code == NET_TWO_HOST_DISCARD_CALLABLE || code == NET_TWO_HOST_RIICHI_CALLABLE) {
+    if (!gMoveTraced) TraceAppliedMove();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 6. The frame
+// ---------------------------------------------------------------------------
+
+void RunTwoSeatNetFrame() {
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+  DrawTwoSeatTable();
+  gShownButtons.fill(0);
+  if (LocalToMove() && !NetTwoSeat.winFlag) {
+    switch (Phase()) {
+      case TURN_OWN_DRAWN: RunLocalTurnMenu(); break;
+      case TURN_CLAIMS: RunLocalClaimMenu(); break;
+      case TURN_AFTER_CALL: RunLocalDiscardAfterCall(); break;
+      case TURN_DRAW_NEXT:
+        if (WallSpent()) ReceiveNetMessage();
+        else RunLocalDraw();
+        break;
+      default: break;
+    }
+  } else {
+    ReceiveNetMessage();
+  }
+  DrawMouseCursor();
+  PresentMatchFrame();
+  // A result applied inside this frame has moved the state on already.
+  if (NetMatchState == NET_MATCH_PLAY_TWO_SEAT && IsHost()) {
+    if (NetTwoSeat.winFlag) {
+      const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::TWO_SEAT_TABLE);
+      const bool change = (winner == 1 || winner == 2) && gTwoSeatHand.doraChange[winner];
+      NetMatchState = change ? NET_MATCH_DORA_CHANGE : NET_MATCH_HAND_WON;
+    } else if (WallSpent() && QueuedNetMessages() == 0) {
+      NetTwoSeat.exhaustedFlag = 1;
+      NetMatchState = NET_MATCH_EXHAUSTED;
+    }
+  }
+  ResendPendingMessage();
+}
+
+void StartNetTwoSeatHand() {
+  NetTwoSeat.seatToMove = 1;
+  NetTwoSeat.winFlag = 0;
+  NetTwoSeat.exhaustedFlag = 0;
+  NetTwoSeat.peerWallDrawPending = 0;
+  NetTwoSeat.lastOptions = 0;
+  gReceivedDiscard = 0;
+  gTwoSeatTurnOptions.fill(0);
+  BroadcastTurnPhase(TURN_DRAW_NEXT);
+  // The host draws first, whoever the dealer is.
+  SetSeatToMove(NET_ROLE_HOST);
+  if (!IsHost()) NetTwoSeat.peerWallDrawPending = 1;
+}
+
+// The table stays on the screen while the peer takes the discard in; the
+// transport runs in every frame, and the message is handled by the frame
+// after, in order.
+void WaitForPeerMessage() {
+  const int32_t start = GetTickMilliseconds(0);
+  while (GetTickMilliseconds(0) - start < 1000) {
+    if (PumpMessages() == -1 || NetLinkHasEnded()) return;
+    ClearDrawTarget(nullptr);
+    GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+    DrawTwoSeatTable();
+    DrawMouseCursor();
+    PresentMatchFrame();
+  }
+}
+
+void TraceNetTable(const char* what) {
+  if (NetAutoplay.trace == nullptr) return;
+  std::string line = what;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " st=%d move=%d ph=%d read=%d disc=%d kans=%d |", static_cast<int>(NetMatchState),
+                static_cast<int>(NetTwoSeat.seatToMove), static_cast<int>(Phase()),
+                static_cast<int>(GetReadPosition()),
+                static_cast<int>(gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE)),
+                static_cast<int>(gRoundRecord.kansMade));
+  line += buf;
+  // Hands and rivers by network seat, so both sides' lines compare equal.
+  for (int32_t role = 1; role <= 2; ++role) {
+    const int32_t seat = role == NetRole ? 1 : 2;
+    line += " h" + std::to_string(role) + "=";
+    for (int i = 0; i <= GetLastConcealedIndex(seat); ++i)
+      line += std::to_string(PlainCode(gSeatHands.twoSeat[seat][i])) + ".";
+    line += " m" + std::to_string(MeldCount(seat));
+    line += " r=";
+    for (int k = 1; k <= gTableRivers.twoSeatCount[seat] && k < 30; ++k)
+      line += std::to_string(PlainCode(gTableRivers.twoSeat[seat][k])) + ".";
+    line += " s=" + std::to_string(gScores.Read(ScoresCopy::SCORE_DIGITS)[seat]);
+  }
+  NetAutoplay.trace(line.c_str());
+}

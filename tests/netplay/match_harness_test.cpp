@@ -1,0 +1,191 @@
+// Whole network matches between two real peers (the net_peer program, one
+// process a side, each in its own game folder on its own loopback address)
+// under a wall-clock limit. Each side's trace of the moves it sent must
+// equal the other side's trace of the moves it applied, table for table.
+//
+// HZ_NET_MATCH_COUNT=100 build-release/tests/netplay/net_match_tests
+//   --gtest_filter='*WholeMatches*' plays 100 seeded matches.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double RealSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+int HarnessPort(int n) { return 30000 + static_cast<int>(getpid() % 3000) * 8 + n; }
+
+// A game folder of its own: the built assets linked in, DAT written fresh.
+std::string MakeGameFolder(const std::string& name) {
+  const std::string dir = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-" + name;
+  std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+  if (DIR* d = opendir(HZ_GAME_DIR)) {
+    while (dirent* e = readdir(d)) {
+      const std::string entry = e->d_name;
+      if (entry == "." || entry == ".." || entry == "DAT" || entry == "Log.txt") continue;
+      const std::string from = std::string(HZ_GAME_DIR) + "/" + entry;
+      symlink(from.c_str(), (dir + "/" + entry).c_str());
+    }
+    closedir(d);
+  }
+  return dir;
+}
+
+struct Peer {
+  pid_t pid = -1;
+  std::string trace;
+  int status = -1;
+};
+
+Peer StartPeer(const std::string& name, const std::vector<std::string>& args) {
+  Peer p;
+  const std::string folder = MakeGameFolder(name);
+  p.trace = folder + "/trace.txt";
+  std::vector<std::string> all = {NET_PEER_PROGRAM, "--folder", folder, "--trace", p.trace};
+  all.insert(all.end(), args.begin(), args.end());
+  p.pid = fork();
+  if (p.pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string log = folder + "/stdout.txt";
+    freopen(log.c_str(), "w", stdout);
+    execv(NET_PEER_PROGRAM, argv.data());
+    _exit(127);
+  }
+  return p;
+}
+
+// Waits for the peer until the deadline; one still running then is ended,
+// by its own id only, and counts as a hang (status -2).
+void Finish(Peer& p, double deadline) {
+  while (p.pid > 0) {
+    int status = 0;
+    const pid_t got = waitpid(p.pid, &status, WNOHANG);
+    if (got == p.pid) {
+      p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      p.pid = -1;
+      return;
+    }
+    if (RealSeconds() > deadline) {
+      kill(p.pid, SIGKILL);
+      waitpid(p.pid, &status, 0);
+      p.status = -2;
+      p.pid = -1;
+      return;
+    }
+    usleep(20000);
+  }
+}
+
+std::vector<std::string> Lines(const std::string& path, const std::string& kind) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kind + " ", 0) != 0) continue;
+    const size_t bar = line.find('|');
+    out.push_back(bar == std::string::npos ? line : line.substr(bar));
+  }
+  return out;
+}
+
+int CountLines(const std::string& path) {
+  std::ifstream in(path);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// What one side sent is what the other applied, move for move.
+void ExpectTracesAgree(const Peer& host, const Peer& client) {
+  const auto hostSent = Lines(host.trace, "sent");
+  const auto clientGot = Lines(client.trace, "got");
+  const auto clientSent = Lines(client.trace, "sent");
+  const auto hostGot = Lines(host.trace, "got");
+  EXPECT_GT(hostSent.size(), 10u);
+  ASSERT_EQ(hostSent.size(), clientGot.size());
+  ASSERT_EQ(clientSent.size(), hostGot.size());
+  for (size_t i = 0; i < hostSent.size(); ++i) ASSERT_EQ(hostSent[i], clientGot[i]) << "host move " << i;
+  for (size_t i = 0; i < clientSent.size(); ++i) ASSERT_EQ(clientSent[i], hostGot[i]) << "client move " << i;
+}
+
+std::vector<std::string> Common(int port, unsigned seed) {
+  return {"--port", std::to_string(port), "--seed", std::to_string(seed), "--factor", "50",
+          // At 50 times the clock the give-up limits stay 20 s of real time.
+          "--silence-ms", "1000000", "--resend-limit", "1000", "--limit-seconds", "100"};
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+int MatchCount() {
+  const char* n = std::getenv("HZ_NET_MATCH_COUNT");
+  return n ? std::atoi(n) : HZ_NET_MATCHES;
+}
+
+}  // namespace
+
+TEST(NetMatchHarness, WholeMatchesEndAtTheTitleWithEqualTraces) {
+  for (int m = 0; m < MatchCount(); ++m) {
+    const int port = HarnessPort(m % 4);
+    const unsigned seed = 1000u + static_cast<unsigned>(m);
+    Peer host = StartPeer("host" + std::to_string(m), With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
+    Peer client = StartPeer("client" + std::to_string(m),
+                            With(Common(port, seed + 7), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
+    const double deadline = RealSeconds() + 110;
+    Finish(host, deadline);
+    Finish(client, deadline);
+    EXPECT_EQ(host.status, 0) << "match " << m << " " << host.trace;
+    EXPECT_EQ(client.status, 0) << "match " << m << " " << client.trace;
+    ExpectTracesAgree(host, client);
+  }
+}
+
+TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
+  const int port = HarnessPort(5);
+  // A give-up of 20 s of match time, 0.4 s at this speed.
+  const std::vector<std::string> shortGiveUp = {"--silence-ms", "20000"};
+  Peer host = StartPeer("killed-host", With(With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}), shortGiveUp));
+  Peer client = StartPeer("killed-client",
+                          With(Common(port, 78), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
+  const double start = RealSeconds();
+  while (CountLines(client.trace) < 20 && RealSeconds() - start < 60) usleep(20000);
+  ASSERT_GE(CountLines(client.trace), 20);
+  kill(client.pid, SIGKILL);
+  const double killed = RealSeconds();
+  Finish(client, killed + 5);
+  Finish(host, killed + 10);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_LT(RealSeconds() - killed, 10);
+}
+
+TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
+  const int port = HarnessPort(6);
+  Peer host = StartPeer("closing-host", With(Common(port, 91), {"--role", "host", "--bind", "127.0.0.1",
+                                                               "--close-after-moves", "12"}));
+  Peer client = StartPeer("closing-client",
+                          With(Common(port, 92), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
+  Finish(host, RealSeconds() + 60);
+  const double closed = RealSeconds();
+  Finish(client, closed + 5);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_EQ(client.status, 0);
+  // The close notice is taken at once; the notice shows 3 s of match time.
+  EXPECT_LT(RealSeconds() - closed, 1.0);
+}
