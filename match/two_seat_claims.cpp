@@ -46,7 +46,9 @@ void KeepClaimHoverInRange() {
   FrameInput.keyCursor = h;
 }
 
-void DeclareRon(int32_t winner, int32_t discarder) {
+}  // namespace
+
+void DeclareRonTwoSeat(int32_t winner, int32_t discarder) {
   gWinnerSeat.Broadcast(winner);
   gTsumoFlag.Broadcast(0);
   SetRoundResultDiscarder(discarder);
@@ -58,6 +60,8 @@ void DeclareRon(int32_t winner, int32_t discarder) {
   PlayWinCutIn(winner, 0);
   gHandEndFlags.twoSeatHandWon = 1;
 }
+
+namespace {
 
 // The registration turned a failed call into a pass (TURN_DRAW_NEXT).
 bool CallMade() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) == TURN_AFTER_CALL; }
@@ -171,7 +175,7 @@ void RunClaimMenuSeat1TwoSeat() {
       PlaySoundEffect(11);
       return;
     case CLAIM_RON:
-      DeclareRon(1, 2);
+      DeclareRonTwoSeat(1, 2);
       return;
     case CLAIM_PASS:
       PassDiscard();
@@ -236,7 +240,7 @@ void RunClaimMenuSeat2TwoSeat() {
       PlayCallAnimationTwoSeat(2, 3, CALL_KAN, 1);
       return;
     case CLAIM_RON:
-      DeclareRon(2, 1);
+      DeclareRonTwoSeat(2, 1);
       return;
     case CLAIM_PASS:
       PassDiscard();

@@ -27,20 +27,6 @@ void CountDownIppatsu(int32_t seat) {
 
 void SetOwnDrawExpression(int32_t seat) { SetSeatExpression(seat, 9); }
 
-// The exhaustive draw's view of the hands: revealed rows and tenpai flags.
-void PrepareExhaustedHand() {
-  for (int32_t seat = 1; seat <= 2; ++seat) {
-    CopyTwoSeatMeldTiles(seat);
-    CollectRevealedHandForDraw(seat);
-  }
-  // Judged afresh on the final hands: a flag left from an earlier turn would
-  // make a seat that has since broken its hand collect the noten payment.
-  gHandAnalysis.tenpai.fill(0);
-  CheckTenpai(1, 3);
-  CheckTenpai(2, 3);
-  SetDrawTenpaiFlags(gHandAnalysis.tenpai[1], gHandAnalysis.tenpai[2]);
-}
-
 // A discard by the acting seat with the slot in the hovered id, then the
 // other seat's options and the next phase. Shared by the after-call step.
 void FinishDiscard(int32_t seat) {
@@ -63,6 +49,20 @@ void FinishDiscard(int32_t seat) {
 
 }  // namespace
 
+// The exhaustive draw's view of the hands: revealed rows and tenpai flags.
+void PrepareExhaustedHandTwoSeat() {
+  for (int32_t seat = 1; seat <= 2; ++seat) {
+    CopyTwoSeatMeldTiles(seat);
+    CollectRevealedHandForDraw(seat);
+  }
+  // Judged afresh on the final hands: a flag left from an earlier turn would
+  // make a seat that has since broken its hand collect the noten payment.
+  gHandAnalysis.tenpai.fill(0);
+  CheckTenpai(1, 3);
+  CheckTenpai(2, 3);
+  SetDrawTenpaiFlags(gHandAnalysis.tenpai[1], gHandAnalysis.tenpai[2]);
+}
+
 void RunTwoSeatHandFrame() {
   ClearDrawTarget();
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
@@ -83,7 +83,7 @@ void RunTwoSeatHandFrame() {
     MatchSubState = change ? MATCH_DORA_CHANGE : MATCH_HAND_WON;
   }
   if (gHandEndFlags.twoSeatWallExhausted) {
-    PrepareExhaustedHand();
+    PrepareExhaustedHandTwoSeat();
     MatchSubState = MATCH_EXHAUSTED;
   }
 }

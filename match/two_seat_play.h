@@ -17,6 +17,8 @@ void RunDrawPhaseTwoSeat();
 void DispatchOwnTurnTwoSeat();
 void DispatchClaimsTwoSeat();
 void DiscardAfterCallTwoSeat();
+// The exhaustive draw's view of the hands: revealed rows and tenpai flags.
+void PrepareExhaustedHandTwoSeat();
 
 // --- Turn menus and riichi (two_seat_turn.cpp) --------------------------------
 void RunPlayerTurnTwoSeat();
@@ -28,10 +30,14 @@ void ApplyRiichiDiscardTwoSeat();
 void SetSeatRiichi(int32_t seat, uint8_t flag);
 // The tsumo of a seat: flags, winner, winning hand, yaku, cut-in, hand won.
 void DeclareTsumoTwoSeat(int32_t seat);
+// Keyboard up and down over 0..bound, with the game's 300 ms step.
+void MoveTurnCursor(int32_t bound);
 
 // --- Claim menus (two_seat_claims.cpp) -----------------------------------------
 void RunClaimMenuSeat1TwoSeat();
 void RunClaimMenuSeat2TwoSeat();
+// A ron: winner, discarder, winning hand, yaku, cut-in, hand won.
+void DeclareRonTwoSeat(int32_t winner, int32_t discarder);
 
 // --- Melds and the call animation (two_seat_melds.cpp) -------------------------
 void RegisterChi(TileCode runStart, int32_t seat);

@@ -81,20 +81,6 @@ void DrawActionButtons() {
   }
 }
 
-// Keyboard up and down over 0..bound, with the game's 300 ms step.
-void MoveTurnCursor(int32_t bound) {
-  FrameInput.buttonCount = bound;
-  int32_t k = FrameInput.keyCursor;
-  bool moved = false;
-  if (FrameInput.event == INPUT_DOWN) { k = FrameInput.hoveredButton + 1; moved = true; }
-  if (FrameInput.event == INPUT_UP) { k = FrameInput.hoveredButton - 1; moved = true; }
-  if (!moved) return;
-  WaitMilliseconds(300);
-  if (k > bound) k = 0;
-  if (k < 0) k = bound;
-  FrameInput.keyCursor = k;
-  FrameInput.hoveredButton = k;
-}
 
 // The discard of seat 1 with the slot in the hovered id, then seat 2's options.
 void DiscardSeatOne() {
@@ -114,6 +100,21 @@ void DiscardSeatOne() {
 }
 
 }  // namespace
+
+// Keyboard up and down over 0..bound, with the game's 300 ms step.
+void MoveTurnCursor(int32_t bound) {
+  FrameInput.buttonCount = bound;
+  int32_t k = FrameInput.keyCursor;
+  bool moved = false;
+  if (FrameInput.event == INPUT_DOWN) { k = FrameInput.hoveredButton + 1; moved = true; }
+  if (FrameInput.event == INPUT_UP) { k = FrameInput.hoveredButton - 1; moved = true; }
+  if (!moved) return;
+  WaitMilliseconds(300);
+  if (k > bound) k = 0;
+  if (k < 0) k = bound;
+  FrameInput.keyCursor = k;
+  FrameInput.hoveredButton = k;
+}
 
 // ---------------------------------------------------------------------------
 // 1. Options and riichi state

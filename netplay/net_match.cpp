@@ -315,14 +315,7 @@ void WinResultStep() {
 void ExhaustedStep() {
   gExhaustiveDraw.peerConfirmed = 0;
   if (IsHost()) {
-    for (int32_t seat = 1; seat <= 2; ++seat) {
-      CopyTwoSeatMeldTiles(seat);
-      CollectRevealedHandTwoSeat(seat);
-    }
-    gHandAnalysis.tenpai.fill(0);
-    CheckTenpai(1, 3);
-    CheckTenpai(2, 3);
-    SetDrawTenpaiFlags(gHandAnalysis.tenpai[1], gHandAnalysis.tenpai[2]);
+    PrepareExhaustedHandTwoSeat();
     int32_t message[NET_MEDIUM_VALUES] = {};
     PackDrawResultMessage(message);
     std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);

@@ -120,19 +120,6 @@ void CountMove() {
   if (++NetTwoSeat.moveCounter >= 99) NetTwoSeat.moveCounter = 1;
 }
 
-void DeclareRonTwoSeat(int32_t winner, int32_t discarder) {
-  gWinnerSeat.Broadcast(winner);
-  gTsumoFlag.Broadcast(0);
-  SetRoundResultDiscarder(discarder);
-  BroadcastCurrentTile(gRoundRecord.lastDiscard);
-  CollectTwoSeatWinningHand(winner);
-  UpdateFirstTurnAndLastTile();
-  CountWinningHandTiles();
-  DetectYaku();
-  PlayWinCutIn(winner, 0);
-  gHandEndFlags.twoSeatHandWon = 1;
-  NetTwoSeat.winFlag = 1;
-}
 
 // Table seat 1's counts with the drawn tile, for telling which tile a kan took.
 std::array<int32_t, TILE_COUNT_CELLS> OwnCounts() {
@@ -232,18 +219,6 @@ void DrawTurnButtons() {
   }
 }
 
-// Keyboard up and down over 0..bound with the game's 300 ms step.
-void MoveCursor(int32_t bound) {
-  int32_t k = FrameInput.hoveredButton;
-  if (FrameInput.event == INPUT_DOWN) ++k;
-  else if (FrameInput.event == INPUT_UP) --k;
-  else return;
-  WaitMilliseconds(300);
-  if (k > bound) k = 0;
-  if (k < 0) k = bound;
-  FrameInput.keyCursor = k;
-  FrameInput.hoveredButton = k;
-}
 
 void OwnKan() {
   const TileCode before = PlainCode(Current());
@@ -293,7 +268,7 @@ void RunLocalTurnMenu() {
   const bool riichiBefore = gTwoSeatHand.riichi[1] != 0;
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  MoveCursor(26);
+  MoveTurnCursor(26);
   DrawTwoSeatHandButtons();
   if (!gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY]) {
     CheckDrawOptions();
@@ -402,6 +377,7 @@ void RunLocalClaimMenu() {
     case CLAIM_RON:
       if (IsHost()) {
         DeclareRonTwoSeat(1, 2);
+        NetTwoSeat.winFlag = 1;
       } else {
         SendMove(NET_TWO_CALL_RESPONSE, NET_CALL_WIN, 0, 0, 0);
         SetSeatToMove(PeerRole());  // the host scores it
@@ -420,7 +396,7 @@ void RunLocalDiscardAfterCall() {
   const bool riichiBefore = gTwoSeatHand.riichi[1] != 0;
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  MoveCursor(22);
+  MoveTurnCursor(22);
   DrawTwoSeatHandButtons();
   if (NetAutoplay.on) {
     FrameInput.hoveredButton = ComputerTurnChoice(1);
@@ -551,7 +527,10 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       break;
     }
     case NET_CALL_WIN:
-      if (IsHost()) DeclareRonTwoSeat(2, 1);
+      if (IsHost()) {
+        DeclareRonTwoSeat(2, 1);
+        NetTwoSeat.winFlag = 1;
+      }
       break;
     default:  // a pass: the peer draws next
       break;

@@ -512,22 +512,12 @@ int GetTickMilliseconds(int) {
 int WaitMilliseconds(int ms) {
   if (ms < 0) ms = 0;
   RunFrameService();
-  if (g_win.headless && g_win.clockFactor > 0) {
-    const double until = RealMs() + ms / g_win.clockFactor;
-    for (;;) {
-      if (g_win.initialized) HandleEvents();
-      const double left = until - RealMs();
-      if (left <= 0) break;
-      SDL_Delay(static_cast<Uint32>(left > 5 ? 5 : (left < 1 ? 1 : left)));
-    }
-    return g_win.closed ? -1 : 0;
-  }
-  if (g_win.headless) {
+  if (g_win.headless && g_win.clockFactor <= 0) {
     g_win.virtualSteps += static_cast<int64_t>(ms) * 60;
     if (g_win.initialized) HandleEvents();
     return g_win.closed ? -1 : 0;
   }
-  const double until = RealMs() + ms;
+  const double until = RealMs() + (g_win.headless ? ms / g_win.clockFactor : ms);
   for (;;) {
     if (g_win.initialized) HandleEvents();
     const double left = until - RealMs();
