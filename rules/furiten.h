@@ -14,7 +14,11 @@
 #include "rules/tile_codes.h"
 
 inline constexpr int FURITEN_RIVER_LEN = 40;      // entries numbered from 1
-inline constexpr int FURITEN_JUDGED_DISCARDS = 21;  // covers every discard of either table
+// Every entry of the tables' river rows: a four-seat seat may make up to 23
+// discards in a hand, so judging fewer would let a win on a late discard of
+// the winner's own stand.
+static_assert(TWO_SEAT_RIVER_LEN == FOUR_SEAT_RIVER_LEN);
+inline constexpr int FURITEN_JUDGED_DISCARDS = FOUR_SEAT_RIVER_LEN - 1;
 inline constexpr int AFTER_RIICHI_LEN = 140;
 
 struct FuritenModule {

@@ -477,6 +477,9 @@ class FuritenTest : public AnalysisTest {
 
 TEST_F(FuritenTest, FalseWins) {
   const TileCode w = Tile("4p");
+  // Twenty-two discards of other tiles, then w as the 23rd.
+  std::vector<TileCode> late(22, Tile("9s"));
+  late.push_back(w);
   struct Case {
     const char* name;
     int32_t riichiAt;  // seat 1's discard number that declared riichi, 0 none
@@ -493,6 +496,8 @@ TEST_F(FuritenTest, FalseWins) {
       {"own river with riichi", 4, {w, 2, 3, 5}, {}, {}, false, 1},
       {"special copy in the river, plain tile won on", 0, {w + 200}, {}, {}, false, 0},
       {"called discard mark", 0, {w + 50}, {}, {}, false, 0},
+      {"own river, the 23rd discard", 0, late, {}, {}, false, 1},
+      {"riichi tsumo, passed as two seats' 23rd discards", 2, {1, 2}, late, late, true, 1},
   };
   for (const Case& c : cases) {
     SetUp();
