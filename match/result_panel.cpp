@@ -221,11 +221,12 @@ void PackWinResultMessage(int32_t* message, bool host) {
   const RoundResult& r = gRoundResult;
   const YakuListValue& list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
   message[0] = NET_WIN_RESULT;
-  for (int k = 0; k < RESULT_HAND_ENTRIES; ++k) message[1 + k] = r.winningHand[k];
+  // Plain codes keep the longest result inside a medium text.
+  for (int k = 0; k < RESULT_HAND_ENTRIES; ++k) message[1 + k] = PlainCode(r.winningHand[k]);
   for (int k = 0; k < 10; ++k) message[21 + k] = list[k];
   message[31] = r.pointsWon;
-  message[32] = r.dealerShare;
-  message[33] = r.nonDealerShare;
+  message[32] = r.nonDealerShare;
+  message[33] = r.dealerShare;
   message[34] = r.totalPayment;
   message[35] = r.yakuhaiCount;
   message[36] = r.doraCount;

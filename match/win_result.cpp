@@ -294,10 +294,10 @@ void RunWinResult() {
     if (r.netGame == 0 || NetRole == 1) {
       DrawImageButton(PIC_CONFIRM_BUTTON, 760, 40, 560, 40, RESULT_CONFIRM_BUTTON);
     } else {
-      // A client waits for the host; a host that never answers is given up
-      // on after the same 30 seconds the draw screen allows.
+      // A client waits for the host; a host that never answers is the
+      // network link's to give up on.
       CallHook(gRulesHooks.receiveNetMessage);
-      if (r.peerDone == 1 || HasSecondsElapsed(30)) confirmed = true;
+      if (r.peerDone == 1) confirmed = true;
     }
     DrawMouseCursor();
     PresentMatchFrame();

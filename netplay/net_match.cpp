@@ -577,6 +577,8 @@ void ApplyNetWinResult() {
 
 void ApplyNetDrawResult() {
   ExhaustiveDrawResult& d = gExhaustiveDraw;
+  d.rows[1].fill(0);
+  d.rows[2].fill(0);
   for (int k = 0; k <= 15; ++k) d.rows[2][k] = NetMediumBuffer[1 + k];
   for (int k = 0; k <= 14; ++k) d.rows[1][k] = NetMediumBuffer[17 + k];
   d.tenpai[2] = NetMediumBuffer[32] == 1 ? 1 : 0;

@@ -228,17 +228,15 @@ void ReturnToHubAfterMatch() {
 
 namespace {
 
-// Until the network receiver moves the match on (the peer asked for the next
-// round too). The window's close leaves at once; a peer that never answers
-// is given up on and the match goes back to the title.
+// Until the network receiver moves the match on: the peer asked for the
+// next round too (a new match), or the link ended (the title). The window's
+// close leaves at once. The link's own give-up stands in for a time limit.
 void WaitForRematch() {
   const int32_t waitingState = NetMatchState;
-  const int start = GetTickMilliseconds(0);
   for (;;) {
     ClearDrawTarget(nullptr);
     DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
     DrawStandingsTwoSeat();
-    HasSecondsElapsed(1);
     CallHook(gRulesHooks.receiveNetMessage);
     CallHook(gRulesHooks.resendPendingMessage);
     DrawMouseCursor();
@@ -248,11 +246,6 @@ void WaitForRematch() {
       return;
     }
     if (NetMatchState != waitingState) return;
-    if (GetTickMilliseconds(0) - start > REMATCH_WAIT_SECONDS * 1000) {
-      NetMatchState = NET_MATCH_TO_TITLE;
-      CallHook(gRulesHooks.sendShortMessageCode, NET_QUIT_TO_TITLE);
-      return;
-    }
   }
 }
 
@@ -299,7 +292,6 @@ void RunFinalStandings() {
     if (id == STANDINGS_NEXT_BUTTON) {
       DecideMatchOutcome();
     } else if (st.netGame == 1 && id == kRematchButton) {
-      gMatchProgress.netFlags[0] = 1;
       CallHook(gRulesHooks.sendShortMessageCode, NET_NEXT_ROUND);
       WaitForRematch();
     } else if (st.netGame == 1 && id == kQuitButton) {

@@ -22,8 +22,6 @@ struct StandingsState {
 };
 extern StandingsState gStandings;
 
-// Seconds the rematch wait gives the peer before it gives up.
-inline constexpr int32_t REMATCH_WAIT_SECONDS = 30;
 inline constexpr int32_t STANDINGS_NEXT_BUTTON = 4;
 
 // One frame.

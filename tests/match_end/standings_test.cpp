@@ -58,25 +58,31 @@ TEST_F(EndTest, FourSeatPlacesFollowTheScoresWithTiesInSeatOrder) {
   EXPECT_EQ(gStandings.places, (SeatInts{0, 2, 1, 3, 4}));
 }
 
-TEST_F(EndTest, NetworkStandingsIgnoreNextAndGiveUpTheRematchAfterATimeOut) {
-  SetDrawingEnabled(0);  // half a minute of frames
+TEST_F(EndTest, NetworkStandingsIgnoreNextAndWaitForTheRematchUntilTheLinkEnds) {
+  SetDrawingEnabled(0);  // minutes of frames
   SetUpTable(SEAT_MODE_TWO, {30000, 18000}, 1);
   static int sent = 0;
+  static int receives = 0;
   sent = 0;
+  receives = 0;
   gRulesHooks.sendShortMessageCode = [](int32_t code) { sent = code; };
+  // The peer never answers; after five minutes the link gives up, which the
+  // receiver reports as the way to the title.
+  gRulesHooks.receiveNetMessage = [] {
+    if (++receives == 5 * 60 * 60) NetMatchState = NET_MATCH_TO_TITLE;
+  };
   gStandings.netGame = 1;
   NetMatchState = NET_MATCH_FINAL_STANDINGS;
   MatchSubState = MATCH_FINAL_STANDINGS;
   DecideMatchOutcome();
   EXPECT_EQ(MatchSubState, MATCH_FINAL_STANDINGS);
 
-  // Rematch with a peer that never answers: the wait ends on its own and the
-  // match goes back to the title.
   frames::Click(200, 500);
   for (int i = 0; i < 10 && NetMatchState == NET_MATCH_FINAL_STANDINGS; ++i) RunFinalStandings();
-  EXPECT_EQ(gMatchProgress.netFlags[0], 1);
+  EXPECT_EQ(sent, NET_NEXT_ROUND);
+  EXPECT_EQ(receives, 5 * 60 * 60);  // no time limit of its own before the link's
+  EXPECT_EQ(gMatchProgress.netFlags[0], 0);  // the ask is the network side's to keep
   EXPECT_EQ(NetMatchState, NET_MATCH_TO_TITLE);
-  EXPECT_EQ(sent, NET_QUIT_TO_TITLE);
   EXPECT_EQ(SceneId, SCENE_MATCH);
 }
 

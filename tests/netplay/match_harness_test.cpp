@@ -96,7 +96,7 @@ std::vector<std::string> Lines(const std::string& path, const std::string& kind)
   std::vector<std::string> out;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(kind + " ", 0) != 0) continue;
+    if (line != kind && line.rfind(kind + " ", 0) != 0) continue;
     const size_t bar = line.find('|');
     out.push_back(bar == std::string::npos ? line : line.substr(bar));
   }
@@ -188,4 +188,19 @@ TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
   EXPECT_EQ(client.status, 0);
   // The close notice is taken at once; the notice shows 3 s of match time.
   EXPECT_LT(RealSeconds() - closed, 1.0);
+}
+
+TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
+  const int port = HarnessPort(7);
+  Peer host = StartPeer("rematch-host", With(Common(port, 501), {"--role", "host", "--bind", "127.0.0.1", "--rematches", "1"}));
+  Peer client = StartPeer("rematch-client", With(Common(port, 502), {"--role", "join", "--bind", "127.0.0.2",
+                                                                    "--host", "127.0.0.1", "--rematches", "1"}));
+  const double deadline = RealSeconds() + 110;
+  Finish(host, deadline);
+  Finish(client, deadline);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_EQ(client.status, 0);
+  EXPECT_EQ(Lines(host.trace, "rematch").size(), 1u);
+  EXPECT_EQ(Lines(client.trace, "rematch").size(), 1u);
+  ExpectTracesAgree(host, client);
 }

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   // The meeting: press open (host) or connect (join) until the match starts.
   bool inMatch = false;
   int rematchesLeft = o.rematches;
+  int32_t lastState = 0;
   int frame = 0;
   while (RealSeconds() < deadline) {
     if (o.closeAfterMoves >= 0 && NetTwoSeat.movesApplied >= o.closeAfterMoves) {
@@ -170,11 +171,14 @@ int main(int argc, char** argv) {
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
       inMatch = true;
+      if (lastState == NET_MATCH_FINAL_STANDINGS && NetMatchState == NET_MATCH_START_TWO_SEAT) {
+        --rematchesLeft;
+        WriteTrace("rematch");
+      }
+      lastState = NetMatchState;
       if (NetMatchState == NET_MATCH_FINAL_STANDINGS) {
         // Rematch (left half) while any are left, then quit (right half).
-        const int x = rematchesLeft > 0 ? 200 : 600;
-        Press(x, 520, frame % 10 == 0);
-        if (frame % 10 == 0 && rematchesLeft > 0 && NetMatchFlags.askedNextRound) --rematchesLeft;
+        Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0);
       } else {
         Press(0, 0, false);
       }
