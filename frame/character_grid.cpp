@@ -256,6 +256,9 @@ void StartFreeMatch() {
   FreeMatchSetupRecord& s = FreeMatchSetup;
   gMatchProgress.watchMode = s.modeOption == FREE_MODE_WATCH ? MATCH_WATCH_MODE : 0;
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
+  // A free match has no story opponent: without this the last story match's
+  // entry would bring its music, reaction talk and four-seat rule bends.
+  gMatchProgress.storyChapter = 0;
   BroadcastSeatCharacter(GetGridCharacter(s.picks[0]), 1);
   BroadcastSeatCharacter(GetGridCharacter(s.picks[1]), 2);
   if (s.gridSeatCount == FREE_SEATS_FOUR) {

@@ -99,7 +99,10 @@ void LoadSoundEffect(int32_t effectId) {
   if (i >= 0) SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
 }
 
+void (*gSoundEffectObserver)(int32_t effectId) = nullptr;
+
 void PlaySoundEffect(int32_t effectId) {
+  if (gSoundEffectObserver != nullptr) gSoundEffectObserver(effectId);
   int i = FindSound(effectId);
   if (i < 0) return;
   SoundRecord& r = SoundCatalogue[i];

@@ -17,3 +17,5 @@ void PreloadBgm(int32_t musicId);
 void UnloadBgm(int32_t musicId);
 void LoadSoundEffect(int32_t effectId);
 void PlaySoundEffect(int32_t effectId);
+// Told of every effect played (null in the game): tests and tools listen here.
+extern void (*gSoundEffectObserver)(int32_t effectId);

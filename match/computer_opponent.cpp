@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t CHAR_HINAKO = 5;
-constexpr int32_t CHAR_SHINMO = 18;
 constexpr int32_t CHAR_TWELVE = 12;
 
 int32_t ActingSeat() { return gActingSeat.Read(ActingSeatCopy::COMPUTER_OPPONENT); }

@@ -1,7 +1,6 @@
 // The four-seat hand: the match scene's four-seat steps, the deal and the
 // hand start, one frame of play with its turn phases, the routing of every
-// discard to the one seat that may claim it, the hand hot-spots and the
-// dealer dice.
+// discard to the one seat that may claim it and the hand hot-spots.
 //
 // Sections
 //   1. Module values and hooks
@@ -10,7 +9,6 @@
 //   4. The frame and its phases
 //   5. Routing a discard
 //   6. Hand hot-spots
-//   7. Dealer dice
 #include <algorithm>
 
 #include "frame/effects.h"
@@ -18,7 +16,9 @@
 #include "frame/image_buttons.h"
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
+#include "match/balloons.h"
 #include "match/computer_opponent.h"
+#include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
@@ -69,7 +69,6 @@ void InstallFourSeatHooks() {
 namespace {
 
 constexpr int32_t kHandButtons = 194;
-constexpr int32_t kAyaka = 6;
 
 int32_t ActingSeat() { return gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN); }
 int32_t Dealer() { return gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN); }
@@ -113,17 +112,6 @@ void PrepareExhaustedHand() {
   for (int32_t seat = 1; seat <= 4; ++seat) SetDrawTenpaiFlag(seat, gHandAnalysis.tenpai[seat]);
 }
 
-// The dealer dice without the animation: the match start's choice.
-void RollDealerDice() {
-  for (int i = 0; i < 2; ++i) {
-    gDealerDice.values[i] = GetRandomUpTo(5);
-    gDealerDice.faces[i] = gDealerDice.values[i] + 1;
-  }
-  gDealerDice.sum = gDealerDice.values[0] + gDealerDice.values[1];
-  gFourSeat.diceDealer = gDealerDice.sum % 4 + 1;
-  BroadcastDealerSeat(gFourSeat.diceDealer);
-}
-
 }  // namespace
 
 void CollectRevealedHandFourSeat(int32_t seat) {
@@ -138,6 +126,7 @@ void CollectRevealedHandFourSeat(int32_t seat) {
 
 void StartFourSeatMatchStep() {
   InstallFourSeatHooks();
+  CutInsEnabled = 1;
   StartFourSeatMatch();
   MatchStartScore = MATCH_START_POINTS;
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
@@ -162,7 +151,8 @@ void StartFourSeatMatchStep() {
   gFourSeat.episodeMatch = 0;
 
   DealFourSeatHand();
-  RollDealerDice();
+  RollMatchStartDice(SEAT_MODE_FOUR);
+  gFourSeat.diceDealer = Dealer();
   MatchSubState = MATCH_INTRO;
 }
 
@@ -174,8 +164,7 @@ void NewFourSeatHandStep() {
     DealFourSeatHand();
   } else {
     gFourSeat.firstHandDealt = 1;
-    // The item screen stand-in rolls the two-seat dice for either table; the
-    // four-seat dealer is the one the match start's dice chose.
+    // The four-seat dealer is the one the match start's dice chose.
     if (IsSeat(gFourSeat.diceDealer)) BroadcastDealerSeat(gFourSeat.diceDealer);
     // The hand reset cleared the waits the match start's deal had found.
     SortAndAnalyzeFourSeatHands();
@@ -229,7 +218,7 @@ void StartFourSeatHand() {
   if (gFourSeat.stackedWall && gFourSeat.stackedHand[3]) {
     ClearDrawTarget();
     DrawFourSeatTable();
-    DrawCallBalloon(0, kAyaka, 3);
+    DrawCallBalloon(0, CHAR_AYAKA, 3);
     DrawMouseCursor();
     PresentMatchFrame();
     WaitMilliseconds(3000);
@@ -408,50 +397,4 @@ void DrawSideSeatHandButtons(int32_t seat) {
     DrawImageButton(kHandButtons, 5, 39, kSeatFourDrawnY[m], 27, DISCARD_DRAWN_TILE_SLOT);
   }
   Shown(DISCARD_DRAWN_TILE_SLOT);
-}
-
-// ---------------------------------------------------------------------------
-// 7. Dealer dice
-// ---------------------------------------------------------------------------
-
-// The story match's dice roll on the item screen: 31 steps of rolling faces,
-// then the dealer's caption and the first dora indicator.
-void RollDiceFourSeat() {
-  constexpr int32_t kRollEffect = 26;
-  constexpr int32_t kFirstCaption = 22;
-  const int32_t dice = 268;
-  auto drawDie = [&](int x, int32_t face) {
-    if (face >= 1 && face <= 6) DrawImagePart(x, 100, (face - 1) * 30, 0, 30, 30, TablePicture(dice), 1, 0);
-  };
-  int e = 0;
-  int32_t shown[2] = {1, 1};
-  for (int s = 0; s <= 60; ++s) {
-    if (s <= 30) {
-      if (e <= 29) DrawEffectFrame(kRollEffect, e, 0, 29, 0);
-      shown[0] = GetRandomUpTo(5) + 1;
-      shown[1] = GetRandomUpTo(5) + 1;
-      ++e;
-      PlaySoundEffect(23);
-      if (s == 30) {
-        gDealerDice.faces = {shown[0], shown[1]};
-        gDealerDice.values = {shown[0] - 1, shown[1] - 1};
-        gDealerDice.sum = gDealerDice.values[0] + gDealerDice.values[1];
-        gFourSeat.diceDealer = gDealerDice.sum % 4 + 1;
-        BroadcastDealerSeat(gFourSeat.diceDealer);
-        e = 0;
-      }
-    } else {
-      if (s == 32 || s == 37 || s == 42 || s == 47) PlaySoundEffect(24);
-      const int32_t dealer = gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN);
-      const int32_t caption = IsSeat(dealer) && dealer <= 3 ? kFirstCaption + dealer - 1 : kFirstCaption + 3;
-      if (e <= 29) DrawEffectFrame(caption, e, 0, 29, 0);
-      if (s >= 50) DrawSmallTile(gDoraIndicators.Read(DoraIndicatorCopy::FOUR_SEAT_TABLE)[0], 258, 318);
-      ++e;
-    }
-    drawDie(100, shown[0]);
-    drawDie(160, shown[1]);
-    PresentMatchFrame();
-    WaitMilliseconds(30);
-  }
-  WaitMilliseconds(500);
 }

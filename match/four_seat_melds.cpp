@@ -18,6 +18,7 @@
 #include "frame/input_poll.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
+#include "match/balloons.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"

@@ -86,7 +86,6 @@ void RunFourSeatHandFrame();    // MATCH_PLAY_FOUR_SEAT
 
 void DealFourSeatHand();
 void StartFourSeatHand();
-void RollDiceFourSeat();
 void DispatchOwnTurnFourSeat();
 void DispatchClaimsFourSeat();
 void DiscardAfterCallFourSeat();

@@ -15,6 +15,7 @@
 #include "match/computer_opponent.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
+#include "match/dice_and_cutins.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
 #include "platform/kit.h"

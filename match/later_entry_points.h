@@ -1,8 +1,7 @@
-// Entry points of the item screen, stage events and skills, dice, cut-ins,
-// balloons and expressions that the two-seat table calls. Here they do what
-// they do when no item is owned and no stage is active, which is all a free
-// match or watch mode needs; the item, stage and presentation areas fill
-// them in.
+// Entry points of the item screen, stage events and skills that the tables
+// call. Here they do what they do when no item is owned and no stage is
+// active, which is all a free match or watch mode needs; the item and stage
+// areas fill them in.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +23,3 @@ void OpenTakeDiscardDialogTwoSeat();
 void PlayEffectAnimation(int32_t extraDelayMs, int32_t effect, int32_t lastFrame);
 TileCode FindDoraChangeTile();
 void ApplyDoraChange();
-
-// Dice and cut-ins.
-void RollDiceTwoSeat();
-void PlayWinCutIn(int32_t seat, int32_t tsumo);
-
-// Balloons and expressions.
-void SetSeatExpression(int32_t seat, int32_t situation);
-void DrawCallBalloon(int32_t situation, int32_t character, int32_t seat);

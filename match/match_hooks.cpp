@@ -4,6 +4,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/sound_playback.h"
+#include "match/balloons.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
@@ -48,6 +49,7 @@ void InstallMatchHooks() {
   h.registerAddedKan = RegisterAddedKan;
   h.takeWantedTile = TakeWanted;
   h.playEffectAnimation = PlayEffectAnimation;
+  h.showDefeatTalk = ShowDefeatTalk;
   h.stageId = NoStage;
   h.itemChosen = NoItem;
   h.itemOwned = NoItem;

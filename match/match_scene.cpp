@@ -11,6 +11,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/later_placeholders.h"
 #include "frame/sound_playback.h"
+#include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
@@ -30,6 +31,7 @@ namespace {
 // ---------------------------------------------------------------------------
 
 void StartTwoSeatMatchStep() {
+  CutInsEnabled = 1;
   gYakuInputs.itemYaku = 0;
   BroadcastPresetDealFlag(0);
   // Each match deals its own first hand once: the latch belongs to the match,
@@ -40,7 +42,7 @@ void StartTwoSeatMatchStep() {
   BroadcastSeatScore(MATCH_START_POINTS, 2);
   MatchStartScore = MATCH_START_POINTS;
   DealTwoSeatHand();
-  RollDiceTwoSeat();
+  RollMatchStartDice(SEAT_MODE_TWO);
   BroadcastSeatIsComputer(1, 2);
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
   BroadcastSeatIsComputer(watch ? 1 : 0, 1);

@@ -1,6 +1,8 @@
 // Match play's global records.
 #include "match/match_state.h"
 
+#include "match/balloons.h"
+#include "match/dice_and_cutins.h"
 #include "platform/kit.h"
 
 int32_t MatchSubState = 0;
@@ -36,4 +38,7 @@ void ResetMatchPlayState() {
   gTwoSeatTurnOptions.fill(0);
   gShownButtons.fill(0);
   gCpu = {};
+  gBalloons = {};
+  CutInsEnabled = 1;
+  CutInFrame = 0;
 }

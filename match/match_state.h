@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 
+#include "match/cast.h"  // CallSituation, CharacterId
 #include "rules/match_state.h"
 #include "rules/tile_codes.h"
 
@@ -161,15 +162,6 @@ enum ClaimButton : int32_t {
   CLAIM_KAN = 5,
   CLAIM_RON = 6,
   CLAIM_PASS = 7,
-};
-
-enum CallSituation : int32_t {
-  CALL_RIICHI = 1,
-  CALL_CHI = 2,
-  CALL_PON = 3,
-  CALL_KAN = 4,
-  CALL_RON = 5,
-  CALL_TSUMO = 6,
 };
 
 // Which button ids were drawn in this frame: a confirmed id acts only when

@@ -5,6 +5,7 @@
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
 #include "match/computer_opponent.h"
+#include "match/balloons.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"

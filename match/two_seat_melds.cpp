@@ -11,6 +11,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/input_poll.h"
+#include "match/balloons.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"

@@ -72,7 +72,7 @@ void DrawPortrait(int32_t seat, int x, int y) {
   const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::TWO_SEAT_TABLE)[seat];
   int32_t pose = gTwoSeatHand.expression[seat];
   if (pose == 0) pose = 4;
-  if (character == 54) pose = 1;
+  if (character == CHAR_MURABITO) pose = 1;
   DrawImagePart(x, y, 0, 0, 100, 100, GetCharacterFaceMedium(character, pose), 0, 0);
 }
 

@@ -14,6 +14,8 @@
 #include "frame/sound_playback.h"
 #include "match/computer_opponent.h"
 #include "match/hand_end_link.h"
+#include "match/balloons.h"
+#include "match/dice_and_cutins.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"

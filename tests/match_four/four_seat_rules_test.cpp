@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "four_seat_fixture.h"
+#include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/two_seat_play.h"
 #include "rules/yaku.h"
@@ -199,20 +200,23 @@ TEST_F(MatchTest, FourSeatCallAnimationAndChoicesOnAClosedWindow) {
   EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[1], 0);
 }
 
-// The story match's dice: 61 presented steps, the dealer by the final faces.
-TEST_F(MatchTest, FourSeatDiceChooseTheDealerByTheirSum) {
+// The story match's dice: 61 presented steps that end on the faces the match
+// start rolled, without touching the dealer those faces chose.
+TEST_F(MatchTest, FourSeatDiceShowTheMatchStartsRollAndKeepItsDealer) {
   SetUpFourSeatMatch(9, false);
   SetDrawingEnabled(0);
+  ASSERT_GE(StepFourSeatUntil({MATCH_INTRO}, 10), 0);
+  const DealerDice start = gDealerDice;
+  const int32_t dealer = gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN);
+  EXPECT_EQ(dealer, start.sum % 4 + 1);
   static int frames = 0;
-  frames = 0;
   gMatchFrameObserver = [] { ++frames; };
   for (int roll = 0; roll < 4; ++roll) {
     frames = 0;
     RollDiceFourSeat();
     EXPECT_EQ(frames, 61);
-    const auto& faces = gDealerDice.faces;
-    ASSERT_TRUE(faces[0] >= 1 && faces[0] <= 6 && faces[1] >= 1 && faces[1] <= 6);
-    EXPECT_EQ(gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN), (faces[0] - 1 + faces[1] - 1) % 4 + 1);
+    EXPECT_EQ(gDealerDice.faces, start.faces);
+    EXPECT_EQ(gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN), dealer);
     EXPECT_TRUE(gDealerSeat.AllEqual());
   }
   gMatchFrameObserver = nullptr;

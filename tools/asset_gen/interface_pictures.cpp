@@ -457,7 +457,12 @@ std::vector<Row> BuildRows() {
     FillBox(p, Box{0, 34, r.w, 3}, MakeRgba(220, 200, 140));
     return p;
   });
-  add(30, "REIZ4.png", 790, 160, WindowPic(""));
+  // The defeat talk writes black text on it.
+  add(30, "REIZ4.png", 790, 160, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(250, 246, 236, 240), MakeRgba(120, 90, 140), 20);
+    return p;
+  });
   add(31, "REIZ3.png", 790, 205, WindowPic(""));
   add(32, "log_btn.png", 108, 20, Btn2("ログ"));
   add(33, "auto_btn.png", 108, 20, Btn2("オート"));
@@ -882,12 +887,12 @@ std::vector<Row> BuildRows() {
   add(262, "C3.png", 150, 40, PlatePic("相手 3"));
   add(263, "KOUZAOAD.png", 400, 100, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(255, 252, 240, 230), MakeRgba(200, 120, 60), 16);
+    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(40, 30, 60, 230), MakeRgba(200, 120, 60), 16);  // white text goes on it
     return p;
   });
   add(264, "VSSERIFU.png", 400, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(255, 255, 255, 235), MakeRgba(90, 90, 120), 24);
+    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(30, 40, 70, 220), MakeRgba(200, 200, 230), 24);  // white text goes on it
     return p;
   });
   add(265, "KK確認.png", 160, 40, PlatePic("牌を交換しますか"));
