@@ -104,6 +104,20 @@ class StoryRoadTest : public ExtrasSceneTest {
     return done();
   }
 
+  // A story opponent answers the player's first and second won hands with
+  // a talk that waits for the player: confirm it on its button.
+  static void AnswerDefeatTalk() {
+    static int frames = 0;
+    if (MatchSubState != MATCH_RESULT_DONE) {
+      if (frames != 0) headless::ReleaseKey(KEY_RETURN);
+      frames = 0;
+      return;
+    }
+    ++frames;
+    if (frames == 1) headless::MoveMouse(757, 585);
+    if (frames == 3) headless::PressKey(KEY_RETURN);
+  }
+
   // Runs the match scene until one of the sub-states comes up.
   bool MatchUntil(std::initializer_list<int32_t> states, int limit = 400000) {
     for (int i = 0; i < limit && SceneId == SCENE_MATCH; ++i) {
@@ -125,7 +139,11 @@ class StoryRoadTest : public ExtrasSceneTest {
       BroadcastSeatIsComputer(1, 1);
       for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = 1;
       LinkSetResultAutoConfirm(1);
-      ASSERT_TRUE(MatchUntil({MATCH_FINAL_STANDINGS}));
+      gMatchFrameObserver = AnswerDefeatTalk;
+      const bool ended = MatchUntil({MATCH_FINAL_STANDINGS});
+      gMatchFrameObserver = nullptr;
+      headless::ReleaseKey(KEY_RETURN);
+      ASSERT_TRUE(ended);
       // The computer may have lost it for the player: seat 1 then trades
       // its score with the leader, so the story can go on.
       const SeatInts s = gScores.Read(ScoresCopy::MATCH_PROGRESS);
