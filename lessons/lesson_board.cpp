@@ -35,6 +35,30 @@ int32_t Handle(int32_t id) { return ImageHandleOf(id); }
 // The bottom edge's face switch is the small tiles' one.
 void SetSmallTilesFaceUp(uint8_t on) { gFourSeat.faceUp[1] = on; }
 
+TileCode Plain(TileCode t) { return t >= 200 ? t - 200 : t; }
+
+int32_t ExampleHonourTriplets() {
+  int32_t triplets = 0;
+  for (TileCode honour = 31; honour <= 43; honour += 2) {
+    int n = 0;
+    for (int k = 0; k <= 12; ++k) n += Plain(LessonBoard.exampleHand[k]) == honour;
+    triplets += n >= 3;
+  }
+  return triplets;
+}
+
+int32_t ExampleDora() {
+  int32_t count = 0;
+  auto add = [&count](TileCode tile) {
+    for (int j = 0; j < 4; ++j)
+      if (LessonBoard.doraShown[j] == 1 && tile >= 1 && tile == DoraFromIndicator(Plain(LessonBoard.doraIndicator[j])))
+        ++count;
+  };
+  for (int k = 0; k <= 12; ++k) add(Plain(LessonBoard.exampleHand[k]));
+  add(Plain(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD)));
+  return count;
+}
+
 bool HandShown(int32_t seat) {
   const auto& s = LessonBoard.handState;
   return s[seat] <= 2 && s[seat + 1] <= 2;
@@ -205,6 +229,14 @@ void ShowLessonResultPanel() {
   // last hand played happened to reveal them.
   for (int j = 0; j < 4; ++j)
     gIndicatorRevealed.Own(IndicatorRevealedCopy::ROUND_RESULT)[j] = b.doraShown[j];
+
+  // The example's own counts rather than the last hand played's: its honour
+  // triplets, and its tiles and winning tile that a shown indicator makes
+  // dora. It has no fu to show.
+  r.yakuhaiCount = ExampleHonourTriplets();
+  r.doraCount = ExampleDora();
+  r.fu = 0;
+  r.fuLeftOut = 1;
 
   // The yaku rows are laid out from the list the panel now holds.
   gResultPanelRows = ResultPanelRows{};

@@ -47,6 +47,7 @@ struct RoundResult {
   int32_t doraCount = 0;
   int32_t yakuhaiCount = 0;
   uint8_t penaltyShown = 0;     // the panel shows the false-win penalty
+  uint8_t fuLeftOut = 0;        // a lesson's worked example: no fu cell and no fu label
   // Entries 0..12: four groups of three and the last tile; 15..18: the
   // fourth tile of a kan made in groups 1..4 (0 or less: none); 13, 14 and
   // 19 are not shown. The tile won on is the round record's current tile.

@@ -199,8 +199,8 @@ void DrawHanCells(int32_t row) {
   if (row == 9) {
     DrawCellNumber(rows.rowHan[9], 60, 432);
     DrawLabelCell(HAN_LABEL_Y, 120, 432);
-    // A false win has no fu to show.
-    if (gRoundResult.penaltyShown == 0) {
+    // A false win has no fu to show, nor a lesson's worked example.
+    if (gRoundResult.penaltyShown == 0 && gRoundResult.fuLeftOut == 0) {
       DrawCellNumber(gRoundResult.fu, 60, 392);
       DrawLabelCell(FU_LABEL_Y, 120, 392);
     }
@@ -221,6 +221,7 @@ void PrepareWinResult() {
   FrameInput.hoveredButton = 0;
   gRoundResult.peerDone = 0;
   gRoundResult.penaltyShown = 0;
+  gRoundResult.fuLeftOut = 0;
   gResultPanelRows = ResultPanelRows{};
   LoadPanelPictures();
   PlayBgm(kResultMusic);

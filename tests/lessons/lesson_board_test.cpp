@@ -8,7 +8,9 @@
 
 #include "lesson_fixture.h"
 #include "lessons/lesson_board.h"
+#include "frame/image_catalogue.h"
 #include "match/round_result.h"
+#include "match/win_result.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
 #include "rules/yaku.h"
@@ -191,6 +193,74 @@ TEST_F(LessonBoardTest, RoundIndicatorLightsItsCellOnTheSidePanel) {
   EXPECT_NE(cell(), unlit);
   gRoundNumber.Broadcast(0);
   EXPECT_EQ(cell(), unlit);
+}
+
+}  // namespace
+
+namespace {
+
+// What a page draws before its board (captions, small tiles, the overflow
+// score texts) still shows through the board's felt and seat frames.
+TEST_F(LessonBoardTest, WhatAPageDrawsBeforeItsBoardStaysVisible) {
+  struct Case { int32_t chapter, page; int x, y, w, h; };
+  const Case cases[] = {
+      {5, 24, 320, 75, 120, 20},  // "『フリテン』"
+      {5, 5, 562, 545, 34, 48},   // the small tile below the board
+      {8, 41, 0, 63, 90, 20},     // variant 1 score texts
+      {8, 80, 0, 263, 90, 20},    // variant 2
+      {8, 57, 0, 163, 90, 20},    // the overflowing board's own texts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << " page " << c.page);
+    LessonChapterId = c.chapter;
+    DrawLessonPage(c.page);
+    ASSERT_EQ(LessonBoardMode, BOARD_DEMO);
+    // Over a light scene background, as the script scene draws one first
+    // (the score texts are black).
+    const auto withExtras = Drawn(
+        [&c] {
+          DrawLessonPicture(LESSON_PIC_PAGE);
+          DrawLessonPage(c.page);
+        },
+        c.x, c.y, c.w, c.h);
+    const auto boardAlone = Drawn(
+        [] {
+          DrawLessonPicture(LESSON_PIC_PAGE);
+          DrawLessonBoard();
+        },
+        c.x, c.y, c.w, c.h);
+    EXPECT_NE(withExtras, boardAlone);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The worked example counts its own yakuhai and dora, whatever the last
+// hand played left in the result, and shows no fu.
+TEST_F(LessonBoardTest, ResultPanelCountsTheExamplesOwnYakuhaiAndDoraAndLeavesFuOut) {
+  gRoundResult.yakuhaiCount = 3;
+  gRoundResult.doraCount = 5;
+  gRoundResult.fu = 40;
+  LessonChapterId = 4;
+  const auto panel = Drawn([] { DrawLessonPage(9); }, 60, 392, 110, 30);
+  EXPECT_EQ(gRoundResult.yakuhaiCount, 1);  // the 37 triplet
+  EXPECT_EQ(gRoundResult.doraCount, 2);     // indicator 4: the two 5s
+  EXPECT_EQ(gRoundResult.fu, 0);
+  gRoundResult.fuLeftOut = 0;
+  gRoundResult.fu = 40;
+  EXPECT_NE(Drawn([] { DrawResultPanel(); }, 60, 392, 110, 30), panel);
+
+  // A special copy counts as its plain tile; an indicator not shown counts
+  // for nothing.
+  LessonBoard.exampleHand[5] = 205;
+  LessonBoard.doraShown[0] = 0;
+  ShowLessonResultPanel();
+  EXPECT_EQ(gRoundResult.doraCount, 0);
+  LessonBoard.doraShown[0] = 1;
+  ShowLessonResultPanel();
+  EXPECT_EQ(gRoundResult.doraCount, 2);
 }
 
 }  // namespace

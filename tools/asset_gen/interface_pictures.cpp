@@ -594,13 +594,20 @@ std::vector<Row> BuildRows() {
   unused(120, "紗織楽.png");
   unused(121, "NANAMINA.png");
   unused(122, "SY2KZLAY.png");
+  // The lesson board's seat-row frame: whatever the page drew under the row
+  // (faces, score texts) shows through its field.
   add(123, "WTFACE.png", 650, 100, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(20, 60, 50, 200), MakeRgba(170, 220, 200), 6);
+    Outline(p, Box{0, 0, r.w, r.h}, 4, MakeRgba(170, 220, 200));
     Outline(p, Box{0, 0, 60, 60}, 2, MakeRgba(170, 220, 200));
     return p;
   });
-  add(124, "WTFACE2.png", 150, 600, WindowPic(""));
+  // The board's side panel: see-through below the board area (y 405).
+  add(124, "WTFACE2.png", 150, 600, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    Panel(p, Box{0, 0, r.w, 405}, MakeRgba(18, 28, 60, 200), MakeRgba(170, 190, 235, 255), 10);
+    return p;
+  });
   add(125, "TENBO.png", 800, 30, PointSticks());
   add(126, "常世野.png", 800, 600, Bg("常世野 (地図)"));
   add(127, "SHOPSET.png", 140, 280, RowsEvery(70, 70, {"神社", "対戦", "家", "店"}, 70));
@@ -838,7 +845,15 @@ std::vector<Row> BuildRows() {
     return p;
   });
   add(237, "APLBARS1.png", 100, 10, Stick(false));
-  add(238, "SMAT.png", 800, 600, Bg("講座の卓"));
+  // The lesson board's felt: light enough for what a page drew under it to
+  // show, framed, and see-through below the board area (y 405).
+  add(238, "SMAT.png", 800, 600, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    FillBox(p, Box{0, 0, r.w, 405}, MakeRgba(30, 110, 70, 80));
+    Outline(p, Box{0, 0, r.w, 405}, 4, MakeRgba(90, 60, 30));
+    DrawLabel(p, Box{0, 380, 650, 22}, "講座の卓 (SMAT)", 16, MakeRgba(220, 240, 225, 160));
+    return p;
+  });
   add(239, "FUHYO.png", 100, 25, Strip(25, 25, {"東", "南", "西", "北"}, MakeRgba(250, 240, 200, 245)));
   add(240, "LOADINGSTR.png", 134, 30, Marks({{Box{0, 2, 134, 26}, "Loading"}}, MakeRgba(250, 250, 250)));
   add(241, "AGARIITAH.png", 800, 65, [](const Row& r) {
@@ -954,7 +969,17 @@ std::vector<Row> BuildRows() {
     DrawLabel(p, Box{37, 4, 31, 42}, "立", 28, MakeRgba(220, 40, 20));
     return p;
   });
-  add(306, "原点表.png", 800, 600, Bg("原点表"));
+  add(306, "原点表.png", 800, 600, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    Plate(p, Box{100, 60, 600, 60}, "原点表", MakeRgba(245, 240, 225, 250));
+    const char* rows[][2] = {{"原点（配られる点）", "25000点"}, {"配給原点（返す点）", "30000点"},
+                             {"差（オカ）", "5000点×4人＝20000点"}, {"オカの行き先", "1位"}};
+    for (int i = 0; i < 4; ++i) {
+      Plate(p, Box{100, 150 + 70 * i, 330, 56}, rows[i][0], MakeRgba(235, 245, 250, 250));
+      Plate(p, Box{440, 150 + 70 * i, 260, 56}, rows[i][1], MakeRgba(250, 250, 235, 250));
+    }
+    return p;
+  });
   add(307, "BTDNANAMIEX.png", 900, 100,
       Strip(100, 100, {"講座 2", "講座 3", "講座 4", "講座 5", "講座 6", "講座 7", "講座 8", "講座 9", "お店"},
             MakeRgba(230, 245, 255, 245)));
