@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/archive_state.h"
 #include "platform/kit.h"
@@ -56,7 +57,27 @@ ArchiveCacheEntry* CacheEntry(int index) {
   return ArchiveCache.entries[size_t(index)].get();
 }
 
+// Archives found damaged: each is named in the log once, not at every look-up
+// that falls through to its (absent) loose folder.
+std::vector<std::string> DamagedArchives;
+
+// An archive that is there but did not open: say which and why, once.
+void ReportDamagedArchive(const char* archivePath, const std::string& diskPath) {
+  const StreamHandle file = OpenDiskFile(diskPath.c_str(), 0, 1, 0);
+  if (file == 0) return;  // not there: an archive is optional
+  const int size = GetDiskFileSize(file);
+  CloseDiskFile(file);
+  for (const std::string& p : DamagedArchives)
+    if (p == archivePath) return;
+  DamagedArchives.emplace_back(archivePath);
+  WriteLog("archive: %s %s; its files are looked for in the loose folder", archivePath,
+           size < int(kArchiveHeaderSizeOld) ? "is too short to be an archive"
+                                            : "cannot be opened (damaged, cut short, or packed with another key)");
+}
+
 }  // namespace
+
+void ForgetDamagedArchives() { DamagedArchives.clear(); }
 
 // ===========================================================================
 // Cache
@@ -131,7 +152,10 @@ int AcquireArchive(int hint, const char* archivePath, int wholeLoad, int async) 
   std::string diskPath = std::string("\\") + archivePath;
   int r = wholeLoad ? LoadArchiveFile(&entry->archive, diskPath.c_str(), ArchiveKeyString(), async)
                     : OpenArchiveFile(&entry->archive, diskPath.c_str(), ArchiveKeyString());
-  if (r != 0) return -1;
+  if (r != 0) {
+    ReportDamagedArchive(archivePath, diskPath);
+    return -1;
+  }
   entry->references = 1;
   std::snprintf(entry->path, sizeof entry->path, "%s", archivePath);
   ArchiveCache.entries[size_t(freePlace)] = std::move(entry);

@@ -201,3 +201,6 @@ extern LayerFindTable& LayerFinds;
 int BuildArchiveNameKeyConsumed(ArchiveNameKey* key, int charSet, const char* text, int* length);
 // The search name of a name record, or null when it leaves the table block.
 const uint8_t* ArchiveSearchNameAt(const Archive* archive, uint32_t nameOffset, int* units, int* checksum);
+
+// A new run of the game names each damaged archive in the log again.
+void ForgetDamagedArchives();

@@ -83,7 +83,7 @@ extern const StreamOps kMemoryStreamOps;  // source: MemoryStream* (close frees 
 
 int InstallStreamTable(const StreamFunctionTable* table);  // null: the built-in set of the flag
 int IsBuiltInStreamTable();                               // 1 when the built-in set is installed
-int SetArchiveLayerEnabled(int on);                       // also connects the kit's file reader
+int SetArchiveLayerEnabled(int on);                       // also connects the kit's file reader; forgets damaged archives
 int SetArchiveKey(const char* key);                       // null or "": the default key
 int SetArchiveExtension(const char* extension);           // null, "" or too long: "DXA"
 int SetArchivePriority(int priority);                     // 0 archive first, else disk first

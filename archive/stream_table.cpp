@@ -65,6 +65,7 @@ int IsBuiltInStreamTable() { return SameSlotsButIdle(StreamTable, ChosenBuiltInS
 
 int SetArchiveLayerEnabled(int on) {
   ConnectFileLayerToKit();
+  ForgetDamagedArchives();
   const int diskOnly = on ? 0 : 1;
   if (diskOnly == DiskFilesOnly) return 0;
   const bool wasBuiltIn = IsBuiltInStreamTable() != 0;

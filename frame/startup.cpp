@@ -1,6 +1,8 @@
 // Start-up, the main loop and shut-down.
 #include "frame/startup.h"
 
+#include <string>
+
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
 #include "frame/data_files.h"
@@ -131,8 +133,38 @@ int ShutDownGame() {
   return 0;
 }
 
+namespace {
+
+// The title, its buttons and the cursor all come from Simg: without them the
+// window would stay black and answer nothing, so the player is told which
+// archive or folder to look at and the game ends.
+bool TitlePicturesMissing() {
+  for (int32_t id : {2, 3, 176})
+    if (ImageHandleOf(id) <= 0) return true;
+  return false;
+}
+
+void TellTitlePicturesMissing() {
+  std::string disk;
+  const bool archiveThere = MapGamePath("Simg.DXA", 0, disk) == 0;
+  ShowMessageBox("ハルカゼ牌遊戯",
+                 archiveThere ? "タイトル画面の画像が読めません。\n"
+                                "Simg.DXA が壊れています（Simg フォルダもありません）。\n"
+                                "ゲームを終了します。"
+                              : "タイトル画面の画像が読めません。\n"
+                                "Simg.DXA も Simg フォルダもありません。\n"
+                                "ゲームを終了します。");
+}
+
+}  // namespace
+
 int WinMain() {
   if (StartUpGame() == -1) return -1;
+  if (TitlePicturesMissing()) {
+    TellTitlePicturesMissing();
+    ShutDownGame();
+    return 1;
+  }
   RunMainLoop();
   return ShutDownGame();
 }

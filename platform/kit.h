@@ -153,6 +153,7 @@ int SetWindowTitle(const char* title);                 // Shift-JIS title
 int SetWindowIconResource(int resourceId);             // remembered only: there are no icon resources here
 int SetRunWhenInactive(int on);                        // remembered; the game always runs without the focus
 int ShowMouseCursor(int show);                         // system cursor on/off
+int ShowMessageBox(const char* title, const char* text);   // Shift-JIS; waits for OK (headless: logged only); 0
 int InitializeKit();                                   // opens the window (or the headless kit); -1 on failure
 int ShutdownKit();                                     // frees every handle and closes the window
 int PumpMessages();                                    // handles events; -1 from the window close on, for good

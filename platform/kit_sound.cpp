@@ -82,6 +82,27 @@ long MemTell(void* src) { return static_cast<long>(static_cast<MemoryReader*>(sr
 // Length of an Ogg Vorbis or WAV clip in ms, or -1 when it is neither or is
 // damaged. Used where no device decodes the clip, so that a bad file fails
 // the same way with and without sound.
+uint32_t LittleEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A WAV file whose RIFF or chunk lengths claim more than the file holds is
+// refused before any decoder sees it: the decoder would reserve the claimed
+// size (gigabytes for a damaged header) before it found out. Anything that
+// is not a WAV passes.
+bool WavLengthsFit(const std::vector<unsigned char>& bytes) {
+  const size_t size = bytes.size();
+  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return true;
+  if (uint64_t(LittleEndian32(bytes.data() + 4)) + 8 > size) return false;
+  for (size_t at = 12; at + 8 <= size;) {
+    const uint64_t length = LittleEndian32(bytes.data() + at + 4);
+    if (at + 8 + length > size) return false;
+    at += 8 + size_t(length) + (length & 1);
+  }
+  return true;
+}
+
 double ProbeClipLengthMs(const std::vector<unsigned char>& bytes) {
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
     MemoryReader reader{bytes.data(), bytes.size(), 0};
@@ -259,6 +280,10 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
     WriteLog("LoadSoundFile: cannot read %s", gamePath);
     return -1;
   }
+  if (!WavLengthsFit(bytes)) {
+    WriteLog("LoadSoundFile: %s is a damaged WAV (its lengths claim more than the file holds)", gamePath);
+    return -1;
+  }
   KitSound s;
   s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
   if (gKitSound.deviceOpen) {
@@ -393,6 +418,11 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   c.gamePath.clear();
   if (KitReadFile(gamePath, c.bytes) != 0 || c.bytes.empty()) {
     WriteLog("PlayFileAsCurrentSound: cannot read %s", gamePath);
+    c.bytes.clear();
+    return -1;
+  }
+  if (!WavLengthsFit(c.bytes)) {
+    WriteLog("PlayFileAsCurrentSound: %s is a damaged WAV (its lengths claim more than the file holds)", gamePath);
     c.bytes.clear();
     return -1;
   }

@@ -280,6 +280,16 @@ int SetWindowTitle(const char* title) {
   return 0;
 }
 
+// A plain box with an OK button, for the few faults the game cannot run
+// past; the log keeps its text as well.
+int ShowMessageBox(const char* title, const char* text) {
+  WriteLog("message box: %s", text ? text : "");
+  std::string titleUtf8, textUtf8;
+  if (!title || !text || SjisToUtf8(title, titleUtf8) != 0 || SjisToUtf8(text, textUtf8) != 0) return -1;
+  if (KitIsHeadless()) return 0;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), g_win.window) == 0 ? 0 : -1;
+}
+
 int SetWindowIconResource(int resourceId) {
   g_win.iconResource = resourceId;
   return 0;

@@ -117,13 +117,20 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   std::vector<unsigned char> cut = EncodeWav(clips::Tone(100));
   cut.resize(20);
   clips::Put("SE/cut.wav", cut);
-  for (const char* path : {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", ""}) {
+  // Its data chunk claims 4 GB: refused before a decoder reserves that much.
+  std::vector<unsigned char> lying = EncodeWav(clips::Tone(100));
+  const size_t data = std::string(lying.begin(), lying.end()).find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
+  clips::Put("SE/lying.wav", lying);
+  for (const char* path : {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", "SE\\lying.wav", ""}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(LoadSoundFile(path, 3, -1), -1);
     EXPECT_EQ(PlayFileAsCurrentSound(path, PLAY_LOOP), -1);
   }
   EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
   EXPECT_NE(clips::ReadLog().find("LoadSoundFile: cannot read SE\\missing.wav"), std::string::npos);
+  EXPECT_NE(clips::ReadLog().find("LoadSoundFile: SE\\lying.wav is a damaged WAV"), std::string::npos);
 }
 
 TEST_F(SoundTest, ANewCurrentSoundReplacesTheLastOne) {
