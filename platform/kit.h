@@ -298,3 +298,12 @@ const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row aft
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG
 void SetHeadlessClockFactor(double factor);            // 0: virtual clock; above 0: real time sped up by it
 void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo (after InitializeKit; headless starts at 1)
+
+// What the kit holds in memory, by kind (benchmarks and tests).
+struct KitMemoryUse {
+  size_t pictures;   // decoded pictures: pixels, alpha and draw spans; masks and the mask layer
+  size_t sounds;     // sounds decoded whole; the current sound's file while it streams
+  size_t text;       // font files read, rendered glyphs and composed strings
+  size_t movies;     // open movie files
+};
+void GetKitMemoryUse(KitMemoryUse* out);

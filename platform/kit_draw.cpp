@@ -578,6 +578,19 @@ int ReleaseImage(int image, int quiet) {
   return 0;
 }
 
+size_t KitImageBytes(const KitImage& img) {
+  return img.pixels.capacity() * sizeof(uint16_t) + img.alpha.capacity() + img.spans.capacity() * sizeof(KitSpan) +
+         img.rowSpan.capacity() * sizeof(uint32_t);
+}
+
+void GetKitMemoryUse(KitMemoryUse* out) {
+  if (!out) return;
+  size_t pictures = g_draw.maskLayer.capacity();
+  for (const KitImage& img : g_images) pictures += KitImageBytes(img);
+  for (const KitMask& m : g_masks) pictures += m.bytes.capacity();
+  *out = KitMemoryUse{pictures, KitSoundMemory(), KitTextMemory(), KitMovieMemory()};
+}
+
 int GetImageSize(int image, int* width, int* height) {
   KitImage* img = ImageFor(image, "GetImageSize");
   if (!img) return -1;

@@ -111,6 +111,12 @@ struct KitDrawState {
 };
 extern KitDrawState g_draw;
 
+// Bytes held by each part of the kit (GetKitMemoryUse).
+size_t KitImageBytes(const KitImage& img);
+size_t KitSoundMemory();
+size_t KitTextMemory();
+size_t KitMovieMemory();
+
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

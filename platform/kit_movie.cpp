@@ -463,3 +463,10 @@ int GetImageMovieVolume(int image) {
   KitMovie* m = MovieOfImage(image);
   return m ? m->volume : -1;
 }
+
+size_t KitMovieMemory() {
+  size_t bytes = 0;
+  for (const KitMovie& m : gKitMovies)
+    if (m.used) bytes += m.bytes.capacity();
+  return bytes;
+}

@@ -501,3 +501,10 @@ int IsCurrentSoundPlaying() {
 int GetCurrentSoundVolume() { return gKitCurrentSound.volume; }
 
 const char* GetCurrentSoundPath() { return gKitCurrentSound.gamePath.c_str(); }
+
+size_t KitSoundMemory() {
+  size_t bytes = gKitCurrentSound.bytes.capacity();
+  for (const KitSound& s : gKitSound.sounds)
+    if (s.used && s.chunk) bytes += s.chunk->alen;
+  return bytes;
+}

@@ -536,3 +536,17 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
   }
   return n;
 }
+
+size_t KitTextMemory() {
+  size_t bytes = 0;
+  for (const auto& file : g_fontFiles) bytes += file.second.capacity();
+  auto fontBytes = [&bytes](const std::unique_ptr<Font>& f) {
+    if (!f) return;
+    bytes += f->glyphIndex.capacity() * sizeof(int32_t);
+    for (const Glyph& g : f->glyphs) bytes += g.pic.body.capacity() + g.pic.edge.capacity();
+  };
+  for (const auto& f : g_fonts) fontBytes(f);
+  fontBytes(g_defaultFont);
+  for (const auto& entry : g_textCache) bytes += KitImageBytes(entry.second.img);
+  return bytes;
+}

@@ -45,27 +45,11 @@ double NowSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void SetUpFourSeatMatch(uint32_t seed) {
-  SeedGameRandom(seed);
-  SeedKitRandom(seed);
-  ResetAllMatchState();
-  ResetMatchPlayState();
-  ResetFourSeatState();
-  ResetExhaustiveDraw();
-  gYakuInputs = YakuInputs{};
-  InstallMatchHooks();
-  const int32_t characters[5] = {0, 1, 2, 6, 3};
-  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(characters[seat], seat);
-  gMatchProgress.watchMode = MATCH_WATCH_MODE;
-  MatchSubState = MATCH_START_FOUR_SEAT;
-  SceneId = SCENE_MATCH;
-}
-
 // Steps one match to its standings; returns the hands played, -1 when it
 // did not get there within the step limit.
 int PlayMatch(uint32_t seed, bool fourSeats) {
   if (fourSeats) {
-    SetUpFourSeatMatch(seed);
+    StartFourSeatWatchMatch(seed);
   } else {
     StartWatchMatch(seed);
   }
@@ -100,7 +84,7 @@ MatchRun PlayMatches(int matches, bool fourSeats) {
 // Late in a four-seat hand: every seat with melds (one a kan), long rivers
 // with riichi marks and called tiles, every hand face up.
 void BusiestFourSeatTable() {
-  SetUpFourSeatMatch(5);
+  StartFourSeatWatchMatch(5);
   for (int step = 0; step < 40 && MatchSubState != MATCH_PLAY_FOUR_SEAT; ++step) RunMatchScene();
   for (int32_t seat = 1; seat <= 4; ++seat) {
     gFourSeat.faceUp[seat] = 1;

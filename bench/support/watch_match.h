@@ -1,7 +1,8 @@
-// A watch-mode two-seat match set up the same way for every benchmark: the
-// computer plays both seats from a seeded start.
+// Watch-mode matches set up the same way for every benchmark: the computer
+// plays every seat from a seeded start.
 #pragma once
 
 #include <cstdint>
 
-void StartWatchMatch(uint32_t seed);
+void StartWatchMatch(uint32_t seed);           // two seats
+void StartFourSeatWatchMatch(uint32_t seed);   // four seats

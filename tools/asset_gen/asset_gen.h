@@ -26,6 +26,13 @@ constexpr Rgba MakeRgba(int r, int g, int b, int a = 255) {
   return Rgba{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
 }
 
+// A small fixed generator: the same sequence everywhere.
+struct Lcg {
+  uint32_t s;
+  uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+  int Below(int n) { return int((Next() >> 8) % uint32_t(n)); }
+};
+
 // Pictures without alpha never hold pure black: the kit reads it as the
 // transparent colour. WritePicture lifts any (0,0,0) to (8,8,8) for them.
 struct Picture {
@@ -109,6 +116,11 @@ struct GenContext {
 enum TileLook { TILE_PLAIN, TILE_CALLED, TILE_MARK150, TILE_SPECIAL, TILE_RED_FIVE };
 Picture TileFace(int code, int w, int h, TileLook look);
 Picture TileBack(int w, int h);
+
+// --full-length: every music track about three minutes long and every story
+// background a detailed full-size picture, as a player's own asset folder
+// would hold, so that the memory of streamed and decoded assets shows.
+extern bool gFullLengthAssets;
 
 void AddInterfacePictures(GenContext& ctx);     // Simg\ (interface_pictures.cpp)
 void AddTileSheets(GenContext& ctx);            // Simg\ tile sheets (tiles.cpp)

@@ -11,6 +11,7 @@
 //   6. Walking both catalogues
 #include "tools/asset_gen/asset_gen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -133,6 +134,14 @@ Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::s
   DrawLabel(p, Box{0, h / 2 - h / 8, w, h / 5}, label, h / 6, kWhite, ALIGN_CENTRE, kShadow);
   if (!where.empty() && h >= 200)
     DrawLabel(p, Box{0, h / 2 + h / 10, w, h / 16}, where, h / 20, kWhite, ALIGN_CENTRE, kShadow);
+  if (gFullLengthAssets && w >= 800) {
+    // Grain over the whole picture: a photograph's detail, and its file size.
+    Lcg grain{seed * 7919u + 3};
+    for (Rgba& c : p.px) {
+      const int d = grain.Below(41) - 20;
+      c = MakeRgba(std::clamp(c.r + d, 8, 255), std::clamp(c.g + d, 8, 255), std::clamp(c.b + d, 8, 255), c.a);
+    }
+  }
   return p;
 }
 

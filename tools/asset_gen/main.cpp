@@ -1,11 +1,12 @@
 // asset_gen: writes the complete stand-in asset set into a game folder.
 //
-//   asset_gen --data <data dir> --out <game folder> [--no-packs <folder>] [--stamp <file>]
+//   asset_gen --data <data dir> --out <game folder> [--no-packs <folder>] [--stamp <file>] [--full-length]
 //
 // --no-packs lays out a second game folder with the same assets but without
 // the add-on pack folders (hard links, so it costs no space). The stamp file
 // lists every game path with the hash of the file it holds, plus the run
-// time and the set size.
+// time and the set size. --full-length makes the longer, heavier set the
+// memory benchmark measures (see asset_gen.h).
 //
 // A player's own files dropped into the game folder replace the stand-ins,
 // so a later run keeps them: a file whose bytes are no longer those the last
@@ -61,6 +62,8 @@ void ReadLastStamp(const std::string& stamp) {
 }
 
 }  // namespace
+
+bool gFullLengthAssets = false;
 
 void GenContext::Add(std::string sjisGamePath, std::function<void(const std::string&)> make) {
   // Two records may name one file (an image id pair, a shared sound): write it once.
@@ -123,15 +126,22 @@ static bool IsPackPath(const std::string& sjis) { return sjis.rfind("EXCHAR\\", 
 
 int main(int argc, char** argv) {
   std::string dataDir, outDir, noPacksDir, stamp;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--data") dataDir = argv[i + 1];
-    else if (a == "--out") outDir = argv[i + 1];
-    else if (a == "--no-packs") noPacksDir = argv[i + 1];
-    else if (a == "--stamp") stamp = argv[i + 1];
+    if (a == "--full-length") {
+      gFullLengthAssets = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* value = argv[++i];
+    if (a == "--data") dataDir = value;
+    else if (a == "--out") outDir = value;
+    else if (a == "--no-packs") noPacksDir = value;
+    else if (a == "--stamp") stamp = value;
   }
   if (dataDir.empty() || outDir.empty()) {
-    std::fprintf(stderr, "usage: asset_gen --data <dir> --out <dir> [--no-packs <dir>] [--stamp <file>]\n");
+    std::fprintf(stderr,
+                 "usage: asset_gen --data <dir> --out <dir> [--no-packs <dir>] [--stamp <file>] [--full-length]\n");
     return 2;
   }
   double start = NowSeconds();

@@ -14,13 +14,6 @@ namespace {
 constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
-// A small fixed generator: the same sequence everywhere.
-struct Lcg {
-  uint32_t s;
-  uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-  int Below(int n) { return int((Next() >> 8) % uint32_t(n)); }
-};
-
 double NoteHz(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 void AddTone(std::vector<double>& out, int start, int length, double hz, double level, bool soft) {
@@ -53,8 +46,9 @@ std::vector<unsigned char> MakeMusic(int id) {
   static const int kScale[5] = {0, 2, 4, 7, 9};
   Lcg rng{uint32_t(id) * 2654435761u + 17};
   int key = rng.Below(12) - 9;
-  int beats = 16;
   double beatSec = 0.22 + rng.Below(5) * 0.02;
+  // A full-length track keeps wandering over the scale for three minutes.
+  int beats = gFullLengthAssets ? int(180.0 / beatSec) / 4 * 4 : 16;
   int beatLen = int(beatSec * kRate);
   std::vector<double> mix(size_t(beats * beatLen), 0.0);
   int degree = rng.Below(5);
