@@ -12,9 +12,6 @@
 // first hand and through ten discards; the story's opening, hub and match
 // (started from the title by clicks, clicked through); the rules book; the
 // gallery with every picture unlocked, opened one after another.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +34,8 @@
 #include "story/hub_state.h"
 #include "story/rules_book_viewer.h"
 #include "story/script_state.h"
+#include "child_run.h"
 #include "watch_match.h"
-
-extern char** environ;
 
 namespace {
 
@@ -205,21 +201,14 @@ struct Result {
   unsigned scenes = 0;
 };
 
-bool Measure(const std::string& self, const char* mode, const std::string& folder, Result& out) {
+bool Measure(const char* mode, const std::string& folder, Result& out) {
   namespace fs = std::filesystem;
   const std::string result = folder + "/memory-bench.txt";
   std::error_code ec;
   for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
     fs::remove(folder + "/DAT/" + f, ec);
   fs::remove(result, ec);
-  std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                             const_cast<char*>(mode), const_cast<char*>(folder.c_str()),
-                             const_cast<char*>(result.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (!RunSelfAsChild({mode, folder, result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
   const bool ok = std::fscanf(f, "%ld %zu %zu %zu %zu %d %u", &out.peakKb, &out.pictures, &out.sounds, &out.text,
@@ -230,10 +219,10 @@ bool Measure(const std::string& self, const char* mode, const std::string& folde
 
 double Mb(double bytes) { return bytes / 1048576.0; }
 
-int MeasureSet(const std::string& self, const char* name, const std::string& folder) {
+int MeasureSet(const char* name, const std::string& folder) {
   std::printf("%s (%s)\n", name, folder.c_str());
   Result kit;
-  if (!Measure(self, "kit", folder, kit)) {
+  if (!Measure("kit", folder, kit)) {
     std::printf("  the kit-only process failed\n");
     return 1;
   }
@@ -244,7 +233,7 @@ int MeasureSet(const std::string& self, const char* name, const std::string& fol
   int failed = 0;
   for (const auto& m : modes) {
     Result r;
-    if (!Measure(self, m.mode, folder, r)) {
+    if (!Measure(m.mode, folder, r)) {
       std::printf("  %-9s the run failed\n", m.label);
       ++failed;
       continue;
@@ -274,7 +263,6 @@ int main(int argc, char** argv) {
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return 1;
   }
-  const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string standIn = (fs::temp_directory_path() / "hzbench-memory").string();
   const std::string fullLength = (fs::temp_directory_path() / "hzbench-memory-full").string();
   for (const std::string& d : {standIn, fullLength}) {
@@ -282,7 +270,7 @@ int main(int argc, char** argv) {
     fs::copy(source, d, fs::copy_options::recursive);
     fs::remove(fs::path(d) / "harukaze");
   }
-  int failed = MeasureSet(self, "stand-in asset set", standIn);
+  int failed = MeasureSet("stand-in asset set", standIn);
 
   const std::string gen = std::string(HZ_ASSET_GEN) + " --data " + HZ_DATA_DIR + " --out " + fullLength +
                           " --full-length > /dev/null";
@@ -290,7 +278,7 @@ int main(int argc, char** argv) {
     std::printf("the full-length asset set could not be generated\n");
     ++failed;
   } else {
-    failed += MeasureSet(self, "full-length asset set", fullLength);
+    failed += MeasureSet("full-length asset set", fullLength);
   }
   fs::remove_all(standIn);
   fs::remove_all(fullLength);

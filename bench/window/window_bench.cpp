@@ -7,7 +7,6 @@
 //   bench_window [seconds] [game folder]   default 20 s and the build's
 //                                          game folder; runs use a scratch copy
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,9 +24,8 @@
 #include "frame/title_menus.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "child_run.h"
 #include "watch_match.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,21 +77,13 @@ int RunChild(const char* mode, bool headless, const char* folder, double seconds
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
-bool RunMeasured(const std::string& self, const char* mode, const char* where, const std::string& folder,
+bool RunMeasured(const char* mode, const char* where, const std::string& folder,
                  double seconds, double& out) {
   const std::string result = folder + "/window-bench.txt";
   std::filesystem::remove(result);
   char secondsText[32];
   std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);
-  std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                             const_cast<char*>(mode), const_cast<char*>(where),
-                             const_cast<char*>(folder.c_str()), secondsText,
-                             const_cast<char*>(result.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (!RunSelfAsChild({mode, where, folder, secondsText, result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
   const bool ok = std::fscanf(f, "%lf", &out) == 1;
@@ -146,7 +136,6 @@ int main(int argc, char** argv) {
   fs::remove_all(folder);
   fs::copy(source, folder, fs::copy_options::recursive);
   fs::remove(fs::path(folder) / "harukaze");
-  const std::string self = fs::canonical("/proc/self/exe").string();
 
   std::string display;
   const pid_t xvfb = StartXvfb(display);
@@ -163,8 +152,8 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const auto& s : scenes) {
     double percent = 0, frameMs = 0;
-    if (!RunMeasured(self, s.mode, "window", folder, seconds, percent) ||
-        !RunMeasured(self, s.mode, "headless", folder, seconds, frameMs)) {
+    if (!RunMeasured(s.mode, "window", folder, seconds, percent) ||
+        !RunMeasured(s.mode, "headless", folder, seconds, frameMs)) {
       std::printf("  %-17s a run failed\n", s.name);
       ++failed;
       continue;
