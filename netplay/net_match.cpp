@@ -17,6 +17,8 @@
 #include "frame/input_poll.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
+#include "match/balloons.h"
+#include "match/dice_and_cutins.h"
 #include "match/hand_end_link.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
