@@ -20,8 +20,6 @@
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/hand_end_link.h"
-#include "match/balloons.h"
-#include "match/dice_and_cutins.h"
 #include "match/later_entry_points.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
