@@ -6,7 +6,18 @@
 // (-max_total_time=N, -runs=N, corpus files or folders) and feeds the target
 // seeded random mutations of its corpus, under whatever sanitizers the build
 // has. A crash or sanitizer report ends the process, which fails the test.
+//
+// Like libFuzzer it passes a valid pointer for an empty input, fails an input
+// that runs longer than -timeout=N seconds (default 10), and keeps the input
+// of any failure in a file it names. The seed is -seed=N, else HZ_FUZZ_SEED
+// from the environment, else a fresh one; the seed used is printed, so a
+// failure can be replayed and CI's runs do not all start alike.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +32,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Present in sanitizer builds: called before a sanitizer report ends the process.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace {
 
@@ -89,19 +102,95 @@ void Mutate(Bytes& b, std::mt19937& rng, const std::vector<Bytes>& corpus) {
   if (b.size() > (1u << 20)) b.resize(1u << 20);
 }
 
+// The input being run, for the handlers that keep it when it fails. The
+// file name is made before the run, so the handlers only write.
+const uint8_t* g_input = nullptr;
+size_t g_inputSize = 0;
+char g_failurePath[256] = "fuzz-failure";
+
+void WriteText(const char* text) {
+  ssize_t ignored = write(2, text, std::strlen(text));
+  (void)ignored;
+}
+
+// Async-signal-safe: open, write, close.
+void KeepFailingInput(const char* why) {
+  const int fd = open(g_failurePath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    size_t done = 0;
+    while (done < g_inputSize) {
+      const ssize_t n = write(fd, g_input + done, g_inputSize - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  }
+  WriteText("fuzz: ");
+  WriteText(why);
+  WriteText("; the input is kept in ");
+  WriteText(g_failurePath);
+  WriteText("\n");
+}
+
+void OnTimeout(int) {
+  KeepFailingInput("an input ran past the time limit");
+  _exit(1);
+}
+
+// The handlers that were there before ours (a sanitizer's) still report.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_earlier[32];
+
+void OnCrash(int signal) {
+  KeepFailingInput("the target crashed");
+  sigaction(signal, &g_earlier[signal], nullptr);
+  raise(signal);
+}
+
+void OnSanitizerReport() { KeepFailingInput("a sanitizer reported a fault"); }
+
+void InstallFailureHandlers() {
+  ::signal(SIGALRM, OnTimeout);
+  struct sigaction ours {};
+  ours.sa_handler = OnCrash;
+  sigemptyset(&ours.sa_mask);
+  for (int s : kCrashSignals) sigaction(s, &ours, &g_earlier[s]);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnSanitizerReport);
+}
+
+// One run of the target under the time limit; an empty input still gets a
+// valid pointer, as libFuzzer gives it.
+void RunOne(const Bytes& b, unsigned timeoutSeconds) {
+  static const uint8_t kNothing = 0;
+  g_input = b.empty() ? &kNothing : b.data();
+  g_inputSize = b.size();
+  alarm(timeoutSeconds);
+  LLVMFuzzerTestOneInput(g_input, g_inputSize);
+  alarm(0);
+}
+
+unsigned ChooseSeed(const char* fromArgs) {
+  if (fromArgs != nullptr) return static_cast<unsigned>(std::strtoul(fromArgs, nullptr, 10));
+  if (const char* env = std::getenv("HZ_FUZZ_SEED"); env != nullptr && *env != 0)
+    return static_cast<unsigned>(std::strtoul(env, nullptr, 10));
+  return std::random_device{}();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   double maxSeconds = 10;
   long maxRuns = -1;
-  unsigned seed = 12345;
+  unsigned timeoutSeconds = 10;
+  const char* seedArg = nullptr;
   std::vector<Bytes> corpus;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("-max_total_time=", 0) == 0) maxSeconds = std::atof(a.c_str() + 16);
     else if (a.rfind("-runs=", 0) == 0) maxRuns = std::atol(a.c_str() + 6);
-    else if (a.rfind("-seed=", 0) == 0) seed = static_cast<unsigned>(std::atol(a.c_str() + 6));
+    else if (a.rfind("-seed=", 0) == 0) seedArg = argv[i] + 6;
+    else if (a.rfind("-timeout=", 0) == 0) timeoutSeconds = static_cast<unsigned>(std::max(1, std::atoi(a.c_str() + 9)));
     else if (a[0] == '-') continue;
     else if (std::filesystem::is_directory(a)) {
       for (auto& e : std::filesystem::recursive_directory_iterator(a))
@@ -111,7 +200,13 @@ int main(int argc, char** argv) {
     }
   }
   if (corpus.empty()) corpus.push_back({});
-  for (const Bytes& c : corpus) LLVMFuzzerTestOneInput(c.data(), c.size());
+  const unsigned seed = ChooseSeed(seedArg);
+  const std::string target = std::filesystem::path(argv[0]).filename().string();
+  std::snprintf(g_failurePath, sizeof g_failurePath, "%s-failure-seed%u", target.c_str(), seed);
+  std::printf("fuzz: seed %u (replay with -seed=%u or HZ_FUZZ_SEED=%u)\n", seed, seed, seed);
+  std::fflush(stdout);
+  InstallFailureHandlers();
+  for (const Bytes& c : corpus) RunOne(c, timeoutSeconds);
 
   std::mt19937 rng(seed);
   auto start = std::chrono::steady_clock::now();
@@ -124,7 +219,7 @@ int main(int argc, char** argv) {
     }
     Bytes b = corpus[rng() % corpus.size()];
     Mutate(b, rng, corpus);
-    LLVMFuzzerTestOneInput(b.data(), b.size());
+    RunOne(b, timeoutSeconds);
     // Keep a few grown inputs so later mutations reach deeper.
     if (corpus.size() < 256 && rng() % 97 == 0) corpus.push_back(b);
     ++runs;
