@@ -11,6 +11,7 @@
 //   4. Values of the story and network areas that the frame writes
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -81,6 +82,12 @@ struct FrameInputState {
   int32_t heldFrames = 0;       // frames the left button has been held without a break
   int32_t completedClicks = 0;  // finished presses of 1..1000 frames, never reset, at most 1000
   int32_t clickFrames = 0;      // frames of the current press once a click has completed
+  uint8_t swallowedButtons = 0;  // MOUSE_* bits held through a page change; silent until let go
+  uint8_t keysHoldCursor = 0;    // an arrow key lit the cursor; the pointer takes it back by moving
+  int32_t keyPointerX = 0;       // where the pointer rested when the keys took the cursor
+  int32_t keyPointerY = 0;
+  std::bitset<256> buttonsDrawn;      // ids drawn since this frame's poll
+  std::bitset<256> buttonsDrawnLast;  // ids drawn in the previous frame: where the keys may go
 };
 extern FrameInputState FrameInput;
 

@@ -123,7 +123,10 @@ bool FreeMatchSetupFrame() {
   if (FreeMatchSetup.leave == 1) return false;
   DrawChrome();
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  const int32_t step = FreeMatchSetup.step;
   RunStep();
+  // Leaving the wizard is a page change too, whichever page comes next.
+  if (FreeMatchSetup.step != step || FreeMatchSetup.leave == 1) BeginPage();
   DrawMouseCursor();
   PresentFrame();
   return true;
@@ -239,7 +242,6 @@ void ShopStep() {
   }
   ShopLeaveFlag = 0;
   FreeMatchSetup.step = SETUP_STEP_MODE;
-  FrameInput.hoveredButton = 0;
 }
 
 void OwnCharacterStep() {

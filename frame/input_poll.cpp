@@ -3,6 +3,8 @@
 // then the story's own press on its text area.
 #include "frame/input_poll.h"
 
+#include <algorithm>
+
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 
@@ -37,6 +39,10 @@ bool InClickRange(int frames) { return frames >= 1 && frames <= kMaxClickFrames;
 
 void PollInputEvent() {
   FrameInputState& in = FrameInput;
+  // The poll opens each frame: the buttons drawn since the last one are the
+  // ones the keys may step to now.
+  in.buttonsDrawnLast = in.buttonsDrawn;
+  in.buttonsDrawn.reset();
 
   for (const KeyCode& k : kKeyTable)
     if (IsKeyDown(k.key) == 1) in.event = k.event;
@@ -58,18 +64,20 @@ void PollInputEvent() {
     for (const KeyCode& k : kPadTable)
       if (pad & k.key) in.event = k.event;
 
-  const int buttons = GetMouseButtons();
-  if (buttons > 0 && (buttons & MOUSE_RIGHT)) in.event = INPUT_RIGHT_CLICK;
-  if (buttons > 0 && (buttons & MOUSE_LEFT)) {
+  // A button held through a page change stays silent until it is let go, so
+  // the press that opened a page never acts on the page it opened.
+  const int buttons = std::max(GetMouseButtons(), 0);
+  in.swallowedButtons &= static_cast<uint8_t>(buttons);
+  const int live = buttons & ~in.swallowedButtons;
+  if (live & MOUSE_RIGHT) in.event = INPUT_RIGHT_CLICK;
+  if (live & MOUSE_LEFT) {
     ++in.heldFrames;
     in.event = INPUT_PRESS;
-    if (in.completedClicks >= 1) {
-      ++in.clickFrames;
-      if (InClickRange(in.clickFrames)) in.event = INPUT_CLICK;
-    } else {
-      in.clickFrames = 0;
-    }
-  } else {
+    // No press carries over from launching the program, so the first press
+    // of a run clicks like any other.
+    ++in.clickFrames;
+    if (InClickRange(in.clickFrames)) in.event = INPUT_CLICK;
+  } else if (!(buttons & MOUSE_LEFT)) {
     if (InClickRange(in.heldFrames)) {
       if (in.completedClicks < kMaxClickFrames) ++in.completedClicks;
     } else {
@@ -82,6 +90,19 @@ void PollInputEvent() {
   if (ScriptActive == 1 && ScriptPlayerState.sideHover == 3 && in.heldFrames >= 1 &&
       in.heldFrames <= kMaxStoryPressFrames)
     in.event = INPUT_STORY_PRESS;
+}
+
+void BeginPage() {
+  FrameInputState& in = FrameInput;
+  in.hoveredButton = 0;
+  in.keyCursor = 0;
+  in.keysHoldCursor = 0;
+  in.buttonsDrawn.reset();
+  in.buttonsDrawnLast.reset();
+  const int buttons = GetMouseButtons();
+  if (buttons > 0) in.swallowedButtons = static_cast<uint8_t>(buttons & (MOUSE_LEFT | MOUSE_RIGHT));
+  in.heldFrames = 0;
+  in.clickFrames = 0;
 }
 
 bool HasSecondsElapsed(int n) {

@@ -6,6 +6,12 @@
 // with no source active the old code stays).
 void PollInputEvent();
 
+// A scene or page has just changed: nothing is lit on the new page until the
+// pointer or a key lights it, and a mouse button still held from the click
+// that made the change gives no code until it is let go. Every page switch
+// calls it, so a click acts on exactly one page.
+void BeginPage();
+
 // The shared stopwatch: true in the first call in which more than n seconds
 // have passed since it was armed; that call disarms it, so the next call
 // starts a new period. All callers share it.

@@ -1,5 +1,6 @@
 // The scene dispatcher: the only link between scenes is SceneId.
 #include "frame/frame_state.h"
+#include "frame/input_poll.h"
 #include "frame/later_placeholders.h"
 #include "frame/movie_scene.h"
 #include "frame/save_screens.h"
@@ -7,6 +8,7 @@
 #include "frame/title_menus.h"
 
 void DispatchScene() {
+  const int32_t before = SceneId;
   switch (SceneId) {
     case SCENE_TITLE: RunTitleLoop(); break;
     case SCENE_MATCH: RunMatchScene(); break;
@@ -21,6 +23,7 @@ void DispatchScene() {
     case SCENE_EXTRA_SCENARIOS: RunExtraScenarioSelect(); break;
     default: break;  // SCENE_QUIT and unknown values: nothing to run
   }
+  if (SceneId != before) BeginPage();
 }
 
 void SetSceneId(int value) { SceneId = value; }

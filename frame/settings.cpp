@@ -210,6 +210,11 @@ void StepExtrasSection() {
   WaitMilliseconds(300);
   ExtrasSection = WrapButtonId(ExtrasSection);
   if (ExtrasSection >= 9) ExtrasSection = 3;
+  // On this page the arrows light a group, not a button: nothing else stays
+  // lit, and a pointer resting on a cell does not light it again.
+  KeysTakeCursor();
+  FrameInput.hoveredButton = 0;
+  FrameInput.keyCursor = 0;
 }
 
 void HandleExtrasClick() {
@@ -351,7 +356,7 @@ void RunExtrasScreen() {
                 Inside(mx, my, 40, 355, 430, 395) || Inside(mx, my, 685, 355, 785, 395) ||
                 Inside(mx, my, 100, 400, 220, 430) || Inside(mx, my, 200, 450, 350, 490) ||
                 Inside(mx, my, 430, 340, 580, 425);
-  if (!inArea) in.hoveredButton = 0;
+  if (!inArea) PointerOffButtons();
 
   bool full = GameSettings.fullScreen == 1;
   DrawPart(kPicScreenCells, 40, 345, full ? 0 : 180, 40, 180, 40);

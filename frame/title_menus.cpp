@@ -56,7 +56,9 @@ bool RunTitleLoopFrame() {
   }
   // A page of the previous frame handed over: leave without drawing.
   if (SceneId != SCENE_TITLE) return false;
+  const int32_t page = MenuPageId;
   CallMenuPage();
+  if (MenuPageId != page || SceneId != SCENE_TITLE) BeginPage();
   DrawMouseCursor();
   PresentFrame();
   return true;
@@ -80,7 +82,7 @@ void RunTitleMenu() {
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)
-    FrameInput.hoveredButton = 0;
+    PointerOffButtons();
 
   if (!ConfirmedThisFrame() || FrameInput.keyCursor < 3) return;
   switch (FrameInput.keyCursor) {
@@ -90,7 +92,6 @@ void RunTitleMenu() {
       break;
     case 4:  // continue: the load page, on the four-seat network defaults
       EventReplayMode = 0;
-      FrameInput.hoveredButton = 0;
       NetSetupPage = 1;
       NetFourSeatFlag = 1;
       NetPlayerCount = 4;
@@ -106,7 +107,6 @@ void RunTitleMenu() {
       RunRulesBookViewer();
       break;
     case 8:
-      FrameInput.hoveredButton = 0;
       MenuPageId = MENU_FREE_MATCH_SETUP;
       break;
     case 9:

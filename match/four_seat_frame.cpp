@@ -368,7 +368,7 @@ void DrawFourSeatHandButtons() {
   const int y = FrameInput.mouseY;
   const bool inHand = x >= 50 && x <= 600 && y >= 540 && y <= 590;
   const bool inMenu = x >= 650 && x <= 800 && y >= 230 && y <= 600;
-  if (!inHand && !inMenu) FrameInput.hoveredButton = 0;
+  if (!inHand && !inMenu) PointerOffButtons();
 }
 
 void DrawSideSeatHandButtons(int32_t seat) {

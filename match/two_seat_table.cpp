@@ -197,7 +197,7 @@ void DrawTwoSeatHandButtons() {
     DrawTileSprite(gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN), kHandRowY1, x);
     HandButton(x, kHandRowY1, 16);
   }
-  if (!PointerIn(2, 602, 523, 610) && !PointerIn(710, 800, 230, 600)) FrameInput.hoveredButton = 0;
+  if (!PointerIn(2, 602, 523, 610) && !PointerIn(710, 800, 230, 600)) PointerOffButtons();
 }
 
 void DrawOpponentHandButtonsTwoSeat() {

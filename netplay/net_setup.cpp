@@ -327,6 +327,7 @@ void RunNetSetupScene() {
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (ImageHandleOf(79) == 0) LoadCatalogueImage(79);
   DrawImage(0, 0, ImageHandleOf(79), 1);
+  const int32_t page = NetSetupPage;
   switch (NetSetupPage) {
     case NET_PAGE_MODE: RunNetModePage(); break;
     case NET_PAGE_JOIN: RunNetJoinPage(); break;
@@ -334,6 +335,7 @@ void RunNetSetupScene() {
     case NET_PAGE_START: StartNetMatch(); break;
     default: break;
   }
+  if (NetSetupPage != page) BeginPage();
   DrawMouseCursor();
   PresentFrame();
 }

@@ -97,7 +97,9 @@ bool AdventureHubFrame() {
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (PumpMessages() == -1) gHubFlags.quit = 1;
   // A closed window runs no screen: the hub only leaves.
+  const int32_t screen = HubState;
   if (gHubFlags.quit == 0) RunHubScreen();
+  if (HubState != screen) BeginPage();
 
   if (gHubFlags.quit == 1) {
     SceneId = SCENE_TITLE;
@@ -187,17 +189,12 @@ void ArriveAt(const MapSpot& spot) {
     case SPOT_SHOP:
       UnlockShopRowsForChapter(StoryChapterCopies[STORY_COPY_HUB]);
       ShopLeaveFlag = 0;  // the shop's back button raises it for the set-up's loop
-      // The spot's own id must not reach the shop, where id 4 is its first
-      // row: the rest of the click that walked here would buy it.
-      FrameInput.hoveredButton = 0;
       HubState = HUB_SHOP;
       break;
     case SPOT_SHRINE:
-      FrameInput.hoveredButton = 0;
       HubState = HUB_SHRINE;
       break;
     case SPOT_HOME:
-      FrameInput.hoveredButton = 0;
       gHubFlags.endingRefused = 0;
       HubState = HUB_HOME;
       break;

@@ -21,7 +21,7 @@ struct PollStep {
 
 struct PollCase {
   const char* name;
-  int completedClicksBefore;  // 0: a fresh run, whose first press only arms clicks
+  int completedClicksBefore;  // 0: a fresh run
   std::vector<PollStep> steps;
 };
 
@@ -48,9 +48,8 @@ const PollStep kHeld{{}, MOUSE_LEFT, INPUT_CLICK};
 
 std::vector<PollCase> PollCases() {
   return {
-      {"first press of a run only arms clicks", 0,
-       {{{}, MOUSE_LEFT, INPUT_PRESS}, {{}, MOUSE_LEFT, INPUT_PRESS}, kIdle,
-        {{}, MOUSE_LEFT, INPUT_CLICK}, kHeld, {{}, 0, INPUT_CLICK}, kIdle}},
+      {"the first press of a run clicks like any other", 0,
+       {kHeld, kHeld, {{}, 0, INPUT_CLICK}, kIdle, kHeld, {{}, 0, INPUT_CLICK}, kIdle}},
       {"one-frame click: held frame and release frame", 1,
        {{{}, MOUSE_LEFT, INPUT_CLICK}, {{}, 0, INPUT_CLICK}, kIdle, kIdle}},
       {"left and right together: left wins", 1,
@@ -58,8 +57,9 @@ std::vector<PollCase> PollCases() {
        {{{}, MOUSE_LEFT | MOUSE_RIGHT, INPUT_CLICK}, {{}, MOUSE_RIGHT, INPUT_CLICK},
         {{}, MOUSE_RIGHT, INPUT_RIGHT_CLICK}}},
       {"right button alone", 0, {{{}, MOUSE_RIGHT, INPUT_RIGHT_CLICK}, kIdle}},
-      {"key plus mouse: the mouse wins", 0,
-       {{{KEY_RETURN}, MOUSE_LEFT, INPUT_PRESS}, {{KEY_RETURN}, 0, INPUT_CONFIRM}}},
+      {"key plus mouse: the mouse wins, its release frame too", 0,
+       {{{KEY_RETURN}, MOUSE_LEFT, INPUT_CLICK}, {{KEY_RETURN}, 0, INPUT_CLICK},
+        {{KEY_RETURN}, 0, INPUT_CONFIRM}}},
       {"skip held three frames, then released once", 0,
        {{{KEY_LCONTROL}, 0, INPUT_SKIP_HELD}, {{KEY_LCONTROL}, 0, INPUT_SKIP_HELD},
         {{KEY_LCONTROL}, 0, INPUT_SKIP_HELD}, {{}, 0, INPUT_SKIP_RELEASED}, kIdle}},
@@ -80,6 +80,28 @@ TEST_F(InputPollTest, CodeSequences) {
     for (size_t i = 0; i < c.steps.size(); ++i)
       EXPECT_EQ(Poll(c.steps[i]), c.steps[i].expected) << "frame " << i;
   }
+}
+
+// The press that changed the page gives nothing more, held or let go, on
+// either button; the next press clicks again.
+TEST_F(InputPollTest, APageChangeSwallowsTheButtonsHeldThroughIt) {
+  for (int held : {MOUSE_LEFT, MOUSE_RIGHT, MOUSE_LEFT | MOUSE_RIGHT}) {
+    SCOPED_TRACE(held);
+    ResetFrameGlobals();
+    Poll({{}, held, 0});
+    FrameInput.hoveredButton = 7;
+    BeginPage();
+    EXPECT_EQ(FrameInput.hoveredButton, 0);
+    EXPECT_EQ(Poll({{}, held, 0}), INPUT_NONE);
+    EXPECT_EQ(Poll({{KEY_DOWN}, held, 0}), INPUT_DOWN);  // keys still count
+    EXPECT_EQ(Poll(kIdle), INPUT_NONE);                 // the release is silent too
+    EXPECT_EQ(Poll({{}, held, 0}), held & MOUSE_LEFT ? INPUT_CLICK : INPUT_RIGHT_CLICK);
+  }
+  // A change with no button held leaves the next press alone.
+  ResetFrameGlobals();
+  Poll(kIdle);
+  BeginPage();
+  EXPECT_EQ(Poll(kHeld), INPUT_CLICK);
 }
 
 TEST_F(InputPollTest, LongPressClicksForAThousandFramesAndDoesNotCount) {

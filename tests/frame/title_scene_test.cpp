@@ -58,10 +58,11 @@ TEST_F(TitleSceneTest, FirstFrameShowsBackgroundLogoAndSevenButtons) {
   EXPECT_EQ(At(15, 15), To565(kCursorColour));
 }
 
-TEST_F(TitleSceneTest, KeyboardWalksThreeToTenAndWraps) {
+TEST_F(TitleSceneTest, KeyboardWalksTheDrawnButtonsAndWraps) {
   PointAt(600, 295);  // inside the menu column, between two buttons
   ASSERT_TRUE(Frame());
-  const int expected[] = {3, 4, 5, 6, 7, 8, 9, 10, 3};
+  // Id 5 has no button: the keys pass over it.
+  const int expected[] = {3, 4, 6, 7, 8, 9, 10, 3};
   for (int step : expected) {
     headless::PressKey(KEY_DOWN);
     ASSERT_TRUE(Frame());
@@ -73,36 +74,70 @@ TEST_F(TitleSceneTest, KeyboardWalksThreeToTenAndWraps) {
   // Button 3 is lit, the others are not.
   EXPECT_EQ(At(560, 270), To565(ButtonLitColour(166)));
   EXPECT_EQ(At(560, 320), To565(ButtonNormalColour(167)));
-  // Up from 3 goes to the last id.
+  // Up from 3 goes to the last id, up from 6 past the missing 5 to 4.
   headless::PressKey(KEY_UP);
   ASSERT_TRUE(Frame());
   headless::ReleaseKey(KEY_UP);
   EXPECT_EQ(FrameInput.hoveredButton, 10);
+  FrameInput.hoveredButton = 6;
+  headless::PressKey(KEY_UP);
+  ASSERT_TRUE(Frame());
+  headless::ReleaseKey(KEY_UP);
+  EXPECT_EQ(FrameInput.hoveredButton, 4);
+  FrameInput.hoveredButton = 8;
+  headless::PressMouse();
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
 }
 
-TEST_F(TitleSceneTest, PointerOutsideTheColumnClearsTheChoice) {
-  PointAt(100, 300);
-  for (int i = 0; i < 2; ++i) {
-    headless::PressKey(KEY_DOWN);
+// With the pointer resting on a button, the arrows still move the light and
+// Return acts on the lit button; the pointer takes the light back only when
+// it moves. Resting off the column does not clear what the keys lit either.
+TEST_F(TitleSceneTest, ArrowsLeadWhileThePointerRests) {
+  struct Case {
+    int x, y;  // where the pointer rests
+    int lit;   // lit by the pointer before any key (0 none)
+  } cases[] = {{600, 470, 8}, {100, 300, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    FrameInput.hoveredButton = 0;
+    PointAt(c.x, c.y);
     ASSERT_TRUE(Frame());
-    headless::ReleaseKey(KEY_DOWN);
     ASSERT_TRUE(Frame());
-    EXPECT_EQ(FrameInput.hoveredButton, 0);  // cleared by the page every frame
+    ASSERT_EQ(FrameInput.hoveredButton, c.lit);
+    for (int i = 0; i < 2; ++i) {
+      headless::PressKey(KEY_DOWN);
+      ASSERT_TRUE(Frame());
+      headless::ReleaseKey(KEY_DOWN);
+      for (int rest = 0; rest < 3; ++rest) ASSERT_TRUE(Frame());
+    }
+    EXPECT_EQ(FrameInput.hoveredButton, c.lit == 8 ? 10 : 4);
   }
+  EXPECT_EQ(At(560, 320), To565(ButtonLitColour(167)));
+  // Moving off the column clears the light; moving onto quit takes it.
+  PointAt(100, 310);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(FrameInput.hoveredButton, 0);
+  PointAt(600, 520);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(FrameInput.hoveredButton, 9);
+  // Resting on quit, up lights "free versus"; Return acts on it.
+  headless::PressKey(KEY_UP);
+  ASSERT_TRUE(Frame());
+  headless::ReleaseKey(KEY_UP);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(FrameInput.hoveredButton, 8);
+  headless::PressKey(KEY_RETURN);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
 }
 
-TEST_F(TitleSceneTest, ClickActsFromTheSecondClickOfARun) {
+TEST_F(TitleSceneTest, TheFirstClickOfARunActs) {
   PointAt(600, 520);  // on quit (id 9)
   ASSERT_TRUE(Frame());
   ASSERT_EQ(FrameInput.hoveredButton, 9);
-  // The first press of the run only arms the clicks.
-  headless::PressMouse();
-  ASSERT_TRUE(Frame());
-  headless::ReleaseMouse();
-  ASSERT_TRUE(Frame());
-  ASSERT_TRUE(Frame());
-  EXPECT_EQ(SceneId, SCENE_TITLE);
-  // The second acts on the button lit before it.
+  ASSERT_EQ(FrameInput.completedClicks, 0);
   headless::PressMouse();
   ASSERT_TRUE(Frame());
   EXPECT_EQ(SceneId, SCENE_QUIT);
@@ -129,12 +164,8 @@ TEST_F(TitleSceneTest, ClickInTheFrameThePointerArrivesDoesNothing) {
 
 TEST_F(TitleSceneTest, ConfirmOnTheMissingIdFiveDoesNothing) {
   PointAt(600, 295);
-  ASSERT_TRUE(Frame());  // the page sets its button count
-  FrameInput.hoveredButton = 4;
-  headless::PressKey(KEY_DOWN);
   ASSERT_TRUE(Frame());
-  headless::ReleaseKey(KEY_DOWN);
-  ASSERT_EQ(FrameInput.keyCursor, 5);
+  FrameInput.hoveredButton = 5;  // the keys never stop there; nothing acts on it either
   headless::PressKey(KEY_RETURN);
   ASSERT_TRUE(Frame());
   headless::ReleaseKey(KEY_RETURN);

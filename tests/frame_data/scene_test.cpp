@@ -194,7 +194,6 @@ TEST_F(DataSceneTest, ExtrasPageFontAndScreenModeButtons) {
 TEST_F(DataSceneTest, ExtrasPageKeyboardGroupsAndEditing) {
   Start();
   auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
-  Click(10, 10, frame);
   Click(600, 365, frame);  // extras
   ASSERT_EQ(MenuPageId, MENU_EXTRAS);
   Move(5, 5);              // away from every button

@@ -13,6 +13,7 @@
 #include "frame/save_slots.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "netplay/address_book.h"
 #include "netplay/net_setup.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -61,14 +62,9 @@ class FreeMatchTest : public ExtrasSceneTest {
 
 TEST_F(FreeMatchTest, FreeVersusFromTheTitleStartsATwoSeatMatchWithTheChosenCharacters) {
   StartGameIn({});
-  FrameInput.completedClicks = 0;  // a fresh run: the first click only arms the clicks
+  FrameInput.completedClicks = 0;  // a fresh run: its first click acts
   headless::MoveMouse(600, 470);   // "free versus"
   Step(TitleFrame);
-  headless::PressMouse();
-  Step(TitleFrame);
-  headless::ReleaseMouse();
-  Step(TitleFrame);
-  ASSERT_EQ(MenuPageId, MENU_TITLE);
   headless::PressMouse();
   Step(TitleFrame);
   ASSERT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
@@ -284,6 +280,53 @@ TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
   headless::RequestClose();
   EXPECT_FALSE(Step(SetupFrame));
   EXPECT_EQ(SceneId, SCENE_QUIT);
+}
+
+// A player's click lasts several frames. Held on through the page it opens,
+// it acts on nothing there: the set-up's first step stays as it is, and the
+// network pages keep every port and address digit although their spinners
+// lie under the pointer.
+TEST_F(FreeMatchTest, TheClickThatOpensAPageActsOnNothingThere) {
+  StartGameIn({});
+  const AddressBookDigits saved = AddressBook;
+  auto holdThrough = [&](int x, int y, const FrameFn& opener, const FrameFn& opened) {
+    headless::MoveMouse(x, y);
+    Step(opener);
+    headless::PressMouse();
+    Step(opener);
+    for (int frame = 0; frame < 8; ++frame) Step(opened);
+    headless::ReleaseMouse();
+    for (int frame = 0; frame < 3; ++frame) Step(opened);
+  };
+  auto netFrame = [] {
+    RunNetSetupScene();
+    return true;
+  };
+
+  BeginFreeMatchSetup();  // what the title loop's next frame enters first
+  holdThrough(600, 470, TitleFrame, SetupFrame);  // "free versus"
+  ASSERT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
+  EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_MODE);
+  EXPECT_EQ(StoryProgress.money, 30000);
+  holdThrough(560, 220, SetupFrame, SetupFrame);  // network: join and host lie under it
+  ASSERT_EQ(FreeMatchSetup.step, SETUP_STEP_NETWORK);
+  EXPECT_EQ(FreeMatchSetup.modeOption, FREE_MODE_NETWORK);
+
+  const struct {
+    int x;
+    int32_t page;
+  } choices[] = {{150, NET_PAGE_JOIN}, {350, NET_PAGE_HOST}};
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.page);
+    FreeMatchSetup.step = SETUP_STEP_NETWORK;
+    FreeMatchSetup.leave = 0;
+    SceneId = SCENE_TITLE;
+    holdThrough(c.x, 270, SetupFrame, netFrame);
+    EXPECT_EQ(SceneId, SCENE_NET_SETUP);
+    EXPECT_EQ(NetSetupPage, c.page);
+    EXPECT_EQ(std::memcmp(AddressBook.port, saved.port, sizeof saved.port), 0);
+    EXPECT_EQ(std::memcmp(AddressBook.address, saved.address, sizeof saved.address), 0);
+  }
 }
 
 TEST_F(FreeMatchTest, OwnCharacterStepSeatsThePlayersChoice) {

@@ -198,21 +198,25 @@ TEST_F(SeatOneInputTest, RightClickPassesTheClaim) {
 
 // Keyboard ids whose buttons are not on the screen do nothing: 19 (tsumo)
 // without a tsumo offer, and 25, which has no button at all.
-TEST_F(SeatOneInputTest, KeyboardIdsWithoutAShownButtonDoNothing) {
-  StartRigged({1, 2, 3, 5, 6, 7, 11, 13, 15, 21, 24, 27, 29}, {39});
-  script::PointAt(755, 250);  // in the menu column, on no button
-  script::PressKeyOnce(KEY_UP);   // 0 -> 26
-  script::PressKeyOnce(KEY_UP);   // 25
-  script::Then([] { EXPECT_EQ(FrameInput.hoveredButton, 25); });
+// The pointer resting on a hand tile does not hold the light against the
+// arrows, which step over shown buttons only (the action ids 17..26 have
+// none here); Return discards the lit tile.
+TEST_F(SeatOneInputTest, ArrowsStepOverShownButtonsAndReturnDiscardsTheLitTile) {
+  StartRigged({1, 2, 3, 5, 6, 7, 11, 13, 15, 21, 24, 27, 29}, {39, 43});
+  script::PointAt(HandSlotX(3), kHandRowY);  // on the first tile, id 3
+  script::Idle(2);
+  script::Then([] { EXPECT_EQ(FrameInput.hoveredButton, 3); });
+  script::PressKeyOnce(KEY_UP);  // 3 -> the drawn tile, 16
+  script::Idle(2);
+  script::Then([] { EXPECT_EQ(FrameInput.hoveredButton, 16); });
+  script::PressKeyOnce(KEY_DOWN);  // 16 -> 3, past the unshown action ids
+  script::PressKeyOnce(KEY_DOWN);  // 4
+  script::Idle(2);
+  script::Then([] { EXPECT_EQ(FrameInput.hoveredButton, 4); });
   script::PressReturn();
-  for (int i = 0; i < 6; ++i) script::PressKeyOnce(KEY_UP);  // 19
-  script::Then([] { EXPECT_EQ(FrameInput.hoveredButton, 19); });
-  script::PressReturn();
-  ASSERT_TRUE(script::RunUntil([] { return script::Done(); }));
-  EXPECT_EQ(gHandEndFlags.twoSeatHandWon, 0);
-  EXPECT_EQ(gTableRivers.twoSeatCount[1], 0);
-  EXPECT_EQ(Phase(), TURN_OWN_DRAWN);
-  EXPECT_EQ(Acting(), 1);
+  ASSERT_TRUE(script::RunUntil([] { return script::Done() && gTableRivers.twoSeatCount[2] == 1; }));
+  EXPECT_EQ(River(1, 1), 2);
+  EXPECT_TRUE(HandHolds(1, 39));
 }
 
 // Closing the window inside the chi dialog makes no chi and ends the scene.
