@@ -91,7 +91,7 @@ void PreparePictures(int32_t titlePicture) {
 
 void BeginSaveProgressScreen() {
   PreparePictures(kPicSaveTitle);
-  FrameInput.hoveredButton = 0;
+  BeginPage();
 }
 
 bool SaveProgressScreenFrame() {
@@ -125,7 +125,7 @@ void RunSaveProgressScreen() {
 
 void BeginLoadProgressScreen() {
   PreparePictures(kPicLoadTitle);
-  FrameInput.hoveredButton = 0;
+  BeginPage();
 }
 
 bool LoadProgressScreenFrame() {
@@ -140,7 +140,9 @@ bool LoadProgressScreenFrame() {
   if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
   if (in.event == INPUT_CONFIRM && in.hoveredButton >= 3) {
     int32_t id = in.hoveredButton;
-    if (id >= 3 && id <= 6) {
+    // An empty slot has nothing to load: the click does nothing, as on the
+    // in-story slots, instead of starting the story with no money.
+    if (id >= 3 && id <= 6 && !ProgressSlotEmpty(id - 2)) {
       SaveSlotLoadIndex = id - 2 + 10;
       LoadProgressSlot();
       in.hoveredButton = 0;
@@ -163,9 +165,22 @@ void RunLoadProgressScreen() {
   }
 }
 
+bool ProgressSlotEmpty(int32_t slot) {
+  if (slot < 1 || slot > 4) return true;
+  const SaveSlot& s = SaveSlotTable[slot + 10];
+  if (s.money != 0 || s.chapter != 0 || s.charmKind != 0) return false;
+  for (uint8_t b : s.items)
+    if (b != 0) return false;
+  return true;
+}
+
 void DrawProgressSlot(int32_t slot, int x, int y) {
   if (slot < 1 || slot > 4) return;
   const SaveSlot& s = SaveSlotTable[slot + 10];
+  if (ProgressSlotEmpty(slot)) {
+    DrawTextWithFont(x + 30, y + 45, "データなし", Black(), FontSet.slotFont);
+    return;
+  }
   DrawNumberText(s.money, x + 200, y + 85);
 
   char stage[16] = "";

@@ -17,5 +17,7 @@ bool SaveProgressScreenFrame();
 void BeginLoadProgressScreen();
 bool LoadProgressScreenFrame();
 
+// A progress slot nothing was ever saved into: every value still zero.
+bool ProgressSlotEmpty(int32_t slot);                // progress slot 1..4
 void DrawProgressSlot(int32_t slot, int x, int y);   // progress slot 1..4 (record slot + 10)
 void DrawSaveDateSlot(int32_t slot, int x, int y);   // in-story slot 1..8

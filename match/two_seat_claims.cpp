@@ -141,10 +141,11 @@ void RunClaimMenuSeat1TwoSeat() {
       FindChiPartners(1);
       if (computer) {
         RegisterChiFromPartners();
-      } else {
-        ChooseChiPartnersTwoSeat();
+      } else if (!ChooseChiPartnersTwoSeat()) {
+        PassDiscard();
+        return;
       }
-      // The dialog ends without a chi only when the window closes.
+      // Otherwise the dialog ends without a chi only when the window closes.
       if (!CallMade()) return;
       PlaySoundEffect(13);
       SetLastDiscardCalledTwoSeat(2);

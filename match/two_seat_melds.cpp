@@ -246,8 +246,9 @@ bool FormsRun(TileCode a, TileCode b, TileCode offered) {
 }  // namespace
 
 // Only partners that make a run with the offered tile are accepted: two
-// arbitrary tiles would register a run the hand never held.
-void ChooseChiPartnersTwoSeat() {
+// arbitrary tiles would register a run the hand never held. A right click,
+// the pass everywhere else, backs out of a chi chosen by mistake.
+bool ChooseChiPartnersTwoSeat() {
   TablePicture(kChoiceMarks);
   int32_t first = 0;
   FrameInput.hoveredButton = 0;
@@ -261,6 +262,10 @@ void ChooseChiPartnersTwoSeat() {
     const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
     for (int k = 0; k <= last; ++k)
       if (marks[k]) DrawImagePart(2 + 40 * k, 523, first == 3 + k ? 80 : 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+    if (FrameInput.event == INPUT_RIGHT_CLICK) {
+      BeginPage();
+      return false;
+    }
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     const int32_t id = FrameInput.hoveredButton;
     if (FrameInput.event == INPUT_CONFIRM && id >= 3 && id <= 3 + last) {
@@ -270,11 +275,12 @@ void ChooseChiPartnersTwoSeat() {
         first = 0;
       } else if (FormsRun(hand[first - 3], hand[id - 3], offered)) {
         RegisterChiFromTiles(PlainCode(hand[first - 3]), PlainCode(hand[id - 3]), PlainCode(offered), 1);
-        return;
+        return true;
       }
     }
     DialogFrameEnd();
   }
+  return true;
 }
 
 // Returns without a kan when no slot is flagged or the window closes first.

@@ -47,7 +47,9 @@ void RegisterAddedKan(int32_t seat, TileCode tile);
 void RegisterChiFromPartners();
 void RegisterChiFromTiles(TileCode t1, TileCode t2, TileCode t3, int32_t seat);
 void RecordMeld(int32_t seat, TileCode t1, TileCode t2, TileCode t3, int32_t meld);
-void ChooseChiPartnersTwoSeat();
+// The chi partner dialog; false when a right click cancelled it (the
+// player's pass), true after a chi or a closed window.
+bool ChooseChiPartnersTwoSeat();
 void ChooseKanTileTwoSeat();
 void DrawMeldsTwoSeat();
 void PlayCallAnimationTwoSeat(int32_t seat, int y, int32_t situation, int32_t fourTiles);

@@ -299,6 +299,10 @@ TEST_F(DataSceneTest, ProgressSavedOnTheSavePageLoadsBackAfterARestart) {
   done = false;
   auto loadFrame = [&] { if (!done) done = LoadProgressScreenFrame(); };
   BeginLoadProgressScreen();
+  Click(200, 150, loadFrame);   // slot 1 was never saved: its click does nothing
+  EXPECT_FALSE(done);
+  EXPECT_EQ(SceneId, SCENE_LOAD_PROGRESS);
+  EXPECT_EQ(StoryProgress.money, 0);
   Click(200, 400, loadFrame);   // slot 2
   ASSERT_TRUE(done);
   EXPECT_EQ(SceneId, SCENE_HUB);  // chapter 3 goes on at the hub

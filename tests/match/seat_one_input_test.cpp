@@ -196,8 +196,6 @@ TEST_F(SeatOneInputTest, RightClickPassesTheClaim) {
   EXPECT_EQ(Acting(), 1);
 }
 
-// Keyboard ids whose buttons are not on the screen do nothing: 19 (tsumo)
-// without a tsumo offer, and 25, which has no button at all.
 // The pointer resting on a hand tile does not hold the light against the
 // arrows, which step over shown buttons only (the action ids 17..26 have
 // none here); Return discards the lit tile.
@@ -217,6 +215,26 @@ TEST_F(SeatOneInputTest, ArrowsStepOverShownButtonsAndReturnDiscardsTheLitTile) 
   ASSERT_TRUE(script::RunUntil([] { return script::Done() && gTableRivers.twoSeatCount[2] == 1; }));
   EXPECT_EQ(River(1, 1), 2);
   EXPECT_TRUE(HandHolds(1, 39));
+}
+
+// A chi pressed by mistake: a right click in its dialog passes the discard,
+// even after a first partner was picked, and play goes on.
+TEST_F(SeatOneInputTest, RightClickInTheChiDialogPasses) {
+  StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5, 43});
+  script::PointAt(kDrawnTileX, kHandRowY);
+  script::PressReturn();
+  script::PointAt(kChiButton[0], kChiButton[1]);
+  script::Idle(4);
+  script::PressReturn();
+  script::PointAt(HandSlotX(3), kHandRowY);  // the 6
+  script::PressReturn();
+  script::RightClick();
+  ASSERT_TRUE(script::RunUntil([&] { return script::Done() && Phase() == TURN_OWN_DRAWN; }));
+  EXPECT_EQ(Melds(1), 0);
+  EXPECT_EQ(River(2, 1), 5);  // not flagged as called
+  EXPECT_EQ(Acting(), 1);     // seat 1 draws its next tile as after any pass
+  EXPECT_EQ(GetCurrentTile(), 43);
+  EXPECT_TRUE(HandHolds(1, 6));
 }
 
 // Closing the window inside the chi dialog makes no chi and ends the scene.
