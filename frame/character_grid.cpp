@@ -233,7 +233,7 @@ void StepOverHiddenSlots() {
 // same frame would move a held key twice per frame and skip every other
 // slot. The button count set here bounds the caller's move of the next frame.
 void RunCharacterGrid() {
-  for (int32_t id : {178, 179, 180, 182, 285, 310}) LoadCatalogueImage(id);
+  for (int32_t id : {178, 179, 180, 181, 182, 285, 310}) LoadCatalogueImage(id);
   FrameInput.buttonCount = kGridButtonIds;
   StepOverHiddenSlots();
   DrawGrid();

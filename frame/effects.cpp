@@ -26,6 +26,10 @@ int LastSlot(const EffectRecord& r) {
 
 bool IsHandle(int32_t h) { return h != 0 && h != -1; }
 
+// A record without a path for a slot (an unused catalogue entry, which the
+// story's start asks for as effect 0) has nothing to read there.
+int32_t LoadFrame(const char* path) { return path[0] != '\0' ? LoadImageFile(path, 0) : 0; }
+
 }  // namespace
 
 void LoadEffectFrames(int32_t effectId) {
@@ -33,7 +37,7 @@ void LoadEffectFrames(int32_t effectId) {
   if (!r) return;
   if (r->loaded == 0)
     for (int k = 0; k <= LastSlot(*r); ++k)
-      if (r->frames[k] == 0) r->frames[k] = LoadImageFile(r->framePaths[k], 0);
+      if (r->frames[k] == 0) r->frames[k] = LoadFrame(r->framePaths[k]);
   r->loaded = 1;
 }
 
@@ -46,7 +50,7 @@ void LoadNextEffectFrame(int32_t effectId) {
   }
   if (r->nextFrame >= 0 && r->nextFrame <= LastSlot(*r) && r->loaded == 0) {
     int32_t& h = r->frames[r->nextFrame];
-    if (h == 0) h = LoadImageFile(r->framePaths[r->nextFrame], 0);
+    if (h == 0) h = LoadFrame(r->framePaths[r->nextFrame]);
     ++r->nextFrame;
   }
   if (r->nextFrame > LastSlot(*r)) r->loaded = 1;

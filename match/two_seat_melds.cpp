@@ -269,6 +269,7 @@ bool ChooseChiPartnersTwoSeat() {
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     const int32_t id = FrameInput.hoveredButton;
     if (FrameInput.event == INPUT_CONFIRM && id >= 3 && id <= 3 + last) {
+      const int32_t before = first;
       if (first == 0) {
         if (marks[id - 3]) first = id;
       } else if (id == first) {
@@ -276,6 +277,12 @@ bool ChooseChiPartnersTwoSeat() {
       } else if (FormsRun(hand[first - 3], hand[id - 3], offered)) {
         RegisterChiFromTiles(PlainCode(hand[first - 3]), PlainCode(hand[id - 3]), PlainCode(offered), 1);
         return true;
+      }
+      // A click reports in every frame it is held and once more on its
+      // release: the toggle must take it once, as the menus do.
+      if (first != before) {
+        FrameInput.hoveredButton = 0;
+        WaitMilliseconds(300);
       }
     }
     DialogFrameEnd();
@@ -342,6 +349,7 @@ void ChooseKanTileTwoSeat() {
 
 void DrawMeldsTwoSeat() {
   constexpr int kMeldX[5] = {0, 675, 470, 305, 140};
+  constexpr int kScreenW = 800;
   for (int32_t seat = 1; seat <= 2; ++seat) {
     const int y = seat == 1 ? 523 : 3;
     const int32_t count = std::clamp(MeldCount(seat), 0, 4);
@@ -349,6 +357,12 @@ void DrawMeldsTwoSeat() {
       const auto& slots = gMelds.tiles[seat][meld];
       int x = kMeldX[meld];
       if (meld == 1 && slots[4] != 0) x = 635;
+      // The places suit upright tiles; the sideways called tile is wider and
+      // would hang past the screen's right edge from the first meld's place.
+      int width = (slots[4] != 0 ? 4 : 3) * TILE_W;
+      if (gMelds.calledPosition[seat][meld] >= 1 && gMelds.calledPosition[seat][meld] <= 3)
+        width += SIDEWAYS_W - TILE_W;
+      x = std::min(x, kScreenW - width);
       for (int slot = 1; slot <= 3; ++slot) {
         if (gMelds.calledPosition[seat][meld] == slot) {
           DrawSidewaysTile(slots[slot], y, x);

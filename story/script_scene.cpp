@@ -251,7 +251,9 @@ bool RunScriptSceneFrame() {
   const int R = RowWidth();
   ClearDrawTarget(nullptr);
   DrawImage(0, 0, p.backgroundHandle, 1);
-  DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
+  // A narration line has no standing picture to draw.
+  if (p.spriteHandle != 0)
+    DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
 
   if (ScriptPlayerState.sideHover <= kSideHoverNone) HandleScriptAdvance();
   if (ScriptActive != 1) {

@@ -111,7 +111,8 @@ bool BacklogFrame() {
     if (i == 0) DrawImage(0, 0, ImageHandleOf(36), 1);
     const int y = 480 - 120 * i;
     DrawBacklogText(y, length);
-    DrawImageStretched(5, y + 5, 125, y + 115, p.faceHandle, 1);
+    // A narration line's speaker has no face: its panel stays empty.
+    if (p.faceHandle != kNoFace) DrawImageStretched(5, y + 5, 125, y + 115, p.faceHandle, 1);
   }
 
   ReadPointer();

@@ -329,6 +329,29 @@ TEST_F(FreeMatchTest, TheClickThatOpensAPageActsOnNothingThere) {
   }
 }
 
+// A watched free match from the grid's "yes" to the end of its first hand,
+// drawn as a player sees it, writes no line to Log.txt.
+TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
+  StartGameIn({});
+  BeginFreeMatchSetup();
+  FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+  OpenGrid(FREE_SEATS_TWO);
+  Pick(kSlot1);
+  Pick(kSlot4);
+  Click(kYesX, kYesY, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  auto handOver = [] {
+    switch (MatchSubState) {
+      case MATCH_HAND_WON: case MATCH_EXHAUSTED: case MATCH_WIN_SETUP: case MATCH_DRAW_RESULT:
+      case MATCH_WIN_RESULT: case MATCH_END_TEST: return true;
+      default: return false;
+    }
+  };
+  for (int step = 0; step < 5000 && !handOver(); ++step) RunMatchScene();
+  EXPECT_TRUE(handOver());
+  EXPECT_EQ(headless::CountLogLines(""), 0);
+}
+
 TEST_F(FreeMatchTest, OwnCharacterStepSeatsThePlayersChoice) {
   StartGameIn({});
   BeginFreeMatchSetup();

@@ -415,6 +415,12 @@ void RightClick() {
   gActions.push_back([] { headless::ReleaseMouse(MOUSE_RIGHT); });
   Idle(1);
 }
+void HoldClick(int frames) {
+  gActions.push_back([] { headless::PressMouse(MOUSE_LEFT); });
+  Idle(frames - 1);
+  gActions.push_back([] { headless::ReleaseMouse(MOUSE_LEFT); });
+  Idle(1);
+}
 bool Done() { return gActions.empty(); }
 void Then(std::function<void()> check) { gActions.push_back(std::move(check)); }
 bool RunUntil(const std::function<bool()>& stop, int limit) {

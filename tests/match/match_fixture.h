@@ -110,6 +110,7 @@ void Idle(int frames);
 void PointAt(int x, int y);     // move, then two frames for the hover to land
 void PressReturn();             // held for one polled frame
 void RightClick();
+void HoldClick(int frames);     // the left button held that many frames, as a person clicks
 void PressKeyOnce(int keyCode);
 bool Done();
 void Then(std::function<void()> check);  // runs at its frame

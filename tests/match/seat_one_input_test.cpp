@@ -7,6 +7,7 @@
 #include "frame/later_placeholders.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
+#include "match/two_seat_play.h"
 #include "match_fixture.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
@@ -215,6 +216,38 @@ TEST_F(SeatOneInputTest, ArrowsStepOverShownButtonsAndReturnDiscardsTheLitTile) 
   ASSERT_TRUE(script::RunUntil([] { return script::Done() && gTableRivers.twoSeatCount[2] == 1; }));
   EXPECT_EQ(River(1, 1), 2);
   EXPECT_TRUE(HandHolds(1, 39));
+}
+
+// A person's click lasts several frames: each partner is picked once, not
+// toggled on every frame the button is held.
+TEST_F(SeatOneInputTest, HeldClicksPickChiPartnersOnce) {
+  StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5});
+  script::PointAt(kDrawnTileX, kHandRowY);
+  script::HoldClick(9);
+  script::PointAt(kChiButton[0], kChiButton[1]);
+  script::Idle(4);
+  script::HoldClick(9);
+  script::PointAt(HandSlotX(3), kHandRowY);  // the 6
+  script::HoldClick(9);
+  script::PointAt(HandSlotX(4), kHandRowY);  // the 7
+  script::HoldClick(9);
+  script::RightClick();  // skips the call animation
+  ASSERT_TRUE(script::RunUntil([] { return script::Done(); }));
+  ASSERT_EQ(Melds(1), 1);
+  EXPECT_EQ(River(2, 1), 55);
+
+  // The first meld's sideways tile makes it wider than its place allows: it
+  // moves left so that all of it is on the screen.
+  SetDrawingEnabled(1);
+  ClearDrawTarget();
+  DrawMeldsTwoSeat();
+  auto drawnAt = [](int x) {
+    for (int y = 523; y < 600; ++y)
+      if (headless::Pixel(x, y) != 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawnAt(800 - 2 * 40 - 52));
+  EXPECT_FALSE(drawnAt(800 - 2 * 40 - 52 - 2));
 }
 
 // A chi pressed by mistake: a right click in its dialog passes the discard,

@@ -247,6 +247,38 @@ TEST_F(ScriptWindowTest, SaveWritesTheSlotFileAndCaptureAndALoadGoesOnAtTheSaved
   EXPECT_EQ(text, std::string(MessageRows[1]) + MessageRows[2] + MessageRows[3]);
 }
 
+// A newcomer's first minutes of the story: the opening's narration, the
+// backlog, a save and a load back. None of it writes a line to Log.txt.
+TEST_F(ScriptWindowTest, TheOpeningWithItsBacklogSaveAndLoadLogsNothing) {
+  StartNewStory();
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  TypeOut();
+  for (int i = 0; i < 5; ++i) Step(SceneFrame);
+
+  Then([] { headless::ReleaseMouse(); });
+  Idle(3);
+  ClickIn(kCloseX, kCloseY, true);
+  ClickSide(kBacklogX, kBacklogY);
+  for (int i = 0; i < 5; ++i) Step(SceneFrame);
+
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  ClickIn(SlotX(1), SlotY(1));
+  ClickIn(kDialogBackX, kDialogBackY, true);
+  ClickSide(kSaveX, kSaveY);
+  for (int i = 0; i < 5; ++i) Step(SceneFrame);
+
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  ClickIn(SlotX(1), SlotY(1), true);
+  ClickSide(kLoadX, kLoadY);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  TypeOut();
+  for (int i = 0; i < 5; ++i) Step(SceneFrame);
+
+  EXPECT_EQ(headless::CountLogLines(""), 0) << "Log.txt: " << Slurp(fs::path(folder_) / "Log.txt");
+}
+
 TEST_F(ScriptWindowTest, ALoadPastTheFirstChapterGoesOnAtItsSavedLine) {
   SaveSlot& s = SaveSlotTable[2];
   s.slot = 2;
