@@ -34,6 +34,15 @@ class SeatOneInputTest : public MatchTest {
     ASSERT_EQ(gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN), TURN_OWN_DRAWN);
     ASSERT_EQ(gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN), 1);
   }
+  // Seat 1 throws its drawn tile and answers seat 2's discard with chi: the
+  // partner dialog opens.
+  void OpenChiDialog() {
+    script::PointAt(kDrawnTileX, kHandRowY);
+    script::PressReturn();
+    script::PointAt(kChiButton[0], kChiButton[1]);
+    script::Idle(4);
+    script::PressReturn();
+  }
   int32_t Phase() const { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN); }
   int32_t Acting() const { return gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN); }
   int32_t Melds(int seat) const { return gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat]; }
@@ -84,11 +93,7 @@ TEST_F(SeatOneInputTest, RiichiIsCancelledByRightClickThenDeclared) {
 
 TEST_F(SeatOneInputTest, ChiThroughItsDialog) {
   StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5});
-  script::PointAt(kDrawnTileX, kHandRowY);
-  script::PressReturn();
-  script::PointAt(kChiButton[0], kChiButton[1]);
-  script::Idle(4);
-  script::PressReturn();
+  OpenChiDialog();
   script::PointAt(HandSlotX(3), kHandRowY);  // the 6
   script::PressReturn();
   script::PointAt(HandSlotX(5), kHandRowY);  // the 11 makes no run with 5 and 6
@@ -254,11 +259,7 @@ TEST_F(SeatOneInputTest, HeldClicksPickChiPartnersOnce) {
 // even after a first partner was picked, and play goes on.
 TEST_F(SeatOneInputTest, RightClickInTheChiDialogPasses) {
   StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5, 43});
-  script::PointAt(kDrawnTileX, kHandRowY);
-  script::PressReturn();
-  script::PointAt(kChiButton[0], kChiButton[1]);
-  script::Idle(4);
-  script::PressReturn();
+  OpenChiDialog();
   script::PointAt(HandSlotX(3), kHandRowY);  // the 6
   script::PressReturn();
   script::RightClick();
@@ -273,11 +274,7 @@ TEST_F(SeatOneInputTest, RightClickInTheChiDialogPasses) {
 // Closing the window inside the chi dialog makes no chi and ends the scene.
 TEST_F(SeatOneInputTest, ClosingTheWindowInTheChiDialogQuits) {
   StartRigged({6, 7, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 29}, {39, 5});
-  script::PointAt(kDrawnTileX, kHandRowY);
-  script::PressReturn();
-  script::PointAt(kChiButton[0], kChiButton[1]);
-  script::Idle(4);
-  script::PressReturn();
+  OpenChiDialog();
   script::Idle(2);
   script::Then([] { headless::RequestClose(); });
   ASSERT_TRUE(script::RunUntil([] { return SceneId == SCENE_QUIT; }, 200));
