@@ -249,17 +249,30 @@ void OwnCharacterStep() {
   RunCharacterGrid();
 }
 
+// The network step's seat choice sits under join and host, which take the
+// seat labels' own row.
+constexpr OptionLabel kNetworkSeatLabels[] = {
+    {FREE_SEATS_TWO, 100, 320, 150, 6},
+    {FREE_SEATS_FOUR, 300, 320, 200, 7},
+};
+
 void NetworkStep() {
   DrawSetupModeOptions(false);
+  DrawOptionLabels(kNetworkSeatLabels, FreeMatchSetup.seatOption, true);
   DrawSheetButton(160, 100, 200, 250, 250, 50, 3);
   DrawSheetButton(160, 300, 200, 250, 300, 50, 4);
   if (!Confirmed()) return;
-  // The two-seat entry: a four-seat flag left by the title's Continue would
-  // make the host wait for three players.
-  NetPlayerCount = 2;
-  NetFourSeatFlag = 0;
-  for (int32_t id : {79, 43, 44}) LoadCatalogueImage(id);
   const int32_t id = FrameInput.hoveredButton;
+  if (id == 6 || id == 7) {
+    FreeMatchSetup.seatOption = id == 6 ? FREE_SEATS_TWO : FREE_SEATS_FOUR;
+    return;
+  }
+  // Two seats unless four were chosen: a four-seat flag left by the title's
+  // Continue would otherwise make the host wait for three players.
+  const bool four = FreeMatchSetup.seatOption == FREE_SEATS_FOUR;
+  NetPlayerCount = four ? 4 : 2;
+  NetFourSeatFlag = four ? 1 : 0;
+  for (int32_t picture : {79, 43, 44}) LoadCatalogueImage(picture);
   if (id == 3 || id == 4) {
     NetSetupPage = id == 3 ? NET_PAGE_JOIN : NET_PAGE_HOST;
     FreeMatchSetup.leave = 1;

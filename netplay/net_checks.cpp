@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
 #include "netplay/netplay_state.h"
 #include "rules/tile_codes.h"
@@ -105,6 +106,51 @@ constexpr ShortRule kShortRules[] = {
     {NET_PEER_READY, {ANY_CHAR, ANY_CHAR, ANY_CHAR, ANY_CHAR, ZERO}},
 };
 
+// The four-seat match's moves share some codes with the two-seat ones but
+// lay their fields out differently; seats are network seats.
+constexpr ShortRule kFourSeatShortRules[] = {
+    {10, {TILE, COUNTER, TILE_OR_0, ZERO, DISCARDS}},        // host riichi discard: f3 drawn, f5 place
+    {11, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // host discard
+    {61, {TILE, OPTIONS, TILE_OR_0, SEAT, ZERO}},            // a discard the receiver may call
+    {66, {TILE, OPTIONS, TILE_OR_0, SEAT, DISCARDS}},        // a riichi discard the receiver may call
+    {12, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // discards of seats 2, 3, 4
+    {13, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
+    {14, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
+    {17, {TILE, COUNTER, DISCARDS, SEAT, TILE_OR_0}},        // a client's riichi discard
+    {31, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},               // host kan, f2 its replacement
+    {32, {TILE, TILE_OR_0, SEAT, ZERO, ZERO}},               // a client's kan
+    {37, {TILE, ZERO, ZERO, ZERO, ZERO}},                    // tsumo of seats 2, 3, 4
+    {38, {TILE, ZERO, ZERO, ZERO, ZERO}},
+    {39, {TILE, ZERO, ZERO, ZERO, ZERO}},
+    {97, {SEAT, ZERO, ZERO, ZERO, ZERO}},                    // the seat that draws next
+    {NET_ITEMS_DONE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_ITEMS_DONE_ALT, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_DRAW_CONFIRMED, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_GOTO_STANDINGS, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_NEXT_ROUND, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_QUIT_TO_TITLE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
+    {NET_PEER_READY, {ANY_CHAR, ANY_CHAR, ANY_CHAR, ANY_CHAR, ZERO}},
+};
+
+// 52, a claim answer or outcome: a chi names its run and the seat, the
+// others the seat and, for a pon or kan, the tile.
+bool FourSeatClaimInRange(const int32_t* v) {
+  if (v[1] == 24)
+    return IsPlainTile(v[2]) && IsPlainTile(v[3]) && IsPlainTile(v[4]) && InRange(SEAT, v[5]);
+  return InRange(CHOICE, v[1]) && InRange(SEAT, v[2]) && InRange(TILE_OR_0, v[3]) && v[4] == 0 && v[5] == 0;
+}
+
+template <size_t N>
+bool FieldsInRange(const ShortRule (&rules)[N], const int32_t* v) {
+  for (const ShortRule& rule : rules) {
+    if (rule.code != v[0]) continue;
+    for (int i = 0; i < 5; ++i)
+      if (!InRange(rule.f[i], v[i + 1])) return false;
+    return true;
+  }
+  return false;
+}
+
 bool ShortInRange(const int32_t* v) {
   const int32_t code = v[0];
   if (code == NET_ACK) {
@@ -116,17 +162,10 @@ bool ShortInRange(const int32_t* v) {
       if (v[i] != 0) return false;
     return v[6] >= 0 && v[6] <= NET_STREAM_LAST_NUMBER;
   }
-  for (const ShortRule& rule : kShortRules) {
-    if (rule.code != code) continue;
-    if (code == 55 && v[1] == 24) {
-      // A chi names its run; the other answers carry no tiles.
-      if (!IsPlainTile(v[2]) || !IsPlainTile(v[3]) || !IsPlainTile(v[4])) return false;
-    }
-    for (int i = 0; i < 5; ++i)
-      if (!InRange(rule.f[i], v[i + 1])) return false;
-    return true;
-  }
-  return false;
+  if (NetFourSeatFlag) return code == 52 ? FourSeatClaimInRange(v) : FieldsInRange(kFourSeatShortRules, v);
+  // A chi names its run; the other answers carry no tiles.
+  if (code == 55 && v[1] == 24 && (!IsPlainTile(v[2]) || !IsPlainTile(v[3]) || !IsPlainTile(v[4]))) return false;
+  return FieldsInRange(kShortRules, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,7 +217,7 @@ bool TilesWithin(const int32_t* v, int first, int last, int most) {
 bool DealInRange(const int32_t* v) {
   // 136 plain tiles with none past four copies is exactly four of each.
   return TilesWithin(v, 0, 135, 4) && AllOf(v, 136, 139, POINTS) && v[140] >= 0 && v[140] <= 5 &&
-         v[141] >= 0 && v[141] <= 5 && (v[142] == 1 || v[142] == 2) && v[143] == 2;
+         v[141] >= 0 && v[141] <= 5 && (v[142] == 1 || v[142] == 2) && (v[143] == 2 || (NetFourSeatFlag && (v[143] == 3 || v[143] == 4)));
 }
 
 bool StateInRange(const int32_t* v) {

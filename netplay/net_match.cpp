@@ -447,7 +447,9 @@ void ReceiveNetDeal() {
     ReceiveNetMessage();
     // Standings were called while waiting, or the link gave up.
     if (NetMatchState != entered || NetLinkHasEnded()) return;
-    if (first && Now() - start > NET_ACCEPT_TIMEOUT_MS) {
+    // An early client of four waits out the host's whole accept wait, one
+    // time-out for each player still to come.
+    if (first && Now() - start > NET_ACCEPT_TIMEOUT_MS * (NetFourSeatFlag ? 3 : 1)) {
       WriteLog("network: no deal came within %d seconds", NET_ACCEPT_TIMEOUT_MS / 1000);
       SendCloseNotice(NET_LINK_SILENT);
       return;

@@ -91,6 +91,18 @@ void EndMeeting() {
   StopTcpListening();
 }
 
+// Datagrams are told apart by address alone, so two players on one address
+// could not both be seated.
+bool AddressSeated(int32_t tcp) {
+  Ipv4Address from{};
+  GetTcpPeerAddress(tcp, &from);
+  for (int32_t slot = 0; slot < NetConnection.acceptSlot; ++slot)
+    if (NetPeers[slot].d1 == from.d1 && NetPeers[slot].d2 == from.d2 && NetPeers[slot].d3 == from.d3 &&
+        NetPeers[slot].d4 == from.d4)
+      return true;
+  return false;
+}
+
 // A candidate's greeting: 1 complete and right, 0 not yet, -1 wrong or gone.
 int ReadGreeting(NetCandidate& c) {
   const int want = static_cast<int>(sizeof NET_GREETING) - 1;
@@ -122,6 +134,8 @@ void ContinueAccepting() {
       DropCandidate(k, "no greeting of this game");
     } else if (greeting == 0 && now - k.acceptedMs > NET_GREETING_TIMEOUT_MS) {
       DropCandidate(k, "no greeting in time");
+    } else if (greeting == 1 && AddressSeated(k.tcp)) {
+      DropCandidate(k, "its address already has a seat");
     } else if (greeting == 1) {
       c.tcp[c.acceptSlot] = k.tcp;
       GetTcpPeerAddress(k.tcp, &NetPeers[c.acceptSlot]);

@@ -31,6 +31,7 @@ NetTransportSettingsRecord NetTransportSettings;
 NetStreamRecord NetStreams[NET_PEER_SLOTS];
 NetLinkRecord NetLink;
 int32_t NetHandledCode = 0;
+int32_t NetHandledSender = 0;
 uint8_t NetTurnKept = 0;
 NetHandlersRecord NetHandlers;
 
@@ -348,6 +349,13 @@ void SendShortMessage() {
   QueueToPeers(v, NET_SHORT_COUNT, NET_CLASS_SHORT);
 }
 
+void SendShortMessageToPeer(int32_t peerSlot) {
+  const NetShortMessageRecord& m = NetShortMessage;
+  int32_t v[NET_SHORT_COUNT] = {m.code, m.f[0], m.f[1], m.f[2], m.f[3], m.f[4], 0};
+  NetShortMessage = NetShortMessageRecord{};
+  if (peerSlot >= 0 && peerSlot < NET_PEER_SLOTS) QueueNumbered(peerSlot, v, NET_SHORT_COUNT, NET_CLASS_SHORT);
+}
+
 void SendShortMessageCode(int32_t code) {
   NetShortMessage.code = code;
   SendShortMessage();
@@ -456,6 +464,7 @@ void ReceiveNetMessage() {
     s.inHead = (s.inHead + 1) % NET_QUEUE_MESSAGES;
     --s.inCount;
     NetLink.progressMs = Now();
+    NetHandledSender = NetRole == NET_ROLE_HOST ? slot + 2 : NET_ROLE_HOST;
     HandOver(m);
     return;
   }

@@ -19,6 +19,12 @@ int FormatLongText(const char* format, ...);   // into gNetReceivedText, 511 cha
 // ends as an internal error.
 void SendShortMessage();   // NetShortMessage, 100 bytes
 void SendMediumMessage();  // NetMediumBuffer, its text and zero, at least 100 bytes
+// NetShortMessage to one peer slot 0..2 alone (the host's per-seat
+// records), then the record cleared as above.
+void SendShortMessageToPeer(int32_t peerSlot);
+// The network seat that sent the message being handed over: the host on a
+// client, 2..4 on the host.
+extern int32_t NetHandledSender;
 // Sends code with the outgoing fields as they stand.
 void SendShortMessageCode(int32_t code);
 // A deal (144 values) or state message (136) to one peer slot 0..2, 512 bytes.

@@ -275,6 +275,31 @@ TEST_F(FreeMatchTest, SetupShopNetworkMoneyAndClose) {
     EXPECT_FALSE(Step(SetupFrame));
   }
 
+  // The network step's seat choice: four seats write the four-seat flag and
+  // four players; two seats, or no choice, two.
+  const struct {
+    int32_t seatOption;
+    int clickX;  // the seat label to click first, 0 for none
+    uint8_t fourSeatFlag;
+    int32_t players;
+  } seats[] = {{0, 0, 0, 2}, {FREE_SEATS_FOUR, 350, 1, 4}, {FREE_SEATS_TWO, 150, 0, 2}};
+  for (const auto& c : seats) {
+    BeginFreeMatchSetup();
+    FreeMatchSetup.seatOption = 0;
+    NetFourSeatFlag = 1;  // as the title's Continue leaves it
+    NetPlayerCount = 0;
+    SceneId = SCENE_TITLE;
+    Click(560, 220, SetupFrame);
+    if (c.clickX) Click(c.clickX, 340, SetupFrame);
+    EXPECT_EQ(FreeMatchSetup.seatOption, c.seatOption);
+    EXPECT_EQ(SceneId, SCENE_TITLE);  // the seat choice alone leaves nothing
+    Click(350, 270, SetupFrame);
+    EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+    EXPECT_EQ(NetFourSeatFlag, c.fourSeatFlag) << c.seatOption;
+    EXPECT_EQ(NetPlayerCount, c.players) << c.seatOption;
+    EXPECT_FALSE(Step(SetupFrame));
+  }
+
   // Closing the window leaves the wizard and the game.
   BeginFreeMatchSetup();
   headless::RequestClose();

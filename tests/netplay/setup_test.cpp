@@ -196,6 +196,71 @@ TEST_F(NetSetupTest, FourSeatHostTakesThreePlayersInTheOrderTheyCame) {
   EXPECT_EQ(NetMatchState, NET_MATCH_START_FOUR_SEAT);
 }
 
+// A player's connection: it greets from its own loopback address.
+int Greet(const char* address, int port) {
+  SetNetBindAddress(address);
+  const int tcp = ConnectTcp(Loopback(1), port);
+  EXPECT_GE(tcp, 0) << address;
+  WriteTcpBytes(tcp, NET_GREETING, sizeof NET_GREETING - 1);
+  SetNetBindAddress("127.0.0.1");
+  return tcp;
+}
+
+// Frames until the meeting is over, or a bounded number of them.
+void FramesUntilStart() {
+  for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
+    usleep(2000);
+    Frame();
+  }
+}
+
+TEST_F(NetSetupTest, TwoSeatsThenFourInOneRunEachMeetTheirCountAndASeatedAddressTakesNoSecondSeat) {
+  const int port = TestPort(8);
+  NetFourSeatFlag = 0;
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  const int two = Greet("127.0.0.2", port);
+  FramesUntilStart();
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetPeers[0].d4, 2);
+  EXPECT_EQ(NetPeers[1].d4, 0);
+  CloseTcpConnection(two);
+  CancelNetMeeting();
+
+  NetFourSeatFlag = 1;
+  NetPlayerCount = 4;
+  host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  ASSERT_EQ(NetConnection.accepting, 1);
+  const int first = Greet("127.0.0.3", port);
+  for (int i = 0; i < 50 && NetConnection.acceptSlot < 1; ++i) {
+    usleep(2000);
+    Frame();
+  }
+  const int again = Greet("127.0.0.3", port);
+  int closed = 0;
+  char byte = 0;
+  for (int i = 0; i < 50 && closed >= 0; ++i) {
+    usleep(2000);
+    Frame();
+    closed = ReadTcpBytes(again, &byte, 1);
+  }
+  EXPECT_LT(closed, 0);  // the host closed it
+  EXPECT_EQ(NetConnection.acceptSlot, 1);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  const int second = Greet("127.0.0.2", port);
+  const int third = Greet("127.0.0.4", port);
+  FramesUntilStart();
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetPeers[0].d4, 3);
+  EXPECT_EQ(NetPeers[1].d4, 2);
+  EXPECT_EQ(NetPeers[2].d4, 4);
+  for (int tcp : {first, again, second, third}) CloseTcpConnection(tcp);
+  CancelNetMeeting();
+}
+
 TEST_F(NetSetupTest, HostWaitGivesUpAfterItsTimeOutAndReturnsToTheTitle) {
   Side host = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(3));
   Enter(host);

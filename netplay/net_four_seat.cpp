@@ -1,0 +1,193 @@
+// The four-seat network match's seat rotation, the host's per-seat records
+// and its claim arbitration: the answers each seat owes on a discard, the
+// decision once all are in, and the outcome every client is sent.
+#include "netplay/net_four_seat.h"
+
+#include <cstring>
+
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/net_fields.h"
+
+int32_t NetSeatRecord[5][NET_SEAT_RECORD_VALUES] = {};
+NetClaimTableRecord NetClaimTable;
+NetClaimActionsRecord NetClaimActions;
+
+namespace {
+
+bool IsSeat(int32_t s) { return s >= 1 && s <= 4; }
+bool IsClientSeat(int32_t s) { return s >= 2 && s <= 4; }
+
+// The claim a choice code asks for; -1 for no choice code.
+int32_t KindOfChoice(int32_t choice) {
+  switch (choice) {
+    case 24: return NET_CLAIM_CHI;
+    case 25: return NET_CLAIM_PON;
+    case 26: return NET_CLAIM_KAN;
+    case 27: return NET_CLAIM_WIN;
+    case 28: return NET_CLAIM_NONE;
+    default: return -1;
+  }
+}
+
+// A run of three number tiles, lowest first, that holds the offered tile,
+// its other two tiles in the claimant's hand.
+bool ChiFits(const int32_t* run, TileCode offered, const int32_t* hand) {
+  if (!IsNumberTile(run[0]) || NumberValue(run[0]) > 7) return false;
+  if (run[1] != run[0] + 1 || run[2] != run[0] + 2) return false;
+  bool holdsOffered = false;
+  int32_t need[TILE_COUNT_CELLS] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (!holdsOffered && run[i] == offered) {
+      holdsOffered = true;
+      continue;
+    }
+    ++need[run[i]];
+  }
+  if (!holdsOffered) return false;
+  for (int i = 0; i < 3; ++i)
+    if (need[run[i]] > 0 && (!hand || hand[run[i]] < need[run[i]])) return false;
+  return true;
+}
+
+// Nobody claimed: a client that draws next is told; the host's own draw is
+// the engine's.
+void PassTurn() {
+  NetClaimTable.open = 0;
+  const int32_t next = NetClaimTable.nextSeat;
+  if (IsClientSeat(next)) {
+    int32_t* r = NetSeatRecord[next];
+    std::memset(r, 0, sizeof NetSeatRecord[next]);
+    r[0] = NET_FOUR_TURN_TO_SEAT;
+    r[1] = next;
+    SendSeatRecord(next);
+  }
+  if (NetClaimActions.turnTo) NetClaimActions.turnTo(next);
+}
+
+// Every client learns the call that was carried out; a win is told by the
+// result that follows instead.
+void SendClaimOutcome() {
+  const NetClaimTableRecord& t = NetClaimTable;
+  const int32_t c = t.winningSlot;
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    int32_t* r = NetSeatRecord[seat];
+    std::memset(r, 0, sizeof NetSeatRecord[seat]);
+    r[0] = NET_FOUR_CLAIM;
+    if (t.winningKind == NET_CLAIM_CHI) {
+      r[1] = 24;
+      for (int i = 0; i < 3; ++i) r[2 + i] = t.tiles[c][i];
+      r[5] = c;
+    } else {
+      r[1] = t.winningKind == NET_CLAIM_PON ? 25 : 26;
+      r[2] = c;
+      r[3] = t.offered;
+    }
+    SendSeatRecord(seat);
+  }
+}
+
+}  // namespace
+
+int32_t NetTableSeatOf(int32_t netSeat) {
+  if (!IsSeat(netSeat) || !IsSeat(NetRole)) return 0;
+  return ((netSeat - NetRole + 4) % 4) + 1;
+}
+
+int32_t NetSeatOfTable(int32_t tableSeat) {
+  if (!IsSeat(tableSeat) || !IsSeat(NetRole)) return 0;
+  return ((tableSeat + NetRole - 2) % 4) + 1;
+}
+
+void SendSeatRecord(int32_t seat) {
+  if (!IsClientSeat(seat)) return;
+  const int32_t* r = NetSeatRecord[seat];
+  NetShortMessage.code = r[0];
+  for (int i = 0; i < 5; ++i) NetShortMessage.f[i] = r[1 + i];
+  SendShortMessageToPeer(seat - 2);
+}
+
+void SendAllSeatRecords() {
+  for (int32_t seat = 2; seat <= 4; ++seat) SendSeatRecord(seat);
+}
+
+void CopyShortMessageToSeatRecords() {
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    int32_t* r = NetSeatRecord[seat];
+    std::memset(r, 0, sizeof NetSeatRecord[seat]);
+    r[0] = NetShortMessage.code;
+    for (int i = 0; i < 6; ++i) r[1 + i] = NetShortMessage.f[i];
+  }
+}
+
+void OpenFourSeatClaims(int32_t discarder, TileCode tile, const uint8_t owed[5], int32_t next) {
+  NetClaimTableRecord& t = NetClaimTable;
+  t = NetClaimTableRecord{};
+  t.discarder = discarder;
+  t.offered = tile;
+  t.nextSeat = next;
+  t.open = 1;
+  bool anyOwed = false;
+  for (int32_t s = 1; s <= 4; ++s) {
+    t.answerOwed[s] = s != discarder && owed[s] ? 1 : 0;
+    anyOwed = anyOwed || t.answerOwed[s];
+  }
+  if (!anyOwed) PassTurn();
+}
+
+bool TakeFourSeatClaim(int32_t sender, const int32_t* f, const int32_t* hand) {
+  NetClaimTableRecord& t = NetClaimTable;
+  if (!t.open || !IsSeat(sender) || !t.answerOwed[sender]) return false;
+  const int32_t kind = KindOfChoice(f[0]);
+  if (kind < 0) return false;
+  // The answer names its own seat: f5 for a chi, f2 for the others.
+  if ((kind == NET_CLAIM_CHI ? f[4] : f[1]) != sender) return false;
+  switch (kind) {
+    case NET_CLAIM_CHI:
+      // Only the seat after the discarder may chi.
+      if (sender != t.discarder % 4 + 1 || !ChiFits(f + 1, t.offered, hand)) return false;
+      for (int i = 0; i < 3; ++i) t.tiles[sender][i] = f[1 + i];
+      break;
+    case NET_CLAIM_PON:
+    case NET_CLAIM_KAN:
+      if (f[2] != t.offered) return false;
+      t.tiles[sender][1] = f[2];
+      break;
+    default:
+      break;
+  }
+  t.answerOwed[sender] = 0;
+  t.claim[sender] = kind;
+  ResolveFourSeatClaims();
+  return true;
+}
+
+void ResolveFourSeatClaims() {
+  NetClaimTableRecord& t = NetClaimTable;
+  t.winningKind = NET_CLAIM_NONE;
+  if (!t.open) return;
+  for (int32_t s = 1; s <= 4; ++s)
+    if (t.answerOwed[s]) return;
+  int32_t best = 0;
+  for (int32_t s = 1; s <= 4; ++s)
+    if (t.claim[s] > NET_CLAIM_NONE && (best == 0 || t.claim[s] >= t.claim[best])) best = s;
+  if (best == 0) {
+    PassTurn();
+    return;
+  }
+  t.winningSlot = best;
+  t.winningKind = t.claim[best];
+  t.open = 0;
+  if (t.winningKind != NET_CLAIM_WIN) SendClaimOutcome();
+  if (NetClaimActions.execute) NetClaimActions.execute();
+  for (int32_t& c : t.claim) c = NET_CLAIM_NONE;
+  t.claimExecuted = 1;
+}
+
+void TakeFourSeatClaimMessage() {
+  const int32_t sender = NetHandledSender;
+  const int32_t* hand = NetClaimActions.handOf ? NetClaimActions.handOf(sender) : nullptr;
+  if (!TakeFourSeatClaim(sender, &gParsedFields.shortValues[1], hand))
+    WriteLog("network: a claim answer from seat %d owed nothing or did not fit", static_cast<int>(sender));
+}

@@ -1,0 +1,92 @@
+// The four-seat network match: the seat rotation between network seats (1
+// the host, 2..4 the clients, the same on every peer) and table seats (1 the
+// local player on every peer), the host's per-seat outgoing records, and the
+// host's claim arbitration on a discard.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/tile_codes.h"
+
+// Table seat of a network seat on this peer, and back; NetRole is the local
+// network seat. Values outside 1..4 give 0.
+int32_t NetTableSeatOf(int32_t netSeat);
+int32_t NetSeatOfTable(int32_t tableSeat);
+
+// Four-seat message codes.
+inline constexpr int32_t NET_FOUR_HOST_RIICHI_DISCARD = 10;
+inline constexpr int32_t NET_FOUR_HOST_DISCARD = 11;
+inline constexpr int32_t NET_FOUR_DISCARD_SEAT2 = 12;  // 13, 14 for seats 3, 4
+inline constexpr int32_t NET_FOUR_CLIENT_RIICHI_DISCARD = 17;
+inline constexpr int32_t NET_FOUR_HOST_KAN = 31;
+inline constexpr int32_t NET_FOUR_CLIENT_KAN = 32;
+inline constexpr int32_t NET_FOUR_TSUMO_SEAT2 = 37;    // 38, 39 for seats 3, 4
+inline constexpr int32_t NET_FOUR_CLAIM = 52;
+inline constexpr int32_t NET_FOUR_HOST_DISCARD_CALLABLE = 61;
+inline constexpr int32_t NET_FOUR_HOST_RIICHI_CALLABLE = 66;
+inline constexpr int32_t NET_FOUR_TURN_TO_SEAT = 97;
+
+// The host's outgoing record per network seat: code, f1..f6 and three values
+// copied with it but never sent. Records 2..4 go to the clients of those
+// seats; a record keeps what it last held between messages.
+inline constexpr int32_t NET_SEAT_RECORD_VALUES = 10;
+extern int32_t NetSeatRecord[5][NET_SEAT_RECORD_VALUES];
+
+// Sends record `seat` (2..4) to that seat's client as a numbered short
+// message; any other seat sends nothing.
+void SendSeatRecord(int32_t seat);
+void SendAllSeatRecords();
+// The outgoing short message into every record.
+void CopyShortMessageToSeatRecords();
+
+// Claims, by priority: a higher kind beats a lower, a tie goes to the higher
+// network seat.
+enum NetClaimKind : int32_t {
+  NET_CLAIM_NONE = 0,
+  NET_CLAIM_CHI = 1,
+  NET_CLAIM_PON = 2,
+  NET_CLAIM_KAN = 3,
+  NET_CLAIM_WIN = 4,
+};
+
+struct NetClaimTableRecord {
+  int32_t claim[5] = {};         // by network seat 1..4
+  int32_t tiles[5][5] = {};      // a chi's run in [0..2]; a pon's or kan's tile in [1]
+  uint8_t answerOwed[5] = {};    // the seat may call on the open discard and has not answered
+  int32_t winningSlot = 0;
+  int32_t winningKind = NET_CLAIM_NONE;
+  uint8_t claimExecuted = 0;
+  uint8_t open = 0;              // a discard waits for its answers
+  int32_t discarder = 0;         // network seat of the open discard
+  TileCode offered = 0;          // its tile
+  // The seat that draws when nobody claims, kept apart from the seat to move
+  // (which the host's own claim menu takes).
+  int32_t nextSeat = 0;
+};
+extern NetClaimTableRecord NetClaimTable;
+
+// What the host does once the claims settle; the engine fills these in (a
+// test fills them with recorders).
+struct NetClaimActionsRecord {
+  void (*execute)() = nullptr;            // carry out winningKind of winningSlot
+  void (*turnTo)(int32_t seat) = nullptr; // nobody claimed: that seat draws
+  // The host's copy of a seat's concealed tiles as counts by code.
+  const int32_t* (*handOf)(int32_t netSeat) = nullptr;
+};
+extern NetClaimActionsRecord NetClaimActions;
+
+// Host: a discard of network seat `discarder` may be claimed by the seats
+// flagged in owed[1..4] (the discarder's own flag is ignored); `next` draws
+// when nobody claims. With nobody owing an answer the turn passes at once.
+void OpenFourSeatClaims(int32_t discarder, TileCode tile, const uint8_t owed[5], int32_t next);
+// Host: one claim answer {52, choice, ...} of network seat `sender`, as
+// received (client seats) or made in the host's own menu (seat 1). An answer
+// the seat does not owe, or one that does not fit the open discard, changes
+// nothing and answers false. `hand` is the host's copy of the sender's
+// concealed tile counts by code (a chi's partners must be in it).
+bool TakeFourSeatClaim(int32_t sender, const int32_t* fields /* f1..f5 */, const int32_t* hand);
+// Host: decides once no answer is owed: the highest claim, ties to the
+// higher seat, or the turn to the next seat.
+void ResolveFourSeatClaims();
+// Host: the 52 being handed over, from the client that sent it.
+void TakeFourSeatClaimMessage();

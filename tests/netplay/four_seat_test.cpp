@@ -1,0 +1,310 @@
+// The four-seat match's seat rotation, the host's claim decision on a
+// discard, and the same decision driven by scripted clients in seats 2..4
+// over loopback: what each client is sent, and answers that change nothing.
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "netplay/net_four_seat.h"
+#include "netplay/net_transport.h"
+#include "rules/net_fields.h"
+#include "tests/netplay/net_fixture.h"
+
+namespace {
+
+TEST(FourSeatRotation, EveryRoleSeesItselfInTableSeatOneBothWays) {
+  // [role][network seat] = table seat
+  const int32_t table[5][5] = {{}, {0, 1, 2, 3, 4}, {0, 4, 1, 2, 3}, {0, 3, 4, 1, 2}, {0, 2, 3, 4, 1}};
+  for (int32_t role = 1; role <= 4; ++role) {
+    NetRole = role;
+    for (int32_t net = 1; net <= 4; ++net) {
+      EXPECT_EQ(NetTableSeatOf(net), table[role][net]) << "role " << role << " seat " << net;
+      EXPECT_EQ(NetSeatOfTable(table[role][net]), net) << "role " << role << " seat " << net;
+    }
+    for (int32_t bad : {0, 5, -1}) {
+      EXPECT_EQ(NetTableSeatOf(bad), 0);
+      EXPECT_EQ(NetSeatOfTable(bad), 0);
+    }
+  }
+  NetRole = 0;
+  EXPECT_EQ(NetTableSeatOf(1), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The decision, in one process
+// ---------------------------------------------------------------------------
+
+struct Answer {
+  int32_t seat;
+  std::vector<int32_t> f;  // f1..f5
+};
+
+std::vector<std::string> gActions;
+int32_t gHands[5][TILE_COUNT_CELLS] = {};
+
+void InstallRecorders() {
+  gActions.clear();
+  NetClaimActions.execute = [] {
+    gActions.push_back("execute " + std::to_string(NetClaimTable.winningKind) + "/" +
+                       std::to_string(NetClaimTable.winningSlot));
+  };
+  NetClaimActions.turnTo = [](int32_t seat) { gActions.push_back("turn " + std::to_string(seat)); };
+  NetClaimActions.handOf = [](int32_t seat) -> const int32_t* { return gHands[seat]; };
+}
+
+constexpr TileCode kOffered = 5;  // the five of the first suit
+
+Answer Chi(int32_t seat, int32_t start) { return {seat, {24, start, start + 1, start + 2, seat}}; }
+Answer Pon(int32_t seat, int32_t tile = kOffered) { return {seat, {25, seat, tile, 0, 0}}; }
+Answer Kan(int32_t seat) { return {seat, {26, seat, kOffered, 0, 0}}; }
+Answer Win(int32_t seat) { return {seat, {27, seat, 0, 0, 0}}; }
+Answer Pass(int32_t seat) { return {seat, {28, seat, 0, 0, 0}}; }
+
+// Opens a discard of `discarder` with answers owed by `owed`, gives the
+// answers in order and returns what the host did; taken[i] whether answer i
+// counted.
+std::vector<std::string> Decide(int32_t discarder, std::vector<int32_t> owed, const std::vector<Answer>& answers,
+                                std::vector<bool>* taken = nullptr) {
+  NetRole = NET_ROLE_HOST;
+  InstallRecorders();
+  uint8_t flags[5] = {};
+  for (int32_t s : owed) flags[s] = 1;
+  OpenFourSeatClaims(discarder, kOffered, flags, discarder % 4 + 1);
+  for (const Answer& a : answers) {
+    int32_t f[5] = {};
+    std::copy(a.f.begin(), a.f.end(), f);
+    const bool ok = TakeFourSeatClaim(a.seat, f, gHands[a.seat]);
+    if (taken) taken->push_back(ok);
+  }
+  return gActions;
+}
+
+class FourSeatClaims : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& h : gHands) std::fill(std::begin(h), std::end(h), 0);
+    // Partners for chi runs 3-4-5, 4-5-6 and 5-6-7 in every hand.
+    for (auto& h : gHands)
+      for (TileCode c : {3, 4, 6, 7}) h[c] = 1;
+  }
+  void TearDown() override {
+    NetClaimActions = NetClaimActionsRecord{};
+    NetRole = 0;
+  }
+};
+
+TEST_F(FourSeatClaims, TheHighestClaimWinsTiesGoToTheHigherSeatAndPassesHandTheTurnOn) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    int32_t discarder;
+    std::vector<int32_t> owed;
+    std::vector<Answer> answers;
+    V want;
+  };
+  const std::vector<Case> cases = {
+      {"pon by 2, win by 4", 1, {2, 4}, {Pon(2), Win(4)}, V{"execute 4/4"}},
+      {"win by 4, pon by 2", 1, {2, 4}, {Win(4), Pon(2)}, V{"execute 4/4"}},
+      {"two wins: the higher seat", 1, {2, 3}, {Win(3), Win(2)}, V{"execute 4/3"}},
+      {"chi against pon", 1, {2, 3, 4}, {Chi(2, 4), Pon(3), Pass(4)}, V{"execute 2/3"}},
+      {"kan over pon", 2, {1, 4}, {Pon(1), Kan(4)}, V{"execute 3/4"}},
+      {"all pass after the host's discard", 1, {2, 3}, {Pass(2), Pass(3)}, V{"turn 2"}},
+      {"all pass after seat 4's discard: the host draws", 4, {2}, {Pass(2)}, V{"turn 1"}},
+      {"nobody may call", 3, {}, {}, V{"turn 4"}},
+      {"the host's pass waits for the client", 2, {1, 3}, {Pass(1)}, V{}},
+      {"the host's pass, then the client's pon", 2, {1, 3}, {Pass(1), Pon(3)}, V{"execute 2/3"}},
+      {"the host's pon while seat 4 still owes", 3, {1, 4}, {Pon(1), Pass(4)}, V{"execute 2/1"}},
+      {"the host's own chi", 4, {1}, {{1, {24, 3, 4, 5, 1}}}, V{"execute 1/1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decide(c.discarder, c.owed, c.answers), c.want) << c.name;
+}
+
+TEST_F(FourSeatClaims, EveryOrderOfTheSameAnswersGivesTheSameDecision) {
+  std::vector<Answer> answers = {Chi(2, 3), Pon(3), Pass(4)};
+  std::vector<int> order = {0, 1, 2};
+  int orders = 0;
+  do {
+    std::vector<Answer> a;
+    for (int i : order) a.push_back(answers[static_cast<size_t>(i)]);
+    EXPECT_EQ(Decide(1, {2, 3, 4}, a), std::vector<std::string>{"execute 2/3"}) << orders;
+    ++orders;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 6);
+}
+
+TEST_F(FourSeatClaims, AnswersNobodyOwesOrThatDoNotFitChangeNothing) {
+  struct Case {
+    const char* name;
+    Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"names another seat", {2, {25, 3, kOffered, 0, 0}}},
+      {"seat 0", {0, {25, 0, kOffered, 0, 0}}},
+      {"seat 5", {5, {25, 5, kOffered, 0, 0}}},
+      {"seat -1", {-1, {25, -1, kOffered, 0, 0}}},
+      {"a seat owing nothing", Pon(4)},
+      {"the discarder itself", Pon(1)},
+      {"a pon of another tile", Pon(2, 6)},
+      {"a chi that is no run", {2, {24, 3, 5, 7, 2}}},
+      {"a chi without the offered tile", Chi(2, 6)},
+      {"a chi by a seat not next", Chi(3, 4)},
+      {"not a choice", {2, {29, 2, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> taken;
+    const auto actions = Decide(1, {2, 3}, {c.answer}, &taken);
+    EXPECT_FALSE(taken[0]) << c.name;
+    EXPECT_TRUE(actions.empty()) << c.name;
+    EXPECT_EQ(NetClaimTable.answerOwed[2] + NetClaimTable.answerOwed[3], 2) << c.name;
+  }
+  // Partners missing from the claimant's hand.
+  gHands[2][4] = 0;
+  std::vector<bool> taken;
+  Decide(1, {2, 3}, {Chi(2, 3)}, &taken);
+  EXPECT_FALSE(taken[0]);
+  // A repeated chi: the first counts, the repeat changes nothing.
+  gHands[2][4] = 1;
+  taken.clear();
+  EXPECT_TRUE(Decide(1, {2, 3}, {Chi(2, 3), Chi(2, 3), Pass(3)}, &taken) ==
+              std::vector<std::string>{"execute 1/2"});
+  EXPECT_EQ(taken, (std::vector<bool>{true, false, true}));
+  // A win after the claims settled.
+  taken.clear();
+  Decide(1, {2}, {Pass(2), Win(2)}, &taken);
+  EXPECT_EQ(taken, (std::vector<bool>{true, false}));
+}
+
+// ---------------------------------------------------------------------------
+// Scripted clients in seats 2..4 over loopback
+// ---------------------------------------------------------------------------
+
+class FourSeatPeers : public headless::KitTest {
+ protected:
+  void SetUp() override {
+    headless::KitTest::SetUp();
+    NetConnection = NetConnectionRecord{};
+    NetTransportSettings = NetTransportSettingsRecord{};
+    NetHandlers = NetHandlersRecord{};
+    NetFourSeatFlag = 1;
+    NetRole = NET_ROLE_HOST;
+    port_ = TestPort(6);
+    NetConnection.port = port_;
+    SetNetBindAddress("127.0.0.1");
+    NetConnection.udpSocket = OpenUdpSocket(port_);
+    ASSERT_GE(NetConnection.udpSocket, 0);
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      const std::string address = "127.0.0." + std::to_string(seat);
+      SetNetBindAddress(address.c_str());
+      clients_[seat] = OpenUdpSocket(port_);
+      ASSERT_GE(clients_[seat], 0);
+      NetPeers[seat - 2] = Loopback(seat);
+      next_[seat] = 1;
+    }
+    SetNetBindAddress("127.0.0.1");
+    StartNetLink();
+    NetHandlers.fourSeatShort = [] {
+      if (NetHandledCode == NET_FOUR_CLAIM) TakeFourSeatClaimMessage();
+    };
+    for (auto& h : gHands) std::fill(std::begin(h), std::end(h), 0);
+    for (auto& h : gHands)
+      for (TileCode c : {3, 4, 6, 7}) h[c] = 1;
+    InstallRecorders();
+  }
+  void TearDown() override {
+    StopNetLink();
+    for (int32_t seat = 2; seat <= 4; ++seat) CloseUdpSocket(clients_[seat]);
+    CloseUdpSocket(NetConnection.udpSocket);
+    NetConnection.udpSocket = -1;
+    NetClaimActions = NetClaimActionsRecord{};
+    NetFourSeatFlag = 0;
+    NetRole = 0;
+    for (Ipv4Address& p : NetPeers) p = Ipv4Address{};
+    SetNetBindAddress("");
+    headless::KitTest::TearDown();
+  }
+
+  // A numbered short from the client of `seat`.
+  void Send(int32_t seat, const std::string& values) {
+    const std::string text = values + "," + std::to_string(next_[seat]++);
+    SendUdpDatagram(clients_[seat], Loopback(1), port_, text.data(), static_cast<int>(text.size()));
+  }
+  void SendRaw(int32_t seat, const std::string& text) {
+    SendUdpDatagram(clients_[seat], Loopback(1), port_, text.data(), static_cast<int>(text.size()));
+  }
+  // The host takes what came, a few frames' worth.
+  void HostFrames() {
+    for (int i = 0; i < 6; ++i) {
+      usleep(1000);
+      ReceiveNetMessage();
+    }
+  }
+  // What the client of `seat` was sent, acknowledgements of its own left
+  // out; each numbered message acknowledged so the host sends the next.
+  std::vector<std::string> Got(int32_t seat) {
+    std::vector<std::string> got;
+    for (int round = 0; round < 4; ++round) {
+      usleep(1000);
+      RunNetService();
+      char buffer[600];
+      while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
+        const int n = ReceiveUdpDatagram(clients_[seat], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+        if (n <= 0) break;
+        buffer[n] = '\0';
+        std::string text(buffer);
+        if (text.rfind("99,", 0) == 0) continue;
+        const size_t last = text.rfind(',');
+        const std::string ack = "99,0,0,0,0,0," + text.substr(last + 1);
+        SendRaw(seat, ack);
+        got.push_back(text.substr(0, last));
+      }
+    }
+    return got;
+  }
+
+  int port_ = 0;
+  int clients_[5] = {};
+  int32_t next_[5] = {};
+};
+
+TEST_F(FourSeatPeers, AnswersFromTheClientsSettleTheDiscardAndEveryClientIsToldTheOutcome) {
+  using V = std::vector<std::string>;
+  // The host's discard, callable by seats 2 and 3: seat 3's pon beats seat
+  // 2's chi whichever comes first; every client learns it with the tile.
+  uint8_t owed[5] = {0, 0, 1, 1, 0};
+  OpenFourSeatClaims(1, kOffered, owed, 2);
+  Send(3, "52,25,3,5,0,0");
+  HostFrames();
+  EXPECT_TRUE(gActions.empty());
+  Send(2, "52,24,4,5,6,2");
+  HostFrames();
+  EXPECT_EQ(gActions, V{"execute 2/3"});
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"52,25,3,5,0,0"}) << seat;
+
+  // Seat 2's discard, callable by seat 4 only: answers from a seat owing
+  // nothing, naming another seat, or out of range change nothing; seat 4's
+  // pass sends seat 3 alone its turn.
+  gActions.clear();
+  owed[2] = 0;
+  owed[3] = 0;
+  owed[4] = 1;
+  OpenFourSeatClaims(2, kOffered, owed, 3);
+  Send(3, "52,25,3,5,0,0");   // owes nothing
+  Send(4, "52,25,3,5,0,0");   // names seat 3
+  SendRaw(4, "52,25,5,5,0,0,2");  // seat 5: dropped unacknowledged, its number comes again
+  SendRaw(4, "52,25,0,5,0,0,2");  // seat 0
+  HostFrames();
+  EXPECT_TRUE(gActions.empty());
+  EXPECT_EQ(NetClaimTable.answerOwed[4], 1);
+  SendRaw(4, "52,28,4,0,0,0,2");  // the pass, with the number the dropped ones had
+  next_[4] = 3;
+  HostFrames();
+  EXPECT_EQ(gActions, V{"turn 3"});
+  EXPECT_EQ(Got(3), V{"97,3,0,0,0,0"});
+  EXPECT_EQ(Got(2), V{});
+  EXPECT_EQ(Got(4), V{});
+}
+
+}  // namespace
