@@ -43,12 +43,7 @@ enum Kind : uint8_t {
   ANY_CHAR,    // the four-seat character list: 0 or a CharacterId
 };
 
-bool IsKnownCharacter(int32_t id) {
-  if (id >= 1 && id <= 7) return true;  // the seats' defaults
-  for (int32_t slot = 1; slot <= 16; ++slot)
-    if (GetGridCharacter(slot) == id) return true;
-  return false;
-}
+bool IsKnownCharacter(int32_t id) { return IsKnownNetCharacter(id); }
 
 bool InRange(Kind kind, int32_t v) {
   switch (kind) {
@@ -260,4 +255,11 @@ int32_t NetValueCount(uint8_t messageClass) {
     case NET_CLASS_STATE: return NET_STATE_COUNT;
     default: return 0;
   }
+}
+
+bool IsKnownNetCharacter(int32_t id) {
+  if (id >= 1 && id <= 7) return true;  // the seats' defaults
+  for (int32_t slot = 1; slot <= 16; ++slot)
+    if (GetGridCharacter(slot) == id) return true;
+  return false;
 }

@@ -10,3 +10,5 @@ bool NetValuesInRange(uint8_t messageClass, const int32_t* values);
 int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values);
 // Values a message of the class carries, its stream number included.
 int32_t NetValueCount(uint8_t messageClass);
+// A character id a peer may name: the seats' defaults or a grid character.
+bool IsKnownNetCharacter(int32_t id);

@@ -8,6 +8,8 @@
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
+#include "netplay/net_checks.h"
+#include "rules/match_state.h"
 #include "rules/net_fields.h"
 
 int32_t NetSeatRecord[5][NET_SEAT_RECORD_VALUES] = {};
@@ -190,4 +192,52 @@ void TakeFourSeatClaimMessage() {
   const int32_t* hand = NetClaimActions.handOf ? NetClaimActions.handOf(sender) : nullptr;
   if (!TakeFourSeatClaim(sender, &gParsedFields.shortValues[1], hand))
     WriteLog("network: a claim answer from seat %d owed nothing or did not fit", static_cast<int>(sender));
+}
+
+void SendFourSeatDiscard(const NetFourSeatDiscard& d) {
+  const bool host = d.discarder == NET_ROLE_HOST;
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    if (seat == d.discarder) continue;
+    int32_t* r = NetSeatRecord[seat];
+    std::memset(r, 0, sizeof NetSeatRecord[seat]);
+    r[1] = d.tile;
+    if (d.owed[seat]) {
+      r[0] = d.riichi ? NET_FOUR_HOST_RIICHI_CALLABLE : NET_FOUR_HOST_DISCARD_CALLABLE;
+      r[2] = d.options[seat];
+      r[3] = d.drawn;
+      r[4] = d.discarder;
+      r[5] = d.riichi ? d.place : 0;
+    } else if (host) {
+      r[0] = d.riichi ? NET_FOUR_HOST_RIICHI_DISCARD : NET_FOUR_HOST_DISCARD;
+      r[2] = d.counter;
+      r[3] = d.drawn;
+      r[5] = d.riichi ? d.place : 0;
+    } else if (d.riichi) {
+      r[0] = NET_FOUR_CLIENT_RIICHI_DISCARD;
+      r[2] = d.counter;
+      r[3] = d.place;
+      r[4] = d.discarder;
+      r[5] = d.drawn;
+    } else {
+      r[0] = NET_FOUR_DISCARD_SEAT2 + d.discarder - 2;
+      r[2] = d.counter;
+      r[3] = d.drawn;
+    }
+    SendSeatRecord(seat);
+  }
+  OpenFourSeatClaims(d.discarder, d.tile, d.owed, d.discarder % 4 + 1);
+}
+
+void SendSeatCharacterList(const int32_t characters[5]) {
+  NetShortMessage = NetShortMessageRecord{};
+  NetShortMessage.code = NET_PEER_READY;
+  for (int32_t seat = 1; seat <= 4; ++seat) NetShortMessage.f[seat - 1] = characters[seat];
+  SendShortMessage();
+}
+
+void ApplySeatCharacterList() {
+  for (int32_t table = 2; table <= 4; ++table) {
+    const int32_t character = gParsedFields.shortValues[static_cast<size_t>(NetSeatOfTable(table))];
+    if (IsKnownNetCharacter(character)) BroadcastSeatCharacter(character, table);
+  }
 }

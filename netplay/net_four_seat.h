@@ -90,3 +90,28 @@ bool TakeFourSeatClaim(int32_t sender, const int32_t* fields /* f1..f5 */, const
 void ResolveFourSeatClaims();
 // Host: the 52 being handed over, from the client that sent it.
 void TakeFourSeatClaimMessage();
+
+// Host: a discard of network seat `discarder` goes out to every client but
+// the discarder: a seat that may call (owed) gets the callable form with its
+// own options (66 for a riichi discard, 61 else, f4 the discarder), the
+// others the plain form (the host's 10 or 11, a client's 17 or its seat's
+// code); then the claims open, and with nobody to answer the next seat's
+// turn follows the discard. `drawn` is the tile the discarder drew this
+// turn, 0 after a call; `place` the riichi tile's place in its river.
+struct NetFourSeatDiscard {
+  int32_t discarder = 0;
+  TileCode tile = 0;
+  int32_t counter = 0;
+  TileCode drawn = 0;
+  uint8_t riichi = 0;
+  int32_t place = 0;
+  uint8_t owed[5] = {};
+  int32_t options[5] = {};  // NetCallOptions of each seat that may call
+};
+void SendFourSeatDiscard(const NetFourSeatDiscard& d);
+
+// Host: {98, characters of network seats 1..4} to every client.
+void SendSeatCharacterList(const int32_t characters[5]);
+// Client: the 98 being handed over gives table seats 2..4 their characters;
+// table seat 1 keeps its own. A value that is no known character is skipped.
+void ApplySeatCharacterList();

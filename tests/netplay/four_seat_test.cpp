@@ -10,6 +10,7 @@
 #include "frame/frame_state.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_transport.h"
+#include "rules/match_state.h"
 #include "rules/net_fields.h"
 #include "tests/netplay/net_fixture.h"
 
@@ -305,6 +306,89 @@ TEST_F(FourSeatPeers, AnswersFromTheClientsSettleTheDiscardAndEveryClientIsToldT
   EXPECT_EQ(Got(3), V{"97,3,0,0,0,0"});
   EXPECT_EQ(Got(2), V{});
   EXPECT_EQ(Got(4), V{});
+}
+
+TEST_F(FourSeatPeers, EachDiscardReachesTheOtherClientsInTheFormTheirSeatsMayUseAndTheTurnFollowsIt) {
+  using V = std::vector<std::string>;
+  // Seat 2's discard nobody may call: seats 3 and 4 get it with the tile
+  // seat 2 drew, and seat 3 its turn after it.
+  NetFourSeatDiscard d;
+  d.discarder = 2;
+  d.tile = 7;
+  d.counter = 4;
+  d.drawn = 9;
+  SendFourSeatDiscard(d);
+  EXPECT_EQ(Got(2), V{});
+  EXPECT_EQ(Got(3), (V{"12,7,4,9,0,0", "97,3,0,0,0,0"}));
+  EXPECT_EQ(Got(4), V{"12,7,4,9,0,0"});
+  EXPECT_EQ(gActions, V{"turn 3"});
+
+  // Seat 3's riichi discard that seats 2 and 4 may call: each gets the
+  // callable riichi form once, with its own options and the discarder.
+  gActions.clear();
+  d = NetFourSeatDiscard{};
+  d.discarder = 3;
+  d.tile = 5;
+  d.counter = 6;
+  d.riichi = 1;
+  d.place = 8;
+  d.owed[2] = d.owed[4] = 1;
+  d.options[2] = 11;
+  d.options[4] = 12;
+  SendFourSeatDiscard(d);
+  EXPECT_EQ(Got(2), V{"66,5,11,0,3,8"});
+  EXPECT_EQ(Got(3), V{});
+  EXPECT_EQ(Got(4), V{"66,5,12,0,3,8"});
+  EXPECT_TRUE(gActions.empty());  // both owe an answer
+
+  // The same riichi discard nobody may call: the riichi declaration once.
+  d.owed[2] = d.owed[4] = 0;
+  SendFourSeatDiscard(d);
+  EXPECT_EQ(Got(2), V{"17,5,6,8,3,0"});
+  EXPECT_EQ(Got(4), (V{"17,5,6,8,3,0", "97,4,0,0,0,0"}));
+
+  // The host's riichi discard that seat 3 may call: seat 3 the callable
+  // form, the others the riichi discard; seat 2 waits for the claims.
+  gActions.clear();
+  d = NetFourSeatDiscard{};
+  d.discarder = 1;
+  d.tile = 31;
+  d.counter = 2;
+  d.drawn = 31;
+  d.riichi = 1;
+  d.place = 5;
+  d.owed[3] = 1;
+  d.options[3] = 12;
+  SendFourSeatDiscard(d);
+  EXPECT_EQ(Got(2), V{"10,31,2,31,0,5"});
+  EXPECT_EQ(Got(3), V{"66,31,12,31,1,5"});
+  EXPECT_EQ(Got(4), V{"10,31,2,31,0,5"});
+  EXPECT_TRUE(gActions.empty());
+  Send(3, "52,28,3,0,0,0");
+  HostFrames();
+  EXPECT_EQ(gActions, V{"turn 2"});
+  EXPECT_EQ(Got(2), V{"97,2,0,0,0,0"});
+}
+
+TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) {
+  // With role 2, {98, 7, 8, 9, 10}: table seats 2..4 are network seats 3, 4
+  // and 1. Unknown ids leave the seat as it was.
+  NetRole = 2;
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(seat, seat);
+  const int32_t v[] = {98, 7, 1, 3, 6, 0, 1};
+  for (int i = 0; i < 7; ++i) gParsedFields.shortValues[static_cast<size_t>(i)] = v[i];
+  ApplySeatCharacterList();
+  const SeatInts& c = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH);
+  EXPECT_EQ(c[1], 1);  // the local player's own
+  EXPECT_EQ(c[2], 3);
+  EXPECT_EQ(c[3], 6);
+  EXPECT_EQ(c[4], 7);
+  gParsedFields.shortValues[1] = 999;  // no such character
+  gParsedFields.shortValues[3] = 2;
+  ApplySeatCharacterList();
+  EXPECT_EQ(c[4], 7);
+  EXPECT_EQ(c[2], 2);
+  NetRole = 0;
 }
 
 }  // namespace
