@@ -308,15 +308,23 @@ TEST_F(FourSeatPeers, AnswersFromTheClientsSettleTheDiscardAndEveryClientIsToldT
   EXPECT_EQ(Got(4), V{});
 }
 
+NetFourSeatDiscard Discard(int32_t discarder, TileCode tile, int32_t counter, TileCode drawn, uint8_t riichi,
+                           int32_t place) {
+  NetFourSeatDiscard d;
+  d.discarder = discarder;
+  d.tile = tile;
+  d.counter = counter;
+  d.drawn = drawn;
+  d.riichi = riichi;
+  d.place = place;
+  return d;
+}
+
 TEST_F(FourSeatPeers, EachDiscardReachesTheOtherClientsInTheFormTheirSeatsMayUseAndTheTurnFollowsIt) {
   using V = std::vector<std::string>;
   // Seat 2's discard nobody may call: seats 3 and 4 get it with the tile
   // seat 2 drew, and seat 3 its turn after it.
-  NetFourSeatDiscard d;
-  d.discarder = 2;
-  d.tile = 7;
-  d.counter = 4;
-  d.drawn = 9;
+  NetFourSeatDiscard d = Discard(2, 7, 4, 9, 0, 0);
   SendFourSeatDiscard(d);
   EXPECT_EQ(Got(2), V{});
   EXPECT_EQ(Got(3), (V{"12,7,4,9,0,0", "97,3,0,0,0,0"}));
@@ -326,12 +334,7 @@ TEST_F(FourSeatPeers, EachDiscardReachesTheOtherClientsInTheFormTheirSeatsMayUse
   // Seat 3's riichi discard that seats 2 and 4 may call: each gets the
   // callable riichi form once, with its own options and the discarder.
   gActions.clear();
-  d = NetFourSeatDiscard{};
-  d.discarder = 3;
-  d.tile = 5;
-  d.counter = 6;
-  d.riichi = 1;
-  d.place = 8;
+  d = Discard(3, 5, 6, 0, 1, 8);
   d.owed[2] = d.owed[4] = 1;
   d.options[2] = 11;
   d.options[4] = 12;
@@ -350,13 +353,7 @@ TEST_F(FourSeatPeers, EachDiscardReachesTheOtherClientsInTheFormTheirSeatsMayUse
   // The host's riichi discard that seat 3 may call: seat 3 the callable
   // form, the others the riichi discard; seat 2 waits for the claims.
   gActions.clear();
-  d = NetFourSeatDiscard{};
-  d.discarder = 1;
-  d.tile = 31;
-  d.counter = 2;
-  d.drawn = 31;
-  d.riichi = 1;
-  d.place = 5;
+  d = Discard(1, 31, 2, 31, 1, 5);
   d.owed[3] = 1;
   d.options[3] = 12;
   SendFourSeatDiscard(d);
