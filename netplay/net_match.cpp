@@ -27,6 +27,7 @@
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "match/win_result.h"
+#include "netplay/net_four_seat.h"
 #include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
@@ -131,15 +132,25 @@ void TakeWall(const int32_t* slots) {
 void ApplyDeal() {
   NetMatchFlags.dealReceived = 0;
   TakeWall(gDeal);
-  // The host's seat 1 is this side's seat 2.
-  BroadcastSeatScore(gDeal[137], 1);
-  BroadcastSeatScore(gDeal[136], 2);
-  SplitScoreDigits(1);
-  SplitScoreDigits(2);
+  NetRole = gDeal[143];
+  if (NetFourSeatFlag) {
+    // Points and dealer are the host's network seats, turned to this side's
+    // table seats.
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+      BroadcastSeatScore(gDeal[135 + seat], NetTableSeatOf(seat));
+      SplitScoreDigits(NetTableSeatOf(seat));
+    }
+    BroadcastDealerSeat(NetTableSeatOf(gDeal[142]));
+  } else {
+    // The host's seat 1 is this side's seat 2.
+    BroadcastSeatScore(gDeal[137], 1);
+    BroadcastSeatScore(gDeal[136], 2);
+    SplitScoreDigits(1);
+    SplitScoreDigits(2);
+    BroadcastDealerSeat(gDeal[142] == 1 ? 2 : 1);
+  }
   SetDice(gDeal[140], gDeal[141]);
   FrameInput.hoveredButton = 0;
-  BroadcastDealerSeat(gDeal[142] == 1 ? 2 : 1);
-  NetRole = gDeal[143];
 }
 
 // A page with back while the deal is awaited.
@@ -418,12 +429,15 @@ void DealNetRound() {
   for (int slot = 0; slot < WALL_TILES; ++slot) values[slot] = gMasterWall[static_cast<size_t>(slot)];
   TakeWall(values);
   const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
-  for (int32_t seat = 1; seat <= 4; ++seat) values[135 + seat] = seat <= 2 ? scores[seat] : 0;
+  for (int32_t seat = 1; seat <= 4; ++seat) values[135 + seat] = seat <= 2 || NetFourSeatFlag ? scores[seat] : 0;
   values[140] = die1;
   values[141] = die2;
   values[142] = dealer;
-  values[143] = 2;
-  SendLongValues(0, values, NET_DEAL_COUNT - 1);
+  // Each client's deal names the network seat it plays.
+  for (int32_t slot = 0; slot < (NetFourSeatFlag ? NET_PEER_SLOTS : 1); ++slot) {
+    values[143] = slot + 2;
+    SendLongValues(slot, values, NET_DEAL_COUNT - 1);
+  }
   FrameInput.hoveredButton = 0;
   TraceNetTable("deal");
 }

@@ -9,9 +9,11 @@
 
 #include "frame/frame_state.h"
 #include "netplay/net_four_seat.h"
+#include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "rules/match_state.h"
 #include "rules/net_fields.h"
+#include "rules/score_digits.h"
 #include "tests/netplay/net_fixture.h"
 
 namespace {
@@ -365,6 +367,51 @@ TEST_F(FourSeatPeers, EachDiscardReachesTheOtherClientsInTheFormTheirSeatsMayUse
   HostFrames();
   EXPECT_EQ(gActions, V{"turn 2"});
   EXPECT_EQ(Got(2), V{"97,2,0,0,0,0"});
+}
+
+// The values of a numbered text, its number dropped.
+std::vector<int32_t> ValuesOf(const std::string& text) {
+  std::vector<int32_t> v;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t comma = text.find(',', at);
+    v.push_back(std::stoi(text.substr(at, comma - at)));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return v;
+}
+
+TEST_F(FourSeatPeers, EachClientGetsTheDealForItsSeatAndPlacesPointsAndDealerByItsRotation) {
+  const int32_t points[5] = {0, 25000, 26000, 27000, 22000};
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(points[seat], seat);
+  DealNetRound();
+  std::vector<int32_t> deal;
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::vector<std::string> got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << seat;
+    deal = ValuesOf(got[0]);
+    ASSERT_EQ(deal.size(), 144u);
+    EXPECT_EQ(deal[143], seat);
+    for (int32_t s2 = 1; s2 <= 4; ++s2) EXPECT_EQ(deal[static_cast<size_t>(135 + s2)], points[s2]);
+  }
+
+  // The client that got the last deal (network seat 4) with the host's
+  // seat 2 dealing: its table seats run 4's, 1's, 2's, 3's points.
+  StopNetLink();
+  NetRole = 2;
+  InstallNetMatchHandlers();
+  deal[142] = 2;
+  for (size_t i = 0; i < deal.size(); ++i) gParsedFields.deal[i] = deal[i];
+  NetHandlers.deal();
+  ReceiveNetDeal();
+  EXPECT_EQ(NetRole, 4);
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ(scores[1], 22000);
+  EXPECT_EQ(scores[2], 25000);
+  EXPECT_EQ(scores[3], 26000);
+  EXPECT_EQ(scores[4], 27000);
+  EXPECT_EQ(gDealerSeat.Read(DealerCopy::NET_MATCH), 3);
 }
 
 TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) {
