@@ -79,7 +79,7 @@ std::vector<std::string> Decide(int32_t discarder, std::vector<int32_t> owed, co
   for (const Answer& a : answers) {
     int32_t f[5] = {};
     std::copy(a.f.begin(), a.f.end(), f);
-    const bool ok = TakeFourSeatClaim(a.seat, f, gHands[a.seat]);
+    const bool ok = TakeFourSeatClaim(a.seat, f, a.seat >= 1 && a.seat <= 4 ? gHands[a.seat] : nullptr);
     if (taken) taken->push_back(ok);
   }
   return gActions;
