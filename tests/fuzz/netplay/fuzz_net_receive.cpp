@@ -14,7 +14,9 @@ namespace {
 
 void HandleShort() {
   const auto& v = gParsedFields.shortValues;
-  if (v[0] == NET_ACK || v[0] < 11 || v[0] > 98) std::abort();
+  // The four-seat host's riichi discard is the one move below 11.
+  const int32_t lowest = NetFourSeatFlag ? 10 : 11;
+  if (v[0] == NET_ACK || v[0] < lowest || v[0] > 98) std::abort();
 }
 
 void HandleDeal() {
