@@ -12,6 +12,7 @@
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/startup.h"
+#include "lessons/lesson_board.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
@@ -22,6 +23,7 @@
 #include "rules/random_wall.h"
 #include "rules/winning_shape.h"
 #include "rules/yaku.h"
+#include "story/script_state.h"
 #include "support/headless.h"
 
 namespace {
@@ -440,3 +442,11 @@ bool Run(int limit, int settle) {
   return gActions.empty();
 }
 }  // namespace script
+
+void ShowEveryLessonPage() {
+  LoadScriptScreenImages();
+  for (int32_t chapter = 2; chapter <= 9; ++chapter) {
+    LessonChapterId = chapter;
+    for (int32_t page = 1; page <= 250; ++page) DrawLessonPage(page);
+  }
+}

@@ -90,6 +90,10 @@ std::string ComputerPlayFigures(const ComputerPlayWatch& w);
 // melds, uncalled river entries and the live and dead wall.
 std::vector<int> CountTableTiles(bool includeCurrent);
 
+// Every page of every lesson chapter drawn once, as the lesson scripts would
+// show them between matches (worked examples write the round result).
+void ShowEveryLessonPage();
+
 class MatchTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(StartGameHeadless(), 0); }

@@ -134,3 +134,12 @@ TEST_F(MatchTest, TheSameSeedReplaysIdentically) {
     EXPECT_NE(first, PlayWholeMatch(seed + 1, problems)) << "another seed, another match";
   }
 }
+
+TEST_F(MatchTest, AMatchAfterTheLessonsPlaysAsInAFreshRun) {
+  SetDrawingEnabled(0);
+  std::vector<std::string> problems;
+  const uint64_t fresh = PlayWholeMatch(3u, problems);
+  ShowEveryLessonPage();
+  EXPECT_EQ(PlayWholeMatch(3u, problems), fresh);
+  ASSERT_TRUE(problems.empty()) << problems.front();
+}

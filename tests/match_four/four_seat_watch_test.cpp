@@ -196,3 +196,12 @@ TEST_F(FourSeatMatchTest, TheSameSeedReplaysIdentically) {
     EXPECT_NE(first, PlayWholeMatch(seed + 1, problems)) << "another seed, another match";
   }
 }
+
+TEST_F(FourSeatMatchTest, AMatchAfterTheLessonsPlaysAsInAFreshRun) {
+  SetDrawingEnabled(0);
+  std::vector<std::string> problems;
+  const uint64_t fresh = PlayWholeMatch(5u, problems);
+  ShowEveryLessonPage();
+  EXPECT_EQ(PlayWholeMatch(5u, problems), fresh);
+  ASSERT_TRUE(problems.empty()) << problems.front();
+}
