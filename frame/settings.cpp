@@ -164,6 +164,8 @@ void InitExtrasScreen() {
   if (count >= 100) count = kInstalledFontSlots;
   if (count > 0) ListInstalledFonts(&InstalledFontNames[0][0], count, 1);
   InstalledFontCount = count;
+  // A saved choice past the fonts installed now names an empty entry.
+  if (FontChoiceIndex < 0 || FontChoiceIndex >= count) FontChoiceIndex = 0;
 
   SetDefaultFontFace(InstalledFontNames[FontChoiceIndex], -1);
   SetDefaultFontSize(18);
@@ -246,14 +248,15 @@ void HandleExtrasClick() {
       case 33:
         GameSettings.fontIndex = FontChoiceIndex;
         break;
+      // The arrows wrap over the installed fonts only, never onto an empty entry.
       case 34:
-        if (--FontChoiceIndex <= 1) FontChoiceIndex = 98;
+        FontChoiceIndex = InstalledFontCount > 0 ? (FontChoiceIndex + InstalledFontCount - 1) % InstalledFontCount : 0;
         WaitMilliseconds(300);
         in.hoveredButton = 0;
         SetDefaultFontFace(InstalledFontNames[FontChoiceIndex], -1);
         break;
       case 35:
-        if (++FontChoiceIndex >= 98) FontChoiceIndex = 1;
+        FontChoiceIndex = InstalledFontCount > 0 ? (FontChoiceIndex + 1) % InstalledFontCount : 0;
         WaitMilliseconds(300);
         in.hoveredButton = 0;
         SetDefaultFontFace(InstalledFontNames[FontChoiceIndex], -1);

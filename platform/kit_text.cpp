@@ -505,6 +505,12 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
     FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pat, FC_LANG, ls);
     FcLangSetDestroy(ls);
+    // The game's texts mix Japanese with ASCII (and the list shows each name
+    // in its own face): a CJK-only fallback face would draw them as boxes.
+    FcCharSet* ascii = FcCharSetCreate();
+    for (FcChar32 c = 0x21; c <= 0x7E; ++c) FcCharSetAddChar(ascii, c);
+    FcPatternAddCharSet(pat, FC_CHARSET, ascii);
+    FcCharSetDestroy(ascii);
   }
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* set = FcFontList(nullptr, pat, os);

@@ -148,7 +148,6 @@ TEST_F(DataSceneTest, StartUpFromAnEmptyFolderCreatesTheFiveFiles) {
 TEST_F(DataSceneTest, MusicVolumeChangedOnTheExtrasPageIsWrittenToConfig) {
   Start();
   auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
-  Click(10, 10, frame);      // the first click of a run only arms the mouse
   Click(600, 365, frame);    // extras
   ASSERT_EQ(MenuPageId, MENU_EXTRAS);
   Click(60, 165, frame);     // BGM level 1
@@ -175,7 +174,9 @@ TEST_F(DataSceneTest, ExtrasPageFontAndScreenModeButtons) {
     int x, y;
     int32_t to;
   };
-  const Case fontCases[] = {{2, 500, 350, 98}, {50, 500, 350, 49}, {97, 500, 415, 1}, {1, 500, 415, 2}};
+  // The arrows step over the installed fonts only, wrapping at both ends.
+  InstalledFontCount = 3;
+  const Case fontCases[] = {{0, 500, 350, 2}, {2, 500, 350, 1}, {2, 500, 415, 0}, {0, 500, 415, 1}};
   for (const Case& c : fontCases) {
     FontChoiceIndex = c.from;
     Click(c.x, c.y, frame);
@@ -183,7 +184,7 @@ TEST_F(DataSceneTest, ExtrasPageFontAndScreenModeButtons) {
   }
   EXPECT_EQ(GameSettings.fontIndex, 0);
   Click(720, 380, frame);  // apply
-  EXPECT_EQ(GameSettings.fontIndex, 2);
+  EXPECT_EQ(GameSettings.fontIndex, 1);
 
   Click(300, 365, frame);  // full screen
   EXPECT_EQ(GameSettings.fullScreen, 1);
@@ -277,7 +278,7 @@ TEST_F(DataSceneTest, ProgressSavedOnTheSavePageLoadsBackAfterARestart) {
   bool done = false;
   auto saveFrame = [&] { if (!done) done = SaveProgressScreenFrame(); };
   BeginSaveProgressScreen();
-  Click(5, 5, saveFrame);     // arm the mouse (no slot here: nothing chosen)
+  Click(5, 5, saveFrame);     // no slot here: nothing chosen
   ASSERT_FALSE(done);
   Click(200, 400, saveFrame); // slot 2
   ASSERT_TRUE(done);
@@ -607,7 +608,6 @@ TEST_F(DataSceneTest, AFailedSaveOnTheSavePageShowsItsNotice) {
   bool done = false;
   auto saveFrame = [&] { if (!done) done = SaveProgressScreenFrame(); };
   BeginSaveProgressScreen();
-  Click(5, 5, saveFrame);  // arm the mouse
   StoryProgress.money = 777;
   SetGameFileWriteLimit(0);
   Click(200, 400, saveFrame);  // slot 2

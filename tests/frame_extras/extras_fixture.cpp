@@ -88,7 +88,6 @@ void ExtrasSceneTest::StartGameIn(const ExtrasFolder& layout) {
   ASSERT_EQ(StartUpGame(), 0);
   running_ = true;
   headless::ClearInput();
-  FrameInput.completedClicks = 1;
 }
 
 void ExtrasSceneTest::StopGame() {

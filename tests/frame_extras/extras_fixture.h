@@ -20,8 +20,7 @@ class ExtrasSceneTest : public ::testing::Test {
  protected:
   void TearDown() override { StopGame(); }
 
-  // Lays out the folder and starts the game in it; clicks are armed (as
-  // after the player's first click of a run).
+  // Lays out the folder and starts the game in it.
   void StartGameIn(const ExtrasFolder& layout);
   void StopGame();
 

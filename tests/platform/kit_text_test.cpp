@@ -1,6 +1,7 @@
 // Shift-JIS text: literals, character steps, and glyphs drawn in both styles.
 #include <algorithm>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 #include <vector>
 
 #include "platform/kit.h"
@@ -137,6 +138,24 @@ TEST_F(TextTest, InstalledJapaneseFontsAreListedAsShiftJisNames) {
   // The first listed face can be made the default one.
   EXPECT_EQ(SetDefaultFontFace(names.data(), -1), 0);
   EXPECT_EQ(DrawTextWithDefaultFont(0, 0, "a", 0xFFFF), 0);
+
+  // A Japanese face without ASCII letters (a CJK fallback face) would draw
+  // its own name and the game's ASCII texts as boxes: it is not listed.
+  FcPattern* ja = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
+  FcFontSet* set = FcFontList(nullptr, ja, os);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch || FcCharSetHasChar(chars, 'A'))
+      continue;
+    for (int k = 0; k < count; ++k)
+      EXPECT_STRNE(names.data() + k * 64, reinterpret_cast<const char*>(family));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(ja);
 }
 
 }  // namespace
