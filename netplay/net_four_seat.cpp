@@ -11,10 +11,22 @@
 #include "netplay/net_checks.h"
 #include "rules/match_state.h"
 #include "rules/net_fields.h"
+#include "rules/score_digits.h"
 
 int32_t NetSeatRecord[5][NET_SEAT_RECORD_VALUES] = {};
 NetClaimTableRecord NetClaimTable;
 NetClaimActionsRecord NetClaimActions;
+NetFourSeatTurnRecord NetFourSeatTurn;
+NetFourSeatMovesRecord NetFourSeatMoves;
+
+namespace {
+
+// Which client seats have joined this match, and whether the character list
+// has gone out.
+uint8_t gJoined[5] = {};
+uint8_t gCharacterListSent = 0;
+
+}  // namespace
 
 namespace {
 
@@ -240,4 +252,130 @@ void ApplySeatCharacterList() {
     const int32_t character = gParsedFields.shortValues[static_cast<size_t>(NetSeatOfTable(table))];
     if (IsKnownNetCharacter(character)) BroadcastSeatCharacter(character, table);
   }
+}
+
+namespace {
+
+constexpr int32_t kTurnDrawNext = 4;  // the table's TURN_DRAW_NEXT
+
+bool ClientHears(const int32_t* v) {
+  const int32_t code = v[0];
+  switch (code) {
+    case NET_FOUR_HOST_RIICHI_DISCARD:
+    case NET_FOUR_HOST_DISCARD:
+    case NET_FOUR_HOST_KAN:
+    case NET_PEER_READY:
+      return true;
+    case NET_FOUR_DISCARD_SEAT2:
+    case NET_FOUR_DISCARD_SEAT2 + 1:
+    case NET_FOUR_DISCARD_SEAT2 + 2:
+      return code - NET_FOUR_DISCARD_SEAT2 + 2 != NetRole;
+    case NET_FOUR_HOST_DISCARD_CALLABLE:
+    case NET_FOUR_HOST_RIICHI_CALLABLE:
+    case NET_FOUR_CLIENT_RIICHI_DISCARD:
+      return v[4] != NetRole;
+    case NET_FOUR_CLIENT_KAN:
+      return IsClientSeat(v[3]) && v[3] != NetRole;
+    case NET_FOUR_TURN_TO_SEAT:
+      return v[1] == NetRole;
+    case NET_FOUR_CLAIM:
+      // An outcome: a chi, pon or kan carried out, or the host's own tsumo.
+      return v[1] != 28 && (v[1] != 27 || v[2] == NET_ROLE_HOST);
+    default:
+      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE;
+  }
+}
+
+bool HostHears(const int32_t* v, int32_t sender) {
+  const int32_t code = v[0];
+  switch (code) {
+    case NET_FOUR_DISCARD_SEAT2:
+    case NET_FOUR_DISCARD_SEAT2 + 1:
+    case NET_FOUR_DISCARD_SEAT2 + 2:
+      return code - NET_FOUR_DISCARD_SEAT2 + 2 == sender;
+    case NET_FOUR_TSUMO_SEAT2:
+    case NET_FOUR_TSUMO_SEAT2 + 1:
+    case NET_FOUR_TSUMO_SEAT2 + 2:
+      return code - NET_FOUR_TSUMO_SEAT2 + 2 == sender;
+    case NET_FOUR_CLIENT_RIICHI_DISCARD:
+      return v[4] == sender;
+    case NET_FOUR_CLIENT_KAN:
+      return v[3] == sender;
+    case NET_FOUR_CLAIM:
+      return true;  // the claim table checks what the seat owes
+    default:
+      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE;
+  }
+}
+
+// A client takes the host's outcome into its claim table.
+void TakeClaimOutcome(const int32_t* v) {
+  NetClaimTableRecord& t = NetClaimTable;
+  const int32_t kind = KindOfChoice(v[1]);
+  t.winningKind = kind;
+  t.winningSlot = kind == NET_CLAIM_CHI ? v[5] : v[2];
+  if (kind == NET_CLAIM_CHI)
+    for (int i = 0; i < 3; ++i) t.tiles[t.winningSlot][i] = v[2 + i];
+  else
+    t.tiles[t.winningSlot][1] = v[3];
+  t.claimExecuted = 0;
+  t.open = 0;
+  if (NetClaimActions.execute) NetClaimActions.execute();
+  t.claimExecuted = 1;
+}
+
+}  // namespace
+
+bool FourSeatMoveFitsRole() {
+  const int32_t* v = gParsedFields.shortValues.data();
+  return NetRole == NET_ROLE_HOST ? HostHears(v, NetHandledSender) : IsClientSeat(NetRole) && ClientHears(v);
+}
+
+void HandleFourSeatShortMessage() {
+  const int32_t* v = gParsedFields.shortValues.data();
+  if (!FourSeatMoveFitsRole()) {
+    WriteLog("network: move %d from seat %d does not fit seat %d", static_cast<int>(v[0]),
+             static_cast<int>(NetHandledSender), static_cast<int>(NetRole));
+    return;
+  }
+  switch (v[0]) {
+    case NET_PEER_READY:
+      ApplySeatCharacterList();
+      return;
+    case NET_FOUR_TURN_TO_SEAT:
+      NetFourSeatTurn.seatToMove = v[1];
+      NetFourSeatTurn.phase = kTurnDrawNext;
+      return;
+    case NET_FOUR_CLAIM:
+      if (NetRole == NET_ROLE_HOST)
+        TakeFourSeatClaimMessage();
+      else
+        TakeClaimOutcome(v);
+      return;
+    default:
+      if (NetFourSeatMoves.apply) NetFourSeatMoves.apply();
+      return;
+  }
+}
+
+void ApplyFourSeatJoin(int32_t seat) {
+  if (NetRole != NET_ROLE_HOST || !IsClientSeat(seat)) return;
+  if (!gJoined[seat]) {
+    BroadcastSeatScore(NetMediumBuffer[14], seat);
+    SplitScoreDigits(seat);
+    gJoined[seat] = 1;
+  }
+  BroadcastSeatCharacter(NetMediumBuffer[15], seat);
+  if (gCharacterListSent || !gJoined[2] || !gJoined[3] || !gJoined[4]) return;
+  const SeatInts& c = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH);
+  const int32_t characters[5] = {0, c[1], c[2], c[3], c[4]};
+  SendSeatCharacterList(characters);
+  gCharacterListSent = 1;
+}
+
+void ResetFourSeatNetMatch() {
+  for (uint8_t& j : gJoined) j = 0;
+  gCharacterListSent = 0;
+  NetClaimTable = NetClaimTableRecord{};
+  NetFourSeatTurn = NetFourSeatTurnRecord{};
 }

@@ -13,6 +13,16 @@
 int32_t NetTableSeatOf(int32_t netSeat);
 int32_t NetSeatOfTable(int32_t tableSeat);
 
+// The engine's turn state: the phase (the table's TurnPhase values), the
+// network seat whose move is awaited, and the hand's end flags.
+struct NetFourSeatTurnRecord {
+  int32_t phase = 0;
+  int32_t seatToMove = 1;
+  uint8_t winFlag = 0;
+  uint8_t drawFlag = 0;
+};
+extern NetFourSeatTurnRecord NetFourSeatTurn;
+
 // Four-seat message codes.
 inline constexpr int32_t NET_FOUR_HOST_RIICHI_DISCARD = 10;
 inline constexpr int32_t NET_FOUR_HOST_DISCARD = 11;
@@ -115,3 +125,25 @@ void SendSeatCharacterList(const int32_t characters[5]);
 // Client: the 98 being handed over gives table seats 2..4 their characters;
 // table seat 1 keeps its own. A value that is no known character is skipped.
 void ApplySeatCharacterList();
+
+// Whether the short message being handed over may come from its sender to
+// this side: a client hears moves of the other seats and outcomes from the
+// host, a relayed move never names the receiving client and a turn names
+// it; the host hears each client's own moves and answers only.
+bool FourSeatMoveFitsRole();
+// The four-seat match's one short-message handler: the shared checks above,
+// the turn, the character list and the claims; the table's moves go to
+// NetFourSeatMoves.apply.
+void HandleFourSeatShortMessage();
+struct NetFourSeatMovesRecord {
+  void (*apply)() = nullptr;  // a checked move for the table (values in gParsedFields.shortValues)
+};
+extern NetFourSeatMovesRecord NetFourSeatMoves;
+
+// Host: a client's join (network seat 2..4, values in NetMediumBuffer): its
+// points from its first join of the match only, its character each time;
+// once every seat has joined, the character list goes to all clients, once
+// a match.
+void ApplyFourSeatJoin(int32_t seat);
+// The per-match part of the four-seat records, cleared at each match start.
+void ResetFourSeatNetMatch();

@@ -388,6 +388,7 @@ void RunStep() {
 
 void InstallNetMatchHandlers() {
   NetHandlers.twoSeatShort = HandleTwoSeatShortMessage;
+  NetHandlers.fourSeatShort = HandleFourSeatShortMessage;
   NetHandlers.medium = HandleNetMediumMessage;
   NetHandlers.stateMessage = HandleState;
   NetHandlers.deal = StoreDeal;
@@ -409,6 +410,7 @@ bool NetLinkHasEnded() { return NetLink.running && NetLink.ended != NET_LINK_OPE
 
 void InitNetMatch() {
   ResetRoundCounters();
+  ResetFourSeatNetMatch();
   BroadcastDealerSeat(1);
   for (int32_t seat = 1; seat <= 4; ++seat) {
     BroadcastSeatScore(MATCH_START_POINTS, seat);
@@ -484,6 +486,10 @@ void BuildNetJoinMessage() {
 }
 
 void ApplyNetJoinMessage(int32_t seat) {
+  if (NetFourSeatFlag) {
+    ApplyFourSeatJoin(seat);
+    return;
+  }
   if (seat != 2) return;
   // A seat's points count only from its first join of the match: a later
   // hand's join would reset the score the hands made.

@@ -414,6 +414,115 @@ TEST_F(FourSeatPeers, EachClientGetsTheDealForItsSeatAndPlacesPointsAndDealerByI
   EXPECT_EQ(gDealerSeat.Read(DealerCopy::NET_MATCH), 3);
 }
 
+TEST(FourSeatMoves, EachSideHearsOnlyWhatItsSeatMayBeSent) {
+  struct Case {
+    int32_t role, sender;
+    std::vector<int32_t> v;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      // A client (seat 3) hears the others' moves and its own turn.
+      {3, 1, {11, 5, 1, 9, 0, 0}, true},
+      {3, 1, {12, 5, 1, 9, 0, 0}, true},
+      {3, 1, {13, 5, 1, 9, 0, 0}, false},  // its own discard relayed back
+      {3, 1, {61, 5, 11, 0, 2, 0}, true},
+      {3, 1, {61, 5, 11, 0, 3, 0}, false}, // offered its own discard
+      {3, 1, {17, 5, 1, 4, 4, 0}, true},
+      {3, 1, {17, 5, 1, 4, 3, 0}, false},
+      {3, 1, {32, 5, 6, 2, 0, 0}, true},
+      {3, 1, {32, 5, 6, 3, 0, 0}, false},
+      {3, 1, {32, 5, 6, 1, 0, 0}, false},  // the host's kan is 31
+      {3, 1, {97, 3, 0, 0, 0, 0}, true},
+      {3, 1, {97, 4, 0, 0, 0, 0}, false},  // another seat's turn
+      {3, 1, {52, 25, 2, 5, 0, 0}, true},
+      {3, 1, {52, 27, 1, 0, 0, 0}, true},  // the host's tsumo
+      {3, 1, {52, 27, 2, 0, 0, 0}, false}, // outcomes of wins come as results
+      {3, 1, {52, 28, 2, 0, 0, 0}, false},
+      {3, 1, {38, 5, 0, 0, 0, 0}, false},  // tsumo messages go to the host only
+      {3, 1, {81, 0, 0, 0, 0, 0}, true},
+      // The host hears each client's own moves.
+      {1, 2, {12, 5, 1, 9, 0, 0}, true},
+      {1, 2, {13, 5, 1, 9, 0, 0}, false},  // seat 2 sending seat 3's discard
+      {1, 4, {39, 5, 0, 0, 0, 0}, true},
+      {1, 3, {39, 5, 0, 0, 0, 0}, false},
+      {1, 3, {17, 5, 1, 4, 3, 0}, true},
+      {1, 3, {17, 5, 1, 4, 2, 0}, false},
+      {1, 4, {32, 5, 6, 4, 0, 0}, true},
+      {1, 4, {32, 5, 6, 2, 0, 0}, false},
+      {1, 2, {97, 2, 0, 0, 0, 0}, false},  // outcomes come from the host
+      {1, 2, {11, 5, 1, 9, 0, 0}, false},
+      {1, 2, {61, 5, 11, 0, 1, 0}, false},
+      {1, 2, {52, 28, 2, 0, 0, 0}, true},
+      {1, 3, {82, 0, 0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    NetRole = c.role;
+    NetHandledSender = c.sender;
+    gParsedFields.shortValues.fill(0);
+    for (size_t i = 0; i < c.v.size(); ++i) gParsedFields.shortValues[i] = c.v[i];
+    EXPECT_EQ(FourSeatMoveFitsRole(), c.fits) << "role " << c.role << " code " << c.v[0] << "," << c.v[1] << ","
+                                              << c.v[2] << "," << c.v[3] << "," << c.v[4];
+  }
+  NetRole = 0;
+}
+
+TEST(FourSeatMoves, AClientTakesItsTurnAndTheHostsOutcomesAndPassesTheTableItsMoves) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  NetClaimActions.execute = [] {
+    seen.push_back("execute " + std::to_string(NetClaimTable.winningKind) + "/" +
+                   std::to_string(NetClaimTable.winningSlot) + " tile " +
+                   std::to_string(NetClaimTable.tiles[NetClaimTable.winningSlot][1]));
+  };
+  NetFourSeatMoves.apply = [] { seen.push_back("move " + std::to_string(gParsedFields.shortValues[0])); };
+  NetRole = 4;
+  NetHandledSender = 1;
+  NetFourSeatTurn = NetFourSeatTurnRecord{};
+  auto hand = [](std::vector<int32_t> v) {
+    gParsedFields.shortValues.fill(0);
+    for (size_t i = 0; i < v.size(); ++i) gParsedFields.shortValues[i] = v[i];
+    HandleFourSeatShortMessage();
+  };
+  hand({97, 3, 0, 0, 0, 0});  // not this seat's turn: nothing
+  EXPECT_EQ(NetFourSeatTurn.seatToMove, 1);
+  hand({97, 4, 0, 0, 0, 0});
+  EXPECT_EQ(NetFourSeatTurn.seatToMove, 4);
+  EXPECT_EQ(NetFourSeatTurn.phase, 4);
+  hand({52, 25, 2, 17, 0, 0});  // seat 2's pon: the tile from f3
+  hand({12, 5, 3, 9, 0, 0});
+  hand({14, 5, 3, 9, 0, 0});    // its own discard back: dropped
+  EXPECT_EQ(seen, (std::vector<std::string>{"execute 2/2 tile 17", "move 12"}));
+  NetClaimActions = NetClaimActionsRecord{};
+  NetFourSeatMoves = NetFourSeatMovesRecord{};
+  NetRole = 0;
+}
+
+TEST_F(FourSeatPeers, JoinsKeepTheirFirstPointsAndTheCharacterListGoesOutOnceAllHaveJoined) {
+  using V = std::vector<std::string>;
+  InitNetMatch();
+  BroadcastSeatCharacter(5, 1);
+  auto join = [](int32_t seat, int32_t points, int32_t character) {
+    NetRole = seat;
+    BuildNetJoinMessage();
+    NetRole = NET_ROLE_HOST;
+    NetMediumBuffer[14] = points;
+    NetMediumBuffer[15] = character;
+    HandleNetMediumMessage(NetMediumBuffer[0]);
+  };
+  join(3, 26000, 2);
+  join(2, 24000, 3);
+  join(3, 99000, 6);  // a later join: the character only
+  EXPECT_EQ(Got(2), V{});
+  join(4, 23000, 7);
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ(scores[2], 24000);
+  EXPECT_EQ(scores[3], 26000);
+  EXPECT_EQ(scores[4], 23000);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"98,5,3,6,7,0"}) << seat;
+  join(2, 24000, 4);
+  EXPECT_EQ(Got(2), V{});
+}
+
 TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) {
   // With role 2, {98, 7, 8, 9, 10}: table seats 2..4 are network seats 3, 4
   // and 1. Unknown ids leave the seat as it was.
