@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int kNoticeFrames = 120;
+// The release of the click that saved arrives as a click of its own: the
+// notice takes no click for its first half second.
+constexpr int kUnskippableFrames = 30;
 constexpr KitRect kPanel = {170, 250, 630, 340};
 
 void DrawNotice() {
@@ -27,7 +30,8 @@ void ShowSaveFailedNotice() {
     if (PresentFrame() == -1 || PumpMessages() == -1) return;
     FrameInput.event = INPUT_NONE;
     PollInputEvent();
-    if (FrameInput.event == INPUT_CLICK || FrameInput.event == INPUT_CONFIRM) break;
+    const bool answered = FrameInput.event == INPUT_CLICK || FrameInput.event == INPUT_CONFIRM;
+    if (answered && frame >= kUnskippableFrames) break;
   }
   FrameInput.event = INPUT_NONE;
 }

@@ -15,6 +15,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -280,14 +281,58 @@ int SetWindowTitle(const char* title) {
   return 0;
 }
 
-// A plain box with an OK button, for the few faults the game cannot run
-// past; the log keeps its text as well.
+namespace {
+
+void FillScreenRect(int x1, int y1, int x2, int y2, uint16_t colour) {
+  for (int y = std::max(0, y1); y < std::min(KIT_SCREEN_HEIGHT, y2); ++y)
+    for (int x = std::max(0, x1); x < std::min(KIT_SCREEN_WIDTH, x2); ++x) g_draw.screen[y * KIT_SCREEN_WIDTH + x] = colour;
+}
+
+// A framed panel with the text's lines and an OK button, drawn with the
+// kit's own renderer and font, so it reads the same on any desktop.
+void DrawMessageBox(const char* title, const char* text, bool okLit) {
+  const uint16_t white = 0xFFFF, grey = 0x4208, dark = 0x2104;
+  ClearDrawTarget(nullptr);
+  FillScreenRect(100, 180, 700, 420, white);
+  FillScreenRect(102, 182, 698, 418, dark);
+  FillScreenRect(102, 182, 698, 214, grey);
+  DrawTextWithDefaultFont(112, 188, title, white);
+  int y = 232;
+  for (const char* line = text; *line != 0 && y < 350; y += 28) {
+    const char* end = std::strchr(line, '\n');
+    const std::string piece(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    DrawTextWithDefaultFont(120, y, piece.c_str(), white);
+    line = end ? end + 1 : line + piece.size();
+  }
+  FillScreenRect(350, 366, 450, 404, white);
+  FillScreenRect(352, 368, 448, 402, okLit ? grey : dark);
+  DrawTextWithDefaultFont(386, 374, "OK", white);
+}
+
+}  // namespace
+
+// A plain box for the few faults the game cannot run past: it waits for OK
+// (a click on it, Return, Escape or the window's close); the log keeps its
+// text as well.
 int ShowMessageBox(const char* title, const char* text) {
   WriteLog("message box: %s", text ? text : "");
-  std::string titleUtf8, textUtf8;
-  if (!title || !text || SjisToUtf8(title, titleUtf8) != 0 || SjisToUtf8(text, textUtf8) != 0) return -1;
+  if (!title || !text) return -1;
   if (KitIsHeadless()) return 0;
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), g_win.window) == 0 ? 0 : -1;
+  SetDrawingEnabled(1);
+  bool armed = false;    // a button held when the box opens is not its answer
+  bool pressed = false;  // pressed on OK, answered when let go there
+  for (;;) {
+    int mx = 0, my = 0;
+    GetMousePosition(&mx, &my);
+    const bool onOk = mx >= 350 && mx < 450 && my >= 366 && my < 404;
+    DrawMessageBox(title, text, onOk);
+    if (PresentFrame() == -1 || PumpMessages() == -1) return 0;
+    const bool down = (GetMouseButtons() & MOUSE_LEFT) != 0;
+    if (!down && pressed && onOk) return 0;
+    if (!down) armed = true;
+    pressed = down && armed && (pressed || onOk);
+    if (IsKeyDown(KEY_RETURN) || IsKeyDown(KEY_ESCAPE)) return 0;
+  }
 }
 
 int SetWindowIconResource(int resourceId) {
