@@ -1,6 +1,6 @@
 // Processor time of the game in a real window on a virtual display (Xvfb):
-// a stretch at the title and one at a watch-mode two-seat table, each in a
-// fresh process, printed as the process's processor time (every thread,
+// a stretch at the title and at a watch-mode two-seat and four-seat table,
+// each in a fresh process, printed as the process's processor time (every thread,
 // user and system) per second of play. Beside it, the headless cost of the
 // same frames: what the game itself spends drawing, without presenting.
 //
@@ -37,12 +37,14 @@ double Seconds(clockid_t clock) {
 }
 
 // One frame (or one match step) of the scene; a finished match starts again.
-void Step(bool table) {
+void StartTable(bool fourSeats) { fourSeats ? StartFourSeatWatchMatch(21) : StartWatchMatch(21); }
+
+void Step(bool table, bool fourSeats) {
   if (!table) {
     RunTitleLoopFrame();
     return;
   }
-  if (SceneId != SCENE_MATCH || MatchSubState == MATCH_FINAL_STANDINGS) StartWatchMatch(21);
+  if (SceneId != SCENE_MATCH || MatchSubState == MATCH_FINAL_STANDINGS) StartTable(fourSeats);
   RunMatchScene();
 }
 
@@ -50,24 +52,25 @@ void Step(bool table) {
 // settling. Headless: processor ms per frame over as many frames as the
 // window run presented (at least 300).
 int RunChild(const char* mode, bool headless, const char* folder, double seconds, const char* resultFile) {
-  const bool table = std::strcmp(mode, "table") == 0;
+  const bool fourSeats = std::strcmp(mode, "four") == 0;
+  const bool table = fourSeats || std::strcmp(mode, "table") == 0;
   SetHeadlessMode(headless ? 1 : 0);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
-  if (table) StartWatchMatch(21);
+  if (table) StartTable(fourSeats);
   double result;
   if (!headless) {
     const double settle = Seconds(CLOCK_MONOTONIC) + 1.0;
-    while (Seconds(CLOCK_MONOTONIC) < settle) Step(table);
+    while (Seconds(CLOCK_MONOTONIC) < settle) Step(table, fourSeats);
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    while (Seconds(CLOCK_MONOTONIC) - wall0 < seconds) Step(table);
+    while (Seconds(CLOCK_MONOTONIC) - wall0 < seconds) Step(table, fourSeats);
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     result = 100.0 * cpu / wall;
   } else {
-    for (int i = 0; i < 60; ++i) Step(table);
+    for (int i = 0; i < 60; ++i) Step(table, fourSeats);
     const int frames = 600;
     const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (int i = 0; i < frames; ++i) Step(table);
+    for (int i = 0; i < frames; ++i) Step(table, fourSeats);
     result = 1000.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / frames;
   }
   ShutDownGame();
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
   std::printf("processor time in a real window (Xvfb %s), %.0f s per scene, every thread of the process\n",
               display.c_str(), seconds);
   const struct { const char* mode; const char* name; double target; } scenes[] = {
-      {"title", "title", 15.0}, {"table", "watch-mode table", 25.0}};
+      {"title", "title", 15.0}, {"table", "two-seat table", 25.0}, {"four", "four-seat table", 25.0}};
   int failed = 0;
   for (const auto& s : scenes) {
     double percent = 0, frameMs = 0;
