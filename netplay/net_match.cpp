@@ -357,8 +357,22 @@ void NextDealStep() {
   NetMatchState = NET_MATCH_REJOIN_TWO_SEAT;
 }
 
+// The four-seat table does not play over the network yet: every player is
+// told so, and the match ends at the title.
+void FourSeatNotReadyStep() {
+  if (!NetMatchFlags.leaving) {
+    NetMatchFlags.leaving = 1;
+    NetMatchFlags.noticeUntilMs = Now() + kNoticeMs;
+  }
+  ClearDrawTarget(nullptr);
+  DrawTextWithFont(160, 280, "４人のネット対局はまだ遊べません", MakeColorValue(255, 255, 255), FontSet.panelFont);
+  PresentFrame();
+  if (Now() >= NetMatchFlags.noticeUntilMs) LeaveNetMatch();
+}
+
 void RunStep() {
   switch (NetMatchState) {
+    case NET_MATCH_START_FOUR_SEAT: FourSeatNotReadyStep(); break;
     case NET_MATCH_START_TWO_SEAT: StartStep(); break;
     case NET_MATCH_REJOIN_TWO_SEAT: RejoinStep(); break;
     case NET_MATCH_HAND_START: HandStartStep(); break;

@@ -523,6 +523,29 @@ TEST_F(FourSeatPeers, JoinsKeepTheirFirstPointsAndTheCharacterListGoesOutOnceAll
   EXPECT_EQ(Got(2), V{});
 }
 
+TEST_F(FourSeatPeers, AFourSeatMatchSaysItCannotBePlayedYetAndEndsAtTheTitle) {
+  InitNetMatch();
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
+  SceneId = SCENE_NET_MATCH;
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_NET_MATCH);
+  WaitMilliseconds(3100);
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_EQ(NetFourSeatFlag, 0);
+  usleep(1000);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    int notices = 0;
+    char buffer[128] = {};
+    while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
+      ReceiveUdpDatagram(clients_[seat], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+      if (std::string(buffer) == "99,99,0,0,0,0,0") ++notices;
+    }
+    EXPECT_EQ(notices, 3) << seat;  // the close notice, three times
+  }
+}
+
 TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) {
   // With role 2, {98, 7, 8, 9, 10}: table seats 2..4 are network seats 3, 4
   // and 1. Unknown ids leave the seat as it was.
