@@ -3,6 +3,7 @@
 // a discard of the drawn tile, a pass on seat 2's discard by right click
 // (the seat after the discarder draws), a pon of seat 3's discard through
 // its button and the discard after the call.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,4 +351,74 @@ TEST_F(FourSeatInputTest, RonTsumoAndKanOnADiscardByTheirButtons) {
     c.check();
     headless::ReleaseKey(KEY_RETURN);
   }
+}
+
+namespace {
+
+// Centre of hand slot index k in seat 1's kan and chi choices.
+int ChoiceSlotX(int k) { return 58 + 34 * k + 18; }
+
+bool Listed(int32_t yaku) {
+  const auto& list = gYakuList.Read(YakuListCopy::YAKU);
+  return std::find(list.begin(), list.end(), yaku) != list.end();
+}
+
+}  // namespace
+
+// Seat 4 throws a 1 to seat 1, which holds three 1s and four 5s: in the kan
+// choice the 5s (seat 1's own quad) are refused and the 1s make the kan with
+// the claimed discard. The invariants (each code four times) hold throughout.
+TEST_F(FourSeatInputTest, AKanOnADiscardTakesTheOfferedTileOnly) {
+  SetUpFourSeatMatch(29, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  const std::vector<TileCode> side = {2, 3, 8, 9, 18, 19, 27, 28, 29, 37, 37, 39, 41};
+  RigFourSeatHand({{1, 1, 1, 5, 5, 5, 5, 11, 12, 13, 21, 22, 23}, side, side,
+                   {11, 12, 13, 14, 15, 16, 24, 25, 26, 27, 28, 29, 1}},
+                  {17}, 4);
+  script::Clear();
+  ASSERT_TRUE(StepUntil(OfferedToSeatOne)) << (problems_.empty() ? "" : problems_.front());
+  ASSERT_EQ(GetLastDiscard(), 1);
+  script::PointAt(747, 540);
+  script::PressReturn();
+  script::PointAt(ChoiceSlotX(3), kFourSeatHandY);  // a 5
+  script::PressReturn();
+  script::Then([] { EXPECT_EQ(gRoundRecord.kansMade, 0) << "a 5 was taken for the claimed 1"; });
+  script::PointAt(ChoiceSlotX(0), kFourSeatHandY);  // a 1
+  script::PressReturn();
+  script::Idle(3);
+  script::Then([] {
+    if (gRoundRecord.kansMade == 0) headless::RequestClose();
+  });
+  ASSERT_TRUE(StepUntil([] { return Melds(1) == 1 || SceneId != SCENE_MATCH; }, 400))
+      << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ((std::vector<TileCode>{gMelds.tiles[1][1][1], gMelds.tiles[1][1][2], gMelds.tiles[1][1][3],
+                                   gMelds.tiles[1][1][4]}),
+            (std::vector<TileCode>{1, 1, 1, 1}));
+  EXPECT_EQ(std::count(gSeatHands.fourSeat[1].begin(), gSeatHands.fourSeat[1].begin() + 10, 5), 4);
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
+}
+
+// Seat 2 kans seat 1's white dragon and throws its replacement tile; seat 1
+// wins on it: a ron, so no replacement-tile yaku.
+TEST_F(FourSeatInputTest, ARonOnADiscardAfterAnotherSeatsKanHasNoReplacementTileYaku) {
+  SetUpFourSeatMatch(31, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand({{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 22},
+                   {39, 39, 39, 31, 31, 31, 33, 33, 33, 35, 35, 37, 37}, kNumbersThree, kNumbersFour},
+                  {39}, 1);
+  PlaceInDeadWall(124, 22);
+  script::Clear();
+  ASSERT_TRUE(StepUntil([] { return Phase() == TURN_OWN_DRAWN && Acting() == 1; }));
+  script::PointAt(575, kFourSeatHandY);  // the drawn white dragon
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return OfferedToSeatOne() && gRoundRecord.kansMade == 1; }))
+      << (problems_.empty() ? "" : problems_.front());
+  ASSERT_EQ(GetLastDiscard(), 22);
+  script::PointAt(747, 420);
+  script::PressReturn();
+  ASSERT_TRUE(StepUntil([] { return MatchSubState == MATCH_HAND_WON; }, 400))
+      << (problems_.empty() ? "" : problems_.front());
+  EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::YAKU), 1);
+  EXPECT_FALSE(Listed(YAKU_RINNSYANN));
+  EXPECT_TRUE(problems_.empty()) << problems_.front();
 }
