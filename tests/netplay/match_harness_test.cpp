@@ -70,6 +70,36 @@ Peer StartPeer(const std::string& name, const std::vector<std::string>& args) {
   return p;
 }
 
+pid_t StartRelay(int port, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {NET_RELAY_PROGRAM, "--port", std::to_string(port)};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(NET_RELAY_PROGRAM, argv.data());
+    _exit(127);
+  }
+  usleep(100000);  // its faces are bound before the peers meet through them
+  return pid;
+}
+
+void EndRelay(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// A figure the peer printed ("name value"), or -1.
+long Printed(const Peer& p, const std::string& name) {
+  const std::string out = p.trace.substr(0, p.trace.rfind('/')) + "/stdout.txt";
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(name + " ", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
+  return -1;
+}
+
 // Waits for the peer until the deadline; one still running then is ended,
 // by its own id only, and counts as a hang (status -2).
 void Finish(Peer& p, double deadline) {
@@ -203,4 +233,41 @@ TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
   EXPECT_EQ(Lines(host.trace, "rematch").size(), 1u);
   EXPECT_EQ(Lines(client.trace, "rematch").size(), 1u);
   ExpectTracesAgree(host, client);
+}
+
+TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
+  const int port = HarnessPort(3);
+  const pid_t relay = StartRelay(port, {"--seed", "5", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
+                                        "--delay-ms", "5", "--limit-seconds", "110"});
+  Peer host = StartPeer("relay-host", With(Common(port, 301), {"--role", "host", "--bind", "127.0.0.1"}));
+  Peer client = StartPeer("relay-client", With(Common(port, 302), {"--role", "join", "--bind", "127.0.0.2",
+                                                                  "--host", "127.0.0.11"}));
+  const double deadline = RealSeconds() + 110;
+  Finish(host, deadline);
+  Finish(client, deadline);
+  EndRelay(relay);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_EQ(client.status, 0);
+  ExpectTracesAgree(host, client);
+}
+
+TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimitAndMemory) {
+  const int port = HarnessPort(4);
+  const pid_t relay = StartRelay(port, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms", "0",
+                                        "--flood", "20000", "--limit-seconds", "110"});
+  Peer host = StartPeer("flood-host", With(Common(port, 401), {"--role", "host", "--bind", "127.0.0.1"}));
+  Peer client = StartPeer("flood-client", With(Common(port, 402), {"--role", "join", "--bind", "127.0.0.2",
+                                                                  "--host", "127.0.0.11"}));
+  const double deadline = RealSeconds() + 110;
+  Finish(host, deadline);
+  Finish(client, deadline);
+  EndRelay(relay);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_EQ(client.status, 0);
+  ExpectTracesAgree(host, client);
+  EXPECT_LE(Printed(host, "most datagrams a service"), 256);
+  EXPECT_GT(Printed(host, "most datagrams a service"), 1);
+  // Both sides load the same pictures over the match; the flood may add
+  // less than 1 MB to the host's share.
+  EXPECT_LT(Printed(host, "resident growth") - Printed(client, "resident growth"), 1024);
 }

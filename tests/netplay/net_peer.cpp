@@ -46,6 +46,16 @@ struct Options {
 
 FILE* gTrace = nullptr;
 
+// Resident memory in kB.
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void WriteTrace(const char* line) {
   if (gTrace == nullptr) return;
   std::fprintf(gTrace, "%s\n", line);
@@ -156,6 +166,7 @@ int main(int argc, char** argv) {
 
   // The meeting: press open (host) or connect (join) until the match starts.
   bool inMatch = false;
+  long residentAtStart = 0;
   int rematchesLeft = o.rematches;
   int32_t lastState = 0;
   int frame = 0;
@@ -170,6 +181,7 @@ int main(int argc, char** argv) {
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
+      if (!inMatch) residentAtStart = ResidentKb();
       inMatch = true;
       if (lastState == NET_MATCH_FINAL_STANDINGS && NetMatchState == NET_MATCH_START_TWO_SEAT) {
         --rematchesLeft;
@@ -184,7 +196,8 @@ int main(int argc, char** argv) {
       }
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
-      std::printf("back at the title after %d moves\n", NetTwoSeat.movesApplied);
+      std::printf("most datagrams a service %d\nresident growth %ld kB\n", static_cast<int>(NetLink.maxDatagramsRead),
+                  ResidentKb() - residentAtStart);
       ShutDownGame();
       return 0;
     } else if (SceneId == SCENE_QUIT) {
