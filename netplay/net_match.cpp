@@ -217,9 +217,12 @@ void StartStep() {
   ClearDiscardCounts();
   LoadNetEffectsWhileReceiving();
   StartTwoSeatMatch();
+  CutInsEnabled = 1;
   // The story's match flag belongs to story matches only.
   gMatchProgress.storyStartedFlag = 0;
-  // The deal's dice are shown as they fell; nothing rolls them again here.
+  // The deal's dice and dealer stand; the roll only shows them.
+  SetUpDeadWall();
+  RollDiceTwoSeat();
   NetMatchState = NET_MATCH_HAND_START;
 }
 

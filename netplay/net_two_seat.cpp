@@ -26,6 +26,7 @@
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
 #include "match/computer_opponent.h"
+#include "match/dice_and_cutins.h"
 #include "match/hand_end_link.h"
 #include "match/later_entry_points.h"
 #include "match/match_state.h"

@@ -55,6 +55,8 @@ struct KitWindowState {
   // factor (two programs talking over the network keep to one time), and
   // frames and waits really pass, that much faster.
   double clockFactor = 0;
+  double clockBaseMs = 0;                 // the clock's reading when the factor was set
+  double clockBaseRealMs = 0;             // real time then
   // Input as the game sees it.
   uint8_t keys[256] = {};                 // headless key state
   int padBits = 0;
@@ -356,6 +358,8 @@ int InitializeKit() {
   g_win.closed = false;
   g_win.startMs = MonotonicMs();
   g_win.virtualSteps = 0;
+  g_win.clockBaseMs = 0;
+  g_win.clockBaseRealMs = 0;
   g_win.nextFrameMs = 0;
   std::memset(g_win.keys, 0, sizeof g_win.keys);
   g_win.padBits = g_win.mouseButtons = 0;
@@ -430,7 +434,12 @@ void RunFrameService() {
 void SetFrameService(void (*service)()) { g_frameService = service; }
 
 void SetHeadlessClockFactor(double factor) {
+  // The clock goes on from where it stands, whatever the factor was.
+  const double now = KitNowMs();
   g_win.clockFactor = factor > 0 ? factor : 0;
+  g_win.clockBaseMs = now;
+  g_win.clockBaseRealMs = RealMs();
+  if (g_win.clockFactor <= 0) g_win.virtualSteps = static_cast<int64_t>(now * 60);
   g_win.nextFrameMs = 0;
 }
 
@@ -553,13 +562,14 @@ int SetMousePosition(int x, int y) {
 // 6. Time and randomness
 //============================================================================
 double KitNowMs() {
-  if (g_win.headless && g_win.clockFactor > 0) return RealMs() * g_win.clockFactor;
+  if (g_win.headless && g_win.clockFactor > 0)
+    return g_win.clockBaseMs + (RealMs() - g_win.clockBaseRealMs) * g_win.clockFactor;
   if (g_win.headless) return static_cast<double>(g_win.virtualSteps) / 60.0;
   return RealMs();
 }
 
 int GetTickMilliseconds(int) {
-  if (g_win.headless && g_win.clockFactor > 0) return static_cast<int>(static_cast<int64_t>(RealMs() * g_win.clockFactor));
+  if (g_win.headless && g_win.clockFactor > 0) return static_cast<int>(static_cast<int64_t>(KitNowMs()));
   if (g_win.headless) return static_cast<int>(g_win.virtualSteps / 60);
   return static_cast<int>(static_cast<int64_t>(RealMs()));
 }

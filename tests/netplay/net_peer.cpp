@@ -46,15 +46,6 @@ struct Options {
 
 FILE* gTrace = nullptr;
 
-// Resident memory in kB.
-long ResidentKb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 void WriteTrace(const char* line) {
   if (gTrace == nullptr) return;
@@ -143,7 +134,9 @@ int main(int argc, char** argv) {
   if (StartUpGame() != 0) return 3;
   SeedKitRandom(o.seed);
   SeedGameRandom(o.seed);
-  SetHeadlessClockFactor(o.factor);
+  // The meeting runs at the pace of real time, so a slow start of the other
+  // side is not taken for a time-out; the match runs at the factor.
+  SetHeadlessClockFactor(1);
   SetNetBindAddress(o.bind.c_str());
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
@@ -166,7 +159,7 @@ int main(int argc, char** argv) {
 
   // The meeting: press open (host) or connect (join) until the match starts.
   bool inMatch = false;
-  long residentAtStart = 0;
+  bool announced = false;
   int rematchesLeft = o.rematches;
   int32_t lastState = 0;
   int frame = 0;
@@ -178,10 +171,14 @@ int main(int argc, char** argv) {
     }
     if (SceneId == SCENE_NET_SETUP) {
       const bool waiting = NetConnection.accepting != 0;
+      if (waiting && !announced) {
+        WriteTrace("accepting");
+        announced = true;
+      }
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
-      if (!inMatch) residentAtStart = ResidentKb();
+      if (!inMatch) SetHeadlessClockFactor(o.factor);
       inMatch = true;
       if (lastState == NET_MATCH_FINAL_STANDINGS && NetMatchState == NET_MATCH_START_TWO_SEAT) {
         --rematchesLeft;
@@ -196,8 +193,7 @@ int main(int argc, char** argv) {
       }
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
-      std::printf("most datagrams a service %d\nresident growth %ld kB\n", static_cast<int>(NetLink.maxDatagramsRead),
-                  ResidentKb() - residentAtStart);
+      std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
       ShutDownGame();
       return 0;
     } else if (SceneId == SCENE_QUIT) {

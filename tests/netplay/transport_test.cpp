@@ -1,7 +1,11 @@
 // Message texts and datagram sizes, the checks on what arrives, the ordered
 // streams with their acknowledgements and re-sends, heartbeats, the give-up
 // limits and the close notice, against a bare far side.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -382,4 +386,56 @@ TEST_F(NetStreamTest, HostSkipsEmptyPeerSlots) {
   SendShortMessageCode(NET_GOTO_STANDINGS);
   EXPECT_EQ(TakeAtPeer(), "80,0,0,0,0,0,1");
   EXPECT_NE(IsUdpDatagramWaiting(NetConnection.udpSocket), 1);
+}
+
+namespace {
+
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+TEST_F(NetStreamTest, TwentyThousandHostileDatagramsChangeNothingAndGrowNoMemory) {
+  InstallRecorders();
+  NetTransportSettings.silenceLimitMs = 1 << 30;
+  std::mt19937 rng(7);
+  auto hostile = [&](int i) {
+    std::string d;
+    switch (i % 5) {
+      case 0:
+        d.resize(rng() % 601);
+        for (char& c : d) c = static_cast<char>(rng());
+        break;
+      case 1: d = "12,99,1,0,0,0," + std::to_string(100 + rng() % 900); break;  // a tile past 43
+      case 2:
+        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng() % 50);
+        break;
+      case 3: d = "11,5,1,3,5,0," + std::to_string(2 + rng() % 98); break;  // out of turn
+      default: d = "99," + std::to_string(rng() % 8) + ",0,0,0,0," + std::to_string(2 + rng() % 98); break;
+    }
+    return d;
+  };
+  // A first round settles the buffers; the second is measured.
+  long before = 0;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) before = ResidentKb();
+    for (int i = 0; i < 20000; ++i) {
+      const std::string d = hostile(i);
+      if (i % 3 == 0) SendFrom("127.0.0.3", d);
+      else SendFromPeer(d, static_cast<int>(d.size()));
+      if (i % 100 == 99) ReceiveNetMessage();
+    }
+    for (int i = 0; i < 10; ++i) ReceiveNetMessage();
+  }
+  EXPECT_LT(ResidentKb() - before, 1024);
+  EXPECT_TRUE(gCalls.empty());
+  EXPECT_EQ(NetStreams[0].expected, 1);
+  EXPECT_LE(NetLink.maxDatagramsRead, NET_DATAGRAMS_PER_SERVICE);
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
 }
