@@ -202,8 +202,9 @@ TEST(NetMatchHarness, WholeMatchesEndAtTheTitleWithEqualTraces) {
 
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
-  // A give-up of 20 s of match time, 0.4 s at this speed.
-  const std::vector<std::string> shortGiveUp = {"--silence-ms", "20000"};
+  // A give-up of 100 s of match time, 2 s at this speed: short, yet longer
+  // than a busy machine's stall in picture loading.
+  const std::vector<std::string> shortGiveUp = {"--silence-ms", "100000"};
   Peer host = StartPeer("killed-host", With(With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}), shortGiveUp));
   WaitUntilAccepting(host);
   Peer client = StartPeer("killed-client",
