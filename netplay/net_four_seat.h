@@ -147,3 +147,10 @@ extern NetFourSeatMovesRecord NetFourSeatMoves;
 void ApplyFourSeatJoin(int32_t seat);
 // The per-match part of the four-seat records, cleared at each match start.
 void ResetFourSeatNetMatch();
+
+// Carries out winningKind of winningSlot on this side's table: the call for
+// the claimant's table seat, the tile marked called in the discarder's river
+// (`discarder` of the table), and the claimant's own side turned to its
+// discard after the call; a win sets the engine's win flag. A chi, pon or
+// kan already carried out for this discard changes nothing.
+void ExecuteFourSeatClaim();
