@@ -8,6 +8,7 @@
 #include "match/tile_sprites.h"
 #include "platform/kit.h"
 #include "story/script_state.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -128,6 +129,11 @@ TEST_F(LessonChapterTwoTest, ScriptReachesTheOpeningBoard) {
   EXPECT_EQ(ScriptPlayer.faceMode, 1);
   EXPECT_EQ(LessonBoard.drawnTile, 19);
   EXPECT_TRUE(AnyLit(112, 303, 34, 48));
+  // The side buttons, drawn before the page, still show below the board.
+  std::vector<uint16_t> buttons;
+  for (int y = 440; y < 560; ++y)
+    for (int x = 730; x < 791; ++x) buttons.push_back(headless::Pixel(x, y));
+  EXPECT_NE(buttons, Drawn([] { DrawLessonBoard(); }, 730, 440, 61, 120));
 }
 
 }  // namespace
