@@ -287,3 +287,29 @@ TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
   EXPECT_LE(Printed(host, "most datagrams a service"), 256);
   EXPECT_GT(Printed(host, "most datagrams a service"), 1);
 }
+
+TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) {
+  const int port = HarnessPort(2);
+  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "50",
+                                         "--limit-seconds", "60"};
+  Peer host = StartPeer("four-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--seed", "3"}));
+  WaitUntilAccepting(host);
+  std::vector<Peer> clients;
+  for (int k = 2; k <= 4; ++k) {
+    clients.push_back(StartPeer("four-client" + std::to_string(k),
+                                With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
+                                            "127.0.0.1", "--seed", std::to_string(3 + k)})));
+    usleep(300000);  // seats go in the order the players came
+  }
+  const double deadline = RealSeconds() + 60;
+  Finish(host, deadline);
+  for (Peer& c : clients) Finish(c, deadline);
+  EXPECT_EQ(host.status, 0) << host.trace;
+  EXPECT_EQ(Lines(host.trace, "seat"), std::vector<std::string>{"seat 1"});
+  for (size_t i = 0; i < clients.size(); ++i) {
+    EXPECT_EQ(clients[i].status, 0) << clients[i].trace;
+    EXPECT_EQ(Lines(clients[i].trace, "seat"), std::vector<std::string>{"seat " + std::to_string(i + 2)})
+        << clients[i].trace;
+    EXPECT_EQ(Lines(clients[i].trace, "title").size(), 1u) << clients[i].trace;
+  }
+}

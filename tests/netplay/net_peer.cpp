@@ -5,7 +5,7 @@
 //   net_peer --folder DIR --bind 127.0.0.K --role host|join --port P
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
-//            [--silence-ms MS] [--resend-limit N] [--from-title]
+//            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
 //
 // Exit status: 0 back at the title after the match, 2 the time limit, 3 the
 // start-up failed, 4 the meeting failed.
@@ -42,6 +42,7 @@ struct Options {
   int silenceMs = 0;
   int resendLimit = 0;
   bool fromTitle = false;
+  int seats = 2;
 };
 
 FILE* gTrace = nullptr;
@@ -101,6 +102,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--close-after-moves") o.closeAfterMoves = std::atoi(v);
     else if (k == "--silence-ms") o.silenceMs = std::atoi(v);
     else if (k == "--resend-limit") o.resendLimit = std::atoi(v);
+    else if (k == "--seats") o.seats = std::atoi(v);
   }
   return o;
 }
@@ -157,6 +159,12 @@ int main(int argc, char** argv) {
     SetSceneId(SCENE_NET_SETUP);
   }
 
+  // Four seats, as the free-match network step writes them.
+  if (o.seats == 4) {
+    NetPlayerCount = 4;
+    NetFourSeatFlag = 1;
+  }
+
   // The meeting: press open (host) or connect (join) until the match starts.
   bool inMatch = false;
   bool announced = false;
@@ -178,7 +186,13 @@ int main(int argc, char** argv) {
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
-      if (!inMatch) SetHeadlessClockFactor(o.factor);
+      if (!inMatch) {
+        SetHeadlessClockFactor(o.factor);
+        // The seat the meeting and the deal gave this side.
+        char line[32];
+        std::snprintf(line, sizeof line, "seat %d", static_cast<int>(NetRole));
+        WriteTrace(line);
+      }
       inMatch = true;
       if (lastState == NET_MATCH_FINAL_STANDINGS && NetMatchState == NET_MATCH_START_TWO_SEAT) {
         --rematchesLeft;
