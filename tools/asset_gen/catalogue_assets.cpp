@@ -130,10 +130,13 @@ Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::s
   // A soft horizon band, so pictures differ in shape as well as colour.
   int band = h * (30 + int(seed % 40)) / 100;
   BlendBox(p, Box{0, band, w, h / 12 + 2}, MakeRgba(255, 255, 255, 50));
-  const std::string label = kind + " " + Num(id);
-  DrawLabel(p, Box{0, h / 2 - h / 8, w, h / 5}, label, h / 6, kWhite, ALIGN_CENTRE, kShadow);
-  if (!where.empty() && h >= 200)
-    DrawLabel(p, Box{0, h / 2 + h / 10, w, h / 16}, where, h / 20, kWhite, ALIGN_CENTRE, kShadow);
+  // The label keeps to the top-left corner in small type: the shop, the
+  // shrine and the hub draw their own panels and texts over these pictures,
+  // and the story's message window covers the bottom.
+  std::string label = kind + " " + Num(id);
+  if (!where.empty() && h >= 200) label += "  " + where;
+  DrawLabel(p, Box{4, 4, std::min(w - 8, 360), std::max(10, std::min(18, h / 12))}, label, 16, kWhite, ALIGN_LEFT,
+            kShadow);
   if (gFullLengthAssets && w >= 800) {
     // Grain over the whole picture: a photograph's detail, and its file size.
     Lcg grain{seed * 7919u + 3};

@@ -57,14 +57,26 @@ void Window(Picture& p, Box b, const std::string& label) {
               MakeRgba(190, 205, 240), ALIGN_LEFT);
 }
 
+// The label goes to the bottom-left corner in small type: the screens draw
+// their own buttons and texts all over the middle of a background.
 Picture Background(int id, int w, int h, const std::string& label, const std::string& file) {
   Picture p = MakePicture(w, h, false);
   Rgba top = SeedColour(uint32_t(id) * 7 + 3, 200), bottom = SeedColour(uint32_t(id) * 7 + 3, 110);
   VerticalGradient(p, Box{0, 0, w, h}, top, bottom);
-  DrawLabel(p, Box{0, h / 2 - 60, w, 70}, label, 56, kWhite, ALIGN_CENTRE, kShadow);
-  DrawLabel(p, Box{0, h / 2 + 20, w, 30}, "Simg " + std::to_string(id) + "  " + file, 22,
-            MakeRgba(250, 250, 250), ALIGN_CENTRE, kShadow);
+  DrawLabel(p, Box{4, h - 18, std::min(w - 8, 360), 16}, label + "  Simg " + std::to_string(id) + "  " + file, 12,
+            MakeRgba(250, 250, 250), ALIGN_LEFT, kShadow);
   return p;
+}
+
+// A panel the game writes black text on: light enough for it to read.
+const Rgba kTextPanelFill = MakeRgba(246, 242, 230, 250);
+const Rgba kTextPanelBorder = MakeRgba(110, 90, 60);
+
+void TextPanel(Picture& p, Box b, const std::string& label, Rgba fill = kTextPanelFill) {
+  Panel(p, b, fill, kTextPanelBorder, 10);
+  if (!label.empty())
+    DrawLabel(p, Box{b.x + 10, b.y + 4, b.w / 2, std::min(18, b.h / 4)}, label, 14, MakeRgba(90, 80, 70),
+              ALIGN_LEFT);
 }
 
 // ---------------------------------------------------------------------------
@@ -164,6 +176,14 @@ Painter Digits(int cellW, int cellH, std::vector<int> digitAtCell, Rgba ink) {
 }
 
 std::vector<int> ZeroToNine() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
+
+Painter TextPanelPic(std::string label, Rgba fill = kTextPanelFill) {
+  return [label, fill](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    TextPanel(p, Box{0, 0, r.w, r.h}, label, fill);
+    return p;
+  };
+}
 
 Painter WindowPic(std::string label) {
   return [label](const Row& r) {
@@ -294,7 +314,7 @@ Painter TwoSeatTable() {
     Outline(p, Box{10, 75, 100, 100}, 2, MakeRgba(200, 230, 210));
     Outline(p, Box{590, 375, 100, 100}, 2, MakeRgba(200, 230, 210));
     Outline(p, Box{380, 210, 200, 57}, 2, MakeRgba(200, 230, 210));
-    DrawLabel(p, Box{200, 280, 400, 40}, "二人打ち卓 (BPAGE)", 26, MakeRgba(200, 235, 215));
+    DrawLabel(p, Box{664, 300, 132, 14}, "二人打ち卓 (BPAGE)", 12, MakeRgba(200, 235, 215), ALIGN_LEFT);
     return p;
   };
 }
@@ -305,7 +325,7 @@ Painter FourSeatTable() {
     VerticalGradient(p, Box{0, 0, 640, 600}, MakeRgba(36, 118, 86), MakeRgba(22, 92, 66));
     VerticalGradient(p, Box{640, 0, 160, 600}, MakeRgba(60, 50, 80), MakeRgba(40, 30, 56));
     Outline(p, Box{190, 215, 260, 175}, 2, MakeRgba(200, 230, 210));
-    DrawLabel(p, Box{160, 150, 320, 40}, "四人打ち卓 (MAT)", 26, MakeRgba(200, 235, 215));
+    DrawLabel(p, Box{4, 4, 200, 14}, "四人打ち卓 (MAT)", 12, MakeRgba(200, 235, 215), ALIGN_LEFT);
     return p;
   };
 }
@@ -488,16 +508,28 @@ std::vector<Row> BuildRows() {
     Window(p, Box{600, 0, 300, 377}, "メニュー 3・4・5");
     return p;
   });
-  add(47, "UPPERAY.png", 120, 30, Btn2("▲"));
-  add(48, "UPPERAYSN.png", 80, 20, Btn2("▲"));
-  add(49, "UNDERAY.png", 120, 30, Btn2("▼"));
-  add(50, "UNDERAYSN.png", 80, 20, Btn2("▼"));
+  // The spinner above a digit lowers it and the one below raises it: each
+  // shows the way it turns the digit.
+  add(47, "UPPERAY.png", 120, 30, Btn2("▼"));
+  add(48, "UPPERAYSN.png", 80, 20, Btn2("▼"));
+  add(49, "UNDERAY.png", 120, 30, Btn2("▲"));
+  add(50, "UNDERAYSN.png", 80, 20, Btn2("▲"));
   unused(51, "MONITORCKRBD.png");
   add(52, "MONITORCKR.png", 800, 250, Frame2());
   add(53, "SETUBTN.png", 266, 40, Btn2("接続・開始"));   // join page: connect; host page: open
   add(54, "save_btn.png", 122, 20, Btn2("セーブ"));
   add(55, "load_btn.png", 122, 20, Btn2("ロード"));
-  add(56, "SAVEE.png", 800, 600, Bg("セーブ"));
+  add(56, "SAVEE.png", 800, 600, [](const Row& r) {
+    // Each in-story slot: the date and time in black on a light band, the
+    // caption in white on a dark one.
+    Picture p = Background(r.id, r.w, r.h, "セーブ", r.file);
+    for (int slot = 0; slot < 8; ++slot) {
+      const int x = slot < 4 ? 0 : 400, y = 96 + 126 * (slot % 4);
+      FillBox(p, Box{x + 4, y + 2, 392, 64}, MakeRgba(240, 234, 218));
+      FillBox(p, Box{x + 4, y + 66, 392, 56}, MakeRgba(36, 40, 64));
+    }
+    return p;
+  });
   add(57, "CGMPLACE.png", 800, 600, Bg("ギャラリー"));
   add(58, "CGMPLATEBK.png", 170, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
@@ -525,9 +557,18 @@ std::vector<Row> BuildRows() {
       RowsEvery(200, 50, {"持ち物", "セーブ", "ロード", "タイトルへ"}, 200));
   unused(77, "勝敗表.png");
   unused(78, "PLFSET.png");
-  add(79, "NCONNECTBG.png", 800, 600, Bg("通信対戦"));
+  add(79, "NCONNECTBG.png", 800, 600, [](const Row& r) {
+    // The set-up pages draw only digits and spinners: the background names
+    // the two fields they belong to.
+    Picture p = Background(r.id, r.w, r.h, "通信対戦", r.file);
+    DrawLabel(p, Box{40, 40, 300, 26}, "ポート番号", 22, kWhite, ALIGN_LEFT, kShadow);
+    DrawLabel(p, Box{40, 250, 540, 26}, "相手のアドレス (参加するとき)", 22, kWhite, ALIGN_LEFT, kShadow);
+    return p;
+  });
   unused(83, "DOKUTUA.jpg");
-  add(84, "BUYSERI.png", 370, 150, WindowPic(""));
+  // The shop writes black on this panel and the shrine pure red: white is
+  // the fill that serves both best (red on white is 4:1).
+  add(84, "BUYSERI.png", 370, 150, TextPanelPic("", MakeRgba(255, 255, 255)));
   add(85, "OSINAG.png", 300, 60, PlatePic("よろず屋"));
   add(88, "SHOPMENU.png", 780, 560, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
@@ -544,8 +585,8 @@ std::vector<Row> BuildRows() {
     }
     return p;
   });
-  add(89, "BPHJ.png", 278, 90, WindowPic("所持金"));
-  add(91, "GSAVEPT.png", 400, 250, WindowPic("進行スロット"));
+  add(89, "BPHJ.png", 278, 90, TextPanelPic("所持金"));
+  add(91, "GSAVEPT.png", 400, 250, TextPanelPic("進行スロット"));
   add(93, "STAGENOS.png", 800, 1300,
       Banner({"STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4", "STAGE 5", "STAGE 6", "STAGE 7",
               "STAGE 8", "STAGE 9", "すずな編", "澪編", "", "ミズホ編", "ヤヨイ編"}, 100));
@@ -590,7 +631,12 @@ std::vector<Row> BuildRows() {
   add(116, "MPLASE.png", 150, 20, Gauge(false));
   unused(117, "MPLASECK.png");
   unused(118, "TKSKILLUSE.png");
-  add(119, "ステータス画面.png", 800, 600, Bg("持ち物"));
+  add(119, "ステータス画面.png", 800, 600, [](const Row& r) {
+    // The money is written in black at (30, 180).
+    Picture p = Background(r.id, r.w, r.h, "持ち物", r.file);
+    TextPanel(p, Box{20, 150, 300, 80}, "所持金");
+    return p;
+  });
   unused(120, "紗織楽.png");
   unused(121, "NANAMINA.png");
   unused(122, "SY2KZLAY.png");
