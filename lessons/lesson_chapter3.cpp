@@ -244,8 +244,7 @@ void RowsOf28() {
 // Picture pages with a branch; every other number of the set is a board or
 // result page, and the rest of the numbers draw nothing.
 bool IsPicturePage(LessonPageId p) {
-  if (p >= 13 && p <= 51) return p != 52;
-  if (p == 53 || (p >= 55 && p <= 60) || p == 62 || p == 63 || p == 64 || p == 65) return true;
+  if ((p >= 13 && p <= 51) || p == 53 || (p >= 55 && p <= 60) || (p >= 62 && p <= 65)) return true;
   if (p >= 67 && p <= 74) return true;
   if (p >= 77 && p <= 92) return true;
   if (p >= 106 && p <= 160) return true;

@@ -228,7 +228,8 @@ struct Cell {
 
 void Cells(std::span<const Cell> cells) {
   int slot = 0;
-  for (const Cell& c : cells) Caption(slot < LESSON_CAPTION_SLOTS - 1 ? slot++ : slot, c.text, c.x, c.y);
+  // A table has more cells than there are caption slots: the last slot takes the rest.
+  for (const Cell& c : cells) Caption(std::min(slot++, LESSON_CAPTION_SLOTS - 1), c.text, c.x, c.y);
 }
 
 constexpr Cell kTwoGames[] = {
