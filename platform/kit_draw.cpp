@@ -394,7 +394,10 @@ void KitDrawReset() {
   g_masks.clear();
   KitHandleTableInit(g_imageHandles, KIND_IMAGE);
   KitHandleTableInit(g_maskHandles, KIND_MASK);
-  std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+  // Until the kit first starts the back screen is still the zero pages the
+  // program was handed: clearing them would only make the kernel supply them.
+  if (g_draw.screenUsed) std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+  g_draw.screenUsed = true;
   g_draw.blendMode = BLEND_NONE;
   g_draw.blendParam = 255;
   SetClipRect(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);

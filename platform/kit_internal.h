@@ -101,6 +101,7 @@ int Utf8ToSjis(std::string_view utf8, std::string& sjis);
 //----------------------------------------------------------------------------
 struct KitDrawState {
   uint16_t screen[KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT];  // the back screen
+  bool screenUsed = false;                 // false until the kit first starts: nothing can have drawn
   int blendMode = BLEND_NONE;
   int blendParam = 255;
   int clipX1 = 0, clipY1 = 0, clipX2 = KIT_SCREEN_WIDTH, clipY2 = KIT_SCREEN_HEIGHT;
