@@ -171,7 +171,6 @@ void InitExtrasScreen() {
   SetDefaultFontSize(18);
 
   ClearDrawTarget(nullptr);
-  FrameInput.hoveredButton = 0;
   ExtrasSection = 0;
   ExtrasEditGroup = 0;
 }

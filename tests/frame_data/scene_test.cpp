@@ -192,6 +192,52 @@ TEST_F(DataSceneTest, ExtrasPageFontAndScreenModeButtons) {
   EXPECT_EQ(GameSettings.fullScreen, 0);
 }
 
+// "おまけ" on the title lies over the settings page's font button and its
+// id over a BGM level cell: the click that opens the page, held on through
+// it, changes no setting there.
+TEST_F(DataSceneTest, TheClickThatOpensTheSettingsChangesNothingThere) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  const GameSettingsRecord before = GameSettings;
+  Move(700, 380);
+  frame();
+  frame();
+  input_.mouseButtons = MOUSE_LEFT;
+  Input();
+  frame();  // the pump that brings the press in
+  frame();
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  for (int i = 0; i < 8; ++i) frame();
+  input_.mouseButtons = 0;
+  Input();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(GameSettings.bgmLevel, before.bgmLevel);
+  EXPECT_EQ(GameSettings.seLevel, before.seLevel);
+  EXPECT_EQ(GameSettings.fullScreen, before.fullScreen);
+  EXPECT_EQ(MenuPageId, MENU_EXTRAS);
+}
+
+// With the pointer resting on a level cell, the arrows still move the group
+// cursor, nothing stays lit, and Return edits the group the keys chose.
+TEST_F(DataSceneTest, SettingsArrowsLeadWhileThePointerRestsOnACell) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(600, 365, frame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  Move(60, 165);  // BGM level 1
+  frame();
+  frame();
+  ASSERT_NE(FrameInput.hoveredButton, 0);
+  Tap(KEY_DOWN, frame);
+  Tap(KEY_DOWN, frame);
+  frame();
+  EXPECT_EQ(ExtrasSection, 4);
+  EXPECT_EQ(FrameInput.hoveredButton, 0);
+  Tap(KEY_RETURN, frame);
+  EXPECT_EQ(ExtrasEditGroup, 3);
+  EXPECT_EQ(GameSettings.bgmLevel, 3);
+}
+
 TEST_F(DataSceneTest, ExtrasPageKeyboardGroupsAndEditing) {
   Start();
   auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
