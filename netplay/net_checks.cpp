@@ -185,7 +185,9 @@ bool MediumInRange(const int32_t* v) {
              InRange(SMALL, v[35]) && InRange(SMALL, v[36]) && InRange(FU, v[37]) && InRange(BOOL, v[38]) &&
              InRange(TILE_OR_0, v[39]) && InRange(SEAT, v[40]) && InRange(SEAT_OR_0, v[41]);
     case 22:  // draw result
-      return AllOf(v, 1, 31, ROW_TILE) && InRange(BOOL, v[32]) && InRange(BOOL, v[33]) && AllOf(v, 34, 41, ZERO);
+      // Four seats add the tenpai flags of network seats 3 and 4.
+      return AllOf(v, 1, 31, ROW_TILE) && AllOf(v, 32, NetFourSeatFlag ? 35 : 33, BOOL) &&
+             AllOf(v, NetFourSeatFlag ? 36 : 34, 41, ZERO);
     case NET_OWN_HAND:
       return AllOf(v, 1, 13, TILE_OR_0) && AllOf(v, 14, 41, ZERO);
     case NET_START_HAND_SWAP:

@@ -154,3 +154,9 @@ void ResetFourSeatNetMatch();
 // discard after the call; a win sets the engine's win flag. A chi, pon or
 // kan already carried out for this discard changes nothing.
 void ExecuteFourSeatClaim();
+
+// Client: the host's exhaustive-draw result (values in NetMediumBuffer):
+// the rows of network seats 1 and 2 as sent, the rows of seats 3 and 4 from
+// this side's exact copies of their hands, the four tenpai flags (values 32
+// to 35 for network seats 1 to 4), each placed by the seat rotation.
+void ApplyFourSeatDrawResult();

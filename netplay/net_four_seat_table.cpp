@@ -12,6 +12,7 @@
 #include "netplay/net_four_seat.h"
 #include "netplay/netplay_state.h"
 #include "rules/call_options.h"
+#include "rules/game/exhaustive_draw.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
 #include "rules/wall_draws.h"
@@ -85,4 +86,21 @@ void ExecuteFourSeatClaim() {
       break;
   }
   c.claimExecuted = 1;
+}
+
+void ApplyFourSeatDrawResult() {
+  ExhaustiveDrawResult& d = gExhaustiveDraw;
+  const int32_t* v = NetMediumBuffer;
+  const int32_t first = NetTableSeatOf(1), second = NetTableSeatOf(2);
+  if (first == 0 || second == 0) return;
+  d.rows[first].fill(0);
+  d.rows[second].fill(0);
+  for (int k = 0; k <= 15; ++k) d.rows[first][k] = v[1 + k];
+  for (int k = 0; k <= 14; ++k) d.rows[second][k] = v[17 + k];
+  for (int32_t seat = 3; seat <= 4; ++seat) {
+    d.rows[NetTableSeatOf(seat)].fill(0);
+    CollectRevealedHandFourSeat(NetTableSeatOf(seat));
+  }
+  for (int32_t seat = 1; seat <= 4; ++seat) d.tenpai[NetTableSeatOf(seat)] = v[31 + seat] == 1 ? 1 : 0;
+  NetFourSeatTurn.drawFlag = 1;
 }

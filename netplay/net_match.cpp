@@ -589,15 +589,21 @@ void HandleNetMediumMessage(int32_t kind) {
 // The host's result as this side sees it: the host's seat 1 is seat 2 here.
 void ApplyNetWinResult() {
   const int32_t* v = NetMediumBuffer;
-  const int32_t winner = v[40] == 1 ? 2 : 1;
-  const int32_t discarder = v[41] == 1 ? 2 : (v[41] == 2 ? 1 : 0);
+  // The result names network seats; this side's table seats follow.
+  const int32_t winner = NetFourSeatFlag ? NetTableSeatOf(v[40]) : v[40] == 1 ? 2 : 1;
+  const int32_t discarder = NetFourSeatFlag ? NetTableSeatOf(v[41]) : v[41] == 1 ? 2 : (v[41] == 2 ? 1 : 0);
   gWinnerSeat.Broadcast(winner);
   gTsumoFlag.Broadcast(v[38] == 1 ? 1 : 0);
   BroadcastCurrentTile(v[39]);
   SetRoundResultDiscarder(discarder);
   PlayWinCutIn(winner, v[38] == 1 ? 1 : 0);
-  NetTwoSeat.winFlag = 1;
-  gHandEndFlags.twoSeatHandWon = 1;
+  if (NetFourSeatFlag) {
+    NetFourSeatTurn.winFlag = 1;
+    gHandEndFlags.fourSeatHandWon = 1;
+  } else {
+    NetTwoSeat.winFlag = 1;
+    gHandEndFlags.twoSeatHandWon = 1;
+  }
   for (int k = 0; k < RESULT_HAND_ENTRIES; ++k) gRoundResult.winningHand[static_cast<size_t>(k)] = PlainCode(v[1 + k]);
   YakuListValue list{};
   for (int k = 0; k < 10; ++k) list[static_cast<size_t>(k)] = v[21 + k];
@@ -617,6 +623,12 @@ void ApplyNetWinResult() {
 }
 
 void ApplyNetDrawResult() {
+  if (NetFourSeatFlag) {
+    ApplyFourSeatDrawResult();
+    NetMatchState = NET_MATCH_EXHAUSTED;
+    TraceNetTable("draw");
+    return;
+  }
   ExhaustiveDrawResult& d = gExhaustiveDraw;
   d.rows[1].fill(0);
   d.rows[2].fill(0);

@@ -11,6 +11,10 @@
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "netplay/net_four_seat.h"
+#include "netplay/net_match.h"
+#include "rules/game/exhaustive_draw.h"
+#include "rules/yaku.h"
+#include "match/round_result.h"
 #include "netplay/netplay_state.h"
 #include "rules/call_options.h"
 #include "rules/wall_draws.h"
@@ -93,6 +97,50 @@ TEST_F(NetClaimTableTest, APonLandsOnTheClaimantsTableSeatAndOnlyTheClaimantTurn
     ExecuteFourSeatClaim();
     EXPECT_EQ(Melds(c.claimantTable), 1) << c.name;
   }
+}
+
+TEST_F(NetClaimTableTest, TheHostsResultsLandOnTheTableSeatsOfTheSeatsTheyName) {
+  SetUpFourSeatMatch(7, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  StepFourSeat();
+  NetFourSeatFlag = 1;
+  NetRole = 3;  // network seats 1, 2, 3, 4 sit at table seats 3, 4, 1, 2
+
+  // The exhaustive draw: rows of network seats 1 and 2 as sent, the others
+  // from this side's hands; tenpai of network seats 1..4 in values 32..35.
+  std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+  NetMediumBuffer[0] = 22;
+  for (int k = 0; k <= 15; ++k) NetMediumBuffer[1 + k] = 1 + k % 9;
+  for (int k = 0; k <= 14; ++k) NetMediumBuffer[17 + k] = 21 + k % 9;
+  NetMediumBuffer[32] = 1;
+  NetMediumBuffer[34] = 1;
+  HandleNetMediumMessage(22);
+  const ExhaustiveDrawResult& d = gExhaustiveDraw;
+  EXPECT_EQ(d.rows[3][0], 1);
+  EXPECT_EQ(d.rows[3][15], 7);
+  EXPECT_EQ(d.rows[4][0], 21);
+  EXPECT_EQ(d.rows[4][14], 26);
+  EXPECT_EQ(d.rows[1][0], gSeatHands.fourSeat[1][0]);
+  EXPECT_EQ(d.rows[2][0], gSeatHands.fourSeat[2][0]);
+  EXPECT_EQ((std::vector<int>{d.tenpai[1], d.tenpai[2], d.tenpai[3], d.tenpai[4]}), (std::vector<int>{1, 0, 1, 0}));
+  EXPECT_EQ(NetMatchState, NET_MATCH_EXHAUSTED);
+  EXPECT_EQ(NetFourSeatTurn.drawFlag, 1);
+
+  // A ron of network seat 4 on network seat 2's discard.
+  std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+  NetMediumBuffer[0] = 21;
+  for (int k = 0; k < 14; ++k) NetMediumBuffer[1 + k] = gSeatHands.fourSeat[2][k % 13];
+  NetMediumBuffer[31] = 8000;
+  NetMediumBuffer[39] = 5;
+  NetMediumBuffer[40] = 4;
+  NetMediumBuffer[41] = 2;
+  HandleNetMediumMessage(21);
+  EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 2);
+  EXPECT_EQ(gRoundResult.discarderSeat, 4);
+  EXPECT_EQ(NetFourSeatTurn.winFlag, 1);
+  EXPECT_EQ(gHandEndFlags.fourSeatHandWon, 1);
+  EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  NetFourSeatFlag = 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
@@ -544,6 +545,20 @@ TEST_F(FourSeatPeers, AFourSeatMatchSaysItCannotBePlayedYetAndEndsAtTheTitle) {
     }
     EXPECT_EQ(notices, 3) << seat;  // the close notice, three times
   }
+}
+
+TEST(FourSeatChecks, TheDrawResultCarriesTheTenpaiOfSeatsThreeAndFourOnlyInAFourSeatMatch) {
+  int32_t v[NET_MEDIUM_COUNT] = {};
+  v[0] = 22;
+  v[34] = 1;
+  v[35] = 1;
+  NetFourSeatFlag = 1;
+  EXPECT_TRUE(NetValuesInRange(NET_CLASS_MEDIUM, v));
+  v[36] = 1;
+  EXPECT_FALSE(NetValuesInRange(NET_CLASS_MEDIUM, v));
+  v[36] = 0;
+  NetFourSeatFlag = 0;
+  EXPECT_FALSE(NetValuesInRange(NET_CLASS_MEDIUM, v));
 }
 
 TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) {
