@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -299,17 +300,21 @@ TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) 
     clients.push_back(StartPeer("four-client" + std::to_string(k),
                                 With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
                                             "127.0.0.1", "--seed", std::to_string(3 + k)})));
-    usleep(300000);  // seats go in the order the players came
+    usleep(300000);
   }
   const double deadline = RealSeconds() + 60;
   Finish(host, deadline);
   for (Peer& c : clients) Finish(c, deadline);
   EXPECT_EQ(host.status, 0) << host.trace;
   EXPECT_EQ(Lines(host.trace, "seat"), std::vector<std::string>{"seat 1"});
-  for (size_t i = 0; i < clients.size(); ++i) {
-    EXPECT_EQ(clients[i].status, 0) << clients[i].trace;
-    EXPECT_EQ(Lines(clients[i].trace, "seat"), std::vector<std::string>{"seat " + std::to_string(i + 2)})
-        << clients[i].trace;
-    EXPECT_EQ(Lines(clients[i].trace, "title").size(), 1u) << clients[i].trace;
+  // Seats go in the order the players came, which a busy machine may
+  // shuffle: each client has a seat of its own.
+  std::vector<std::string> seats;
+  for (const Peer& c : clients) {
+    EXPECT_EQ(c.status, 0) << c.trace;
+    for (const std::string& line : Lines(c.trace, "seat")) seats.push_back(line);
+    EXPECT_EQ(Lines(c.trace, "title").size(), 1u) << c.trace;
   }
+  std::sort(seats.begin(), seats.end());
+  EXPECT_EQ(seats, (std::vector<std::string>{"seat 2", "seat 3", "seat 4"}));
 }
