@@ -291,7 +291,9 @@ TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
 
 TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) {
   const int port = HarnessPort(2);
-  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "50",
+  // At the real pace: the host's three-second notice must not end the link
+  // before a client has taken its deal.
+  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "1",
                                          "--limit-seconds", "60"};
   Peer host = StartPeer("four-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--seed", "3"}));
   WaitUntilAccepting(host);
