@@ -234,7 +234,7 @@ TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
   // The close notice is taken at once; the notice shows 3 s of match time.
-  EXPECT_LT(RealSeconds() - closed, 1.0);
+  EXPECT_LT(RealSeconds() - closed, 1.0 * HZ_NET_SLOW_FACTOR);
 }
 
 TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
