@@ -162,6 +162,7 @@ void DrawNotice() {
   switch (NetConnection.notice) {
     case NET_NOTICE_PORT_IN_USE: text = "このポートは使えません。別の番号にしてください"; break;
     case NET_NOTICE_NO_HOST: text = "ホストにつながりませんでした"; break;
+    case NET_NOTICE_BAD_PORT: text = "ポート番号は1から65535までにしてください"; break;
     default: break;
   }
   if (text) DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
@@ -231,7 +232,9 @@ void RunNetJoinPage() {
     if (id == 39) {
       const int32_t port = AddressPort();
       const Ipv4Address host = AddressFromDigits();
-      if (PortUsable(port)) {
+      if (!PortUsable(port)) {
+        NetConnection.notice = NET_NOTICE_BAD_PORT;
+      } else {
         const int32_t tcp = ConnectTcp(host, port);
         if (tcp < 0) {
           WriteLog("network: could not reach the host on port %d", static_cast<int>(port));
@@ -279,6 +282,7 @@ void RunNetHostPage() {
     if (id == 18) {
       const int32_t port = AddressPort();
       if (!PortUsable(port)) {
+        NetConnection.notice = NET_NOTICE_BAD_PORT;
       } else if (StartTcpListening(port) != 0 || !OpenMatchSocket(port)) {
         CancelNetMeeting();
         NetConnection.notice = NET_NOTICE_PORT_IN_USE;

@@ -95,6 +95,7 @@ enum NetNoticeValue : int32_t {
   NET_NOTICE_NONE = 0,
   NET_NOTICE_PORT_IN_USE = 1,
   NET_NOTICE_NO_HOST = 2,
+  NET_NOTICE_BAD_PORT = 3,
 };
 
 struct NetConnectionRecord {

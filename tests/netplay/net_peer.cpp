@@ -6,6 +6,7 @@
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
 //            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
+//            [--window]
 //
 // Exit status: 0 back at the title after the match, 2 the time limit, 3 the
 // start-up failed, 4 the meeting failed.
@@ -43,6 +44,7 @@ struct Options {
   int resendLimit = 0;
   bool fromTitle = false;
   int seats = 2;
+  bool window = false;
 };
 
 FILE* gTrace = nullptr;
@@ -82,10 +84,11 @@ void SetHostDigits(const Options& o) {
 
 Options Parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc || (i < argc && std::strcmp(argv[i], "--from-title") == 0); ++i) {
+  for (int i = 1; i < argc; ++i) {
+    if (i + 1 >= argc && std::strcmp(argv[i], "--from-title") != 0 && std::strcmp(argv[i], "--window") != 0) break;
     const std::string k = argv[i];
-    if (k == "--from-title") {
-      o.fromTitle = true;
+    if (k == "--from-title" || k == "--window") {
+      (k == "--window" ? o.window : o.fromTitle) = true;
       continue;
     }
     const char* v = argv[++i];
@@ -129,11 +132,18 @@ bool ReachSetupFromTitle(const Options& o, double deadline) {
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   if (!o.trace.empty()) gTrace = std::fopen(o.trace.c_str(), "w");
-  SetHeadlessMode(1);
+  SetHeadlessMode(o.window ? 0 : 1);
   if (!o.folder.empty()) SetGameFolder(o.folder.c_str());
   InstallMatchHooks();
   InstallNetMatchHandlers();
   if (StartUpGame() != 0) return 3;
+  if (o.window) {
+    // The whole game in a window on its own loopback address, for a person
+    // to play against a headless peer.
+    SetNetBindAddress(o.bind.c_str());
+    RunMainLoop();
+    return ShutDownGame();
+  }
   SeedKitRandom(o.seed);
   SeedGameRandom(o.seed);
   // The meeting runs at the pace of real time, so a slow start of the other

@@ -295,6 +295,7 @@ TEST_F(NetSetupTest, UnusablePortLeavesBothPagesAsTheyWere) {
     EXPECT_EQ(NetSetupPage, page);
     EXPECT_EQ(NetConnection.accepting, 0);
     EXPECT_LT(NetConnection.udpSocket, 0);
+    EXPECT_EQ(NetConnection.notice, NET_NOTICE_BAD_PORT);
   }
 }
 
