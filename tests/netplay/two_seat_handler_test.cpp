@@ -1,0 +1,192 @@
+// The two-seat engine against a scripted far side: the call options'
+// encoder and decoder, and the peer's moves applied to this side's copy of
+// the table on a wall laid out in code order.
+#include <string>
+#include <vector>
+
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "netplay/net_match.h"
+#include "netplay/net_transport.h"
+#include "rules/call_options.h"
+#include "rules/match_state.h"
+#include "rules/net_fields.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+#include "tests/netplay/net_fixture.h"
+
+namespace {
+
+// Slots 0..12 the host's hand, 13..25 the client's, then the draws:
+// 1111 2222 3333 4 | 444 5555 6666 77 | 77 8888 9999 11...
+std::vector<TileCode> CodeOrderWall() {
+  std::vector<TileCode> wall;
+  for (TileCode code = 1; code <= 43; ++code)
+    if (IsPlainTile(code))
+      for (int k = 0; k < 4; ++k) wall.push_back(code);
+  return wall;
+}
+
+class NetHandlerTest : public NetTest {
+ protected:
+  void StartHand(int32_t role) {
+    NetRole = role;
+    InstallMatchHooks();
+    InstallNetMatchHandlers();
+    NetTwoSeat = NetTwoSeatRecord{};
+    NetMatchFlags = NetMatchFlagsRecord{};
+    NetAutoplay.on = 1;
+    const std::vector<TileCode> wall = CodeOrderWall();
+    for (int slot = 0; slot < WALL_TILES; ++slot) {
+      NetDealWall[slot] = wall[static_cast<size_t>(slot)];
+      BroadcastWallTile(wall[static_cast<size_t>(slot)], slot);
+    }
+    for (int32_t seat = 1; seat <= 2; ++seat) BroadcastSeatScore(24000, seat);
+    NetMatchState = NET_MATCH_HAND_START;
+    RunNetMatchScene();
+    ASSERT_EQ(NetMatchState, NET_MATCH_INTRO);
+    NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
+  }
+  void Peer(std::vector<int32_t> v) {
+    v.resize(7, 0);
+    for (int i = 0; i < 7; ++i) gParsedFields.shortValues[static_cast<size_t>(i)] = v[static_cast<size_t>(i)];
+    HandleTwoSeatShortMessage();
+  }
+  std::vector<TileCode> Hand(int32_t seat) {
+    std::vector<TileCode> h;
+    for (int i = 0; i <= GetLastConcealedIndex(seat); ++i) h.push_back(PlainCode(gSeatHands.twoSeat[seat][i]));
+    return h;
+  }
+  std::vector<TileCode> River(int32_t seat) {
+    std::vector<TileCode> r;
+    for (int k = 1; k <= gTableRivers.twoSeatCount[seat]; ++k) r.push_back(gTableRivers.twoSeat[seat][k]);
+    return r;
+  }
+};
+
+}  // namespace
+
+TEST_F(NetHandlerTest, CallOptionsEncodeAndDecodeOverEveryFlagSet) {
+  // chi, pon, kan, win -> the value sent; the decoder's flags are the value's
+  // row of the table (13 decodes to pon and kan).
+  struct Row { bool chi, pon, kan, win; int32_t value; bool dChi, dPon, dKan, dWin; };
+  const std::vector<Row> rows = {
+      {false, false, false, false, 61, true, true, true, true},  // nothing set: the last value again
+      {true, false, false, false, 11, true, false, false, false},
+      {false, true, false, false, 12, false, true, false, false},
+      {false, false, true, false, 13, false, true, true, false},
+      {false, false, false, true, 14, false, false, false, true},
+      {true, true, false, false, 21, true, true, false, false},
+      {true, false, true, false, 13, false, true, true, false},
+      {true, false, false, true, 31, true, false, false, true},
+      {false, true, true, false, 13, false, true, true, false},
+      {false, true, false, true, 41, false, true, false, true},
+      {false, false, true, true, 14, false, false, false, true},
+      {true, true, true, false, 26, true, true, true, false},
+      {true, true, false, true, 51, true, true, false, true},
+      {true, false, true, true, 31, true, false, false, true},
+      {false, true, true, true, 41, false, true, false, true},
+      {true, true, true, true, 61, true, true, true, true},
+  };
+  NetTwoSeat.lastOptions = 61;
+  for (const Row& r : rows) {
+    CallFlags f{};
+    f.chi[2] = r.chi;
+    f.pon[2] = r.pon;
+    f.kan[2] = r.kan;
+    f.ron[2] = r.win;
+    gCallOptions.Broadcast(f);
+    const int32_t v = EncodeNetCallOptions(2);
+    EXPECT_EQ(v, r.value) << r.chi << r.pon << r.kan << r.win;
+    gCallOptions.Broadcast(CallFlags{});
+    gCallOptions.Own(CallOptionsCopy::TWO_SEAT_CLAIMS).chi[1] = 1;  // a stale flag the decoder clears
+    DecodeTwoSeatCallOptions(v);
+    const CallFlags& d = gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS);
+    EXPECT_EQ(d.chi[1] != 0, r.dChi) << v;
+    EXPECT_EQ(d.pon[1] != 0, r.dPon) << v;
+    EXPECT_EQ(d.kan[1] != 0, r.dKan) << v;
+    EXPECT_EQ(d.ron[1] != 0, r.dWin) << v;
+  }
+}
+
+TEST_F(NetHandlerTest, TheHostsDiscardNamesItsDrawnTileAndPassesTheTurn) {
+  StartHand(2);
+  EXPECT_EQ(Hand(2), (std::vector<TileCode>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4}));
+  // The host drew the wall's 7 (slot 26) and let a 1 go.
+  Peer({NET_TWO_HOST_DISCARD, 1, 2, 1, 7});
+  EXPECT_EQ(Hand(2), (std::vector<TileCode>{1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 7}));
+  EXPECT_EQ(River(2), std::vector<TileCode>{1});
+  EXPECT_EQ(GetReadPosition(), 27);
+  EXPECT_EQ(NetTwoSeat.seatToMove, 2);
+  EXPECT_EQ(gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN), TURN_DRAW_NEXT);
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+}
+
+TEST_F(NetHandlerTest, TheClientsDiscardKeepsItsHandExactWithAndWithoutRiichi) {
+  struct Case { const char* name; TileCode tile; int32_t riichi; std::vector<TileCode> hand; int32_t score; };
+  const std::vector<Case> cases = {
+      // The client drew the wall's 7 (slot 27) and discarded it: the hand stands.
+      {"drawn tile", 7, 0, {4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7}, 24000},
+      // It kept the 7 and let a 4 go, declaring riichi with it.
+      {"riichi", 4, 1, {4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7}, 23000},
+  };
+  for (const Case& c : cases) {
+    StartNetLink();
+    StartHand(1);
+    RunTwoSeatNetFrame();  // the host draws
+    RunTwoSeatNetFrame();  // and discards, to the far side
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2) << c.name;
+    Peer({NET_TWO_DISCARD, c.tile, 3, 7, c.riichi});
+    EXPECT_EQ(Hand(2), c.hand) << c.name;
+    EXPECT_EQ(River(2), std::vector<TileCode>{c.tile}) << c.name;
+    EXPECT_EQ(gTwoSeatHand.riichi[2], c.riichi) << c.name;
+    EXPECT_EQ(gScores.Read(ScoresCopy::SCORE_DIGITS)[2], c.score) << c.name;
+    EXPECT_EQ(GetReadPosition(), 28) << c.name;
+    EXPECT_EQ(NetTwoSeat.seatToMove, 1) << c.name;
+  }
+}
+
+TEST_F(NetHandlerTest, APassKeepsTheSeatToMoveAndAForeignDiscardEndsTheLink) {
+  StartHand(1);
+  RunTwoSeatNetFrame();
+  RunTwoSeatNetFrame();
+  ASSERT_EQ(NetTwoSeat.seatToMove, 2);
+  Peer({NET_TWO_CALL_RESPONSE, NET_CALL_PASS});
+  EXPECT_EQ(NetTwoSeat.seatToMove, 2);
+  EXPECT_EQ(NetTwoSeat.peerWallDrawPending, 1);  // the client draws next
+
+  // A 43 the client never held nor drew: refused whole.
+  Peer({NET_TWO_DISCARD, 43, 3, 7, 0});
+  EXPECT_TRUE(River(2).empty());
+  EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL);
+}
+
+TEST_F(NetHandlerTest, TheExchangeAndTheStateMessageRebuildThePeersHandAndTheWall) {
+  StartHand(1);
+  // The client exchanged its slots 0 and 12: deal slots 105 and 117.
+  for (int i = 0; i < 42; ++i) NetMediumBuffer[i] = 0;
+  NetMediumBuffer[0] = NET_START_HAND_SWAP;
+  NetMediumBuffer[1] = 1;
+  NetMediumBuffer[13] = 1;
+  HandleNetMediumMessage(NET_START_HAND_SWAP);
+  EXPECT_EQ(NetMatchFlags.redeal, 1);
+  EXPECT_EQ(gSeatHands.twoSeat[2][0], NetDealWall[105]);
+  EXPECT_EQ(gSeatHands.twoSeat[2][12], NetDealWall[117]);
+  EXPECT_EQ(gSeatHands.twoSeat[2][1], NetDealWall[14]);  // kept
+
+  // The state message: the sender's hand, ours, the rebuilt wall from 27 on;
+  // slot 26 is the one tile the others leave over.
+  std::vector<TileCode> wall = CodeOrderWall();
+  std::swap(wall[26], wall[100]);  // a 7 and a 28 trade places
+  gParsedFields.deal[0] = NET_STATE_MESSAGE;
+  for (int k = 0; k < 13; ++k) {
+    gParsedFields.deal[static_cast<size_t>(1 + k)] = wall[static_cast<size_t>(13 + k)];
+    gParsedFields.deal[static_cast<size_t>(14 + k)] = wall[static_cast<size_t>(k)];
+  }
+  for (int slot = 27; slot < WALL_TILES; ++slot) gParsedFields.deal[static_cast<size_t>(slot)] = wall[static_cast<size_t>(slot)];
+  ApplyNetStateMessage();
+  EXPECT_EQ(gWall.Read(WallCopy::ROUND_RECORD)[26], 28);
+  EXPECT_EQ(gWall.Read(WallCopy::ROUND_RECORD)[100], 7);
+  EXPECT_EQ(gSeatHands.twoSeat[1][0], 1);
+  EXPECT_EQ(gSeatHands.twoSeat[2][0], 4);
+}
