@@ -86,6 +86,23 @@ void MoveKeyCursor() {
   in.hoveredButton = k;
 }
 
+void MoveTurnCursor(int32_t bound) {
+  FrameInputState& in = FrameInput;
+  in.buttonCount = bound;
+  const int32_t step = in.event == INPUT_DOWN ? 1 : in.event == INPUT_UP ? -1 : 0;
+  if (step == 0) return;
+  WaitMilliseconds(300);
+  int32_t k = StepToDrawnButton(in.hoveredButton, step, 3, bound);
+  if (k == 0) {
+    k = in.hoveredButton + step;
+    if (k > bound) k = 0;
+    if (k < 0) k = bound;
+  }
+  KeysTakeCursor();
+  in.keyCursor = k;
+  in.hoveredButton = k;
+}
+
 void KeysTakeCursor() {
   FrameInputState& in = FrameInput;
   in.keysHoldCursor = 1;

@@ -29,6 +29,12 @@ void MoveKeyCursor();
 // of them was drawn. From outside the ring the first step lands on its end.
 int32_t StepToDrawnButton(int32_t from, int32_t step, int32_t first, int32_t last);
 
+// The tables' keyboard step (hands, turn and claim menus) over the ids up to
+// `bound`: down/up move from the hovered id to the next drawn one with the
+// game's 300 ms step, and the keys hold the cursor; with no key nothing
+// changes. A table that drew none of them keeps the plain wrap over 0..bound.
+void MoveTurnCursor(int32_t bound);
+
 // An arrow key lit the cursor: a pointer resting on a button does not take
 // it back until it moves.
 void KeysTakeCursor();

@@ -84,24 +84,6 @@ bool SlotInHand(int k, int32_t melds) { return k <= 12 - 3 * melds; }
 
 void Shown(int32_t id) { gShownButtons[id] = 1; }
 
-// Keyboard up and down over 0..bound, with the game's 300 ms step.
-void MoveCursor(int32_t bound) {
-  FrameInput.buttonCount = bound;
-  int32_t k = FrameInput.keyCursor;
-  if (FrameInput.event == INPUT_DOWN) {
-    k = FrameInput.hoveredButton + 1;
-  } else if (FrameInput.event == INPUT_UP) {
-    k = FrameInput.hoveredButton - 1;
-  } else {
-    return;
-  }
-  WaitMilliseconds(300);
-  if (k > bound) k = 0;
-  if (k < 0) k = bound;
-  FrameInput.keyCursor = k;
-  FrameInput.hoveredButton = k;
-}
-
 // The exhaustive draw's view of the hands: every revealed row, and the four
 // seats' tenpai judged afresh on their final hands (a flag left from an
 // earlier turn would make a seat that has since broken its hand collect).
@@ -283,7 +265,7 @@ void DiscardAfterCallFourSeat() {
   if (!IsSeat(seat)) return;
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  MoveCursor(16);
+  MoveTurnCursor(16);
   if (seat == 1) {
     DrawFourSeatHandButtons();
   } else {

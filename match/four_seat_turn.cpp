@@ -36,24 +36,6 @@ uint8_t Option(int32_t id) { return gFourSeat.options[id]; }
 bool TurnComputer(int32_t seat) { return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_OWN_TURN)[seat] != 0; }
 bool InRiichi(int32_t seat) { return gTwoSeatHand.riichi[seat] != 0; }
 
-// Keyboard up and down over 0..bound, with the game's 300 ms step.
-void MoveCursor(int32_t bound) {
-  FrameInput.buttonCount = bound;
-  int32_t k = 0;
-  if (FrameInput.event == INPUT_DOWN) {
-    k = FrameInput.hoveredButton + 1;
-  } else if (FrameInput.event == INPUT_UP) {
-    k = FrameInput.hoveredButton - 1;
-  } else {
-    return;
-  }
-  WaitMilliseconds(300);
-  if (k > bound) k = 0;
-  if (k < 0) k = bound;
-  FrameInput.keyCursor = k;
-  FrameInput.hoveredButton = k;
-}
-
 struct MenuButton {
   int32_t id;
   int32_t image;
@@ -166,7 +148,7 @@ void DecrementNoExchangeFourSeat(int32_t seat) {
 void RunSeatTurnFourSeat() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  MoveCursor(27);
+  MoveTurnCursor(27);
   DrawFourSeatHandButtons();
   if (FrameInput.event == INPUT_RIGHT_CLICK) {
     FrameInput.event = INPUT_NONE;
@@ -256,7 +238,7 @@ int32_t RunSideSeatTurnFourSeat(int32_t seat) {
   if (seat < 2 || seat > 4) return 0;
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  MoveCursor(21);
+  MoveTurnCursor(21);
   DrawSideSeatHandButtons(seat);
   if (FrameInput.event == INPUT_RIGHT_CLICK) {
     FrameInput.event = INPUT_CONFIRM;

@@ -31,7 +31,6 @@ void SetSeatRiichi(int32_t seat, uint8_t flag);
 // The tsumo of a seat: flags, winner, winning hand, yaku, cut-in, hand won.
 void DeclareTsumoTwoSeat(int32_t seat);
 // Keyboard up and down over 0..bound, with the game's 300 ms step.
-void MoveTurnCursor(int32_t bound);
 
 // --- Claim menus (two_seat_claims.cpp) -----------------------------------------
 void RunClaimMenuSeat1TwoSeat();

@@ -103,23 +103,6 @@ void DiscardSeatOne() {
 
 }  // namespace
 
-// Keyboard up and down over 0..bound, with the game's 300 ms step.
-void MoveTurnCursor(int32_t bound) {
-  FrameInput.buttonCount = bound;
-  const int32_t step = FrameInput.event == INPUT_DOWN ? 1 : FrameInput.event == INPUT_UP ? -1 : 0;
-  if (step == 0) return;
-  WaitMilliseconds(300);
-  int32_t k = StepToDrawnButton(FrameInput.hoveredButton, step, 3, bound);
-  if (k == 0) {
-    k = FrameInput.hoveredButton + step;
-    if (k > bound) k = 0;
-    if (k < 0) k = bound;
-  }
-  KeysTakeCursor();
-  FrameInput.keyCursor = k;
-  FrameInput.hoveredButton = k;
-}
-
 // ---------------------------------------------------------------------------
 // 1. Options and riichi state
 // ---------------------------------------------------------------------------
