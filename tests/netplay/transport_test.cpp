@@ -433,7 +433,11 @@ TEST_F(NetStreamTest, TwentyThousandHostileDatagramsChangeNothingAndGrowNoMemory
     }
     for (int i = 0; i < 10; ++i) ReceiveNetMessage();
   }
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizer's allocator keeps freed blocks in quarantine: the figure
+  // means something only without it.
   EXPECT_LT(ResidentKb() - before, 1024);
+#endif
   EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(NetStreams[0].expected, 1);
   EXPECT_LE(NetLink.maxDatagramsRead, NET_DATAGRAMS_PER_SERVICE);
