@@ -84,17 +84,17 @@ bool SlotInHand(int k, int32_t melds) { return k <= 12 - 3 * melds; }
 
 void Shown(int32_t id) { gShownButtons[id] = 1; }
 
+}  // namespace
+
 // The exhaustive draw's view of the hands: every revealed row, and the four
 // seats' tenpai judged afresh on their final hands (a flag left from an
 // earlier turn would make a seat that has since broken its hand collect).
-void PrepareExhaustedHand() {
+void PrepareExhaustedHandFourSeat() {
   for (int32_t seat = 1; seat <= 4; ++seat) CollectRevealedHandFourSeat(seat);
   gHandAnalysis.tenpai.fill(0);
   for (int32_t seat = 1; seat <= 4; ++seat) CheckTenpai(seat, 3);
   for (int32_t seat = 1; seat <= 4; ++seat) SetDrawTenpaiFlag(seat, gHandAnalysis.tenpai[seat]);
 }
-
-}  // namespace
 
 void CollectRevealedHandFourSeat(int32_t seat) {
   if (!IsSeat(seat)) return;
@@ -226,7 +226,7 @@ void RunFourSeatHandFrame() {
   if (gHandEndFlags.fourSeatHandWon) MatchSubState = MATCH_HAND_WON;
   // After the won test: a hand both won and exhausted in one frame is a draw.
   if (gHandEndFlags.fourSeatWallExhausted) {
-    PrepareExhaustedHand();
+    PrepareExhaustedHandFourSeat();
     MatchSubState = MATCH_EXHAUSTED;
   }
   DrawMouseCursor();

@@ -94,6 +94,8 @@ void OfferDiscardFourSeat(int32_t discarder);
 void DrawFourSeatHandButtons();
 void DrawSideSeatHandButtons(int32_t seat);
 void CollectRevealedHandFourSeat(int32_t seat);
+// Every revealed row and the four seats' tenpai for the exhaustive draw.
+void PrepareExhaustedHandFourSeat();
 // Points the rules engine's four-seat hooks at this module.
 void InstallFourSeatHooks();
 // Start-of-run values of gFourSeat (tests, a fresh run).

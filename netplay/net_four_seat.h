@@ -160,3 +160,8 @@ void ExecuteFourSeatClaim();
 // this side's exact copies of their hands, the four tenpai flags (values 32
 // to 35 for network seats 1 to 4), each placed by the seat rotation.
 void ApplyFourSeatDrawResult();
+
+// Host: the exhaustive draw judged on the four-seat table and packed as the
+// draw result: the rows of seats 1 and 2 and their tenpai as on two seats,
+// the tenpai of seats 3 and 4 in values 34 and 35 (message: 42 values).
+void PackFourSeatDrawResult(int32_t* message);

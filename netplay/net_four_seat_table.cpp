@@ -104,3 +104,10 @@ void ApplyFourSeatDrawResult() {
   for (int32_t seat = 1; seat <= 4; ++seat) d.tenpai[NetTableSeatOf(seat)] = v[31 + seat] == 1 ? 1 : 0;
   NetFourSeatTurn.drawFlag = 1;
 }
+
+void PackFourSeatDrawResult(int32_t* message) {
+  PrepareExhaustedHandFourSeat();
+  PackDrawResultMessage(message);
+  message[34] = gExhaustiveDraw.tenpai[3];
+  message[35] = gExhaustiveDraw.tenpai[4];
+}

@@ -10,6 +10,7 @@
 #include "frame/frame_state.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "rules/game/exhaustive_draw.h"
@@ -140,6 +141,31 @@ TEST_F(NetClaimTableTest, TheHostsResultsLandOnTheTableSeatsOfTheSeatsTheyName) 
   EXPECT_EQ(NetFourSeatTurn.winFlag, 1);
   EXPECT_EQ(gHandEndFlags.fourSeatHandWon, 1);
   EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  NetFourSeatFlag = 0;
+}
+
+TEST_F(NetClaimTableTest, TheHostsDrawResultCarriesEverySeatsTenpaiAndPassesTheReceiversChecks) {
+  SetUpFourSeatMatch(7, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  // Seats 2 and 3 wait on a single tile; seats 1 and 4 are far from ready.
+  RigFourSeatHand({{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 31, 33, 35},
+                   {2, 3, 4, 12, 13, 14, 22, 23, 24, 39, 39, 39, 8},
+                   {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6},
+                   {4, 6, 8, 14, 16, 18, 24, 26, 28, 41, 43, 31, 33}},
+                  {25}, 1);
+  StepFourSeat();
+  NetRole = NET_ROLE_HOST;
+  int32_t message[42] = {};
+  PackFourSeatDrawResult(message);
+  EXPECT_EQ(message[0], 22);
+  EXPECT_EQ((std::vector<int32_t>{message[32], message[33], message[34], message[35]}),
+            (std::vector<int32_t>{0, 1, 1, 0}));
+  EXPECT_EQ(message[1], 1);   // seat 1's row
+  EXPECT_EQ(message[17], 2);  // seat 2's row
+  int32_t values[43] = {};
+  std::copy(std::begin(message), std::end(message), values);
+  NetFourSeatFlag = 1;
+  EXPECT_TRUE(NetValuesInRange(NET_CLASS_MEDIUM, values));
   NetFourSeatFlag = 0;
 }
 
