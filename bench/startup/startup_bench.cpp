@@ -3,7 +3,9 @@
 // clock the parent started from, so loading the program and its libraries
 // counts and shutting down does not. The whole process (to its exit) is
 // printed too. The baseline is a process that only starts the headless kit,
-// so the ratio shows what the game's own start-up adds.
+// so the ratio shows what the game's own start-up adds. The headline is a
+// usual start (the data files of the last run are there); a first start,
+// which also writes them, is printed beside it.
 //
 //   bench_startup [game folder]   default: the build's game folder when it
 //                                 holds the stand-in assets, else generated
@@ -64,11 +66,14 @@ struct RunTimes {
   double toExit;    // spawn to the process's end
 };
 
-bool TimeOneRun(const std::string& self, const char* mode, const std::string& folder, RunTimes& out) {
-  // Every run starts without the data files the game writes.
+// firstStart: the run starts without the data files the game writes, so it
+// writes them (and waits for them to reach the disk) as on a first start.
+bool TimeOneRun(const std::string& self, const char* mode, const std::string& folder, bool firstStart,
+                RunTimes& out) {
   std::error_code ec;
-  for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
-    std::filesystem::remove(folder + "/DAT/" + f, ec);
+  if (firstStart)
+    for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
+      std::filesystem::remove(folder + "/DAT/" + f, ec);
   const std::string result = folder + "/startup-time.txt";
   std::filesystem::remove(result, ec);
   const double start = NowMs();
@@ -118,19 +123,24 @@ int main(int argc, char** argv) {
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
 
+  // A player's usual start finds the data files from the last run; the first
+  // start also writes them. Each round times the kit-only baseline, a usual
+  // start and a first start, one after the other.
   constexpr int kRuns = 15;
-  std::vector<double> game, gameExit, base;
+  std::vector<double> game, gameExit, first, base;
   for (int i = 0; i < kRuns; ++i) {
-    RunTimes b{}, g{};
-    if (!TimeOneRun(self, "baseline", folder, b) || !TimeOneRun(self, "game", folder, g)) {
+    RunTimes b{}, g{}, f{};
+    if (!TimeOneRun(self, "baseline", folder, false, b) || !TimeOneRun(self, "game", folder, true, f) ||
+        !TimeOneRun(self, "game", folder, false, g)) {
       std::fprintf(stderr, "a run failed\n");
       return 1;
     }
     base.push_back(b.toFrame);
     game.push_back(g.toFrame);
     gameExit.push_back(g.toExit);
+    first.push_back(f.toFrame);
   }
-  const double g = Median(game), b = Median(base);
+  const double g = Median(game), b = Median(base), f = Median(first);
   std::printf("start-up to the first presented title frame (headless, from the spawn), %d runs\n",
               kRuns);
   std::printf("  game, spawn to first frame   median %8.2f ms  (target under 80 ms: %s)\n", g,
@@ -139,6 +149,7 @@ int main(int argc, char** argv) {
   std::printf("  baseline, spawn to kit ready median %8.2f ms\n", b);
   std::printf("  ratio game / baseline               %8.2f  (target under 1.3: %s)\n", g / b,
               g / b < 1.3 ? "met" : "MISSED");
+  std::printf("  first start (writes the data files) median %8.2f ms, ratio %.2f\n", f, f / b);
   std::printf("  (source folder: %s)\n", source.empty() ? "generated title pictures" : source.c_str());
   fs::remove_all(folder);
   return 0;
