@@ -13,6 +13,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/sound_playback.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -255,7 +256,11 @@ void RunCharacterGrid() {
 void StartFreeMatch() {
   FreeMatchSetupRecord& s = FreeMatchSetup;
   gMatchProgress.watchMode = s.modeOption == FREE_MODE_WATCH ? MATCH_WATCH_MODE : 0;
+  // No story stage follows into a free match.
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
+  MatchItemState.owned[ITEM_OWNED_NO_STAGE_EVENTS] = 0;
+  MatchItemState.stageId = 0;
+  MatchItemState.specialEpisodeCopy = 0;
   // A free match has no story opponent: without this the last story match's
   // entry would bring its music, reaction talk and four-seat rule bends.
   gMatchProgress.storyChapter = 0;

@@ -15,4 +15,3 @@ void RunEventReplayScreen() { MenuPageId = MENU_TITLE; }
 
 void OpenExtraScenarioSelect() { RunExtraScenarioSelect(); }
 
-void SetMatchStageId(int32_t) {}

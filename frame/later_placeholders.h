@@ -40,4 +40,3 @@ int32_t GetScriptScreenValue(int32_t kind);
 // Story values the short title page writes.
 void SetSpecialEpisodeCopies(int32_t value);  // the three SpecialEpisode copies
 void SetStoryLoadModeCopies(uint8_t value);   // the four StoryLoadMode copies
-void SetMatchStageId(int32_t stageId);        // MatchItemState.stageId

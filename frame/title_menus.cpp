@@ -11,6 +11,7 @@
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
+#include "match/items.h"
 #include "platform/kit.h"
 
 namespace {

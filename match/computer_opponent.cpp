@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "match/four_seat_play.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
@@ -253,6 +254,9 @@ namespace {
 
 // The computer's riichi: points, stick, flags in every copy, discard number.
 void DeclareCpuRiichi(int32_t seat) {
+  // Stage 7's opponent announces her riichi.
+  const MatchItemStateRecord& items = MatchItemState;
+  if (seat == 2 && items.stageId == 7 && items.chosen[ITEM_CHOSEN_STAGE_EVENT + 7]) PlayEventOnce(30, 12, 20);
   SetSeatRiichi(seat, 1);
   gCpu.riichiTaken[seat] = 1;
   const int32_t number = GetSeatDiscardCount(seat) + 1;

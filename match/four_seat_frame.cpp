@@ -21,7 +21,8 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
@@ -114,6 +115,7 @@ void StartFourSeatMatchStep() {
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
   for (int32_t seat = 2; seat <= 4; ++seat) BroadcastSeatIsComputer(1, seat);
   BroadcastSeatIsComputer(watch ? 1 : 0, 1);
+  MatchItemState.chosen[ITEM_CHOSEN_SKIP_CHOICE] = watch ? 1 : 0;
   gFourSeat.faceUp[1] = 1;
   for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = watch ? 1 : 0;
   LinkSetResultAutoConfirm(watch ? 1 : 0);
@@ -124,8 +126,13 @@ void StartFourSeatMatchStep() {
   gFourSeat.riverFog = 0;
   gFourSeat.stackedWall = 0;
   gFourSeat.stackedHand = SeatBytes{};
-  // Story stage 8 plays with the special copies. (Stage 2's stacked wall is
-  // the stage rules' to build; without them the wall is shuffled as usual.)
+  // Story stage 2 stacks seat 3's walls (a kind drawn at each deal); stage 8
+  // plays with the special copies.
+  if (gMatchProgress.storyChapter == 2) {
+    gFourSeat.stackedWall = 1;
+    gFourSeat.stackedHand[3] = 1;
+    gSkills.requestedKind = 6;
+  }
   if (gMatchProgress.storyChapter == 8) BroadcastSpecialCopyRule(1);
   // Only an episode sets these, and nothing else clears them: left on, an
   // ordinary match would have seats 2 to 4 throw every draw.
@@ -160,8 +167,9 @@ void NewFourSeatHandStep() {
 // ---------------------------------------------------------------------------
 
 void DealFourSeatHand() {
-  // Without the stage rules a stacked wall is shuffled like any other.
-  if (gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1) {
+  if (gFourSeat.stackedWall) {
+    BuildStackedWall();
+  } else if (gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1) {
     ShuffleSpecialCopyWall();
   } else {
     ShuffleStandardWall();

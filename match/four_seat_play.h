@@ -112,12 +112,6 @@ void RunSeatTurnFourSeat();
 int32_t RunSideSeatTurnFourSeat(int32_t seat);
 int32_t SetFourSeatTurnOption(int32_t option, uint8_t value);
 void DeclareTsumoFourSeat(int32_t seat);
-// Items and skills with nothing owned.
-void ShowOpponentHandsFourSeat();
-void ChooseNoExchangeTarget(int32_t seat);
-void OpenHandSwapDialogFourSeat();
-void OpenTakeDiscardDialogFourSeat();
-void DecrementNoExchangeFourSeat(int32_t seat);
 
 // ---------------------------------------------------------------------------
 // 4. Claim menus (four_seat_claims.cpp)

@@ -16,7 +16,8 @@
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/dice_and_cutins.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
@@ -128,17 +129,6 @@ void DeclareTsumoFourSeat(int32_t seat) {
   PlaySoundEffect(8);
   PlayWinCutIn(seat, 1);
   gHandEndFlags.fourSeatHandWon = 1;
-}
-
-// With no item owned none of these is ever offered.
-void ShowOpponentHandsFourSeat() {}
-void ChooseNoExchangeTarget(int32_t seat) {
-  if (IsSeat(seat)) gFourSeat.noExchangeCountdown[seat] = 4;
-}
-void OpenHandSwapDialogFourSeat() {}
-void OpenTakeDiscardDialogFourSeat() { CopyFourSeatRiversToSkills(); }
-void DecrementNoExchangeFourSeat(int32_t seat) {
-  if (IsSeat(seat) && gFourSeat.noExchangeCountdown[seat] > 0) --gFourSeat.noExchangeCountdown[seat];
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 #include "frame/sound_playback.h"
 #include "match/balloons.h"
 #include "match/hand_end_link.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
@@ -32,10 +33,12 @@ void ClearRiichiDiscardPositions() {
 }
 
 int32_t HoveredButton() { return FrameInput.hoveredButton; }
-int32_t NoStage() { return 0; }
-uint8_t NoItem(int32_t) { return 0; }
-void SetNoItem(int32_t, uint8_t) {}
-void TakeWanted(int32_t seat) { TakeWantedTile(seat); }
+int32_t StageId() { return MatchItemState.stageId; }
+uint8_t ItemChosen(int32_t index) { return index >= 0 && index < 40 ? MatchItemState.chosen[index] : 0; }
+uint8_t ItemOwned(int32_t index) { return index >= 0 && index < 40 ? MatchItemState.owned[index] : 0; }
+void SetItemOwned(int32_t index, uint8_t flag) {
+  if (index >= 0 && index < 40) MatchItemState.owned[index] = flag;
+}
 
 }  // namespace
 
@@ -47,13 +50,13 @@ void InstallMatchHooks() {
   h.setTwoSeatTurnOption = SetTwoSeatTurnOption;
   h.registerKan = RegisterKan;
   h.registerAddedKan = RegisterAddedKan;
-  h.takeWantedTile = TakeWanted;
+  h.takeWantedTile = TakeWantedTile;
   h.playEffectAnimation = PlayEffectAnimation;
   h.showDefeatTalk = ShowDefeatTalk;
-  h.stageId = NoStage;
-  h.itemChosen = NoItem;
-  h.itemOwned = NoItem;
-  h.setItemOwned = SetNoItem;
+  h.stageId = StageId;
+  h.itemChosen = ItemChosen;
+  h.itemOwned = ItemOwned;
+  h.setItemOwned = SetItemOwned;
   h.hoveredButtonId = HoveredButton;
   h.playBgm = PlayBgm;
   h.loadCatalogueImage = LoadCatalogueImage;

@@ -14,7 +14,8 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
@@ -46,6 +47,7 @@ void StartTwoSeatMatchStep() {
   BroadcastSeatIsComputer(1, 2);
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
   BroadcastSeatIsComputer(watch ? 1 : 0, 1);
+  MatchItemState.chosen[ITEM_CHOSEN_SKIP_CHOICE] = watch ? 1 : 0;
   LinkSetResultAutoConfirm(watch ? 1 : 0);
   MatchSubState = MATCH_INTRO;
 }

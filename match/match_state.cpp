@@ -3,6 +3,7 @@
 
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
+#include "match/skills.h"
 #include "platform/kit.h"
 
 int32_t MatchSubState = 0;
@@ -39,6 +40,7 @@ void ResetMatchPlayState() {
   gShownButtons.fill(0);
   gCpu = {};
   gBalloons = {};
+  gSkills = {};
   CutInsEnabled = 1;
   CutInFrame = 0;
 }

@@ -73,11 +73,17 @@ extern DealerDice gDealerDice;
 // The item screen's page (1 item choice, 2 magic stone).
 extern int32_t ItemScreenPage;
 
-// The item module's state for the match in play; so far only the flag the
-// story writes when its match event launches a match.
+// The item module's state for the match in play (match/items.h names the
+// entries of its two tables).
 inline constexpr int ITEM_OWNED_STORY_MATCH = 23;  // owned[23]: a story match
 struct MatchItemStateRecord {
-  std::array<uint8_t, 40> owned{};
+  std::array<uint8_t, 40> chosen{};  // [1] skip the choice; [3..17] items; [23..31], [35..39] events on
+  std::array<uint8_t, 40> owned{};   // [3..16] items; [22] event played; [23] story match; [24] no events
+  int32_t screenPage = 0;            // 1 item choice, 2 magic stone
+  int32_t stageId = 0;               // the story opponent entry of a story match
+  int32_t specialEpisodeCopy = 0;    // 1..5 the special episode played
+  uint8_t netMatch = 0;
+  uint8_t netHost = 0;
 };
 extern MatchItemStateRecord MatchItemState;
 
@@ -96,7 +102,6 @@ struct TwoSeatHandState {
   SeatInts riichiDiscardIndex{};   // river entry of the seat's riichi discard
   uint8_t skillMenuOpen = 0;       // the skill menu's buttons show once opened
   int32_t noExchangeCountdown = 0;
-  uint8_t oneShotEventPlayed = 0;  // the match's one-shot event animation
   uint8_t netGame = 0;             // the table's network-game flag
   uint8_t fogReceived = 0;         // the network peer's fog item has arrived
   int32_t claimingSeat = 0;        // recorded for the chi from partners

@@ -8,7 +8,8 @@
 #include "match/computer_opponent.h"
 #include "match/hand_end_link.h"
 #include "match/dice_and_cutins.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
 #include "rules/call_options.h"
@@ -150,6 +151,7 @@ void RunClaimMenuSeat1TwoSeat() {
       PlaySoundEffect(13);
       SetLastDiscardCalledTwoSeat(2);
       PlayCallAnimationTwoSeat(1, 523, CALL_CHI, 0);
+      PlayEpisodeCallEvent();
       BroadcastActingSeat(1);
       return;
     case CLAIM_PON:
@@ -158,6 +160,7 @@ void RunClaimMenuSeat1TwoSeat() {
       PlaySoundEffect(12);
       PlayCallAnimationTwoSeat(1, 523, CALL_PON, 0);
       SetLastDiscardCalledTwoSeat(2);
+      PlayEpisodeCallEvent();
       return;
     case CLAIM_KAN:
       CountSeatTilesForKan(1);
@@ -175,8 +178,10 @@ void RunClaimMenuSeat1TwoSeat() {
       SetLastDiscardCalledTwoSeat(2);
       PlayCallAnimationTwoSeat(1, 523, CALL_KAN, 0);
       PlaySoundEffect(11);
+      PlayEpisodeCallEvent();
       return;
     case CLAIM_RON:
+      PlayEpisodeCallEvent();
       DeclareRonTwoSeat(1, 2);
       return;
     case CLAIM_PASS:

@@ -6,7 +6,8 @@
 #include "frame/sound_playback.h"
 #include "match/computer_opponent.h"
 #include "match/balloons.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
@@ -101,13 +102,11 @@ void RunDrawPhaseTwoSeat() {
   } else if (seat == 2) {
     CountDownIppatsu(2);
     SetOwnDrawExpression(2);
-    if (gHandEndFlags.twoSeatNearEnd) RunLastDrawSkills();
     BroadcastTurnPhase(TURN_OWN_DRAWN);
     TakeWallTile();
-    if (gTwoSeatHand.skillDraw[2]) {
-      RebuildSeatTileCounts(2);
-      TakeWantedTile(2);
-    }
+    if (gTwoSeatHand.skillDraw[2]) TakeWantedTile(2);
+    // After the draw, or the draw would replace the tile the skill gave.
+    if (gHandEndFlags.twoSeatNearEnd) RunLastDrawSkills();
   }
   FrameInput.hoveredButton = 0;
 }

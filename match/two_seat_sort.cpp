@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "frame/sound_playback.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
 #include "rules/call_options.h"
@@ -88,9 +89,6 @@ void ScanRiversForWinTwoSeat(int32_t seat) {
     gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN_TAKEN] = 1;
     gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN] = 0;
     PlaySoundEffect(35);
-    if (!gTwoSeatHand.oneShotEventPlayed) {
-      PlayEffectAnimation(10, 57, 14);
-      gTwoSeatHand.oneShotEventPlayed = 1;
-    }
+    PlayEventOnce(10, 57, 14);
   }
 }

@@ -16,7 +16,8 @@
 #include "match/hand_end_link.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
-#include "match/later_entry_points.h"
+#include "match/items.h"
+#include "match/skills.h"
 #include "match/match_state.h"
 #include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
@@ -254,6 +255,7 @@ void ChooseRiichiDiscardTwoSeat() {
   gTwoSeatHand.riichiDiscardIndex[1] = index;
   gFuritenModule.riichiDiscardNumber[1] = index;
   if (index == 1) gYakuInputs.doubleRiichi[1] = 1;
+  PlayStageRiichiEvent();
   ApplyRiichiDiscardTwoSeat();
   PlaySoundEffect(10);
 }

@@ -20,6 +20,8 @@
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
+#include "match/items.h"
+#include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
@@ -40,6 +42,7 @@ int32_t LessonChapterId = 0;
 void SetSpecialEpisodeCopies(int32_t value) {
   SpecialEpisode = value;
   gMatchProgress.specialEpisode = value;
+  MatchItemState.specialEpisodeCopy = value;
 }
 
 void SetStoryLoadModeCopies(uint8_t value) {

@@ -19,6 +19,7 @@
 #include "frame/later_placeholders.h"
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
@@ -193,6 +194,7 @@ void LaunchStoryMatch(int32_t entry) {
   // the player; the flag tells the match's end that the story goes on.
   gMatchProgress.watchMode = 0;
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 1;
+  MatchItemState.owned[ITEM_OWNED_NO_STAGE_EVENTS] = StoryMatchNoStageEvents;
   gHubFlags.matchReady = 1;
 }
 

@@ -17,6 +17,7 @@
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
 #include "match/four_seat_play.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -85,11 +86,13 @@ void SplitAllScores() {
 // ---------------------------------------------------------------------------
 
 void StartTwoSeatMatch() {
+  ResetMatchItemEffects();
   ResetMatchCounters(SEAT_MODE_TWO);
   Preload(kTwoSeatPictures);
 }
 
 void StartFourSeatMatch() {
+  ResetMatchItemEffects();
   ResetMatchCounters(SEAT_MODE_FOUR);
   ResetFourSeatMatchState();
   Preload(kFourSeatPictures);

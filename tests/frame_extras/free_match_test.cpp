@@ -435,7 +435,11 @@ TEST_F(FreeMatchTest, FreeFourSeatMatchFromTheTitleReachesTheTableWithSeatOnesHa
   ASSERT_EQ(SceneId, SCENE_MATCH);
   ASSERT_EQ(MatchSubState, MATCH_START_FOUR_SEAT);
 
-  for (int step = 0; step < 200 && MatchSubState != MATCH_PLAY_FOUR_SEAT; ++step) RunMatchScene();
+  for (int step = 0; step < 200 && MatchSubState != MATCH_PLAY_FOUR_SEAT; ++step) {
+    // The item screen is confirmed with nothing chosen.
+    if (MatchSubState == MATCH_ITEM_SCREEN) MatchItemState.chosen[1] = 1;
+    RunMatchScene();
+  }
   ASSERT_EQ(MatchSubState, MATCH_PLAY_FOUR_SEAT);
   EXPECT_EQ(gFourSeat.faceUp, (SeatBytes{0, 1, 0, 0, 0}));
   auto handRow = [] {

@@ -89,7 +89,7 @@ class CallKanSceneTest : public MatchTest {
   bool StepUntil(const std::function<bool()>& stop, int limit = 3000) {
     for (int i = 0; i < limit; ++i) {
       if (stop()) return true;
-      RunMatchScene();
+      StepMatch();
       CheckTwoSeatInvariants(step_++, problems_);
       if (!problems_.empty()) return false;
     }

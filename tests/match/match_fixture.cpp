@@ -88,10 +88,15 @@ void SetUpTwoSeatMatch(uint32_t seed, bool watch) {
   SceneId = SCENE_MATCH;
 }
 
+void StepMatch() {
+  if (MatchSubState == MATCH_ITEM_SCREEN) MatchItemState.chosen[1] = 1;
+  RunMatchScene();
+}
+
 int StepMatchUntil(std::initializer_list<int32_t> states, int limit) {
   for (int step = 0; step < limit; ++step) {
     if (std::find(states.begin(), states.end(), MatchSubState) != states.end()) return step;
-    RunMatchScene();
+    StepMatch();
   }
   return -1;
 }
@@ -428,17 +433,17 @@ void Then(std::function<void()> check) { gActions.push_back(std::move(check)); }
 bool RunUntil(const std::function<bool()>& stop, int limit) {
   for (int calls = 0; calls < limit; ++calls) {
     if (stop()) return true;
-    RunMatchScene();
+    StepMatch();
   }
   return stop();
 }
 bool Run(int limit, int settle) {
   int calls = 0;
   while (!gActions.empty() && calls < limit) {
-    RunMatchScene();
+    StepMatch();
     ++calls;
   }
-  for (int i = 0; i < settle; ++i) RunMatchScene();
+  for (int i = 0; i < settle; ++i) StepMatch();
   return gActions.empty();
 }
 }  // namespace script

@@ -26,6 +26,10 @@ void ResetRulesRecords();
 // RunMatchScene: seat 1 character 1, seat 2 character 6, watch mode or not.
 void SetUpTwoSeatMatch(uint32_t seed, bool watch);
 
+// One step of the match scene; an item screen waiting for the player is
+// confirmed with nothing chosen, as a player who owns nothing would.
+void StepMatch();
+
 // Steps RunMatchScene until the sub-state is one of the given values or the
 // step limit is reached; returns the steps taken (-1 at the limit).
 int StepMatchUntil(std::initializer_list<int32_t> states, int limit);

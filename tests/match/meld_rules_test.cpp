@@ -75,7 +75,7 @@ TEST_F(MatchTest, TheSecondMatchOfARunDealsItsFirstHandOnce) {
   ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
   const auto dealt = gSeatHands.twoSeat;
   const auto wall = gWall.Read(WallCopy::ROUND_RECORD);
-  RunMatchScene();
+  StepMatch();
   ASSERT_EQ(MatchSubState, MATCH_PLAY_TWO_SEAT);
   EXPECT_EQ(gSeatHands.twoSeat, dealt);
   EXPECT_EQ(gWall.Read(WallCopy::ROUND_RECORD), wall);

@@ -30,7 +30,7 @@ class SeatOneInputTest : public MatchTest {
     RigTwoSeatHand(hand1, kHonourHand, draws);
     script::Clear();
     ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 5), 0);
-    RunMatchScene();  // seat 1 draws
+    StepMatch();  // seat 1 draws
     ASSERT_EQ(gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN), TURN_OWN_DRAWN);
     ASSERT_EQ(gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN), 1);
   }
@@ -295,7 +295,7 @@ TEST_F(SeatOneInputTest, AnAddedKanIsRobbedByTheComputerUnlessItIsFuriten) {
                    {5});
     script::Clear();
     ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 5), 0);
-    RunMatchScene();  // seat 1 draws the fourth five
+    StepMatch();  // seat 1 draws the fourth five
     // The three fives become an earlier pon (the table then holds an extra
     // five; the tile totals are not checked here).
     gSeatHands.twoSeat[1] = {11, 12, 13, 15, 16, 17, 21, 22, 23, 27, 0, 0, 0};

@@ -88,7 +88,7 @@ uint64_t PlayWholeMatch(uint32_t seed, std::vector<std::string>& problems, Compu
     }
     const int32_t state = MatchSubState;
     const Before before = Snapshot();
-    RunMatchScene();
+    StepMatch();
     if (state == MATCH_WIN_RESULT || state == MATCH_FALSE_WIN) CheckWinPayment(before, problems);
     if (state == MATCH_DRAW_RESULT && MatchSubState != MATCH_DRAW_RESULT) CheckDrawPayment(before, problems);
     CheckTwoSeatInvariants(step, problems);

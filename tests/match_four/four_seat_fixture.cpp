@@ -29,7 +29,7 @@ void SetUpFourSeatMatch(uint32_t seed, bool watch) {
   SceneId = SCENE_MATCH;
 }
 
-void StepFourSeat() { RunMatchScene(); }
+void StepFourSeat() { StepMatch(); }
 
 int StepFourSeatUntil(std::initializer_list<int32_t> states, int limit) {
   for (int step = 0; step < limit; ++step) {

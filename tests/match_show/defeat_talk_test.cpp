@@ -110,7 +110,7 @@ int32_t PlayWonHand() {
   if (StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 50) < 0) return -1;
   if (gScores.Read(ScoresCopy::MATCH_PROGRESS)[2] == MATCH_START_POINTS) BroadcastSeatScore(200000, 2);
   RigWinningHand();
-  RunMatchScene();
+  StepMatch();
   AnswerTalk();
   StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT, MATCH_FINAL_STANDINGS}, 3000);
   gMatchFrameObserver = nullptr;
@@ -157,7 +157,7 @@ TEST_F(MatchTest, FreeMatchAfterAStoryStartHasNoStoryOpponent) {
 
   EXPECT_EQ(PlayWonHand(), MATCH_NEW_HAND_TWO_SEAT);
   EXPECT_EQ(gTalk.frames, 0);
-  RunMatchScene();  // the next hand starts with the opponent's music
+  StepMatch();  // the next hand starts with the opponent's music
   EXPECT_EQ(std::string(GetCurrentSoundPath()), MusicPath(13));
 }
 

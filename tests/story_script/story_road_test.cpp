@@ -123,6 +123,8 @@ class StoryRoadTest : public ExtrasSceneTest {
     for (int i = 0; i < limit && SceneId == SCENE_MATCH; ++i) {
       for (int32_t s : states)
         if (MatchSubState == s) return true;
+      // The item screen is confirmed with nothing chosen.
+      if (MatchSubState == MATCH_ITEM_SCREEN) MatchItemState.chosen[1] = 1;
       RunMatchScene();
     }
     return false;
