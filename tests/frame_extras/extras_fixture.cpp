@@ -63,7 +63,9 @@ void ExtrasSceneTest::StartGameIn(const ExtrasFolder& layout) {
   const fs::path game = HZ_GAME_DIR;
   for (const fs::directory_entry& e : fs::directory_iterator(game)) {
     const std::string name = e.path().filename().string();
-    if (name == "DAT" || name == "EXCHAR" || name == "harukaze") continue;
+    // Each test keeps its own log: the shared folder's Log.txt holds what
+    // the tests that play in it directly have written.
+    if (name == "DAT" || name == "EXCHAR" || name == "harukaze" || name == "Log.txt") continue;
     Link(e.path(), fs::path(folder_) / name);
   }
   fs::create_directories(fs::path(folder_) / "DAT");

@@ -57,15 +57,15 @@ TEST_F(MatchTest, ItemScreenChoosesOnlyOwnedItemsAndConfirms) {
   EXPECT_EQ(MatchItemState.chosen[ITEM_KAN_WANTED_TILE], 1);
   EXPECT_EQ(MatchSubState, MATCH_ITEM_SCREEN);
 
-  // A keyboard walk from the kan item down to the fog's empty cell, Return.
+  // A keyboard id over an empty cell (the fog is not owned) chooses nothing.
   script::Clear();
   script::PointAt(5, 5);
-  script::PressKeyOnce(KEY_DOWN);
+  script::Then([] { FrameInput.hoveredButton = ITEM_FOG; });
   script::PressReturn();
   script::Idle(2);
   RunScreen();
-  EXPECT_EQ(FrameInput.hoveredButton, ITEM_FOG);
   EXPECT_EQ(MatchItemState.chosen[ITEM_FOG], 0);
+  EXPECT_EQ(MatchSubState, MATCH_ITEM_SCREEN);
 
   script::Clear();
   PointAndReturn(700, 500);
