@@ -3,12 +3,14 @@
 // chapters with their matches and the ending back to the hub; a lost
 // chapter match; in-story saves loaded back; missing scripts; and the
 // mends around the story's matches.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,17 +148,15 @@ class StoryRoadTest : public ExtrasSceneTest {
       gMatchFrameObserver = nullptr;
       headless::ReleaseKey(KEY_RETURN);
       ASSERT_TRUE(ended);
-      // The computer may have lost it for the player: seat 1 then trades
-      // its score with the leader, so the story can go on.
+      // The computer may have lost it for the player: the scores are dealt
+      // out again from the highest down, seat 1 first, so the story can go
+      // on (seats 1 and 2 then also lead as a side, as the stacked-wall
+      // stage counts them).
       const SeatInts s = gScores.Read(ScoresCopy::MATCH_PROGRESS);
       const int32_t seats = gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_FOUR ? 4 : 2;
-      int32_t best = 1;
-      for (int32_t seat = 2; seat <= seats; ++seat)
-        if (s[seat] > s[best]) best = seat;
-      if (best != 1) {
-        BroadcastSeatScore(s[best], 1);
-        BroadcastSeatScore(s[1], best);
-      }
+      std::vector<int32_t> ranked(s.begin() + 1, s.begin() + 1 + seats);
+      std::sort(ranked.rbegin(), ranked.rend());
+      for (int32_t seat = 1; seat <= seats; ++seat) BroadcastSeatScore(ranked[static_cast<size_t>(seat - 1)], seat);
       return;
     }
     ASSERT_TRUE(MatchUntil({MATCH_PLAY_TWO_SEAT, MATCH_PLAY_FOUR_SEAT}));
