@@ -173,18 +173,6 @@ bool HandleExchangeInput() {
   return id == kExchangeConfirm;
 }
 
-// The rest of the wall from slot 26 on, shuffled from the tiles neither hand
-// holds, and the dead wall set up on it again.
-void RebuildTwoSeatWall() {
-  ClearPlacedTileCounts();
-  for (int32_t seat = 1; seat <= 2; ++seat)
-    for (TileCode t : gSeatHands.twoSeat[seat]) AddPlacedTile(t);
-  BuildWallFromUnusedTiles();
-  for (int slot = 0; slot < WALL_TILES - 2 * HAND_SLOTS; ++slot)
-    BroadcastWallTile(gMasterWall[slot], 2 * HAND_SLOTS + slot);
-  SetUpDeadWall();
-}
-
 void RunTwoSeatExchangePage() {
   DrawTwoSeatTable();
   const int32_t last = GetLastConcealedIndex(1);
@@ -199,7 +187,7 @@ void RunTwoSeatExchangePage() {
   const bool start = gSkills.dialogPage == DIALOG_START_EXCHANGE_TWO_SEAT;
   SwapSelectedWithWall(gSeatHands.twoSeat[1]);
   if (start) {
-    RebuildTwoSeatWall();
+    RebuildTwoSeatWallAroundHands();
     if (IsNetMatch() && IsNetHost()) NetMatchFlags.redeal = 1;
     if (IsNetMatch() && !IsNetHost()) {
       std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);

@@ -257,20 +257,24 @@ void DealStackedHand(int32_t seat) {
 
 }  // namespace
 
-void RedealAfterNetworkItems() {
-  if (gSkills.redealRequest == 1 && (gSkills.redealSeat == 1 || gSkills.redealSeat == 2))
-    DealStackedHand(gSkills.redealSeat);
+void RebuildTwoSeatWallAroundHands() {
   ClearPlacedTileCounts();
   for (int32_t seat = 1; seat <= 2; ++seat)
     for (TileCode t : gSeatHands.twoSeat[seat]) AddPlacedTile(t);
   BuildWallFromUnusedTiles();
   for (int slot = 0; slot < WALL_TILES - 2 * HAND_SLOTS; ++slot)
     BroadcastWallTile(gMasterWall[slot], 2 * HAND_SLOTS + slot);
+  SetUpDeadWall();
+}
+
+void RedealAfterNetworkItems() {
+  if (gSkills.redealRequest == 1 && (gSkills.redealSeat == 1 || gSkills.redealSeat == 2))
+    DealStackedHand(gSkills.redealSeat);
+  RebuildTwoSeatWallAroundHands();
   for (int32_t seat = 1; seat <= 2; ++seat)
     for (int k = 0; k < HAND_SLOTS; ++k) BroadcastWallTile(gSeatHands.twoSeat[seat][k], (seat - 1) * HAND_SLOTS + k);
   SortTwoSeatHand(1);
   SortTwoSeatHand(2);
-  SetUpDeadWall();
 
   // Kind 73: this side's hand, the peer's, then the wall from slot 27.
   int32_t values[NET_STATE_COUNT - 1] = {};

@@ -80,5 +80,8 @@ void BuildStackedWall();
 // hand when requested, the wall rebuilt from the tiles neither hand holds,
 // both hands and the wall sent to the peer as the state message.
 void RedealAfterNetworkItems();
+// The two-seat wall from slot 26 on shuffled again from the tiles neither
+// hand holds (every wall copy), with the dead wall set up on it.
+void RebuildTwoSeatWallAroundHands();
 // The first undrawn pool slot holding the code, or -1.
 int FindPoolSlot(TileCode code);
