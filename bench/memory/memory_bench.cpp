@@ -9,9 +9,10 @@
 //   bench_memory [game folder]   default: the build's game folder
 //
 // Modes: the title; a two-seat and a four-seat watch-mode match to their
-// first hand and through ten discards; the story's opening, hub and match
-// (started from the title by clicks, clicked through); the rules book; the
-// gallery with every picture unlocked, opened one after another.
+// first hand and through ten discards; the story from the title by clicks
+// through its opening and movie to the hub, then chapter 1's spot, its script
+// and its match through ten discards; the rules book; the gallery with every
+// picture unlocked, opened one after another.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,12 +90,19 @@ void Drive(int frames, int every, const std::vector<Point>& points, const std::f
   }
 }
 
-// One step of whatever scene the story has reached.
+// One step of whatever scene the story has reached; the hub is set up on
+// the way in, as its own loop does.
 bool StoryStep() {
+  static int lastScene = 0;
+  const bool entered = SceneId != lastScene;
+  lastScene = SceneId;
   switch (SceneId) {
     case SCENE_TITLE: return RunTitleLoopFrame() || SceneId != SCENE_QUIT;
     case SCENE_SCRIPT: RunScriptSceneFrame(); return true;
-    case SCENE_HUB: AdventureHubFrame(); return true;
+    case SCENE_HUB:
+      if (entered) BeginAdventureHub();
+      AdventureHubFrame();
+      return true;
     case SCENE_MATCH: RunMatchScene(); return true;
     case SCENE_MOVIE: RunMovieScene(); return true;   // plays to its end on the virtual clock
     default: return false;   // a scene this run does not drive
