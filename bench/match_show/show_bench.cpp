@@ -2,9 +2,11 @@
 //
 //   bench_match_show [frames]     default 5000
 //
-// The four-seat win cut-in frame: the table, the overlay, the winner's
-// portrait, the word and the centre balloon with its text. Baseline: the
-// four-seat table alone.
+// 1. The four-seat win cut-in frame: the table, the overlay, the winner's
+//    portrait, the word and the centre balloon with its text. Baseline: the
+//    four-seat table alone.
+// 2. The item-choice page (its sheet is 4200 pixels wide) with every item
+//    owned and half of them chosen. Baseline: its background alone.
 #include <time.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
+#include "match/items.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -82,6 +85,32 @@ int main(int argc, char** argv) {
   std::printf("four-seat cut-in frame: %.0f frames/s (target 500: x%.1f); the table alone %.0f frames/s (the cut-in "
               "costs x%.1f the table)\n",
               fps, fps / 500.0, frames / tableSeconds, tableSeconds > 0 ? cutInSeconds / tableSeconds : 0.0);
+
+  // 2. The item-choice page.
+  PrepareItemScreen();
+  for (int32_t id = 3; id <= 16; ++id) {
+    MatchItemState.owned[id] = 1;
+    MatchItemState.chosen[id] = id % 2;
+  }
+  t0 = NowSeconds();
+  for (int f = 0; f < frames; ++f) {
+    ClearDrawTarget();
+    RunItemChoicePage();
+    PresentFrame();
+  }
+  const double pageSeconds = NowSeconds() - t0;
+  t0 = NowSeconds();
+  for (int f = 0; f < frames; ++f) {
+    ClearDrawTarget();
+    DrawImage(0, 0, ImageHandleOf(204), 0);
+    PresentFrame();
+  }
+  const double backgroundSeconds = NowSeconds() - t0;
+  const double pageFps = frames / pageSeconds;
+  std::printf("item-choice frame: %.0f frames/s (target 1000: x%.1f); its background alone %.0f frames/s (the page "
+              "costs x%.1f the background)\n",
+              pageFps, pageFps / 1000.0, frames / backgroundSeconds,
+              backgroundSeconds > 0 ? pageSeconds / backgroundSeconds : 0.0);
   ShutDownGame();
   return 0;
 }

@@ -2,6 +2,7 @@
 // confirmed, a keyboard walk over empty cells, the magic stone, watch mode,
 // and a story match's confirm with and without its stage events.
 #include <functional>
+#include <string>
 
 #include "frame/frame_state.h"
 #include "frame/later_placeholders.h"
@@ -12,6 +13,7 @@
 #include "platform/kit.h"
 #include "rules/kan.h"
 #include "rules/yaku.h"
+#include "support/golden_picture.h"
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,31 @@ TEST_F(MatchTest, StoryConfirmRollsTheDiceAndPlaysTheStageEventUnlessSkipped) {
     EXPECT_EQ(gYakuInputs.itemYaku, 1);  // the stage rule holds either way
     SetDrawingEnabled(1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The two pages with the stand-in assets, stored at half size;
+// HZ_UPDATE_GOLDEN=1 rewrites them.
+TEST_F(MatchTest, ItemPagesMatchTheirGoldenPictures) {
+  Own({SLOT_ITEM_CHARM, SLOT_ITEM_EXTRA_HAN, SLOT_ITEM_FOG, SLOT_ITEM_PEEK, SLOT_ITEM_MAGIC_STONE});
+  StoryProgress.charmKind = 3;  // the one-suit charm's picture
+  MatchItemState = {};
+  SetUpTwoSeatMatch(4, false);
+  for (int i = 0; i < 10 && MatchSubState != MATCH_ITEM_SCREEN; ++i) RunMatchScene();
+  ASSERT_EQ(ItemScreenPage, 2);
+  RunMatchScene();
+  // A pixel is off when a channel differs by more than 24 levels; at most 0.5 % may be.
+  EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_items/golden/stone_page.png", 2,
+                                    {24, 5}, "match_items_stone_page"));
+  ItemScreenPage = 1;
+  MatchItemState.chosen[ITEM_FOG] = 1;
+  MatchItemState.chosen[ITEM_EXTRA_HAN] = 1;
+  RunMatchScene();
+  EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_items/golden/choice_page.png", 2,
+                                    {24, 5}, "match_items_choice_page"));
 }
 
 }  // namespace
