@@ -14,11 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/net_fields.h"
 
 namespace {
 
@@ -319,4 +327,110 @@ TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) 
   }
   std::sort(seats.begin(), seats.end());
   EXPECT_EQ(seats, (std::vector<std::string>{"seat 2", "seat 3", "seat 4"}));
+}
+
+// ---------------------------------------------------------------------------
+// The transport alone: two sides in this process, swapped in turn, talking
+// through the relay's poor network.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct Side {
+  NetConnectionRecord connection;
+  Ipv4Address peers[NET_PEER_SLOTS] = {};
+  int32_t role = 0;
+  std::unique_ptr<NetStreamRecord[]> streams{new NetStreamRecord[NET_PEER_SLOTS]};
+  NetLinkRecord link;
+  std::vector<int32_t> got;
+  double lastGotMs = 0, worstStallMs = 0;
+};
+
+Side* gCurrent = nullptr;
+
+void Enter(Side& s) {
+  NetConnection = s.connection;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) NetPeers[i] = s.peers[i];
+  NetRole = s.role;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) NetStreams[i] = s.streams[i];
+  NetLink = s.link;
+  gCurrent = &s;
+}
+
+void Leave(Side& s) {
+  s.connection = NetConnection;
+  for (int i = 0; i < NET_PEER_SLOTS; ++i) s.streams[i] = NetStreams[i];
+  s.link = NetLink;
+}
+
+// Message i as a discard the receiver can tell from every other of the run.
+void QueueMessage(int i) {
+  NetShortMessage = {12, {i % 9 + 1, i % 99, 0, 0, 0, 0}};
+  SendShortMessage();
+}
+
+int32_t NumberOf(int32_t tile, int32_t counter) { return (tile - 1) * 1000 + counter; }
+
+}  // namespace
+
+TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
+  const char* count = std::getenv("HZ_NET_SOAK_COUNT");
+  const int n = count ? std::atoi(count) : HZ_NET_SOAK;
+  const int port = HarnessPort(2);
+  const pid_t relay = StartRelay(port, {"--seed", "11", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
+                                        "--delay-ms", "0", "--limit-seconds", "300"});
+  SetHeadlessMode(1);
+  ASSERT_EQ(InitializeKit(), 0);
+  NetTransportSettings = NetTransportSettingsRecord{};
+  NetTransportSettings.resendIntervalMs = 2;
+  NetTransportSettings.resendLimit = 30;
+  NetTransportSettings.silenceLimitMs = 1 << 30;
+  NetTransportSettings.waitLimitMs = 1 << 30;
+  NetHandlers = NetHandlersRecord{};
+  NetHandlers.twoSeatShort = [] {
+    gCurrent->got.push_back(NumberOf(gParsedFields.shortValues[1], gParsedFields.shortValues[2]));
+    const double now = RealSeconds() * 1000;
+    if (gCurrent->lastGotMs > 0) gCurrent->worstStallMs = std::max(gCurrent->worstStallMs, now - gCurrent->lastGotMs);
+    gCurrent->lastGotMs = now;
+  };
+  Side sides[2];
+  const char* binds[2] = {"127.0.0.1", "127.0.0.2"};
+  for (int k = 0; k < 2; ++k) {
+    Side& s = sides[k];
+    SetNetBindAddress(binds[k]);
+    s.connection.port = port;
+    s.connection.udpSocket = OpenUdpSocket(port);
+    ASSERT_GE(s.connection.udpSocket, 0);
+    s.role = k == 0 ? 1 : 2;
+    s.peers[0] = Ipv4Address{127, 0, 0, static_cast<unsigned char>(k == 0 ? 12 : 11)};
+    Enter(s);
+    StartNetLink();
+    SetFrameService(nullptr);
+    Leave(s);
+  }
+  int sent[2] = {0, 0};
+  const double deadline = RealSeconds() + 240;
+  while ((sides[0].got.size() < static_cast<size_t>(n) || sides[1].got.size() < static_cast<size_t>(n)) &&
+         RealSeconds() < deadline) {
+    for (int k = 0; k < 2; ++k) {
+      Enter(sides[k]);
+      while (sent[k] < n && NetStreams[0].outCount < 8) QueueMessage(sent[k]++);
+      for (int r = 0; r < 8; ++r) ReceiveNetMessage();
+      Leave(sides[k]);
+      ASSERT_EQ(sides[k].link.ended, NET_LINK_OPEN) << "side " << k << " at the re-send limit";
+    }
+    // A millisecond of the clock is a millisecond of real time, so the relay's
+    // round trip is counted fairly against the 2 ms re-send interval.
+    WaitMilliseconds(1);
+    usleep(1000);
+  }
+  EndRelay(relay);
+  for (int k = 0; k < 2; ++k) {
+    std::vector<int32_t> expected;
+    for (int i = 0; i < n; ++i) expected.push_back(NumberOf(i % 9 + 1, i % 99));
+    EXPECT_EQ(sides[k].got, expected) << "side " << k;
+    std::printf("side %d: %zu messages, worst stall %.0f ms\n", k, sides[k].got.size(), sides[k].worstStallMs);
+    CloseUdpSocket(sides[k].connection.udpSocket);
+  }
+  ShutdownKit();
 }
