@@ -25,7 +25,7 @@ void RunEventReplayScreen();    // MENU_EVENT_REPLAY, one frame
 void RunStoryModeChoice();      // MENU_STORY_MODE, one frame
 void OpenStoryModeChoice();     // new story: prepares the mode choice page
 void RunRulesBookViewer();      // rules explanation: own loop, back to the title
-void OpenExtraScenarioSelect();     // extra scenarios: money, unlocks, then the select screen
+void OpenExtraScenarioSelect();  // extra scenarios: money, unlocks, then the select screen
 
 // Script loading.
 void LoadRulesBook();           // reads txt\tsetu.txt from DataFileStream, closes it

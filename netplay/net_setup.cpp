@@ -9,6 +9,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_notice.h"
+#include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "netplay/address_book.h"
 #include "netplay/net_transport.h"
@@ -324,6 +325,10 @@ void StartNetMatch() {
     tcp = -1;
   }
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
+  // An episode's hand earlier in the run must not have the computer seats
+  // throw every draw here.
+  gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 0;
+  gFourSeat.episodeMatch = 0;
   InstallNetHooks();
   StartNetLink();
   NetMatchState = NetFourSeatFlag ? NET_MATCH_START_FOUR_SEAT : NET_MATCH_START_TWO_SEAT;

@@ -73,7 +73,13 @@ void DrawOpponentButtons() {
   if (!Inside(mx, my, 50, 100, 350, 600) && !Inside(mx, my, 720, 570, 800, 600)) FrameInput.hoveredButton = 0;
 }
 
-void DrawOpponentDescription() {
+bool OpponentButtonShown(int32_t id) {
+  return id >= kFirstButton && id <= kLastButton && ButtonShown(kButtons[id - kFirstButton]);
+}
+
+void DrawOpponentDescription() { DrawOpponentPanel(OpponentDescriptionTable); }
+
+void DrawOpponentPanel(const TextPanelRecord* table) {
   const int32_t mx = FrameInput.mouseX, my = FrameInput.mouseY;
   const int32_t chapter = StoryChapterCopies[STORY_COPY_HUB];
   int32_t entry = 0;
@@ -91,7 +97,7 @@ void DrawOpponentDescription() {
   }
   OpponentDescriptionShown = onCell ? entry : 0;
   DrawImage(430, 450, Picture(kPanelPicture), 1);
-  const TextPanelRecord& panel = OpponentDescriptionTable[OpponentDescriptionShown];
+  const TextPanelRecord& panel = table[OpponentDescriptionShown];
   const ColorValue black = MakeColorValue(0, 0, 0);
   for (int32_t line = 0; line < panel.count && line < 3; ++line)
     DrawTextWithFont(450, 460 + 30 * line, panel.lines[line], black, FontSet.panelFont);
@@ -120,7 +126,7 @@ void RunOpponentChoice() {
     return;
   }
   // Only an opponent whose face is on the grid can be played.
-  if (id < kFirstButton || id > kLastButton || !ButtonShown(kButtons[id - kFirstButton])) return;
+  if (!OpponentButtonShown(id)) return;
   gStandings.hubMatch = 1;
   PlayBgm(kMatchMusic);
   StartHubStoryMatch(id - 3);

@@ -25,6 +25,7 @@ constexpr int kOpponentDescriptions = 12;
 constexpr int kShopTexts = 15;
 constexpr int kShrineTexts = 11;
 extern const TextPanelRecord OpponentDescriptionTable[kOpponentDescriptions];
+extern const TextPanelRecord EventReplayCommentTable[kOpponentDescriptions];
 extern const TextPanelRecord ShopTable[kShopTexts];
 extern const TextPanelRecord ShrineTable[kShrineTexts];
 
@@ -104,6 +105,12 @@ void StepMapWalker();
 void DrawMapWalker();
 void DrawOpponentButtons();
 void DrawOpponentDescription();
+// The panel of the grid cell under the pointer from a twelve-entry table
+// (the opponent descriptions, the event replay's comments); both share the
+// entry shown.
+void DrawOpponentPanel(const TextPanelRecord* table);
+// Whether the opponent grid draws button 4..16 now.
+bool OpponentButtonShown(int32_t id);
 void DrawShrineMessage();
 
 // Starts chapter 1..9 from its map spot (the hub then leaves to the script);

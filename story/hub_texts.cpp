@@ -1,6 +1,6 @@
-// The panel texts of the opponent choice, the shop and the shrine. A
-// sentence that runs on into the next line is divided where the panel's
-// width ends, as the player sees it.
+// The panel texts of the opponent choice, the event replay, the shop and
+// the shrine. A sentence that runs on into the next line is divided where
+// the panel's width ends, as the player sees it.
 #include "story/hub_state.h"
 
 const TextPanelRecord OpponentDescriptionTable[kOpponentDescriptions] = {
@@ -16,6 +16,21 @@ const TextPanelRecord OpponentDescriptionTable[kOpponentDescriptions] = {
     {{"春告げの精、柚蛍子", "あんたのパートナーだ。", "私が説明するまでも無いだろう？"}, 3},
     {{"深海の灯台、小野寺澪", "超火力の打ち手とか"}, 2},
     {{"花水木すずな", "念写を使うらしいね"}, 2},
+};
+
+const TextPanelRecord EventReplayCommentTable[kOpponentDescriptions] = {
+    {{"私秘蔵の撮影データをみたいのね"}, 1},
+    {{"風の小人、シナモ", "所詮雑魚だったわ"}, 2},
+    {{"町育ちの若宮司、久遠寺彩香"}, 1},
+    {{"陽気な迷い提灯、佐々木七海"}, 1},
+    {{"学問と暦の守り人、加賀見舞花", "あのへんな霧は面倒だったわ"}, 2},
+    {{"常世野一の勝負師、星宮 日向子"}, 1},
+    {{"古社を預かる神職、綾瀬 紗織", "あの巫女絶対インチキしてると思う", "わ"}, 3},
+    {{"夢路を渡る旅人、御影環", "なんかやってるんでしょうけど", "あの速さはキツかったわね"}, 3},
+    {{"シャルロッテ・クロフォード", "麻雀の伝道師って割には", "あんまり強くなかったわね"}, 3},
+    {{"春告げの精、柚蛍子", "やっぱり妹をいじめるのはいいわ"}, 2},
+    {{"深海の灯台、小野寺澪"}, 1},
+    {{"花水木すずな"}, 1},
 };
 
 const TextPanelRecord ShopTable[kShopTexts] = {

@@ -7,6 +7,7 @@
 //   3. Point problems: wheels, layout, judging
 //   4. Wait problems: grid, picks, panel, layout, judging
 //   5. Results screen
+#include "story/episode_match.h"
 #include "story/quiz.h"
 
 #include "frame/frame_state.h"
@@ -27,7 +28,6 @@ QuizAnswerRecord QuizAnswer;
 uint8_t QuizRightFlags[10] = {};
 int32_t QuizWheels[4] = {};
 QuizPicksRecord QuizPicks;
-int32_t QuizEpisodeState = 0;
 
 namespace {
 
@@ -440,9 +440,9 @@ void FinishQuizResults() {
   QuizProblemList.rightCount = right;
   const bool passed = right >= 3;
   if (QuizProblemList.quizKind == QUIZ_POINTS) {
-    QuizEpisodeState = passed ? EPISODE_POINTS_QUIZ_PASSED : EPISODE_POINTS_QUIZ_FAILED;
+    EpisodeMatch.state = passed ? EPISODE_POINTS_QUIZ_PASSED : EPISODE_POINTS_QUIZ_FAILED;
   } else if (QuizProblemList.quizKind == QUIZ_WAITS) {
-    QuizEpisodeState = passed ? EPISODE_WAITS_QUIZ_PASSED : EPISODE_WAITS_QUIZ_FAILED;
+    EpisodeMatch.state = passed ? EPISODE_WAITS_QUIZ_PASSED : EPISODE_WAITS_QUIZ_FAILED;
   }
 }
 

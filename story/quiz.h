@@ -10,15 +10,6 @@ enum QuizKind : int32_t {
   QUIZ_POINTS = 30,
 };
 
-// Episode states of scene 10 that the quiz reads and writes.
-enum QuizEpisodeStateValue : int32_t {
-  EPISODE_QUIZ_RUNNING = 2,
-  EPISODE_POINTS_QUIZ_PASSED = 35,
-  EPISODE_POINTS_QUIZ_FAILED = 36,
-  EPISODE_WAITS_QUIZ_PASSED = 45,
-  EPISODE_WAITS_QUIZ_FAILED = 46,
-};
-
 inline constexpr int kQuizProblemsShown = 5;
 inline constexpr int kQuizProblemTypes = 9;  // types 1..9 of each kind
 inline constexpr int kQuizMaxPicks = 9;
@@ -48,10 +39,6 @@ struct QuizPicksRecord {
 };
 extern QuizPicksRecord QuizPicks;
 
-// The episode state of scene 10. The episode scene is not built yet: until
-// it is, the quiz keeps the state here and the episode handler will read it
-// to pick the script line that follows a passed or failed quiz.
-extern int32_t QuizEpisodeState;
 
 // Shuffles the number deck; its first six entries become the problems; the
 // position, the right count and every right flag start afresh.

@@ -27,6 +27,7 @@
 #include "rules/match_state.h"
 #include "story/cg_table.h"
 #include "story/hub_state.h"
+#include "story/episode_match.h"
 #include "story/quiz.h"
 #include "story/script_state.h"
 #include "story/story_match.h"
@@ -214,8 +215,10 @@ void RunStoryMatchEvent() {
     return;
   }
   const int32_t chapter = Chapter();
-  const bool chapterMatch = chapter >= 1 && chapter <= 9;
   const bool episodeMatch = SpecialEpisode >= 1 && SpecialEpisode <= 4;
+  // In an episode only its own opponent plays: a chapter left from an
+  // earlier story would otherwise launch too and seat its stage.
+  const bool chapterMatch = !episodeMatch && chapter >= 1 && chapter <= 9;
   if (!chapterMatch && !episodeMatch) {
     // No stage to play here: the launch would never report ready. The
     // story goes on with its next line instead of waiting for ever.
@@ -261,7 +264,7 @@ void RunScriptEvent(int32_t event) {
       DealQuizProblems();
       ScriptActive = 0;
       StartScriptedFourSeatMatch();
-      QuizEpisodeState = EPISODE_QUIZ_RUNNING;
+      EpisodeMatch.state = EPISODE_QUIZ;
       QuizProblemList.quizKind = event == EVENT_QUIZ_POINTS ? QUIZ_POINTS : QUIZ_WAITS;
       break;
     case EVENT_EPISODE_MATCH_1:
@@ -270,7 +273,7 @@ void RunScriptEvent(int32_t event) {
     case EVENT_EPISODE_MATCH_4:
       ScriptActive = 0;
       StartScriptedFourSeatMatch();
-      QuizEpisodeState = event == EVENT_EPISODE_MATCH_1   ? 81
+      EpisodeMatch.state = event == EVENT_EPISODE_MATCH_1   ? 81
                          : event == EVENT_EPISODE_MATCH_2 ? 82
                          : event == EVENT_EPISODE_MATCH_3 ? 83
                                                           : 84;

@@ -9,6 +9,7 @@
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 #include "rules/winning_shape.h"  // kCountCells
+#include "story/episode_match.h"
 #include "story/quiz.h"
 #include "story_book_fixture.h"
 #include "support/headless.h"
@@ -22,7 +23,7 @@ class QuizTest : public StoryBookTest {
     FrameInput.completedClicks = 1;  // the player has clicked before
     ScriptActive = 0;
     ScriptPlayerState.sideHover = 0;
-    QuizEpisodeState = EPISODE_QUIZ_RUNNING;
+    EpisodeMatch.state = EPISODE_QUIZ;
     DealQuizProblems();
   }
   // Starts a problem of the given kind and type as the next one shown.
@@ -253,7 +254,7 @@ TEST_F(QuizTest, FiveProblemsThenResultsSetTheEpisodeState) {
   EXPECT_FALSE(QuizResultsFrame());
   FinishQuizResults();
   EXPECT_EQ(QuizProblemList.rightCount, 3);
-  EXPECT_EQ(QuizEpisodeState, EPISODE_POINTS_QUIZ_PASSED);
+  EXPECT_EQ(EpisodeMatch.state, EPISODE_POINTS_QUIZ_PASSED);
 }
 
 TEST_F(QuizTest, AWindowCloseEndsTheLastProblemUnjudgedAndLeavesTheResults) {
@@ -265,7 +266,7 @@ TEST_F(QuizTest, AWindowCloseEndsTheLastProblemUnjudgedAndLeavesTheResults) {
   EXPECT_FALSE(QuizProblemFrame());
   EndQuizProblem();  // the results screen leaves at once
   EXPECT_EQ(QuizRightFlags[5], 0);
-  EXPECT_EQ(QuizEpisodeState, EPISODE_WAITS_QUIZ_FAILED);
+  EXPECT_EQ(EpisodeMatch.state, EPISODE_WAITS_QUIZ_FAILED);
 }
 
 TEST_F(QuizTest, WithNoProblemLeftTheSceneHandsBackToTheTitle) {

@@ -15,6 +15,7 @@
 #include "frame_extras/extras_fixture.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
+#include "story/episode_match.h"
 #include "story/quiz.h"
 #include "story/script_state.h"
 
@@ -176,11 +177,11 @@ TEST_F(ScriptCommandTest, EventsMoveTheStoryOn) {
   RunScriptEvent(EVENT_QUIZ_WAITS);
   EXPECT_EQ(SceneId, SCENE_EPISODE_MATCH);
   EXPECT_EQ(ScriptActive, 0);
-  EXPECT_EQ(QuizEpisodeState, EPISODE_QUIZ_RUNNING);
+  EXPECT_EQ(EpisodeMatch.state, EPISODE_QUIZ);
   EXPECT_EQ(QuizProblemList.quizKind, QUIZ_WAITS);
   EXPECT_EQ(QuizProblemList.position, -1);
   RunScriptEvent(EVENT_EPISODE_MATCH_3);
-  EXPECT_EQ(QuizEpisodeState, 83);
+  EXPECT_EQ(EpisodeMatch.state, 83);
 
   // During an event replay a story match only goes back to the script.
   EventReplayMode = 1;

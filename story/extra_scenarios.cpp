@@ -1,0 +1,251 @@
+// The extra-scenario select and the event replay page.
+//
+// Sections
+//   1. Opening a script from either menu
+//   2. The extra-scenario select
+//   3. The event replay page
+#include "story/extra_scenarios.h"
+
+#include <array>
+
+#include "frame/frame_state.h"
+#include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
+#include "frame/input_poll.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "lessons/lesson_board.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "story/hub_state.h"
+#include "story/script_state.h"
+#include "story/shop.h"
+
+ExtraScenarioSelectRecord ExtraScenarioSelect;
+
+// ---------------------------------------------------------------------------
+// 1. Opening a script from either menu
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A script that cannot be opened leaves the player on the menu.
+bool PlayScript(int32_t scriptId) {
+  if (!OpenScriptById(scriptId)) return false;
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 2. The extra-scenario select
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kSelectMusic = 1;
+constexpr int32_t kBackground = 182;     // "STBACKG.png"
+constexpr int32_t kLessonCells = 307;    // "BTDNANAMIEX.png"
+constexpr int32_t kLessonFrame = 308;    // "ADVNNMSEL.png"
+constexpr int32_t kEpisodeFrame = 177;   // "CSELECTR.png"
+constexpr int32_t kBackButton = 3;
+constexpr int32_t kShopButton = 16;
+constexpr int32_t kLastId = 16;
+
+struct EpisodeButton {
+  int32_t id, x, character, pack;  // pack 0: offered without its pack
+  int32_t scriptId;
+};
+constexpr EpisodeButton kEpisodes[] = {
+    {4, 50, 51, 0, 12},
+    {5, 200, 52, 0, 13},
+    {14, 350, 59, ADDON_MIZUHO, 22},
+    {15, 500, 60, ADDON_YAYOI, 23},
+};
+
+std::array<uint8_t, kLastId + 1> shownThisFrame{};
+
+void Button(int32_t picture, int x, int width, int y, int height, int32_t id) {
+  DrawImageButton(picture, x, width, y, height, id);
+  shownThisFrame[id] = 1;
+}
+
+void DrawSelect() {
+  shownThisFrame.fill(0);
+  DrawImage(0, 0, ImageHandleOf(kBackground), 0);
+  if (ExtraScenarioSelect.lessonButtons) {
+    for (int32_t k = 0; k < 8; ++k) {
+      const int x = 50 + 200 * (k % 4);
+      const int y = k < 4 ? 50 : 200;
+      DrawImagePart(x, y, 100 * k, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
+      Button(kLessonFrame, x, 100, y, 100, 6 + k);
+    }
+  }
+  Button(0, 720, 75, 570, 30, kBackButton);
+  for (const EpisodeButton& e : kEpisodes) {
+    if (e.pack != 0 && AddonPacks.extraUnlock[e.pack] != 1) continue;
+    DrawImage(e.x, 450, GetCharacterFaceMedium(e.character, 4), 1);
+    Button(kEpisodeFrame, e.x, 100, 450, 100, e.id);
+  }
+  DrawImagePart(650, 450, 800, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
+  Button(kEpisodeFrame, 650, 100, 450, 100, kShopButton);
+}
+
+// The shop, a frame at a time, until its back button; false when the
+// window closed.
+bool RunSelectShop() {
+  AddonPictureMode = 0;
+  ShopLeaveFlag = 0;
+  FrameInput.hoveredButton = 0;
+  while (ShopLeaveFlag == 0) {
+    if (PumpMessages() == -1) return false;
+    RunShopScreen();
+    DrawMouseCursor();
+    PresentFrame();
+  }
+  ShopLeaveFlag = 0;
+  return true;
+}
+
+}  // namespace
+
+void OpenExtraScenarioSelect() {
+  SetStoryMoneyEverywhere(30000);
+  // Every chapter's row, and those of the installed packs.
+  UnlockShopRowsForChapter(9);
+  FrameInput.hoveredButton = 0;
+  SceneId = SCENE_EXTRA_SCENARIOS;
+}
+
+void BeginExtraScenarioSelect() {
+  FrameInput.hoveredButton = 0;
+  FrameInput.keyCursor = 0;
+  // The script screen's pictures (this screen's among them) and what a
+  // playback start sets, without showing a line: the script tables may hold
+  // any script, whose first line's events must not run here.
+  LoadScriptScreenImages();
+  TilesFaceUp = 1;
+  ScriptPlayer.currentLine = 0;
+  ScriptPlayer.commandBackgroundId = 0;
+  ScriptActive = 0;
+  FrameInput.event = INPUT_NONE;
+  LessonBoardMode = BOARD_DEMO;
+  ExtraScenarioSelect.lessonButtons = 1;
+  ShopLeaveFlag = 0;
+  PlayBgm(kSelectMusic);
+}
+
+bool ExtraScenarioSelectFrame() {
+  FrameInputState& in = FrameInput;
+  in.event = INPUT_NONE;
+  PollInputEvent();
+  // The keys reach every id, drawn or not; the key cursor becomes the
+  // hovered id only when a key moved it, so the button under the pointer
+  // is not overwritten in the frame of a click.
+  if (in.event == INPUT_DOWN || in.event == INPUT_UP) {
+    in.keyCursor += in.event == INPUT_DOWN ? 1 : -1;
+    WaitMilliseconds(300);
+    if (in.keyCursor > kLastId) in.keyCursor = 0;
+    if (in.keyCursor < 0) in.keyCursor = kLastId;
+    in.hoveredButton = in.keyCursor;
+  }
+  ClearDrawTarget(nullptr);
+  GetMousePosition(&in.mouseX, &in.mouseY);
+  DrawSelect();
+  if (PumpMessages() == -1) {
+    SceneId = SCENE_QUIT;
+    return false;
+  }
+
+  if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
+  const int32_t id = in.hoveredButton;
+  // Only a button on the screen acts: the keys cannot open an episode whose
+  // pack is not installed.
+  if (in.event == INPUT_CONFIRM && id >= kBackButton && id <= kLastId && shownThisFrame[id]) {
+    if (id == kBackButton) {
+      in.hoveredButton = 0;
+      AddonPictureMode = 0;
+      MenuPageId = MENU_TITLE;
+      SceneId = SCENE_TITLE;
+      return false;
+    }
+    if (id == kShopButton) {
+      if (!RunSelectShop()) {
+        SceneId = SCENE_QUIT;
+        return false;
+      }
+      BeginExtraScenarioSelect();  // back from the shop the select starts afresh
+    } else {
+      int32_t scriptId = id + 8;  // lessons: buttons 6..13 are scripts 14..21
+      for (const EpisodeButton& e : kEpisodes)
+        if (e.id == id) scriptId = e.scriptId;
+      if (PlayScript(scriptId)) return false;
+    }
+  }
+  DrawMouseCursor();
+  PresentFrame();
+  return true;
+}
+
+void RunExtraScenarioSelect() {
+  BeginExtraScenarioSelect();
+  while (ExtraScenarioSelectFrame()) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 3. The event replay page
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kReplayPanel = 84;       // "BUYSERI.png"
+constexpr int32_t kReplayBackdrop = 174;   // "シーンリプレイBACK.jpg"
+constexpr int32_t kReplayBackground = 48;  // PictureCatalogue
+constexpr int32_t kOpeningId = 3;          // no button: the keys reach it
+constexpr int32_t kReplayBack = 17;
+
+// The extras page showed every chapter through the hub's copy alone; the
+// copy goes back to the story's own chapter before anything else reads it.
+void RestoreHubChapterCopy() { StoryChapterCopies[STORY_COPY_HUB] = StoryProgress.chapter; }
+
+// Buttons 13..16 replay the episodes 2, 1, 3 and 4.
+constexpr int32_t kReplayEpisodeScript[4] = {13, 12, 22, 23};
+
+}  // namespace
+
+void DrawEventReplayComment() { DrawOpponentPanel(EventReplayCommentTable); }
+
+void RunEventReplayScreen() {
+  LoadCatalogueImage(kReplayPanel);
+  LoadCatalogueImage(kReplayBackdrop);
+  FrameInput.buttonCount = kReplayBack - 2;  // ids 3..17 for the keys
+  CurrentPictureKind = 0;
+  DrawImage(0, 0, GetPicture(kReplayBackground), 1);
+  DrawImage(300, 0, SetSpeakerPicture(1, 4), 1);
+  DrawOpponentButtons();
+  DrawEventReplayComment();
+  DrawImageButton(0, 720, 75, 570, 30, kReplayBack);
+
+  if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+  if (FrameInput.event != INPUT_CONFIRM) return;
+  const int32_t id = FrameInput.hoveredButton;
+  if (id == kReplayBack) {
+    RestoreHubChapterCopy();
+    InitExtrasScreen();
+    MenuPageId = MENU_EXTRAS;
+    FrameInput.hoveredButton = 0;
+    return;
+  }
+  if (id == kOpeningId) {
+    RestoreHubChapterCopy();
+    PlayScript(1);
+    return;
+  }
+  if (!OpponentButtonShown(id)) return;
+  if (id <= 12) PlayScript(id - 2);  // the chapters write every copy
+  else PlayScript(kReplayEpisodeScript[id - 13]);
+}
