@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,17 @@ std::string WithoutCarriageReturns(std::string s) {
   return s;
 }
 
+// A script's padding markers become runs of "……" lines (UTF-8 here, as the
+// sources are); the rest of the text is shipped as written. Both sides
+// without those lines compare equal.
+std::string WithoutPadding(const std::string& s) {
+  std::string out, line;
+  std::istringstream in(s);
+  while (std::getline(in, line))
+    if (line != "\xE2\x80\xA6\xE2\x80\xA6" && line.rfind("@@pad-to,", 0) != 0) out += line + '\n';
+  return out;
+}
+
 TEST(DataText, ShippedAsShiftJisWithCrLfAndEndLines) {
   fs::path data = fs::path(HZ_SOURCE_DIR) / "data";
   int checked = 0;
@@ -59,7 +71,8 @@ TEST(DataText, ShippedAsShiftJisWithCrLfAndEndLines) {
       ASSERT_TRUE(shipped.ends_with("\r\ned\r\nex\r\n") || shipped.rfind("ed\r\nex\r\n", 0) == 0);
       std::string back;
       ASSERT_TRUE(Cp932ToUtf8(shipped, back)) << "not valid CP932";
-      EXPECT_EQ(WithoutCarriageReturns(back), WithoutCarriageReturns(ReadAll(entry.path())));
+      EXPECT_EQ(WithoutPadding(WithoutCarriageReturns(back)),
+                WithoutPadding(WithoutCarriageReturns(ReadAll(entry.path()))));
       ++checked;
     }
   }

@@ -6,9 +6,15 @@
 // It refuses (exit 1, nothing written) a file the game could not read as
 // written: text CP932 cannot hold, a line longer than the game's 255-byte
 // line buffer, or a file that does not end with the lines "ed" and "ex".
+//
+// A script may hold a line "@@pad-to,N": it becomes "……" text lines until
+// the next text line is text line N (counted from 0 as the script parser
+// counts them), so an episode script can put the lines its interludes resume
+// at where the game expects them without writing hundreds of lines by hand.
 #include <iconv.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +35,41 @@ bool ToCp932(const std::string& utf8, std::string& out) {
   iconv_close(cd);
   if (r == size_t(-1)) return false;
   out.resize(out.size() - dstLeft);
+  return true;
+}
+
+// A script line whose first field holds a command key is no text line.
+bool IsScriptCommandLine(const std::string& line) {
+  static const char* const kKeys[] = {"fg", "bg", "hs", "mv", "ms", "cn", "se", "ef",
+                                      "fe", "wi", "wh", "sp", "qa", "jp", "mj"};
+  const std::string key = line.substr(0, line.find(','));
+  for (const char* k : kKeys)
+    if (key.find(k) != std::string::npos) return true;
+  return false;
+}
+
+// Expands the padding markers; false (with a message) when a marker asks for
+// a line that already lies behind.
+bool ExpandPadding(std::vector<std::string>& lines, const char* file) {
+  static const std::string kMarker = "@@pad-to,";
+  static const std::string kPadding = "\xE2\x80\xA6\xE2\x80\xA6";  // "……"
+  std::vector<std::string> out;
+  long textLines = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind(kMarker, 0) == 0) {
+      const long target = std::atol(l.c_str() + kMarker.size());
+      if (target < textLines) {
+        std::fprintf(stderr, "%s: padding to line %ld, but line %ld is already reached\n", file, target,
+                     textLines);
+        return false;
+      }
+      for (; textLines < target; ++textLines) out.push_back(kPadding);
+      continue;
+    }
+    if (l != "ex" && !IsScriptCommandLine(l)) ++textLines;
+    out.push_back(l);
+  }
+  lines.swap(out);
   return true;
 }
 
@@ -58,6 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!cur.empty()) lines.push_back(cur);
+  if (!ExpandPadding(lines, argv[1])) return 1;
 
   std::string out;
   for (size_t i = 0; i < lines.size(); ++i) {
