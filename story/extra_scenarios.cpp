@@ -94,19 +94,19 @@ void DrawSelect() {
   Button(kEpisodeFrame, 650, 100, 450, 100, kShopButton);
 }
 
-// The shop, a frame at a time, until its back button; false when the
-// window closed.
-bool RunSelectShop() {
-  AddonPictureMode = 0;
-  ShopLeaveFlag = 0;
-  FrameInput.hoveredButton = 0;
-  while (ShopLeaveFlag == 0) {
-    if (PumpMessages() == -1) return false;
-    RunShopScreen();
-    DrawMouseCursor();
-    PresentFrame();
+// One frame of the select's shop; its back button starts the select afresh.
+bool ShopFrame() {
+  if (PumpMessages() == -1) {
+    SceneId = SCENE_QUIT;
+    return false;
   }
-  ShopLeaveFlag = 0;
+  RunShopScreen();
+  DrawMouseCursor();
+  PresentFrame();
+  if (ShopLeaveFlag == 1) {
+    ExtraScenarioSelect.inShop = 0;
+    BeginExtraScenarioSelect();
+  }
   return true;
 }
 
@@ -134,11 +134,13 @@ void BeginExtraScenarioSelect() {
   FrameInput.event = INPUT_NONE;
   LessonBoardMode = BOARD_DEMO;
   ExtraScenarioSelect.lessonButtons = 1;
+  ExtraScenarioSelect.inShop = 0;
   ShopLeaveFlag = 0;
   PlayBgm(kSelectMusic);
 }
 
 bool ExtraScenarioSelectFrame() {
+  if (ExtraScenarioSelect.inShop) return ShopFrame();
   FrameInputState& in = FrameInput;
   in.event = INPUT_NONE;
   PollInputEvent();
@@ -173,11 +175,10 @@ bool ExtraScenarioSelectFrame() {
       return false;
     }
     if (id == kShopButton) {
-      if (!RunSelectShop()) {
-        SceneId = SCENE_QUIT;
-        return false;
-      }
-      BeginExtraScenarioSelect();  // back from the shop the select starts afresh
+      AddonPictureMode = 0;
+      ShopLeaveFlag = 0;
+      in.hoveredButton = 0;
+      ExtraScenarioSelect.inShop = 1;
     } else {
       int32_t scriptId = id + 8;  // lessons: buttons 6..13 are scripts 14..21
       for (const EpisodeButton& e : kEpisodes)

@@ -7,6 +7,7 @@
 
 struct ExtraScenarioSelectRecord {
   uint8_t lessonButtons = 0;  // the lesson buttons are drawn
+  uint8_t inShop = 0;         // the shop runs in the select's frames
 };
 extern ExtraScenarioSelectRecord ExtraScenarioSelect;
 

@@ -123,8 +123,8 @@ void ExtrasSceneTest::Tap(int key, const FrameFn& frame) {
   Step(frame);
 }
 
-void ExtrasSceneTest::StartStoryGame() {
-  StartGameIn(ExtrasFolder{});
+void ExtrasSceneTest::StartStoryGame(const ExtrasFolder& layout) {
+  StartGameIn(layout);
   ScriptPlayer = ScriptPlayerRecord{};
   ScriptPlayerState = ScriptPlayerScreenState{};
   ScriptStaging = ScriptStagingRecord{};

@@ -41,7 +41,7 @@ class ExtrasSceneTest : public ::testing::Test {
   // The game started over the shipped folder with the script engine's
   // records (player, staging, dialog, run-wide animation values, replay
   // and episode values) back at their start: the story's scene tests.
-  void StartStoryGame();
+  void StartStoryGame(const ExtrasFolder& layout = {});
 
   std::string folder_;
   bool running_ = false;

@@ -1,0 +1,460 @@
+// The special episodes and the extras: the shipped episode scripts, the
+// extra-scenario select, the event replay page and the episode scene's
+// interludes played on the real four-seat table.
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "archive/file_layer.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/later_placeholders.h"
+#include "frame/movie_scene.h"
+#include "frame/save_slots.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "frame_extras/extras_fixture.h"
+#include "match/four_seat_play.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/game/progression.h"
+#include "rules/match_state.h"
+#include "rules/score_digits.h"
+#include "story/cg_table.h"
+#include "story/episode_match.h"
+#include "story/extra_scenarios.h"
+#include "story/hub_state.h"
+#include "story/script_open.h"
+#include "story/script_state.h"
+#include "story/shop.h"
+#include "support/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ExtrasFolder kEveryPack{true, true, true};
+constexpr ExtrasFolder kNoPack{false, false, false};
+
+// The four episodes: script, add-on backgrounds and gallery pictures, and
+// the interludes with the lines they resume at.
+struct Interlude {
+  int32_t event;
+  int32_t lines[2];  // drawn or failed, won or passed (equal for match 3)
+};
+struct Episode {
+  int32_t scriptId;
+  int32_t character;
+  int32_t firstBackground;           // three add-on backgrounds from here
+  std::array<int32_t, 4> gallery;    // add-on gallery pictures, 0 ends
+  int32_t page;
+  std::array<Interlude, 2> interludes;  // event 0 ends
+};
+constexpr Episode kEpisodes[] = {
+    {12, 51, 1, {25, 26, 27, 0}, 11, {{{EVENT_EPISODE_MATCH_4, {59, 78}}, {EVENT_QUIZ_WAITS, {823, 837}}}}},
+    {13, 52, 4, {22, 23, 24, 0}, 12, {{{EVENT_EPISODE_MATCH_1, {613, 620}}, {EVENT_QUIZ_POINTS, {1208, 1223}}}}},
+    {22, 59, 7, {31, 32, 33, 0}, 13, {{{EVENT_EPISODE_MATCH_3, {734, 734}}, {0, {0, 0}}}}},
+    {23, 60, 10, {52, 53, 54, 55}, 14, {{{EVENT_EPISODE_MATCH_2, {1207, 1214}}, {0, {0, 0}}}}},
+};
+
+class EpisodeTest : public ExtrasSceneTest {
+ protected:
+  void Start(const ExtrasFolder& folder) {
+    StartStoryGame(folder);
+    ResetHubState();
+    EpisodeMatch = EpisodeMatchRecord{};
+    gMatchProgress.watchMode = 0;
+  }
+  void SetUp() override { Start(kEveryPack); }
+
+  static bool ScriptFrame() { return RunScriptSceneFrame(); }
+  static bool SelectFrame() { return ExtraScenarioSelectFrame(); }
+  static bool EpisodeStep() {
+    RunEpisodeMatchScene();
+    return SceneId == SCENE_EPISODE_MATCH;
+  }
+
+  void ReadToHandOver(int maxLines = 200) {
+    for (int lines = 0; ScriptActive == 1 && SceneId == SCENE_SCRIPT && lines < maxLines; ++lines) {
+      for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(ScriptFrame);
+      if (ScriptActive != 1) break;
+      Tap(KEY_RETURN, ScriptFrame);
+      Step(ScriptFrame);
+    }
+  }
+
+  void EnterSelect() {
+    SceneId = SCENE_TITLE;
+    OpenExtraScenarioSelect();
+    ASSERT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+    BeginExtraScenarioSelect();
+    Step(SelectFrame);
+  }
+
+  // One episode hand played by the computer on every seat, to its hand-over.
+  void PlayEpisodeHand(int32_t matchNumber) {
+    gMatchProgress.watchMode = MATCH_WATCH_MODE;
+    StartScriptedFourSeatMatch();
+    EpisodeMatch.state = EPISODE_START_MATCH_1 + matchNumber - 1;
+    for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
+  }
+};
+
+
+}  // namespace
+
+TEST_F(EpisodeTest, ShippedEpisodesResumeWhereTheirInterludesSayAndEndAtTheSelect) {
+  for (const Episode& e : kEpisodes) {
+    SCOPED_TRACE(ScriptFileName(e.scriptId));
+    ScriptStaging = ScriptStagingRecord{};
+    ASSERT_TRUE(OpenScriptById(e.scriptId));
+    EXPECT_LT(ScriptLineCount, kScriptLineCapacity);
+    EXPECT_LT(ScriptRecordCount, 999);
+    ASSERT_GE(ScriptEndTextLine, 1);
+
+    // Interludes: "……" at every resume line, no record on the padding
+    // before the first, the music changing on the line shown after each.
+    const auto recordOf = [](int32_t line) -> const ScriptCommandRecord* {
+      for (int r = 0; r < ScriptRecordCount; ++r)
+        if (ScriptCommands[r].lineIndex == line) return &ScriptCommands[r];
+      return nullptr;
+    };
+    int32_t padding = 0;
+    for (const Interlude& in : e.interludes) {
+      if (in.event == 0) break;
+      int32_t eventLine = -1;
+      for (int r = 0; r < ScriptRecordCount; ++r)
+        if (ScriptCommands[r].eventId == in.event) eventLine = ScriptCommands[r].lineIndex;
+      ASSERT_GE(eventLine, 0) << in.event;
+      const int32_t eventMusic = recordOf(eventLine)->musicId;
+      for (int32_t line = eventLine + 1; line <= in.lines[0]; ++line) EXPECT_EQ(recordOf(line), nullptr) << line;
+      padding += in.lines[0] - eventLine - 1;
+      for (int32_t resume : in.lines) {
+        EXPECT_STREQ(ScriptLines[resume].text, "……") << resume;
+        const ScriptCommandRecord* next = recordOf(resume + 1);
+        ASSERT_NE(next, nullptr) << resume;
+        EXPECT_NE(next->musicId, eventMusic) << "the interlude's music would play on after " << resume;
+      }
+    }
+    const int32_t shown = ScriptEndTextLine - padding;
+    EXPECT_GE(shown, 30);
+    EXPECT_LE(shown, 60);
+
+    // Every path reads on to the story match and then to the episode's end.
+    int32_t matchLine = -1, lastEvent = 0;
+    for (int r = 0; r < ScriptRecordCount; ++r) {
+      const ScriptCommandRecord& c = ScriptCommands[r];
+      if (c.eventId == 0) continue;
+      lastEvent = c.eventId;
+      if (c.eventId == EVENT_STORY_MATCH) matchLine = c.lineIndex;
+      if (c.eventId == EVENT_EPISODE_DONE) EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);
+    }
+    EXPECT_EQ(lastEvent, EVENT_EPISODE_DONE);
+    ASSERT_GT(matchLine, 0);
+    EXPECT_NE(recordOf(matchLine + 1)->musicId, recordOf(matchLine)->musicId);
+
+    // Pictures of the episode's own pack only.
+    for (int i = 0; i < ScriptEndTextLine; ++i) {
+      const ScriptLine& l = ScriptLines[i];
+      if (l.pictureKind == 0) {
+        EXPECT_TRUE(l.backgroundId >= e.firstBackground && l.backgroundId < e.firstBackground + 3) << i;
+      } else {
+        EXPECT_NE(std::find(e.gallery.begin(), e.gallery.end(), l.backgroundId), e.gallery.end()) << i;
+      }
+      EXPECT_NE(GetPicture(l.backgroundId), 0) << i;
+    }
+  }
+}
+
+TEST_F(EpisodeTest, TheSelectOpensEachScriptAsItsButtonSays) {
+  struct Case {
+    int x, y;
+    int32_t scriptId, lessonChapter, episode;
+    uint8_t addonMode, loadMode;
+  };
+  const Case cases[] = {
+      {100, 500, 12, 0, 1, 1, 1},  {250, 500, 13, 0, 2, 1, 1},  {400, 500, 22, 0, 3, 1, 1},
+      {550, 500, 23, 0, 4, 1, 1},  {100, 100, 14, 2, 0, 0, 0},  {300, 100, 15, 3, 0, 0, 0},
+      {500, 100, 16, 4, 0, 0, 0},  {700, 100, 17, 5, 0, 0, 0},  {100, 250, 18, 6, 0, 0, 0},
+      {300, 250, 19, 7, 0, 0, 0},  {500, 250, 20, 8, 0, 0, 0},  {700, 250, 21, 9, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scriptId);
+    SetStoryLoadModeCopies(0);
+    LessonChapterId = 0;
+    EnterSelect();
+    EXPECT_EQ(StoryProgress.money, 30000);
+    for (int32_t money : StoryMoneyCopies) EXPECT_EQ(money, 30000);
+    for (int32_t row = 4; row <= 16; ++row)
+      for (int copy = 0; copy < kShopFlagCopies; ++copy) EXPECT_EQ(ShopRowUnlockFlags[copy][row], 1) << row;
+    Click(c.x, c.y, SelectFrame);
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    EXPECT_EQ(ScriptActive, 1);
+    EXPECT_EQ(StoryProgress.scriptId, c.scriptId);
+    EXPECT_EQ(SpecialEpisode, c.episode);
+    EXPECT_EQ(AddonPictureMode, c.addonMode);
+    EXPECT_EQ(StoryLoadMode, c.loadMode);
+    if (c.lessonChapter != 0) EXPECT_EQ(LessonChapterId, c.lessonChapter);
+    EXPECT_EQ(ScriptPlayer.currentLine, 0);
+  }
+}
+
+TEST_F(EpisodeTest, TheSelectsShopBackAndWindowAndItsEntryOverAnyScript) {
+  // A script whose first line would finish a chapter: the select's entry
+  // shows no line, so nothing of it runs.
+  std::ofstream(fs::path(folder_) / "DAT" / "S.txt", std::ios::binary) << "fg,30\r\nef,1,10,10,0\r\nsp,3\r\nX\r\ned\r\nex\r\n";
+  ClearScriptTables();
+  DataFileStream = OpenStreamFile("DAT\\S.txt", 0);
+  ParseScriptFile();
+  SetStoryChapter(4);
+  const std::string flags = ReadWholeFile((fs::path(folder_) / "DAT" / "CGFLG.txt").string());
+  EnterSelect();
+  EXPECT_EQ(ScriptActive, 0);
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  EXPECT_EQ(StoryProgress.chapter, 4);
+  EXPECT_EQ(ReadWholeFile((fs::path(folder_) / "DAT" / "CGFLG.txt").string()), flags);
+
+  // The shop runs in the select's frames; its back starts the select
+  // afresh.
+  Click(700, 500, SelectFrame);
+  EXPECT_EQ(ExtraScenarioSelect.inShop, 1);
+  ExtraScenarioSelect.lessonButtons = 0;
+  Click(750, 575, SelectFrame);
+  EXPECT_EQ(ExtraScenarioSelect.inShop, 0);
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  EXPECT_EQ(ExtraScenarioSelect.lessonButtons, 1);
+
+  // Back to the title, whose next click acts on its own press.
+  Click(750, 585, SelectFrame);
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(ScriptActive, 0);
+  MenuPageId = MENU_TITLE;
+  headless::MoveMouse(650, 370);  // the extras button
+  Step(TitleFrame);
+  headless::PressMouse();
+  Step(TitleFrame);
+  EXPECT_EQ(MenuPageId, MENU_EXTRAS);
+  headless::ReleaseMouse();
+
+  // A closed window leaves, in the select and in its shop.
+  for (const bool inShop : {false, true}) {
+    EnterSelect();
+    if (inShop) Click(700, 500, SelectFrame);
+    headless::RequestClose();
+    EXPECT_FALSE(Step(SelectFrame));
+    EXPECT_EQ(SceneId, SCENE_QUIT);
+    Start(kEveryPack);
+  }
+}
+
+TEST_F(EpisodeTest, WithoutPacksTheAddonEpisodesAreNeitherDrawnNorReachedByKeys) {
+  Start(kNoPack);
+  EnterSelect();
+  for (int i = 0; i < 14; ++i) Tap(KEY_DOWN, SelectFrame);  // the key cursor on 14
+  EXPECT_EQ(FrameInput.hoveredButton, 14);
+  Tap(KEY_RETURN, SelectFrame);
+  Tap(KEY_DOWN, SelectFrame);
+  Tap(KEY_RETURN, SelectFrame);
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  EXPECT_EQ(AddonPacks.extraUnlock[ADDON_MIZUHO], 0);
+  EXPECT_EQ(AddonPacks.extraUnlock[ADDON_YAYOI], 0);
+  // Episodes 1 and 2 are offered without their packs.
+  Click(100, 500, SelectFrame);
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(StoryProgress.scriptId, 12);
+}
+
+TEST_F(EpisodeTest, TheReplayPageReplaysWithoutMatchesAndGivesTheHubItsChapterBack) {
+  // Chapter 3 was played earlier in the run; the extras page's replay
+  // entrance shows every chapter through the hub's copy.
+  SetStoryChapter(4);
+  SceneId = SCENE_TITLE;
+  InitExtrasScreen();
+  MenuPageId = MENU_EXTRAS;
+  StoryChapterCopies[STORY_COPY_HUB] = 10;
+  EventReplayMode = 1;
+  MenuPageId = MENU_EVENT_REPLAY;
+  Step(TitleFrame);
+  for (int32_t button = 4; button <= 12; ++button) {
+    headless::MoveMouse(100 + 100 * ((button - 4) % 3), 150 + 100 * ((button - 4) / 3));
+    Step(TitleFrame);
+    EXPECT_EQ(FrameInput.hoveredButton, button);
+  }
+  // The comment follows the pointer's cell; a locked one keeps the last.
+  const struct {
+    int x, y;
+    int32_t entry;
+  } cells[] = {{100, 150, 1}, {300, 350, 9}, {100, 450, 9}, {600, 150, 0}, {200, 250, 5}};
+  for (const auto& c : cells) {
+    headless::MoveMouse(c.x, c.y);
+    Step(TitleFrame);
+    EXPECT_EQ(OpponentDescriptionShown, c.entry) << c.x << "," << c.y;
+  }
+
+  // Back: the extras page, the hub's copy the story's again.
+  Click(750, 585, TitleFrame);
+  EXPECT_EQ(MenuPageId, MENU_EXTRAS);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_HUB], 4);
+
+  // A replayed chapter's match goes on without a match.
+  StoryChapterCopies[STORY_COPY_HUB] = 10;
+  MenuPageId = MENU_EVENT_REPLAY;
+  Click(100, 150, TitleFrame);  // chapter 1
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  ReadToHandOver();
+  EXPECT_EQ(SceneId, SCENE_HUB);  // its chapter-done: no match came between
+  EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_STORY_MATCH], 0);
+
+  // The opening by the keys (id 3 has no button); it reaches the hub with
+  // the hub's copy equal to the others, and the home starts no ending.
+  SetStoryChapter(4);
+  StoryChapterCopies[STORY_COPY_HUB] = 10;
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_EVENT_REPLAY;
+  headless::MoveMouse(300, 560);  // on the grid, over no button: the keys' choice stays
+  FrameInput.keyCursor = 4;
+  FrameInput.hoveredButton = 4;
+  Tap(KEY_UP, TitleFrame);
+  EXPECT_EQ(FrameInput.hoveredButton, 3);
+  Tap(KEY_RETURN, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(StoryProgress.scriptId, 1);
+  ReadToHandOver();
+  RunMovieScene();
+  ASSERT_EQ(SceneId, SCENE_HUB);
+  for (int32_t copy : StoryChapterCopies) EXPECT_EQ(copy, 4);
+  BeginAdventureHub();
+  HubState = HUB_HOME;
+  EXPECT_TRUE(AdventureHubFrame());
+  EXPECT_EQ(gHubFlags.scriptStarted, 0);
+}
+
+TEST_F(EpisodeTest, EpisodeHandsResumeAtTheirLinesAndLeaveNoFlagBehind) {
+  // Seeded hands of every episode match played by the computer, to their
+  // hand-over: a won hand at its won line, a drawn one at its drawn line.
+  for (int32_t n = 1; n <= 4; ++n) {
+    for (int hand = 0; hand < HZ_EPISODE_HANDS; ++hand) {
+      SCOPED_TRACE("match " + std::to_string(n) + " hand " + std::to_string(hand));
+      PlayEpisodeHand(n);
+      ASSERT_EQ(SceneId, SCENE_MOVIE);
+      EXPECT_EQ(MovieSceneMode, MOVIE_RESUME_SCRIPT);
+      EXPECT_EQ(EpisodeMatch.matchNumber, n);
+      // The hand was drawn when the discards reached the wall's end.
+      const bool drawn = gDiscardCount.Read(DiscardCountCopy::FOUR_SEAT_TABLE) >= FOUR_SEAT_DISCARD_LIMIT;
+      EXPECT_EQ(ScriptPlayer.currentLine, drawn ? EpisodeDrawnLine(n) : EpisodeWonLine(n));
+      EXPECT_EQ(gFourSeat.episodeMatch, n);
+      EXPECT_EQ(gFourSeat.options[TURN_OPTION_EPISODE_MATCH], 1);
+    }
+  }
+  // The four-seat match that follows plays without the episode's rule.
+  MatchSubState = MATCH_START_FOUR_SEAT;
+  SceneId = SCENE_MATCH;
+  RunMatchScene();
+  EXPECT_EQ(gFourSeat.options[TURN_OPTION_EPISODE_MATCH], 0);
+  EXPECT_EQ(gFourSeat.episodeMatch, 0);
+
+  // The quiz's results, and a state the scene does not know.
+  for (auto [state, line] : {std::pair{35, 1223}, std::pair{36, 1208}, std::pair{45, 837}, std::pair{46, 823}}) {
+    SceneId = SCENE_EPISODE_MATCH;
+    EpisodeMatch.state = state;
+    RunEpisodeMatchScene();
+    EXPECT_EQ(SceneId, SCENE_MOVIE);
+    EXPECT_EQ(ScriptPlayer.currentLine, line);
+  }
+  SceneId = SCENE_EPISODE_MATCH;
+  EpisodeMatch.state = 7;
+  RunEpisodeMatchScene();
+  EXPECT_EQ(SceneId, SCENE_EPISODE_MATCH);
+}
+
+TEST_F(EpisodeTest, MatchThreeStartsWithItsRivers) {
+  gMatchProgress.watchMode = 0;
+  StartScriptedFourSeatMatch();
+  EpisodeMatch.state = EPISODE_START_MATCH_1 + 2;
+  headless::MoveMouse(10, 10);
+  RunEpisodeMatchScene();
+  EXPECT_EQ(gDiscardCount.Read(DiscardCountCopy::FOUR_SEAT_TABLE), 48);
+  const auto& rivers = gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_TABLE);
+  EXPECT_EQ(rivers[1][1], 2);
+  EXPECT_EQ(rivers[4][12], 33);
+  for (int32_t seat = 1; seat <= 4; ++seat) EXPECT_EQ(gTableRivers.fourSeatCount[seat], 12);
+  EXPECT_EQ(gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_OWN_TURN)[1], 0) << "seat 1 is the player's";
+}
+
+TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
+  // Mizuho's episode: its interlude, its story match won, back at the select
+  // with its gallery pictures seen; a save made right after the interlude
+  // loads back at its resume line.
+  EnterSelect();
+  const int32_t money = StoryProgress.money;
+  Click(400, 500, SelectFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  ReadToHandOver();
+  ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
+  EXPECT_EQ(EpisodeMatch.state, EPISODE_START_MATCH_1 + 2);
+  gMatchProgress.watchMode = MATCH_WATCH_MODE;
+  for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
+  ASSERT_EQ(SceneId, SCENE_MOVIE);
+  RunMovieScene();
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlayer.currentLine, 734);
+
+  StoryProgress.line = ScriptPlayer.currentLine;
+  StoryProgress.year = 2026;
+  StoreSaveDateSlot(4);
+  SaveSlotLoadIndex = 4;
+  LoadProgressSlot();
+  EXPECT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(ScriptPlayer.currentLine, 734);
+  EXPECT_EQ(SpecialEpisode, 3);
+
+  ReadToHandOver();
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  EXPECT_EQ(gSeatCharacter.Read(SeatCharacterCopy::TWO_SEAT_TABLE)[2], 59);
+  for (int i = 0; i < 4000 && MatchSubState != MATCH_PLAY_TWO_SEAT; ++i) RunMatchScene();
+  BroadcastSeatScore(30000, 1);
+  BroadcastSeatScore(18000, 2);
+  MatchSubState = MATCH_FINAL_STANDINGS;
+  Click(750, 25, [] {
+    RunMatchScene();
+    return SceneId == SCENE_MATCH;
+  });
+  for (int i = 0; i < 10 && SceneId == SCENE_MATCH; ++i) RunMatchScene();
+  ASSERT_EQ(SceneId, SCENE_MOVIE);
+  EXPECT_EQ(StoryProgress.money, money + 6000);
+  RunMovieScene();
+  ReadToHandOver();
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  for (int32_t scene : {10, 20, 30}) EXPECT_EQ(IsCgSeen(scene, 13), 1) << scene;
+}
+
+TEST_F(EpisodeTest, GoldenSelectReplayAndAnEpisodeFramePerPack) {
+  Start(ExtrasFolder{true, true, true});
+  EnterSelect();
+  headless::MoveMouse(790, 10);
+  Step(SelectFrame);
+  ExpectScreenMatchesGolden("episode_select_every_pack");
+
+  StoryChapterCopies[STORY_COPY_HUB] = 10;
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_EVENT_REPLAY;
+  headless::MoveMouse(200, 250);
+  Step(TitleFrame);
+  ClearDrawTarget(nullptr);
+  RunEventReplayScreen();
+  ExpectScreenMatchesGolden("event_replay_comment");
+
+  for (const Episode& e : kEpisodes) {
+    SCOPED_TRACE(e.scriptId);
+    ASSERT_TRUE(OpenScriptById(e.scriptId));
+    int32_t line = 0;  // the first line the pack's character speaks
+    while (line < ScriptLineCount && ScriptLines[line].spriteCharacter != e.character) ++line;
+    ResumeScriptPlayback(line);
+    for (int i = 0; i < 200 && ScriptPlayer.typing; ++i) Step(ScriptFrame);
+    ExpectScreenMatchesGolden("episode_frame_" + std::to_string(e.character));
+  }
+}
