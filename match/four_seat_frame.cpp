@@ -107,11 +107,12 @@ void CollectRevealedHandFourSeat(int32_t seat) {
 // 2. Match-scene steps
 // ---------------------------------------------------------------------------
 
-void StartFourSeatMatchStep() {
+void PrepareFourSeatMatchStart() {
   InstallFourSeatHooks();
-  CutInsEnabled = 1;
   StartFourSeatMatch();
   MatchStartScore = MATCH_START_POINTS;
+  // Watched: seat 1 plays itself, every hand is open and the results
+  // confirm themselves.
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
   for (int32_t seat = 2; seat <= 4; ++seat) BroadcastSeatIsComputer(1, seat);
   BroadcastSeatIsComputer(watch ? 1 : 0, 1);
@@ -120,12 +121,18 @@ void StartFourSeatMatchStep() {
   for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = watch ? 1 : 0;
   LinkSetResultAutoConfirm(watch ? 1 : 0);
 
+  // No item or stage rule of an earlier match carries over.
   gYakuInputs.itemYaku = 0;
   BroadcastPresetDealFlag(0);
   BroadcastSpecialCopyRule(0);
   gFourSeat.riverFog = 0;
   gFourSeat.stackedWall = 0;
   gFourSeat.stackedHand = SeatBytes{};
+}
+
+void StartFourSeatMatchStep() {
+  CutInsEnabled = 1;
+  PrepareFourSeatMatchStart();
   // Story stage 2 stacks seat 3's walls (a kind drawn at each deal); stage 8
   // plays with the special copies.
   if (gMatchProgress.storyChapter == 2) {

@@ -81,6 +81,9 @@ extern FourSeatState gFourSeat;
 // ---------------------------------------------------------------------------
 
 void StartFourSeatMatchStep();  // MATCH_START_FOUR_SEAT
+// What every four-seat match start sets (the episodes' too): counters and
+// points, the seats by the watch mode, no earlier item or stage rule.
+void PrepareFourSeatMatchStart();
 void NewFourSeatHandStep();     // MATCH_NEW_HAND_FOUR_SEAT
 void RunFourSeatHandFrame();    // MATCH_PLAY_FOUR_SEAT
 

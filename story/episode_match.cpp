@@ -84,26 +84,7 @@ namespace {
 
 void StartEpisodeMatch() {
   InstallMatchHooks();
-  InstallFourSeatHooks();
-  StartFourSeatMatch();
-  MatchStartScore = MATCH_START_POINTS;
-  for (int32_t seat = 2; seat <= 4; ++seat) BroadcastSeatIsComputer(1, seat);
-  // The last free match's mode: watched, seat 1 plays itself with every
-  // hand open and the results confirm themselves.
-  const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;
-  BroadcastSeatIsComputer(watch ? 1 : 0, 1);
-  gFourSeat.faceUp[1] = 1;
-  for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = watch ? 1 : 0;
-  LinkSetResultAutoConfirm(watch ? 1 : 0);
-
-  // No item or stage rule of an earlier match carries over.
-  gYakuInputs.itemYaku = 0;
-  BroadcastPresetDealFlag(0);
-  BroadcastSpecialCopyRule(0);
-  gFourSeat.stackedWall = 0;
-  gFourSeat.stackedHand = SeatBytes{};
-  gFourSeat.riverFog = 0;
-
+  PrepareFourSeatMatchStart();
   gFourSeat.firstHandDealt = 0;
   DealFourSeatHand();
   const int32_t d1 = GetRandomUpTo(5);

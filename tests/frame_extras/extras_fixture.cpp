@@ -135,6 +135,16 @@ void ExtrasSceneTest::StartStoryGame(const ExtrasFolder& layout) {
   SetSpecialEpisodeCopies(0);
 }
 
+void ExtrasSceneTest::ReadScriptToHandOver(int maxLines) {
+  const FrameFn scene = [] { return RunScriptSceneFrame(); };
+  for (int lines = 0; ScriptActive == 1 && SceneId == SCENE_SCRIPT && lines < maxLines; ++lines) {
+    for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(scene);
+    if (ScriptActive != 1) break;
+    Tap(KEY_RETURN, scene);
+    Step(scene);
+  }
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

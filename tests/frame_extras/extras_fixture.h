@@ -42,6 +42,9 @@ class ExtrasSceneTest : public ::testing::Test {
   // records (player, staging, dialog, run-wide animation values, replay
   // and episode values) back at their start: the story's scene tests.
   void StartStoryGame(const ExtrasFolder& layout = {});
+  // Reads the playing script with the decide key, a line at a time, until
+  // it hands over to another scene (at most `maxLines` lines).
+  void ReadScriptToHandOver(int maxLines = 200);
 
   std::string folder_;
   bool running_ = false;

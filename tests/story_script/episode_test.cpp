@@ -78,15 +78,6 @@ class EpisodeTest : public ExtrasSceneTest {
     return SceneId == SCENE_EPISODE_MATCH;
   }
 
-  void ReadToHandOver(int maxLines = 200) {
-    for (int lines = 0; ScriptActive == 1 && SceneId == SCENE_SCRIPT && lines < maxLines; ++lines) {
-      for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(ScriptFrame);
-      if (ScriptActive != 1) break;
-      Tap(KEY_RETURN, ScriptFrame);
-      Step(ScriptFrame);
-    }
-  }
-
   void EnterSelect() {
     SceneId = SCENE_TITLE;
     OpenExtraScenarioSelect();
@@ -305,7 +296,7 @@ TEST_F(EpisodeTest, TheReplayPageReplaysWithoutMatchesAndGivesTheHubItsChapterBa
   MenuPageId = MENU_EVENT_REPLAY;
   Click(100, 150, TitleFrame);  // chapter 1
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   EXPECT_EQ(SceneId, SCENE_HUB);  // its chapter-done: no match came between
   EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_STORY_MATCH], 0);
 
@@ -323,7 +314,7 @@ TEST_F(EpisodeTest, TheReplayPageReplaysWithoutMatchesAndGivesTheHubItsChapterBa
   Tap(KEY_RETURN, TitleFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(StoryProgress.scriptId, 1);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   RunMovieScene();
   ASSERT_EQ(SceneId, SCENE_HUB);
   for (int32_t copy : StoryChapterCopies) EXPECT_EQ(copy, 4);
@@ -393,7 +384,7 @@ TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
   const int32_t money = StoryProgress.money;
   Click(400, 500, SelectFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
   EXPECT_EQ(EpisodeMatch.state, EPISODE_START_MATCH_1 + 2);
   gMatchProgress.watchMode = MATCH_WATCH_MODE;
@@ -412,7 +403,7 @@ TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
   EXPECT_EQ(ScriptPlayer.currentLine, 734);
   EXPECT_EQ(SpecialEpisode, 3);
 
-  ReadToHandOver();
+  ReadScriptToHandOver();
   ASSERT_EQ(SceneId, SCENE_MATCH);
   EXPECT_EQ(gSeatCharacter.Read(SeatCharacterCopy::TWO_SEAT_TABLE)[2], 59);
   for (int i = 0; i < 4000 && MatchSubState != MATCH_PLAY_TWO_SEAT; ++i) RunMatchScene();
@@ -427,7 +418,7 @@ TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
   ASSERT_EQ(SceneId, SCENE_MOVIE);
   EXPECT_EQ(StoryProgress.money, money + 6000);
   RunMovieScene();
-  ReadToHandOver();
+  ReadScriptToHandOver();
   EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
   for (int32_t scene : {10, 20, 30}) EXPECT_EQ(IsCgSeen(scene, 13), 1) << scene;
 }

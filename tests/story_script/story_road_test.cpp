@@ -73,17 +73,6 @@ class StoryRoadTest : public ExtrasSceneTest {
     return SceneId == SCENE_MATCH;
   }
 
-  // Reads the script with the decide key, a line at a time, until it hands
-  // over to another scene.
-  void ReadToHandOver(int maxLines = 200) {
-    for (int lines = 0; ScriptActive == 1 && SceneId == SCENE_SCRIPT && lines < maxLines; ++lines) {
-      for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(ScriptFrame);
-      if (ScriptActive != 1) break;
-      Tap(KEY_RETURN, ScriptFrame);
-      Step(ScriptFrame);
-    }
-  }
-
   // The movie scene, to the scene it hands over to.
   void PlayMovie() {
     ASSERT_EQ(SceneId, SCENE_MOVIE);
@@ -226,7 +215,7 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
   Click(400, 450, TitleFrame);  // the mode whose matches wait for their pictures
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(StoryLoadMode, 1);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   EXPECT_EQ(MovieSceneMode, MOVIE_OPENING);
   PlayMovie();
   ExpectChapterEverywhere(1);
@@ -239,7 +228,7 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
     ASSERT_FALSE(WalkTo(kChapterSpot[c][0], kChapterSpot[c][1], [] { return false; }));
     ASSERT_EQ(SceneId, SCENE_SCRIPT);
     EXPECT_EQ(StoryProgress.scriptId, c + 1);
-    ReadToHandOver();
+    ReadScriptToHandOver();
     ASSERT_EQ(SceneId, SCENE_MATCH);
     ExpectSeats(c);
 
@@ -253,7 +242,7 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
     // Back in the script after the match: its aftermath, then the hub.
     PlayMovie();
     ASSERT_EQ(SceneId, SCENE_SCRIPT);
-    ReadToHandOver();
+    ReadScriptToHandOver();
     ASSERT_EQ(SceneId, SCENE_HUB);
     ExpectChapterEverywhere(c + 1);
     const std::string flags = Slurp(fs::path(folder_) / "DAT" / "CGFLG.txt");
@@ -290,7 +279,7 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
   EXPECT_FALSE(Step(HubFrame));
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
   EXPECT_EQ(StoryProgress.scriptId, 11);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   EXPECT_EQ(MovieSceneMode, MOVIE_ENDING);
   PlayMovie();
   ExpectChapterEverywhere(11);
@@ -310,7 +299,7 @@ TEST_F(StoryRoadTest, ALostChapterMatchRetriesTheSameTableOrLeaves) {
     ASSERT_TRUE(OpenScriptById(3));
     StartScriptPlayback();
     SceneId = SCENE_SCRIPT;
-    ReadToHandOver();
+    ReadScriptToHandOver();
     ASSERT_EQ(SceneId, SCENE_MATCH);
     ASSERT_TRUE(MatchUntil({MATCH_PLAY_FOUR_SEAT}));
     // Both sisters last: the partner's first place would win it too.
@@ -376,7 +365,7 @@ TEST_F(StoryRoadTest, AnInStorySaveGoesOnAtItsLineWithItsMoney) {
     for (int32_t money : StoryMoneyCopies) EXPECT_EQ(money, 31000);
     EXPECT_EQ(MatchSubState, stateBefore) << "no match launched from the saved line";
 
-    ReadToHandOver();
+    ReadScriptToHandOver();
     EXPECT_EQ(SceneId, c.handsOverTo);
     if (c.handsOverTo == SCENE_HUB) ExpectChapterEverywhere(c.chapter + 1);
     if (c.handsOverTo == SCENE_MATCH) {
@@ -485,7 +474,7 @@ TEST_F(StoryRoadTest, StoryMatchesAfterOtherPlayAndANewStoryAfterALoad) {
   Click(600, 265, TitleFrame);
   Click(400, 150, TitleFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
-  ReadToHandOver();
+  ReadScriptToHandOver();
   PlayMovie();
   EXPECT_EQ(SceneId, SCENE_HUB);
   ExpectChapterEverywhere(1);
@@ -497,7 +486,7 @@ TEST_F(StoryRoadTest, StoryMatchesAfterOtherPlayAndANewStoryAfterALoad) {
   ASSERT_TRUE(OpenScriptById(2));
   StartScriptPlayback();
   SceneId = SCENE_SCRIPT;
-  ReadToHandOver();
+  ReadScriptToHandOver();
   ASSERT_EQ(SceneId, SCENE_MATCH);
   ASSERT_TRUE(MatchUntil({MATCH_INTRO}));
   EXPECT_EQ(gSeatIsComputer.Read(SeatIsComputerCopy::TWO_SEAT_TURN_MENU)[1], 0);
