@@ -449,3 +449,37 @@ TEST_F(EpisodeTest, GoldenSelectReplayAndAnEpisodeFramePerPack) {
     ExpectScreenMatchesGolden("episode_frame_" + std::to_string(e.character));
   }
 }
+
+TEST_F(EpisodeTest, EachLessonFromTheTitleToItsFirstBoardAndBack) {
+  for (int32_t chapter = 2; chapter <= 9; ++chapter) {
+    SCOPED_TRACE("lesson chapter " + std::to_string(chapter));
+    MenuPageId = MENU_TITLE;
+    SceneId = SCENE_TITLE;
+    Step(TitleFrame);
+    Click(650, 570, TitleFrame);  // extra scenarios
+    ASSERT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+    BeginExtraScenarioSelect();
+    Step(SelectFrame);
+    const int32_t k = chapter - 2;
+    Click(100 + 200 * (k % 4), k < 4 ? 100 : 250, SelectFrame);
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    EXPECT_EQ(LessonChapterId, chapter);
+
+    // The decide key reads on until the lesson raises its first board.
+    for (int line = 0; line < 80 && !ScriptPlayer.lessonPageUp && ScriptActive == 1; ++line) {
+      for (int i = 0; i < 300 && ScriptPlayer.typing; ++i) Step(ScriptFrame);
+      if (!ScriptPlayer.lessonPageUp) {
+        Tap(KEY_RETURN, ScriptFrame);
+        Step(ScriptFrame);
+      }
+    }
+    EXPECT_EQ(ScriptPlayer.lessonPageUp, 1);
+    EXPECT_GE(ScriptPlayer.currentLessonPage, 1);
+
+    // The skip key runs the rest to the lesson's end, back at the select.
+    headless::PressKey(KEY_LSHIFT);
+    for (int i = 0; i < 2000 && ScriptActive == 1; ++i) Step(ScriptFrame);
+    headless::ReleaseKey(KEY_LSHIFT);
+    EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  }
+}
