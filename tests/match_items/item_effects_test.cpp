@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_state.h"
 #include "frame/sound_playback.h"
 #include "match/balloons.h"
 #include "match/four_seat_play.h"
@@ -342,6 +343,77 @@ TEST_F(MatchTest, NetworkRedealKeepsEveryCodeFourTimesAndSendsBothHands) {
     }
     for (int slot = 27; slot < WALL_TILES; ++slot) EXPECT_EQ(v[slot], wall[slot]);
     NetPeers[0] = Ipv4Address{0, 0, 0, 0};
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatchTest, LastTileSkillsGiveTheDrawingSeatItsOwnWinningTileAtTheLastDraw) {
+  struct Case {
+    int32_t seat;
+    bool item, stage6;
+    int32_t discards;
+    TileCode expected;  // 43: nothing given
+  };
+  const Case cases[] = {
+      {1, true, false, 35, 3}, {1, true, false, 34, 43}, {2, false, true, 35, 3},
+      {1, false, true, 35, 43}, {2, true, false, 35, 43},
+  };
+  for (const Case& c : cases) {
+    SkillHand({1, 1, 4, 5, 11, 12, 13, 21, 22, 23, 31, 31, 31}, {3});
+    gSeatHands.twoSeat[2] = gSeatHands.twoSeat[1];
+    BroadcastActingSeat(c.seat);
+    LoadTestHand(c.seat);
+    RecomputeWaits();
+    BroadcastCurrentTile(43);
+    BroadcastDiscardCount(c.discards);
+    MatchItemState.chosen[ITEM_LAST_TILE_WIN] = c.item ? 1 : 0;
+    MatchItemState.stageId = c.stage6 ? 6 : 0;
+    MatchItemState.chosen[ITEM_CHOSEN_STAGE_EVENT + 6] = c.stage6 ? 1 : 0;
+    RunLastDrawSkills();
+    EXPECT_EQ(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), c.expected) << "seat " << c.seat;
+    EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_EVENT_PLAYED], c.stage6 && c.seat == 2 && c.discards == 35 ? 1 : 0);
+  }
+}
+
+TEST_F(MatchTest, NoExchangeForcesTheDrawnTileUntilItsCountdownEnds) {
+  TableAtFirstHand(2);
+  gTwoSeatTurnOptions[TURN_OPTION_SEAT2_BOUND] = 1;
+  MatchItemState.chosen[ITEM_HAND_SWAP] = 1;
+  for (int32_t n = 4; n >= 1; --n) {
+    gTwoSeatHand.noExchangeCountdown = n;
+    FrameInput.event = INPUT_NONE;
+    RunNoExchangeCountdown();
+    EXPECT_EQ(FrameInput.event, INPUT_CONFIRM);
+    EXPECT_EQ(FrameInput.hoveredButton, DISCARD_DRAWN_TILE_SLOT);
+    DecrementNoExchangeTwoSeat();
+  }
+  EXPECT_EQ(gTwoSeatHand.noExchangeCountdown, 0);
+  FrameInput.event = INPUT_NONE;
+  RunNoExchangeCountdown();
+  EXPECT_EQ(FrameInput.event, INPUT_NONE);
+  EXPECT_EQ(gTwoSeatTurnOptions[TURN_OPTION_SEAT2_BOUND], 0);
+  EXPECT_EQ(MatchItemState.chosen[ITEM_HAND_SWAP], 0);
+}
+
+TEST_F(MatchTest, PeekShowsTheOpponentsForASecondWithoutInput) {
+  for (int32_t seats : {2, 4}) {
+    TableAtFirstHand(seats);
+    static int frames = 0;
+    frames = 0;
+    gMatchFrameObserver = [] { ++frames; };
+    const int before = GetTickMilliseconds();
+    if (seats == 4) {
+      ShowOpponentHandsFourSeat();
+    } else {
+      ShowOpponentHandTwoSeat();
+    }
+    gMatchFrameObserver = nullptr;
+    EXPECT_EQ(frames, 1);
+    EXPECT_GE(GetTickMilliseconds() - before, 1000);
+    EXPECT_EQ(gSkills.peekRow, seats == 2 ? gSeatHands.twoSeat[2] : gSeatHands.fourSeat[4]);
   }
 }
 

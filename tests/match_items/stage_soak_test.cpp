@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/later_placeholders.h"
+#include "frame/save_slots.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "match_four/four_seat_fixture.h"
@@ -31,6 +32,7 @@ int MatchesPerStage() {
 // The watch mode chooses every item it can use (the stone needs a page of
 // its own, the start exchange asks the player).
 void ChooseWatchItems() {
+  StoryProgress = SaveSlot{};  // no stone: its page has no watch-mode confirm
   for (int32_t id = 3; id <= 16; ++id)
     if (id != ITEM_MAGIC_STONE && id != ITEM_START_EXCHANGE) MatchItemState.chosen[id] = 1;
 }
