@@ -65,22 +65,27 @@ void RunSlideTransition(int32_t newPictureId) {
   const int32_t oldId =
       ScriptPlayerState.backgroundPictureId != 0 ? ScriptPlayerState.backgroundPictureId : 30;
   if (PumpMessages() == -1 || IsKeyDown(KEY_ESCAPE) == 1) return;
+  // Both are looked up with the picture kind still in use, so a slide into an
+  // event picture finds no record for it (0): such a side is left undrawn
+  // rather than handed to the kit, which would log every column of the ramp.
+  const int32_t oldPicture = GetPicture(oldId);
+  const int32_t newPicture = GetPicture(newPictureId);
   for (int p = 0; p <= 1024; p += 64) {
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, GetPicture(oldId), 0);
+    if (oldPicture != 0) DrawImage(0, 0, oldPicture, 0);
     // A 256-pixel ramp from opaque on its left to clear on its right, whose
     // right end is at x = p - 1.
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; newPicture != 0 && i < 256; ++i) {
       const int x = p - 256 + i;
       if (x < 0) continue;
       SetClipRect(x, 0, x + 1, 600);
       SetBlendMode(BLEND_ALPHA, 255 - i);
-      DrawImage(0, 0, GetPicture(newPictureId), 0);
+      DrawImage(0, 0, newPicture, 0);
     }
     SetBlendMode(BLEND_NONE, 0);
-    if (p - 256 > 0) {
+    if (newPicture != 0 && p - 256 > 0) {
       SetClipRect(0, 0, p - 256, 600);
-      DrawImage(0, 0, GetPicture(newPictureId), 0);
+      DrawImage(0, 0, newPicture, 0);
     }
     SetClipRect(0, 0, 800, 600);
     PresentFrame();

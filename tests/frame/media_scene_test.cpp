@@ -347,6 +347,15 @@ TEST_F(MediaTest, SlideBringsTheNewPictureInFromTheLeft) {
   RunSlideTransition(2);
   EXPECT_EQ(GetTickMilliseconds(0), ticks);
   EXPECT_EQ(headless::Pixel(100, 300), 0);
+  headless::ClearInput();
+  PumpMessages();
+
+  // Into a picture the kind in use has no record of (a story line moving to an
+  // event picture): the old picture stays and the kit's log stays quiet.
+  ScriptPlayerState.backgroundPictureId = 2;
+  RunSlideTransition(110);
+  EXPECT_EQ(headless::Pixel(100, 300), To565(kNew));
+  EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0);
 }
 
 TEST_F(MediaTest, QuakeOffsetsFollowTheModeAndStayOnScreen) {
