@@ -67,4 +67,24 @@ TEST_F(PictureLook, EffectFramesDifferFrameToFrame) {
   }
 }
 
+TEST_F(PictureLook, BannerWordsStayInsideTheScreen) {
+  // Full-width caption rows; the longest caption must be made smaller, not cut
+  // off at the screen's edge. The end columns of each row's band hold only the
+  // band itself.
+  struct Banner { const char* path; int rows; };
+  const Banner banners[] = {{"Simg\\ITEMUSEMES.png", 2}, {"Simg\\YOURCCK.png", 2}};
+  for (const Banner& b : banners) {
+    int h = LoadImageFile(b.path);
+    ASSERT_GT(h, 0) << b.path;
+    ClearDrawTarget(nullptr);
+    DrawImage(0, 0, h, 0);
+    const std::vector<uint16_t> px = Screen();
+    for (int row = 0; row < b.rows; ++row)
+      for (int x : {0, 1, 2, KIT_SCREEN_WIDTH - 3, KIT_SCREEN_WIDTH - 2, KIT_SCREEN_WIDTH - 1})
+        for (int y = row * 100 + 10; y < row * 100 + 90; ++y)
+          ASSERT_EQ(px[y * KIT_SCREEN_WIDTH + x], px[(row * 100 + 50) * KIT_SCREEN_WIDTH])
+              << b.path << " row " << row << " has ink at (" << x << ", " << y << ")";
+  }
+}
+
 }  // namespace

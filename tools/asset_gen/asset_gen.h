@@ -71,6 +71,7 @@ Rgba SeedColour(uint32_t seed, int lightness);
 struct TextInk {
   int w = 0, h = 0;
   std::vector<uint8_t> coverage;
+  bool clipped = false;   // ran past the back screen's right edge: wider than w says
 };
 
 bool StartTextDrawing();                  // opens the kit headless; false when no font

@@ -51,6 +51,9 @@ TextInk Rasterise(const std::string& sjis, int size) {
         y2 = std::max(y2, y);
       }
   if (x2 < 0) return ink;
+  // The back screen is only 800 wide, so a longer label is cut there and its
+  // ink would look narrow enough to fit.
+  ink.clipped = x2 >= bandW - 1;
   ink.w = x2 - x1 + 1;
   ink.h = y2 - y1 + 1;
   ink.coverage.resize(size_t(ink.w) * ink.h);
@@ -99,7 +102,7 @@ int DrawLabel(Picture& p, Box b, std::string_view sjis, int maxSize, Rgba colour
   int size = maxSize;
   const TextInk* ink = &InkOf(sjis, size);
   int pad = edge.a ? 2 : 0;
-  while (size > 7 && (ink->w + pad > b.w || ink->h + pad > b.h)) {
+  while (size > 7 && (ink->clipped || ink->w + pad > b.w || ink->h + pad > b.h)) {
     size = size * 9 / 10;
     ink = &InkOf(sjis, size);
   }
