@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ExtrasFolder kEveryPack{true, true, true};
-constexpr ExtrasFolder kNoPack{false, false, false};
+const ExtrasFolder kEveryPack{true, true, true, {}};
+const ExtrasFolder kNoPack{false, false, false, {}};
 
 // The four episodes: script, add-on backgrounds and gallery pictures, and
 // the interludes with the lines they resume at.
@@ -142,7 +142,9 @@ TEST_F(EpisodeTest, ShippedEpisodesResumeWhereTheirInterludesSayAndEndAtTheSelec
       if (c.eventId == 0) continue;
       lastEvent = c.eventId;
       if (c.eventId == EVENT_STORY_MATCH) matchLine = c.lineIndex;
-      if (c.eventId == EVENT_EPISODE_DONE) EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);
+      if (c.eventId == EVENT_EPISODE_DONE) {
+        EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);
+      }
     }
     EXPECT_EQ(lastEvent, EVENT_EPISODE_DONE);
     ASSERT_GT(matchLine, 0);
@@ -189,7 +191,9 @@ TEST_F(EpisodeTest, TheSelectOpensEachScriptAsItsButtonSays) {
     EXPECT_EQ(SpecialEpisode, c.episode);
     EXPECT_EQ(AddonPictureMode, c.addonMode);
     EXPECT_EQ(StoryLoadMode, c.loadMode);
-    if (c.lessonChapter != 0) EXPECT_EQ(LessonChapterId, c.lessonChapter);
+    if (c.lessonChapter != 0) {
+      EXPECT_EQ(LessonChapterId, c.lessonChapter);
+    }
     EXPECT_EQ(ScriptPlayer.currentLine, 0);
   }
 }
@@ -424,7 +428,7 @@ TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
 }
 
 TEST_F(EpisodeTest, GoldenSelectReplayAndAnEpisodeFramePerPack) {
-  Start(ExtrasFolder{true, true, true});
+  Start(kEveryPack);
   EnterSelect();
   headless::MoveMouse(790, 10);
   Step(SelectFrame);

@@ -259,7 +259,9 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
     const int32_t row = c <= 8 ? 4 + c : 12;
     for (int32_t copy = 0; copy < kShopFlagCopies; ++copy) {
       EXPECT_EQ(ShopRowUnlockFlags[copy][row], 1) << "shop row " << row;
-      if (c <= 7) EXPECT_EQ(ShopRowUnlockFlags[copy][row + 1], 0);
+      if (c <= 7) {
+        EXPECT_EQ(ShopRowUnlockFlags[copy][row + 1], 0);
+      }
     }
     Click(750, 575, HubFrame);  // the shop's back
     ASSERT_EQ(HubState, HUB_MAP);
