@@ -199,7 +199,16 @@ void RunLeaveNotice() {
 // 5. The steps
 // ---------------------------------------------------------------------------
 
+// The item code acts as the host or a client of a network match.
+void SetItemRole() {
+  MatchItemState.netMatch = 1;
+  MatchItemState.netHost = IsHost() ? 1 : 0;
+}
+
 void StartStep() {
+  // A network match is never a story match.
+  MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
+  SetItemRole();
   NetMatchFlags.itemsDone = 0;
   NetMatchFlags.joinSentThisHand = 0;
   if (gRematch) {
@@ -277,16 +286,22 @@ void HandStartStep() {
 
 void IntroStep() {
   for (int32_t id : {6, 27, 265, 266, 286}) LoadCatalogueImage(id);
+  SetItemRole();
+  PrepareItemScreen();
   ItemScreenPage = 1;
   PlayBgm(2);
   NetMatchState = NET_MATCH_ITEMS;
 }
 
-// With no item on offer the choice is made at once: this side's items are
-// done, and the peer is told.
+// The item screen; its confirm sends this side's item messages and
+// NET_ITEMS_DONE and moves on to the wait. The test-only autoplay chooses
+// nothing.
 void ItemsStep() {
-  SendShortMessageCode(NET_ITEMS_DONE);
-  NetMatchState = NET_MATCH_WAIT_ITEMS;
+  if (NetAutoplay.on) {
+    ApplyChosenItems();
+  } else {
+    RunItemScreenFrame();
+  }
 }
 
 void WaitItemsStep() {
@@ -295,6 +310,12 @@ void WaitItemsStep() {
   DrawTwoSeatTable();
   ReceiveNetMessage();
   if (NetMatchFlags.itemsDone) {
+    // The host redeals when either side's items changed the start hands;
+    // its state message brings the client's table along.
+    if (IsHost() && NetMatchFlags.redeal) {
+      RedealAfterNetworkItems();
+      NetMatchFlags.redeal = 0;
+    }
     FrameInput.hoveredButton = 0;
     FrameInput.event = INPUT_NONE;
     NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
@@ -550,6 +571,8 @@ void LeaveNetMatch() {
   NetTwoSeat = NetTwoSeatRecord{};
   NetMatchFlags = NetMatchFlagsRecord{};
   gStandings.won = 0;
+  MatchItemState.netMatch = 0;
+  MatchItemState.netHost = 0;
   NetRole = 0;
   NetMatchState = 0;
   NetFourSeatFlag = 0;
