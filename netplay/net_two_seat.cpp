@@ -219,6 +219,17 @@ void DrawTurnButtons() {
     DrawSheetButton(kCallSheet, 710, 90, b.y, b.srcY, 40, b.id);
     gShownButtons[static_cast<size_t>(b.id)] = 1;
   }
+  // The skills the items gave: the menu button, then peek once it is open.
+  constexpr int32_t kSkillSheet = 299, kSkillMenu = 300;
+  constexpr int32_t kMenuOption = 7, kPeekOption = 9;
+  if (NetTwoSeat.turnOptions[kMenuOption]) {
+    DrawSheetButton(kSkillSheet, 710, 90, 430, 280, 40, BUTTON_SKILLS);
+    gShownButtons[BUTTON_SKILLS] = 1;
+  }
+  if (NetTwoSeat.skillMenuOpen && NetTwoSeat.turnOptions[kPeekOption]) {
+    DrawSheetButton(kSkillMenu, 710, 100, 330, 0, 50, BUTTON_PEEK);
+    gShownButtons[BUTTON_PEEK] = 1;
+  }
 }
 
 
@@ -287,13 +298,16 @@ void RunLocalTurnMenu() {
   }
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   const int32_t id = FrameInput.hoveredButton;
-  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > 19) return;
+  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > BUTTON_PEEK) return;
   if (!NetAutoplay.on && !gShownButtons[static_cast<size_t>(id)]) return;
   CountMove();
   switch (id) {
     case BUTTON_KAN: OwnKan(); break;
     case BUTTON_RIICHI: OwnRiichi(); break;
     case BUTTON_TSUMO: OwnTsumo(); break;
+    case BUTTON_SKILLS: NetTwoSeat.skillMenuOpen = 1; break;
+    // This side holds the peer's hand exactly: the peek shows it from here.
+    case BUTTON_PEEK: ShowOpponentHandTwoSeat(); break;
     default:
       if (id <= DISCARD_DRAWN_TILE_SLOT) DiscardFromHovered(false, riichiBefore);
       break;
@@ -714,6 +728,7 @@ void StartNetTwoSeatHand() {
   NetTwoSeat.exhaustedFlag = 0;
   NetTwoSeat.peerWallDrawPending = 0;
   NetTwoSeat.lastOptions = 0;
+  NetTwoSeat.skillMenuOpen = 0;
   gReceivedDiscard = 0;
   gTwoSeatTurnOptions.fill(0);
   BroadcastTurnPhase(TURN_DRAW_NEXT);
