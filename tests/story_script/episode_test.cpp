@@ -1,6 +1,7 @@
 // The special episodes and the extras: the shipped episode scripts, the
 // extra-scenario select, the event replay page and the episode scene's
 // interludes played on the real four-seat table.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -21,9 +22,11 @@
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "rules/call_options.h"
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
+#include "rules/yaku.h"
 #include "story/cg_table.h"
 #include "story/episode_match.h"
 #include "story/extra_scenarios.h"
@@ -32,6 +35,7 @@
 #include "story/script_state.h"
 #include "story/shop.h"
 #include "support/headless.h"
+#include "../match_four/four_seat_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -86,12 +90,52 @@ class EpisodeTest : public ExtrasSceneTest {
     Step(SelectFrame);
   }
 
-  // One episode hand played by the computer on every seat, to its hand-over.
-  void PlayEpisodeHand(int32_t matchNumber) {
+  // One episode hand played by the computer on every seat, to its hand-over;
+  // `each` sees every step of the hand while it is in play.
+  void PlayEpisodeHand(int32_t matchNumber, const std::function<void(int)>& each = {}) {
     gMatchProgress.watchMode = MATCH_WATCH_MODE;
     StartScriptedFourSeatMatch();
     EpisodeMatch.state = EPISODE_START_MATCH_1 + matchNumber - 1;
-    for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
+    for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) {
+      RunEpisodeMatchScene();
+      if (each && SceneId == SCENE_EPISODE_MATCH) each(i);
+    }
+  }
+};
+
+// A seat's concealed tiles, sorted, and its meld count: when a seat whose
+// turn it is not has neither the tiles nor the melds changed since its last
+// look, it discarded what it drew.
+struct SideSeatLook {
+  std::vector<TileCode> tiles;
+  int melds = 0;
+};
+SideSeatLook LookAtSeat(int32_t seat) {
+  SideSeatLook look;
+  const int last = GetLastConcealedIndex(seat);
+  for (int i = 0; i <= last; ++i) look.tiles.push_back(gSeatHands.fourSeat[seat][i]);
+  std::sort(look.tiles.begin(), look.tiles.end());
+  for (int meld = 1; meld <= 4; ++meld) look.melds += gMelds.tiles[seat][meld][1] != 0;
+  return look;
+}
+
+// Counts the side seats' turns that kept a drawn tile, over the steps of a
+// hand: seen between two of its own turns, a seat holding other tiles with
+// the same melds kept one.
+struct KeptDrawWatch {
+  std::array<SideSeatLook, 5> last{};
+  std::array<bool, 5> seen{};
+  int kept = 0;
+  void Look() {
+    if (gHandEndFlags.fourSeatHandWon || gHandEndFlags.fourSeatWallExhausted) return;
+    const int32_t acting = gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN);
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      if (seat == acting) continue;
+      SideSeatLook now = LookAtSeat(seat);
+      if (seen[seat] && now.melds == last[seat].melds && now.tiles != last[seat].tiles) ++kept;
+      last[seat] = std::move(now);
+      seen[seat] = true;
+    }
   }
 };
 
@@ -331,10 +375,31 @@ TEST_F(EpisodeTest, TheReplayPageReplaysWithoutMatchesAndGivesTheHubItsChapterBa
 TEST_F(EpisodeTest, EpisodeHandsResumeAtTheirLinesAndLeaveNoFlagBehind) {
   // Seeded hands of every episode match played by the computer, to their
   // hand-over: a won hand at its won line, a drawn one at its drawn line.
+  // Every step of matches 1, 2 and 4 holds each tile's four copies.
+  int keptInThreeAndFour = 0;
   for (int32_t n = 1; n <= 4; ++n) {
     for (int hand = 0; hand < HZ_EPISODE_HANDS; ++hand) {
       SCOPED_TRACE("match " + std::to_string(n) + " hand " + std::to_string(hand));
-      PlayEpisodeHand(n);
+      std::vector<std::string> problems;
+      KeptDrawWatch watch;
+      PlayEpisodeHand(n, [&](int step) {
+        watch.Look();
+        // Match 3's preset rivers lie on top of a full deal, so only the
+        // other matches keep every tile's four copies.
+        const int32_t phase = gTurnPhase.Read(TurnPhaseCopy::FOUR_SEAT_TURN);
+        const bool ended = gHandEndFlags.fourSeatHandWon || gHandEndFlags.fourSeatWallExhausted;
+        if (n != 3 && !ended) {
+          const bool held = phase == TURN_OWN_DRAWN || phase == TURN_AFTER_CALL ||
+                            (phase == TURN_CLAIMS && gYakuInputs.chankan == 1);
+          CheckTileTotals(CountFourSeatTiles(held), [&](const std::string& what) {
+            problems.push_back("step " + std::to_string(step) + ": " + what);
+          });
+        }
+      });
+      EXPECT_TRUE(problems.empty()) << problems.front();
+      // In matches 1 and 2 the computer seats throw back every draw.
+      if (n <= 2) EXPECT_EQ(watch.kept, 0);
+      else keptInThreeAndFour += watch.kept;
       ASSERT_EQ(SceneId, SCENE_MOVIE);
       EXPECT_EQ(MovieSceneMode, MOVIE_RESUME_SCRIPT);
       EXPECT_EQ(EpisodeMatch.matchNumber, n);
@@ -345,12 +410,21 @@ TEST_F(EpisodeTest, EpisodeHandsResumeAtTheirLinesAndLeaveNoFlagBehind) {
       EXPECT_EQ(gFourSeat.options[TURN_OPTION_EPISODE_MATCH], 1);
     }
   }
-  // The four-seat match that follows plays without the episode's rule.
+  EXPECT_GT(keptInThreeAndFour, 0) << "the watch sees a kept draw where the rule is off";
+
+  // The four-seat match that follows plays without the episode's rule: its
+  // computer seats keep draws again.
   MatchSubState = MATCH_START_FOUR_SEAT;
   SceneId = SCENE_MATCH;
   RunMatchScene();
   EXPECT_EQ(gFourSeat.options[TURN_OPTION_EPISODE_MATCH], 0);
   EXPECT_EQ(gFourSeat.episodeMatch, 0);
+  KeptDrawWatch freeMatch;
+  for (int i = 0; i < 20000 && MatchSubState != MATCH_HAND_WON && MatchSubState != MATCH_EXHAUSTED; ++i) {
+    RunMatchScene();
+    if (MatchSubState == MATCH_PLAY_FOUR_SEAT) freeMatch.Look();
+  }
+  EXPECT_GT(freeMatch.kept, 0);
 
   // The quiz's results, and a state the scene does not know.
   for (auto [state, line] : {std::pair{35, 1223}, std::pair{36, 1208}, std::pair{45, 837}, std::pair{46, 823}}) {
