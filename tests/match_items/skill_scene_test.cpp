@@ -1,0 +1,205 @@
+// The in-hand skills played through real input on both tables: the skill
+// buttons each item brings to the turn menu, the start exchange, taking a
+// discard and the kan skills, with pictures of their screens.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "match/four_seat_play.h"
+#include "match/items.h"
+#include "match/match_state.h"
+#include "match/skills.h"
+#include "match/two_seat_play.h"
+#include "match_four/four_seat_fixture.h"
+#include "platform/kit.h"
+#include "rules/hand_analysis.h"
+#include "rules/kan.h"
+#include "rules/match_state.h"
+#include "rules/wall_draws.h"
+#include "support/golden_picture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSkillsButton[2] = {755, 450};
+
+int32_t TwoSeatPhase() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN); }
+int32_t TwoSeatActing() { return gActingSeat.Read(ActingSeatCopy::TWO_SEAT_TURN); }
+int32_t FourSeatPhase() { return gTurnPhase.Read(TurnPhaseCopy::FOUR_SEAT_TURN); }
+int32_t FourSeatActing() { return gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN); }
+
+void Choose(const std::vector<int32_t>& items) {
+  for (int32_t item : items) MatchItemState.chosen[item] = 1;
+}
+
+// A normal two-seat match whose item screen confirms `items`, rigged and run
+// to seat 1's first drawn tile.
+void TwoSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& hand1 = {1, 2, 3, 5, 6, 7, 11, 13, 15, 21, 24, 27, 29},
+                     const std::vector<TileCode>& draws = {39, 43}) {
+  SetUpTwoSeatMatch(7, false);
+  ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
+  Choose(items);
+  ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+  RigTwoSeatHand(hand1, kHonourHand, draws);
+  script::Clear();
+  ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 5), 0);
+  StepMatch();
+  ASSERT_EQ(TwoSeatPhase(), TURN_OWN_DRAWN);
+  ASSERT_EQ(TwoSeatActing(), 1);
+}
+
+const std::vector<std::vector<TileCode>> kFourSeatHands = {{39, 39, 41, 41, 1, 2, 3, 11, 12, 13, 21, 22, 25},
+                                                           {4, 5, 6, 7, 8, 14, 15, 16, 17, 24, 26, 27, 39},
+                                                           {5, 6, 7, 15, 16, 17, 18, 19, 26, 27, 28, 29, 41},
+                                                           {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24, 31}};
+
+bool StepFourSeatTo(const std::function<bool()>& stop, int limit = 3000) {
+  for (int i = 0; i < limit; ++i) {
+    if (stop()) return true;
+    StepFourSeat();
+  }
+  return stop();
+}
+
+void FourSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& draws = {37, 9, 25}) {
+  SetUpFourSeatMatch(7, false);
+  ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
+  Choose(items);
+  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  RigFourSeatHand(kFourSeatHands, draws, 1);
+  script::Clear();
+  ASSERT_TRUE(StepFourSeatTo([] { return FourSeatPhase() == TURN_OWN_DRAWN && FourSeatActing() == 1; }));
+}
+
+void Press(const int (&at)[2]) {
+  script::PointAt(at[0], at[1]);
+  script::PressReturn();
+}
+
+std::vector<int32_t> ShownSkillButtons(const std::vector<int32_t>& ids) {
+  std::vector<int32_t> shown;
+  for (int32_t id : ids)
+    if (gShownButtons[id]) shown.push_back(id);
+  return shown;
+}
+
+TEST_F(MatchTest, SkillMenuShowsOneButtonPerChosenSkillOnBothTables) {
+  struct Case {
+    std::vector<int32_t> items;
+    std::vector<int32_t> twoSeat, fourSeat;  // skill buttons after the skills button
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{ITEM_PEEK}, {BUTTON_PEEK}, {BUTTON_PEEK}},
+      {{ITEM_NO_EXCHANGE}, {BUTTON_NO_EXCHANGE}, {BUTTON_NO_EXCHANGE}},
+      {{ITEM_HAND_SWAP}, {BUTTON_HAND_SWAP_TWO_SEAT}, {BUTTON_HAND_SWAP_FOUR_SEAT}},
+      {{ITEM_TAKE_DISCARD}, {BUTTON_TAKE_DISCARD_TWO_SEAT}, {BUTTON_TAKE_DISCARD_FOUR_SEAT}},
+      {{ITEM_PEEK, ITEM_NO_EXCHANGE, ITEM_HAND_SWAP, ITEM_TAKE_DISCARD},
+       {BUTTON_PEEK, BUTTON_NO_EXCHANGE, BUTTON_HAND_SWAP_TWO_SEAT, BUTTON_TAKE_DISCARD_TWO_SEAT},
+       {BUTTON_PEEK, BUTTON_NO_EXCHANGE, BUTTON_HAND_SWAP_FOUR_SEAT, BUTTON_TAKE_DISCARD_FOUR_SEAT}},
+  };
+  SetDrawingEnabled(0);
+  for (const Case& c : cases) {
+    for (int seats : {2, 4}) {
+      MatchItemState = {};
+      const std::vector<int32_t>& items = c.items;
+      if (seats == 2) {
+        ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith(items));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(FourSeatTurnWith(items));
+      }
+      const char* where = seats == 2 ? "two seats" : "four seats";
+      script::Idle(2);
+      ASSERT_TRUE(seats == 2 ? script::Run(50) : RunFourSeatScript(50)) << where;
+      EXPECT_EQ(gShownButtons[BUTTON_SKILLS], items.empty() ? 0 : 1) << where;
+      const std::vector<int32_t> all =
+          seats == 2 ? std::vector<int32_t>{BUTTON_PEEK, BUTTON_NO_EXCHANGE, BUTTON_HAND_SWAP_TWO_SEAT, BUTTON_TAKE_DISCARD_TWO_SEAT}
+                     : std::vector<int32_t>{BUTTON_PEEK, BUTTON_NO_EXCHANGE, BUTTON_HAND_SWAP_FOUR_SEAT, BUTTON_TAKE_DISCARD_FOUR_SEAT};
+      // Closed, the menu shows none of them.
+      EXPECT_EQ(ShownSkillButtons(all), std::vector<int32_t>{}) << where;
+      Press(kSkillsButton);
+      script::Idle(2);
+      ASSERT_TRUE(seats == 2 ? script::Run(50) : RunFourSeatScript(50)) << where;
+      EXPECT_EQ(ShownSkillButtons(all), seats == 2 ? c.twoSeat : c.fourSeat) << where << ", " << items.size() << " items";
+      ASSERT_EQ(seats == 2 ? TwoSeatActing() : FourSeatActing(), 1) << where;
+    }
+  }
+}
+
+// The hand as a sorted list of plain codes.
+std::vector<TileCode> Sorted(std::vector<TileCode> tiles) {
+  for (TileCode& t : tiles) t = PlainCode(t);
+  std::sort(tiles.begin(), tiles.end());
+  return tiles;
+}
+
+TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
+  struct Layout {
+    int seats;
+    int slotX0, slotStep, slotY;
+    int confirm[2];
+  };
+  const Layout layouts[] = {{2, 22, 40, 550, {742, 543}}, {4, 66, 34, 569, {552, 565}}};
+  SetDrawingEnabled(0);
+  for (const Layout& l : layouts) {
+    MatchItemState = {};
+    if (l.seats == 2) {
+      SetUpTwoSeatMatch(7, false);
+      ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
+    } else {
+      SetUpFourSeatMatch(7, false);
+      ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
+    }
+    auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
+    const std::array<TileCode, HAND_SLOTS> before = hand;
+    const WallSlots wallBefore = gWall.Read(WallCopy::SKILLS);
+    Choose({ITEM_START_EXCHANGE});
+    // Yes to the question, slots 0 and 5 picked (5 twice, so it is picked
+    // and dropped and picked again), then the page's confirm.
+    script::Clear();
+    const int confirmAsk[2] = {340, 360};
+    Press(confirmAsk);
+    for (int k : {0, 5, 5, 5}) {
+      script::PointAt(l.slotX0 + l.slotStep * k, l.slotY);
+      script::PressReturn();
+    }
+    Press(l.confirm);
+    if (l.seats == 2) {
+      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+    } else {
+      ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+    }
+    ASSERT_TRUE(script::Done()) << l.seats;
+    EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED);
+    std::vector<TileCode> want(before.begin(), before.end());
+    want[0] = wallBefore[SKILL_EXCHANGE_FIRST];
+    want[5] = wallBefore[SKILL_EXCHANGE_FIRST + 5];
+    EXPECT_EQ(Sorted({hand.begin(), hand.end()}), Sorted(want)) << l.seats << " seats";
+    EXPECT_TRUE(gWall.AllEqual());
+    const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+    std::array<int, TILE_COUNT_CELLS> count{};
+    if (l.seats == 2) {
+      // The wall behind the hands is dealt again around them.
+      for (int32_t seat = 1; seat <= 2; ++seat)
+        for (TileCode t : gSeatHands.twoSeat[seat]) ++count[PlainCode(t)];
+      for (int slot = 2 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(gRoundRecord.kanReplacement[i], wall[124 + i]);
+      for (int slot = 0; slot < DORA_SLOTS; ++slot)
+        EXPECT_EQ(gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT)[slot], wall[128 + slot]) << slot;
+    } else {
+      // The wall keeps its order; the hand's tiles went into the two slots.
+      EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST], before[0]);
+      EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST + 5], before[5]);
+      for (int32_t seat = 1; seat <= 4; ++seat)
+        for (TileCode t : gSeatHands.fourSeat[seat]) ++count[PlainCode(t)];
+      for (int slot = 4 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
+    }
+    for (TileCode c : ALL_TILE_KINDS) EXPECT_EQ(count[c], 4) << "code " << c << ", " << l.seats << " seats";
+  }
+}
+
+}  // namespace
