@@ -202,4 +202,91 @@ TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
   }
 }
 
+// River r (0-based) entry e holds a code of its own, so the taken tile names
+// the entry it came from.
+TileCode RiverCode(int r, int e) { return ALL_TILE_KINDS[static_cast<size_t>((r * 9 + e - 1) % 34)]; }
+
+// Fills seat r + 1's river with `entries` discards on the table in play.
+void FillRiver(int seats, int r, int entries) {
+  for (int e = 1; e <= entries; ++e) {
+    if (seats == 2) {
+      gTableRivers.twoSeat[r + 1][e] = RiverCode(r, e);
+    } else {
+      gTableRivers.fourSeat.ForEach([&](FourSeatRiverRows& rows) { rows[r + 1][e] = RiverCode(r, e); });
+    }
+  }
+  (seats == 2 ? gTableRivers.twoSeatCount : gTableRivers.fourSeatCount)[r + 1] = entries;
+}
+
+// The take-a-discard page lays river r's entries 1..13 in a row at y0 and
+// 14.. in a row 60 below, 45 apart; the two-seat rivers start at y 250 and
+// 370, the four-seat ones at 50 + 120 r.
+int EntryX(int e) { return 45 * ((e - 1) % 13) + 20; }
+int EntryY(int seats, int r, int e) { return (seats == 2 ? 250 + 120 * r : 50 + 120 * r) + (e <= 13 ? 0 : 60) + 28; }
+
+TEST_F(MatchTest, TakeADiscardGivesTheClickedRiverEntryAsTheDrawnTile) {
+  struct Case {
+    int seats;
+    std::vector<int> entries;  // per river
+    int r, e;                  // the entry clicked (r -1: none)
+    bool called;               // the clicked entry was called: refused
+  };
+  const Case cases[] = {
+      {2, {14, 18}, 0, 14, false},  // river 0's second row
+      {2, {14, 18}, 1, 18, false},  // the far end of seat 2's river
+      {2, {14, 18}, 0, 2, true},
+      {2, {0, 0}, -1, 0, false},  // nothing to take: the page closes itself
+      {4, {3, 5, 14, 16}, 1, 5, false},
+      {4, {3, 5, 14, 16}, 3, 16, false},
+      {4, {3, 5, 14, 16}, 2, 14, true},
+      {4, {0, 0, 0, 0}, -1, 0, false},
+  };
+  SetDrawingEnabled(0);
+  for (const Case& c : cases) {
+    MatchItemState = {};
+    if (c.seats == 2) {
+      ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({ITEM_TAKE_DISCARD}));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(FourSeatTurnWith({ITEM_TAKE_DISCARD}));
+    }
+    for (int r = 0; r < c.seats; ++r) FillRiver(c.seats, r, c.entries[static_cast<size_t>(r)]);
+    if (c.called) {
+      // The four-seat page reads the drawing copy, the only one that marks a call.
+      if (c.seats == 2) {
+        gTableRivers.twoSeat[c.r + 1][c.e] = RiverCode(c.r, c.e) + 50;
+      } else {
+        gTableRivers.fourSeat.Own(FourSeatRiverCopy::FOUR_SEAT_RIVERS)[c.r + 1][c.e] = RiverCode(c.r, c.e) + 50;
+      }
+    }
+    const TileCode drawn = GetCurrentTile();
+    const int32_t takeButton = c.seats == 2 ? BUTTON_TAKE_DISCARD_TWO_SEAT : BUTTON_TAKE_DISCARD_FOUR_SEAT;
+    const int take[2] = {760, 255};
+    Press(kSkillsButton);
+    Press(take);
+    const std::string where = std::to_string(c.seats) + " seats, river " + std::to_string(c.r) + " entry " + std::to_string(c.e);
+    if (c.r >= 0) {
+      script::PointAt(EntryX(c.e), EntryY(c.seats, c.r, c.e));
+      script::PressReturn();
+    }
+    if (c.called) {
+      // Refused: the page stays open until an entry it offers is clicked.
+      script::Then([&] { EXPECT_EQ(GetCurrentTile(), drawn) << where; });
+      script::PointAt(EntryX(1), EntryY(c.seats, 0, 1));
+      script::PressReturn();
+    }
+    script::Idle(2);
+    ASSERT_TRUE(c.seats == 2 ? script::Run(100) : RunFourSeatScript(100)) << where;
+    EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED) << where;
+    const bool taken = c.r >= 0;
+    const TileCode want = !taken ? drawn : c.called ? RiverCode(0, 1) : RiverCode(c.r, c.e);
+    EXPECT_EQ(GetCurrentTile(), want) << where;
+    EXPECT_TRUE(gCurrentTile.AllEqual()) << where;
+    // Used up on both tables once taken; kept when there was nothing to take.
+    EXPECT_EQ(gTwoSeatTurnOptions[TURN_OPTION_TAKE_DISCARD], taken ? 0 : 1) << where;
+    EXPECT_EQ(gFourSeat.options[TURN_OPTION_TAKE_DISCARD_FOUR_SEAT], taken ? 0 : 1) << where;
+    EXPECT_EQ(gShownButtons[takeButton], taken ? 0 : 1) << where;
+    EXPECT_EQ(c.seats == 2 ? TwoSeatActing() : FourSeatActing(), 1) << where;
+  }
+}
+
 }  // namespace
