@@ -16,7 +16,7 @@
 
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "story/script_open.h"
 #include "platform/kit.h"
 

@@ -1,7 +1,7 @@
 // The scene dispatcher: the only link between scenes is SceneId.
 #include "frame/frame_state.h"
 #include "frame/input_poll.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_screens.h"
 #include "frame/startup.h"

@@ -8,7 +8,7 @@
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"

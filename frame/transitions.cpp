@@ -5,7 +5,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "platform/kit.h"
 
 int32_t WipeFrameCounter = 0;

@@ -9,7 +9,7 @@
 //   6. RunMatchScene
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/sound_playback.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"

@@ -4,7 +4,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"

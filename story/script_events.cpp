@@ -15,7 +15,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"

@@ -16,7 +16,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
 #include "match/items.h"

@@ -22,7 +22,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/startup.h"
 #include "match/four_seat_play.h"
 #include "match/match_hooks.h"

@@ -15,7 +15,7 @@
 #include "frame/effects.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/startup.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"

@@ -24,7 +24,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/gallery.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"

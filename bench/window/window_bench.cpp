@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "match/match_state.h"

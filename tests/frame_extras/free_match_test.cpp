@@ -9,7 +9,7 @@
 #include "extras_fixture.h"
 #include "frame/free_match_setup.h"
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/save_slots.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"

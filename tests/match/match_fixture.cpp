@@ -8,7 +8,7 @@
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/startup.h"

@@ -3,7 +3,7 @@
 // choose, and the first hand of a second match.
 #include <vector>
 
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/match_hooks.h"
 #include "frame/frame_state.h"
 #include "match/match_state.h"

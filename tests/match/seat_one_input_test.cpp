@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"

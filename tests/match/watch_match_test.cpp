@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match_fixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/startup.h"
 #include "match/four_seat_play.h"
 #include "match/match_hooks.h"

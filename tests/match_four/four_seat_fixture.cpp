@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/four_seat_play.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/save_slots.h"
 #include "match/items.h"
 #include "match/match_state.h"

@@ -6,7 +6,7 @@
 #include "frame/asset_catalogues.h"
 #include "frame/free_match_setup.h"
 #include "frame/frame_state.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "match/balloons.h"
 #include "match/match_state.h"
 #include "match/match_fixture.h"

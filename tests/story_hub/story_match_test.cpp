@@ -10,7 +10,7 @@
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "frame/effects.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "story/hub_state.h"
 #include "story/story_match.h"
 

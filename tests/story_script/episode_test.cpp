@@ -13,7 +13,7 @@
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"

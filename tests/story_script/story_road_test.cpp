@@ -16,7 +16,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
-#include "frame/later_placeholders.h"
+#include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
 #include "frame_extras/extras_fixture.h"

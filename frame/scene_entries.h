@@ -1,8 +1,7 @@
-// Scene and page handlers and services of areas that are built later (story,
-// hub, quiz, episodes, extras, network, the match, the character grid and
-// free-match set-up, the gallery). Each is declared here with what the frame
-// relies on; the placeholder bodies live one function each in
-// later_placeholders.cpp and are deleted there as their areas land.
+// Scene and page handlers and services that the frame reaches in other
+// areas (story, hub, quiz, episodes, extras, network, the match, the
+// character grid and free-match set-up, the gallery). They are declared here
+// so the frame's dispatch and title pages need no header of each area.
 #pragma once
 
 #include <cstdint>
