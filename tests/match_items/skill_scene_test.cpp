@@ -289,4 +289,80 @@ TEST_F(MatchTest, TakeADiscardGivesTheClickedRiverEntryAsTheDrawnTile) {
   }
 }
 
+// The lowest undrawn pool slot holding `code`, or -1.
+int PoolSlotOf(const WallSlots& wall, TileCode code) {
+  for (int slot = std::max(SKILL_POOL_FIRST, gRoundRecord.readPosition); slot <= SKILL_POOL_LAST; ++slot)
+    if (wall[slot] == code) return slot;
+  return -1;
+}
+
+// Seat 1's closed kan through the kan button: with the kan item its
+// replacement becomes its single wait, taken from the pool; without it the
+// dead wall's tile.
+TEST_F(MatchTest, KanItemTurnsSeatOnesReplacementIntoItsWait) {
+  SetDrawingEnabled(0);
+  for (bool item : {true, false}) {
+    MatchItemState = {};
+    ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith(item ? std::vector<int32_t>{ITEM_KAN_WANTED_TILE} : std::vector<int32_t>{},
+                                            {1, 1, 1, 11, 12, 13, 15, 16, 17, 21, 22, 23, 27}, {1}));
+    const WallSlots before = gWall.Read(WallCopy::ROUND_RECORD);
+    const TileCode replacement = gRoundRecord.kanReplacement[0];
+    const int from = PoolSlotOf(before, 27);
+    ASSERT_GE(from, 0);
+    script::PointAt(kKanButton[0], kKanButton[1]);
+    script::PressReturn();
+    script::PointAt(HandSlotX(3), kHandRowY);
+    script::PressReturn();
+    ASSERT_TRUE(script::Run());
+    ASSERT_EQ(gRoundRecord.kansMade, 1) << item;
+    EXPECT_EQ(GetCurrentTile(), item ? 27 : replacement) << item;
+    const WallSlots& after = gWall.Read(WallCopy::ROUND_RECORD);
+    EXPECT_EQ(after[from], item ? replacement : 27) << item;
+    EXPECT_TRUE(gWall.AllEqual());
+  }
+}
+
+// Stage 3 gives seat 2 the same skill, with its animation once a match:
+// seat 2 claims seat 1's 31 as a kan, and its replacement is the 37 of its
+// wait, taken from the pool.
+TEST_F(MatchTest, StageThreeKanSkillServesSeatTwo) {
+  SetDrawingEnabled(0);
+  for (int32_t stage : {3, 0}) {
+    MatchItemState = {};
+    ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({}, {2, 5, 8, 12, 15, 18, 22, 25, 28, 31, 39, 43, 43}, {27}));
+    // A 37 brought into the pool, where the skill looks.
+    {
+      const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+      int from = WALL_TILES - 1;
+      while (from > 0 && wall[from] != 37) --from;
+      const TileCode there = wall[90];
+      BroadcastWallTile(37, 90);
+      BroadcastWallTile(there, from);
+      SetUpDeadWall();
+    }
+    MatchItemState.stageId = stage;
+    TriggerStageEvents(stage);
+    ApplyStageRules();
+    const WallSlots before = gWall.Read(WallCopy::ROUND_RECORD);
+    const TileCode replacement = gRoundRecord.kanReplacement[0];
+    script::PointAt(HandSlotX(12), kHandRowY);
+    script::PressReturn();
+    ASSERT_TRUE(script::Run());
+    ASSERT_TRUE(script::RunUntil([] { return gRoundRecord.kansMade == 1; }, 50)) << stage;
+    ASSERT_EQ(gKanModule.declarer, 2);
+    EXPECT_EQ(MatchItemState.owned[ITEM_OWNED_EVENT_PLAYED], stage == 3 ? 1 : 0);
+    // With the skill the replacement went into the pool slot its wait came from.
+    std::vector<TileCode> taken;
+    const WallSlots& after = gWall.Read(WallCopy::ROUND_RECORD);
+    for (int slot = SKILL_POOL_FIRST; slot <= SKILL_POOL_LAST; ++slot)
+      if (after[slot] != before[slot]) {
+        EXPECT_EQ(after[slot], replacement);
+        taken.push_back(before[slot]);
+      }
+    EXPECT_EQ(taken.size(), stage == 3 ? 1u : 0u) << stage;
+    if (!taken.empty()) EXPECT_EQ(taken[0], 37);
+    EXPECT_TRUE(gWall.AllEqual());
+  }
+}
+
 }  // namespace
