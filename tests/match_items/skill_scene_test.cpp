@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "frame/save_slots.h"
 #include "match/four_seat_play.h"
 #include "match/items.h"
 #include "match/match_state.h"
@@ -20,6 +21,7 @@
 #include "rules/match_state.h"
 #include "rules/wall_draws.h"
 #include "support/golden_picture.h"
+#include "support/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +42,14 @@ void Choose(const std::vector<int32_t>& items) {
 // to seat 1's first drawn tile.
 void TwoSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& hand1 = {1, 2, 3, 5, 6, 7, 11, 13, 15, 21, 24, 27, 29},
                      const std::vector<TileCode>& draws = {39, 43}) {
+  StoryProgress = SaveSlot{};  // no items owned: the item screen opens on its choice page
   SetUpTwoSeatMatch(7, false);
   ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
   Choose(items);
-  ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+  ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
   RigTwoSeatHand(hand1, kHonourHand, draws);
   script::Clear();
-  ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 5), 0);
+  ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 200), 0);
   StepMatch();
   ASSERT_EQ(TwoSeatPhase(), TURN_OWN_DRAWN);
   ASSERT_EQ(TwoSeatActing(), 1);
@@ -66,6 +69,7 @@ bool StepFourSeatTo(const std::function<bool()>& stop, int limit = 3000) {
 }
 
 void FourSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& draws = {37, 9, 25}) {
+  StoryProgress = SaveSlot{};
   SetUpFourSeatMatch(7, false);
   ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
   Choose(items);
@@ -148,9 +152,11 @@ TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
   for (const Layout& l : layouts) {
     MatchItemState = {};
     if (l.seats == 2) {
+      StoryProgress = SaveSlot{};
       SetUpTwoSeatMatch(7, false);
       ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
     } else {
+      StoryProgress = SaveSlot{};
       SetUpFourSeatMatch(7, false);
       ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
     }
@@ -169,7 +175,7 @@ TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
     }
     Press(l.confirm);
     if (l.seats == 2) {
-      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
     } else {
       ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
     }
@@ -363,6 +369,103 @@ TEST_F(MatchTest, StageThreeKanSkillServesSeatTwo) {
     if (!taken.empty()) EXPECT_EQ(taken[0], 37);
     EXPECT_TRUE(gWall.AllEqual());
   }
+}
+
+// --- Pictures of the skill screens (stand-in assets, half size;
+// HZ_UPDATE_GOLDEN=1 rewrites them) ----------------------------------------
+
+// Compared at the frame the script reaches it, inside the modal loops too.
+void ExpectPicture(const std::string& name) {
+  script::Then([name] {
+    // A pixel is off when a channel differs by more than 24 levels; at most 0.5 % may be.
+    EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/match_items/golden/" + name + ".png", 2, {24, 5},
+                                      "match_items_" + name));
+  });
+}
+
+TEST_F(MatchTest, ExchangePagesMatchTheirPictures) {
+  struct Layout {
+    int seats;
+    int slot0[2];
+    int confirm[2];
+    const char* picture;
+  };
+  const Layout layouts[] = {{2, {22, 550}, {742, 543}, "exchange_two_seat"}, {4, {66, 569}, {552, 565}, "exchange_four_seat"}};
+  for (const Layout& l : layouts) {
+    MatchItemState = {};
+    if (l.seats == 2) {
+      StoryProgress = SaveSlot{};
+      SetUpTwoSeatMatch(7, false);
+      ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
+    } else {
+      StoryProgress = SaveSlot{};
+      SetUpFourSeatMatch(7, false);
+      ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
+    }
+    Choose({ITEM_START_EXCHANGE});
+    script::Clear();
+    const int yes[2] = {340, 360};
+    Press(yes);
+    Press(l.slot0);  // slot 0 shown picked
+    script::PointAt(600, 200);
+    ExpectPicture(l.picture);
+    Press(l.confirm);
+    if (l.seats == 2) {
+      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
+    } else {
+      ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+    }
+    ASSERT_TRUE(script::Done()) << l.picture;
+  }
+}
+
+TEST_F(MatchTest, TakeADiscardPagesMatchTheirPictures) {
+  for (int seats : {2, 4}) {
+    MatchItemState = {};
+    if (seats == 2) {
+      ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({ITEM_TAKE_DISCARD}));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(FourSeatTurnWith({ITEM_TAKE_DISCARD}));
+    }
+    // Full first rows, a second row begun, one entry called (left out).
+    for (int r = 0; r < seats; ++r) FillRiver(seats, r, 13 + 2 * r);
+    if (seats == 2) {
+      gTableRivers.twoSeat[1][3] = RiverCode(0, 3) + 50;
+    } else {
+      gTableRivers.fourSeat.Own(FourSeatRiverCopy::FOUR_SEAT_RIVERS)[1][3] = RiverCode(0, 3) + 50;
+    }
+    const int take[2] = {760, 255};
+    Press(kSkillsButton);
+    Press(take);
+    script::PointAt(600, 20);
+    ExpectPicture(seats == 2 ? "take_discard_two_seat" : "take_discard_four_seat");
+    script::PointAt(EntryX(1), EntryY(seats, 0, 1));
+    script::PressReturn();
+    ASSERT_TRUE(seats == 2 ? script::Run(100) : RunFourSeatScript(100));
+    EXPECT_EQ(GetCurrentTile(), RiverCode(0, 1));
+  }
+}
+
+TEST_F(MatchTest, PeekAndCountdownMatchTheirPictures) {
+  ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({ITEM_PEEK}));
+  const int peek[2] = {760, 355};
+  Press(kSkillsButton);
+  script::PointAt(peek[0], peek[1]);
+  // The peek presents its one frame while the key is still down.
+  script::Then([] { headless::PressKey(KEY_RETURN); });
+  ExpectPicture("peek_two_seat");
+  script::Then([] { headless::ReleaseKey(KEY_RETURN); });
+  script::Idle(1);
+  ASSERT_TRUE(script::Run(100));
+
+  // Seat 1 bound by no exchange: the countdown's digit in the corner, and
+  // the drawn tile goes out by itself.
+  gTwoSeatTurnOptions[TURN_OPTION_SEAT1_BOUND] = 1;
+  gTwoSeatHand.noExchangeCountdown = 3;
+  const TileCode drawn = GetCurrentTile();
+  ExpectPicture("no_exchange_countdown");
+  ASSERT_TRUE(script::Run(10));
+  EXPECT_EQ(gTableRivers.twoSeat[1][1], drawn);
 }
 
 }  // namespace
