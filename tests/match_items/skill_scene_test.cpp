@@ -38,15 +38,35 @@ void Choose(const std::vector<int32_t>& items) {
   for (int32_t item : items) MatchItemState.chosen[item] = 1;
 }
 
+// A normal match at its item screen, with nothing owned (so the screen opens
+// on its choice page whatever an earlier scene left).
+void ToItemScreen(int seats) {
+  StoryProgress = SaveSlot{};
+  if (seats == 2) {
+    SetUpTwoSeatMatch(7, false);
+    ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
+  } else {
+    SetUpFourSeatMatch(7, false);
+    ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
+  }
+}
+
+// The item screen confirmed with what is chosen, up to the first hand.
+void ToFirstHand(int seats) {
+  if (seats == 2) {
+    ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
+  } else {
+    ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  }
+}
+
 // A normal two-seat match whose item screen confirms `items`, rigged and run
 // to seat 1's first drawn tile.
 void TwoSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& hand1 = {1, 2, 3, 5, 6, 7, 11, 13, 15, 21, 24, 27, 29},
                      const std::vector<TileCode>& draws = {39, 43}) {
-  StoryProgress = SaveSlot{};  // no items owned: the item screen opens on its choice page
-  SetUpTwoSeatMatch(7, false);
-  ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
+  ASSERT_NO_FATAL_FAILURE(ToItemScreen(2));
   Choose(items);
-  ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
+  ASSERT_NO_FATAL_FAILURE(ToFirstHand(2));
   RigTwoSeatHand(hand1, kHonourHand, draws);
   script::Clear();
   ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 200), 0);
@@ -69,11 +89,9 @@ bool StepFourSeatTo(const std::function<bool()>& stop, int limit = 3000) {
 }
 
 void FourSeatTurnWith(const std::vector<int32_t>& items, const std::vector<TileCode>& draws = {37, 9, 25}) {
-  StoryProgress = SaveSlot{};
-  SetUpFourSeatMatch(7, false);
-  ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
+  ASSERT_NO_FATAL_FAILURE(ToItemScreen(4));
   Choose(items);
-  ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
+  ASSERT_NO_FATAL_FAILURE(ToFirstHand(4));
   RigFourSeatHand(kFourSeatHands, draws, 1);
   script::Clear();
   ASSERT_TRUE(StepFourSeatTo([] { return FourSeatPhase() == TURN_OWN_DRAWN && FourSeatActing() == 1; }));
@@ -151,15 +169,7 @@ TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
   SetDrawingEnabled(0);
   for (const Layout& l : layouts) {
     MatchItemState = {};
-    if (l.seats == 2) {
-      StoryProgress = SaveSlot{};
-      SetUpTwoSeatMatch(7, false);
-      ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
-    } else {
-      StoryProgress = SaveSlot{};
-      SetUpFourSeatMatch(7, false);
-      ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ToItemScreen(l.seats));
     auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
     const std::array<TileCode, HAND_SLOTS> before = hand;
     const WallSlots wallBefore = gWall.Read(WallCopy::SKILLS);
@@ -174,11 +184,7 @@ TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
       script::PressReturn();
     }
     Press(l.confirm);
-    if (l.seats == 2) {
-      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
-    } else {
-      ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ToFirstHand(l.seats));
     ASSERT_TRUE(script::Done()) << l.seats;
     EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED);
     std::vector<TileCode> want(before.begin(), before.end());
@@ -393,15 +399,7 @@ TEST_F(MatchTest, ExchangePagesMatchTheirPictures) {
   const Layout layouts[] = {{2, {22, 550}, {742, 543}, "exchange_two_seat"}, {4, {66, 569}, {552, 565}, "exchange_four_seat"}};
   for (const Layout& l : layouts) {
     MatchItemState = {};
-    if (l.seats == 2) {
-      StoryProgress = SaveSlot{};
-      SetUpTwoSeatMatch(7, false);
-      ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 10), 0);
-    } else {
-      StoryProgress = SaveSlot{};
-      SetUpFourSeatMatch(7, false);
-      ASSERT_GE(StepFourSeatUntil({MATCH_ITEM_SCREEN}, 50), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ToItemScreen(l.seats));
     Choose({ITEM_START_EXCHANGE});
     script::Clear();
     const int yes[2] = {340, 360};
@@ -410,11 +408,7 @@ TEST_F(MatchTest, ExchangePagesMatchTheirPictures) {
     script::PointAt(600, 200);
     ExpectPicture(l.picture);
     Press(l.confirm);
-    if (l.seats == 2) {
-      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 200), 0);
-    } else {
-      ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 50), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ToFirstHand(l.seats));
     ASSERT_TRUE(script::Done()) << l.picture;
   }
 }
