@@ -226,12 +226,14 @@ void RunFourSeatExchangePage() {
 }  // namespace
 
 void OpenHandSwapDialogTwoSeat() {
+  FrameInput.hoveredButton = 0;
   gSkills.dialogPage = DIALOG_HAND_SWAP_TWO_SEAT;
   RunItemDialog();
 }
 
 void OpenHandSwapDialogFourSeat() {
   if (gDiscardCount.Read(DiscardCountCopy::SKILLS) > 55) return;
+  FrameInput.hoveredButton = 0;
   gSkills.dialogPage = DIALOG_HAND_SWAP_FOUR_SEAT;
   RunItemDialog();
 }

@@ -377,6 +377,44 @@ TEST_F(MatchTest, StageThreeKanSkillServesSeatTwo) {
   }
 }
 
+// The hand swap in the middle of a hand: the clicked slot takes its wall
+// slot and nothing else in the wall moves.
+TEST_F(MatchTest, HandSwapSwapsTheClickedSlotAndLeavesTheRestOfTheWall) {
+  struct Layout {
+    int seats;
+    int slot1[2];
+    int confirm[2];
+  };
+  const Layout layouts[] = {{2, {62, 550}, {742, 543}}, {4, {100, 569}, {552, 565}}};
+  SetDrawingEnabled(0);
+  for (const Layout& l : layouts) {
+    MatchItemState = {};
+    if (l.seats == 2) {
+      ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({ITEM_HAND_SWAP}));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(FourSeatTurnWith({ITEM_HAND_SWAP}));
+    }
+    auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
+    const std::array<TileCode, HAND_SLOTS> before = hand;
+    const WallSlots wallBefore = gWall.Read(WallCopy::ROUND_RECORD);
+    const int swap[2] = {l.seats == 2 ? 760 : 750, 305};
+    Press(kSkillsButton);
+    Press(swap);
+    Press(l.slot1);
+    Press(l.confirm);
+    ASSERT_TRUE(l.seats == 2 ? script::Run(100) : RunFourSeatScript(100)) << l.seats;
+    EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED);
+    std::vector<TileCode> want(before.begin(), before.end());
+    want[1] = wallBefore[SKILL_EXCHANGE_FIRST + 1];
+    EXPECT_EQ(Sorted({hand.begin(), hand.end()}), Sorted(want)) << l.seats << " seats";
+    const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+    for (int slot = 0; slot < WALL_TILES; ++slot)
+      EXPECT_EQ(wall[slot], slot == SKILL_EXCHANGE_FIRST + 1 ? before[1] : wallBefore[slot]) << "slot " << slot;
+    EXPECT_TRUE(gWall.AllEqual());
+    EXPECT_EQ(l.seats == 2 ? TwoSeatActing() : FourSeatActing(), 1);
+  }
+}
+
 // --- Pictures of the skill screens (stand-in assets, half size;
 // HZ_UPDATE_GOLDEN=1 rewrites them) ----------------------------------------
 
