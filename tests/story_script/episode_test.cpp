@@ -18,11 +18,13 @@
 #include "frame/save_slots.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
+#include "match/round_result.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
+#include "rules/game/exhaustive_draw.h"
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
@@ -438,6 +440,45 @@ TEST_F(EpisodeTest, EpisodeHandsResumeAtTheirLinesAndLeaveNoFlagBehind) {
   EpisodeMatch.state = 7;
   RunEpisodeMatchScene();
   EXPECT_EQ(SceneId, SCENE_EPISODE_MATCH);
+}
+
+namespace {
+// The end screen a closed window met, and the frames it waited first.
+int32_t gClosedIn = 0;
+int gEndFrames = 0;
+void CloseWhenAnEndScreenWaits() {
+  const bool won = gHandEndFlags.fourSeatHandWon, drawn = gHandEndFlags.fourSeatWallExhausted;
+  if (!won && !drawn) return;
+  if (++gEndFrames == 3) {
+    gClosedIn = won ? MATCH_HAND_WON : MATCH_EXHAUSTED;
+    headless::RequestClose();
+  }
+}
+}  // namespace
+
+TEST_F(EpisodeTest, AWindowClosedInTheWinResultOrTheDrawScreenLeaves) {
+  // Results that wait for their confirm: the window closes while the win
+  // result or the draw screen waits, and the scene leaves instead of
+  // resuming the script.
+  bool closedIn[2] = {false, false};  // won, drawn
+  for (int hand = 0; hand < 40 && !(closedIn[0] && closedIn[1]); ++hand) {
+    gClosedIn = 0;
+    gEndFrames = 0;
+    gMatchFrameObserver = CloseWhenAnEndScreenWaits;
+    PlayEpisodeHand(4, [](int) {
+      SetResultAutoConfirm(0);
+      gExhaustiveDraw.autoConfirm = 0;
+    });
+    ASSERT_NE(gClosedIn, 0);
+    SCOPED_TRACE(gClosedIn == MATCH_HAND_WON ? "won" : "drawn");
+    EXPECT_EQ(SceneId, SCENE_QUIT);
+    closedIn[gClosedIn == MATCH_EXHAUSTED] = true;
+    // A closed window stays closed: the next hand needs a fresh start.
+    Start(kEveryPack);
+  }
+  gMatchFrameObserver = nullptr;
+  EXPECT_TRUE(closedIn[0]);
+  EXPECT_TRUE(closedIn[1]);
 }
 
 TEST_F(EpisodeTest, MatchThreeStartsWithItsRivers) {
