@@ -13,28 +13,11 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 
+#include "bench/support/per_second.h"
+
 namespace {
 
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
 volatile long gSink = 0;
-
-template <typename F>
-double PerSecond(F body, double seconds = 0.6) {
-  long calls = 0;
-  const double start = Now();
-  double elapsed = 0;
-  do {
-    for (int i = 0; i < 1000; ++i) body();
-    calls += 1000;
-    elapsed = Now() - start;
-  } while (elapsed < seconds);
-  return calls / elapsed;
-}
 
 const Ipv4Address kPeer{127, 0, 0, 2};
 constexpr int kPort = 47511;

@@ -10,29 +10,11 @@
 #include "rules/random_wall.h"
 #include "rules/wall_draws.h"
 
+#include "bench/support/per_second.h"
+
 namespace {
 
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
 volatile int gSink = 0;
-
-// Runs body in batches for about the given time; answers calls per second.
-template <typename F>
-double PerSecond(F body, double seconds = 0.6) {
-  long calls = 0;
-  const double start = Now();
-  double elapsed = 0;
-  do {
-    for (int i = 0; i < 1000; ++i) body();
-    calls += 1000;
-    elapsed = Now() - start;
-  } while (elapsed < seconds);
-  return calls / elapsed;
-}
 
 // What a hand start does with a wall: copy it into every module, set up the
 // dead wall, deal the starting hands and set the read position.
