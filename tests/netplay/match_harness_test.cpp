@@ -261,14 +261,14 @@ TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
   ExpectTracesAgree(host, client);
 }
 
-TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
-  const int port = HarnessPort(3);
-  const pid_t relay = StartRelay(port, {"--seed", "5", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
-                                        "--delay-ms", "5", "--limit-seconds", "110"});
-  Peer host = StartPeer("relay-host", With(Common(port, 301), {"--role", "host", "--bind", "127.0.0.1"}));
+// A whole match whose client reaches the host through the relay's face;
+// answers the host when both sides have finished with equal traces.
+Peer PlayThroughRelay(int port, const std::string& name, unsigned seed, const std::vector<std::string>& relayArgs) {
+  const pid_t relay = StartRelay(port, relayArgs);
+  Peer host = StartPeer(name + "-host", With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
   WaitUntilAccepting(host);
-  Peer client = StartPeer("relay-client", With(Common(port, 302), {"--role", "join", "--bind", "127.0.0.2",
-                                                                  "--host", "127.0.0.11"}));
+  Peer client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
+                                                                        "--host", "127.0.0.11"}));
   const double deadline = RealSeconds() + 110;
   Finish(host, deadline);
   Finish(client, deadline);
@@ -276,23 +276,19 @@ TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
   ExpectTracesAgree(host, client);
+  return host;
+}
+
+TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
+  const int port = HarnessPort(3);
+  PlayThroughRelay(port, "relay", 301, {"--seed", "5", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
+                                        "--delay-ms", "5", "--limit-seconds", "110"});
 }
 
 TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
   const int port = HarnessPort(4);
-  const pid_t relay = StartRelay(port, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms", "0",
-                                        "--flood", "20000", "--limit-seconds", "110"});
-  Peer host = StartPeer("flood-host", With(Common(port, 401), {"--role", "host", "--bind", "127.0.0.1"}));
-  WaitUntilAccepting(host);
-  Peer client = StartPeer("flood-client", With(Common(port, 402), {"--role", "join", "--bind", "127.0.0.2",
-                                                                  "--host", "127.0.0.11"}));
-  const double deadline = RealSeconds() + 110;
-  Finish(host, deadline);
-  Finish(client, deadline);
-  EndRelay(relay);
-  EXPECT_EQ(host.status, 0);
-  EXPECT_EQ(client.status, 0);
-  ExpectTracesAgree(host, client);
+  const Peer host = PlayThroughRelay(port, "flood", 401, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
+                                                          "--delay-ms", "0", "--flood", "20000", "--limit-seconds", "110"});
   EXPECT_LE(Printed(host, "most datagrams a service"), 256);
   EXPECT_GT(Printed(host, "most datagrams a service"), 1);
 }
