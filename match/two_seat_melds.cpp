@@ -295,20 +295,43 @@ bool ChooseChiPartnersTwoSeat() {
 // On a claim only the offered tile's slots count: the marks also flag the
 // hand's own quads and pon tiles, and a kan of another code would leave the
 // claimed discard in no meld and a fifth copy of the chosen code in play.
+namespace {
+
+bool OwnTurnForKan() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) == TURN_OWN_DRAWN; }
+
+bool IsKanCandidate(int32_t id) {
+  const auto& marks = gKanCandidateMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
+  const bool ownTurn = OwnTurnForKan();
+  const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
+  const TileCode offered = PlainCode(StripSpecial(gRoundRecord.lastDiscard));
+  if (id == 16) return ownTurn && marks[13] != 0;
+  if (id < 3 || id > 3 + last || !marks[id - 3]) return false;
+  return ownTurn || PlainCode(StripSpecial(gSeatHands.twoSeat[1][id - 3])) == offered;
+}
+
+}  // namespace
+
+bool DeclareKanOfTileTwoSeat(TileCode tile) {
+  if (OwnTurnForKan() && IsKanCandidate(16) && PlainCode(gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN)) == tile) {
+    DeclareKanAtSlotTwoSeat(16);
+    return true;
+  }
+  for (int32_t id = 3; id <= 15; ++id) {
+    if (!IsKanCandidate(id) || PlainCode(gSeatHands.twoSeat[1][id - 3]) != tile) continue;
+    DeclareKanAtSlotTwoSeat(id);
+    return true;
+  }
+  return false;
+}
+
 void ChooseKanTileTwoSeat() {
   TablePicture(kChoiceMarks);
   FrameInput.hoveredButton = 0;
   const auto& marks = gKanCandidateMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
-  const bool ownTurn = gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) == TURN_OWN_DRAWN;
+  const bool ownTurn = OwnTurnForKan();
   const int32_t m = std::clamp(MeldCount(1), 0, 4);
   const int32_t last = 12 - 3 * m;
-  const TileCode offered = PlainCode(StripSpecial(gRoundRecord.lastDiscard));
-  const auto& hand = gSeatHands.twoSeat[1];
-  auto candidate = [&](int32_t id) {
-    if (id == 16) return ownTurn && marks[13] != 0;
-    if (id < 3 || id > 3 + last || !marks[id - 3]) return false;
-    return ownTurn || PlainCode(StripSpecial(hand[id - 3])) == offered;
-  };
+  auto candidate = IsKanCandidate;
   bool any = false;
   for (int32_t id = 3; id <= 16; ++id) any = any || candidate(id);
   if (!any) return;
@@ -337,7 +360,11 @@ void ChooseKanTileTwoSeat() {
     }
     DialogFrameEnd();
   }
-  gKanModule.kanTile = chosen == 16 ? gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN) : hand[chosen - 3];
+  DeclareKanAtSlotTwoSeat(chosen);
+}
+
+void DeclareKanAtSlotTwoSeat(int32_t id) {
+  gKanModule.kanTile = id == 16 ? gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN) : gSeatHands.twoSeat[1][id - 3];
   DeclareKan(1);
   FrameInput.hoveredButton = 0;
   ClearOffersReady();

@@ -26,6 +26,8 @@ void RunOpponentTurnTwoSeat();
 void ApplyTurnChoiceTwoSeat();
 void SetTwoSeatTurnOption(int32_t option, uint8_t value);
 void ChooseRiichiDiscardTwoSeat();
+// The riichi and its discard from button id 3..16, as the riichi page takes them.
+void DeclareRiichiDiscardTwoSeat(int32_t id);
 void ApplyRiichiDiscardTwoSeat();
 void SetSeatRiichi(int32_t seat, uint8_t flag);
 // The tsumo of a seat: flags, winner, winning hand, yaku, cut-in, hand won.
@@ -50,6 +52,10 @@ void RecordMeld(int32_t seat, TileCode t1, TileCode t2, TileCode t3, int32_t mel
 // player's pass), true after a chi or a closed window.
 bool ChooseChiPartnersTwoSeat();
 void ChooseKanTileTwoSeat();
+// Seat 1's kan of the tile at button id 3..16, as the kan page takes it.
+void DeclareKanAtSlotTwoSeat(int32_t id);
+// The kan page's choice of a tile's slot; false when no flagged slot holds it.
+bool DeclareKanOfTileTwoSeat(TileCode tile);
 void DrawMeldsTwoSeat();
 void PlayCallAnimationTwoSeat(int32_t seat, int y, int32_t situation, int32_t fourTiles);
 void CopyTwoSeatMeldTiles(int32_t seat);

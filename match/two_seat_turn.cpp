@@ -247,9 +247,14 @@ void ChooseRiichiDiscardTwoSeat() {
     DrawMouseCursor();
     PresentMatchFrame();
   }
-  const int32_t id = FrameInput.hoveredButton;
+  DeclareRiichiDiscardTwoSeat(FrameInput.hoveredButton);
+}
+
+void DeclareRiichiDiscardTwoSeat(int32_t id) {
+  const int32_t last = 12 - 3 * MeldCount(1);
   // A hand slot past the concealed tiles holds nothing to discard.
   if (id < 3 || id > 16 || (id <= 15 && id - 3 > last)) return;
+  FrameInput.hoveredButton = id;
   SetSeatRiichi(1, 1);
   const int32_t index = GetSeatDiscardCount(1) + 1;
   gTwoSeatHand.riichiDiscardIndex[1] = index;

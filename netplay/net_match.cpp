@@ -295,9 +295,10 @@ void IntroStep() {
 
 // The item screen; its confirm sends this side's item messages and
 // NET_ITEMS_DONE and moves on to the wait. The test-only autoplay chooses
-// nothing.
+// what its script names, else nothing.
 void ItemsStep() {
   if (NetAutoplay.on) {
+    if (NetAutoplay.chooseItems != nullptr) NetAutoplay.chooseItems(MatchItemState.chosen.data());
     ApplyChosenItems();
   } else {
     RunItemScreenFrame();
@@ -460,12 +461,14 @@ void InitNetMatch() {
 }
 
 void DealNetRound() {
-  const int32_t die1 = GetRandomUpTo(5);
-  const int32_t die2 = GetRandomUpTo(5);
+  int32_t dice[2] = {GetRandomUpTo(5), GetRandomUpTo(5)};
+  ShuffleStandardWall();
+  if (NetAutoplay.on && NetAutoplay.deal != nullptr) NetAutoplay.deal(gMasterWall.data(), dice);
+  const int32_t die1 = dice[0];
+  const int32_t die2 = dice[1];
   SetDice(die1, die2);
   const int32_t dealer = (die1 + die2) % 2 + 1;
   BroadcastDealerSeat(dealer);
-  ShuffleStandardWall();
   int32_t values[NET_DEAL_COUNT - 1] = {};
   for (int slot = 0; slot < WALL_TILES; ++slot) values[slot] = gMasterWall[static_cast<size_t>(slot)];
   TakeWall(values);

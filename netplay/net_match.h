@@ -66,9 +66,42 @@ extern TileCode NetDealWall[WALL_TILES];
 
 // Test-only: the local seat plays itself (the computer's policy through the
 // menus' input), and each move is traced. No menu reaches it.
+//
+// A test may script the moves and the deal: at each choice the engine asks
+// `scripted` first and plays its move through the same menu input, the
+// policy deciding where the script gives none (NET_SCRIPT_POLICY); a move
+// that does not fit the table is traced as "refused" and the policy plays.
+// The host's `deal` may replace a shuffled wall and the dice it rolled; the
+// hands are the wall's first 13 slots per network seat, the draws follow.
+enum NetScriptAsk : int32_t {
+  NET_ASK_TURN = 1,        // a tile drawn: discard, riichi, kan or tsumo
+  NET_ASK_CLAIM = 2,       // the peer's discard may be called
+  NET_ASK_AFTER_CALL = 3,  // the discard after this side's chi or pon
+};
+enum NetScriptMoveKind : int32_t {
+  NET_SCRIPT_POLICY = 0,
+  NET_SCRIPT_DISCARD,      // tiles[0]: the drawn tile when it is that code, else the hand's first; 0 the drawn tile
+  NET_SCRIPT_RIICHI,       // tiles[0]: the riichi discard
+  NET_SCRIPT_KAN,          // tiles[0]: a closed or added kan on this side's turn
+  NET_SCRIPT_TSUMO,
+  NET_SCRIPT_CHI,          // tiles[0..1]: the hand's partners; none, the first that fit
+  NET_SCRIPT_PON,
+  NET_SCRIPT_CALL_KAN,
+  NET_SCRIPT_RON,
+  NET_SCRIPT_PASS,
+};
+struct NetScriptedMove {
+  int32_t kind = NET_SCRIPT_POLICY;
+  TileCode tiles[2] = {};
+};
 struct NetAutoplayRecord {
   uint8_t on = 0;
   void (*trace)(const char* line) = nullptr;
+  NetScriptedMove (*scripted)(int32_t ask) = nullptr;
+  // The items to take before a hand: chosen[id] = 1 for item ids 3..17.
+  void (*chooseItems)(uint8_t* chosen) = nullptr;
+  // wall: 136 slots; dice: two values 0..5. False keeps what was rolled.
+  bool (*deal)(TileCode* wall, int32_t* dice) = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 

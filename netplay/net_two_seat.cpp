@@ -145,10 +145,133 @@ std::array<TileCode, 3> LastRun() {
 }
 
 // ---------------------------------------------------------------------------
+// Test-only scripted moves (NetAutoplay.scripted)
+// ---------------------------------------------------------------------------
+
+// The riichi discard's slot and the kan's or chi's tiles a script chose, for
+// the step after the menu's button.
+int32_t gScriptedSlot = 0;
+TileCode gScriptedTiles[2] = {};
+
+NetScriptedMove AskScript(int32_t ask) {
+  if (NetAutoplay.scripted == nullptr) return NetScriptedMove{};
+  return NetAutoplay.scripted(ask);
+}
+
+void RefuseScriptedMove(int32_t ask, const NetScriptedMove& m) {
+  if (NetAutoplay.trace == nullptr) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "refused ask=%d move=%d tile=%d", static_cast<int>(ask), static_cast<int>(m.kind),
+                static_cast<int>(m.tiles[0]));
+  NetAutoplay.trace(line);
+}
+
+// The discard button holding a tile: the drawn tile first (the hand's copy
+// stays), else the hand's first copy; 0 when neither holds it.
+int32_t SlotHolding(TileCode tile) {
+  if (PlainCode(Current()) == tile) return DISCARD_DRAWN_TILE_SLOT;
+  const auto& hand = gSeatHands.twoSeat[1];
+  for (int i = 0; i <= GetLastConcealedIndex(1); ++i)
+    if (PlainCode(hand[i]) == tile) return DISCARD_FIRST_HAND_SLOT + i;
+  return 0;
+}
+
+// Two partners from the hand that make a run with the offered tile.
+bool HandHoldsRunPartners(TileCode a, TileCode b) {
+  const TileCode offered = PlainCode(gOfferedTile.Read(OfferedTileCopy::CALL_OPTIONS));
+  TileCode run[3] = {a, b, offered};
+  std::sort(run, run + 3);
+  if (!IsNumberTile(run[0]) || run[1] != run[0] + 1 || run[2] != run[0] + 2) return false;
+  const auto& hand = gSeatHands.twoSeat[1];
+  int found = -1;
+  for (TileCode t : {a, b}) {
+    int at = -1;
+    for (int i = 0; i <= GetLastConcealedIndex(1) && at < 0; ++i)
+      if (i != found && PlainCode(hand[i]) == t) at = i;
+    if (at < 0) return false;
+    found = at;
+  }
+  return true;
+}
+
+// The turn menu's button for the script's move, else the policy's.
+int32_t AutoplayTurnChoice() {
+  const NetScriptedMove m = AskScript(NET_ASK_TURN);
+  const TileCode t = m.tiles[0];
+  switch (m.kind) {
+    case NET_SCRIPT_POLICY: return ComputerTurnChoice(1);
+    case NET_SCRIPT_DISCARD:
+      if (t == 0) return DISCARD_DRAWN_TILE_SLOT;
+      if (const int32_t slot = SlotHolding(t)) return slot;
+      break;
+    case NET_SCRIPT_RIICHI:
+      gScriptedSlot = SlotHolding(t);
+      if (gScriptedSlot != 0 && gTwoSeatTurnOptions[TURN_OPTION_RIICHI]) return BUTTON_RIICHI;
+      break;
+    case NET_SCRIPT_KAN:
+      gScriptedTiles[0] = t;
+      if (gTwoSeatTurnOptions[TURN_OPTION_KAN]) return BUTTON_KAN;
+      break;
+    case NET_SCRIPT_TSUMO:
+      if (gTwoSeatTurnOptions[TURN_OPTION_TSUMO]) return BUTTON_TSUMO;
+      break;
+    default: break;
+  }
+  RefuseScriptedMove(NET_ASK_TURN, m);
+  return ComputerTurnChoice(1);
+}
+
+// The claim menu's button for the script's move, else the policy's. Melds
+// are barred in riichi and under the peer's fog, as the buttons are.
+int32_t AutoplayClaimChoice(bool melds) {
+  const CallFlags& o = gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS);
+  const NetScriptedMove m = AskScript(NET_ASK_CLAIM);
+  gScriptedTiles[0] = m.tiles[0];
+  gScriptedTiles[1] = m.tiles[1];
+  switch (m.kind) {
+    case NET_SCRIPT_POLICY: {
+      const int32_t id = DecideCpuClaim(1);
+      return !melds && id != CLAIM_RON ? CLAIM_PASS : id;
+    }
+    case NET_SCRIPT_PASS: return CLAIM_PASS;
+    case NET_SCRIPT_CHI:
+      if (melds && o.chi[1] && (m.tiles[0] == 0 || HandHoldsRunPartners(m.tiles[0], m.tiles[1]))) return CLAIM_CHI;
+      break;
+    case NET_SCRIPT_PON:
+      if (melds && o.pon[1]) return CLAIM_PON;
+      break;
+    case NET_SCRIPT_CALL_KAN:
+      if (melds && o.kan[1]) return CLAIM_KAN;
+      break;
+    case NET_SCRIPT_RON:
+      if (o.ron[1]) return CLAIM_RON;
+      break;
+    default: break;
+  }
+  RefuseScriptedMove(NET_ASK_CLAIM, m);
+  return CLAIM_PASS;
+}
+
+// The discard after a call: the script's tile, else the policy's.
+int32_t AutoplayDiscardAfterCall() {
+  const NetScriptedMove m = AskScript(NET_ASK_AFTER_CALL);
+  if (m.kind == NET_SCRIPT_DISCARD) {
+    if (const int32_t slot = SlotHolding(m.tiles[0])) return slot;
+  }
+  if (m.kind != NET_SCRIPT_POLICY) RefuseScriptedMove(NET_ASK_AFTER_CALL, m);
+  const int32_t id = ComputerTurnChoice(1);
+  return id == BUTTON_TSUMO ? DISCARD_DRAWN_TILE_SLOT : id;
+}
+
+// ---------------------------------------------------------------------------
 // 3. Sending this side's moves
 // ---------------------------------------------------------------------------
 
+// The move a "sent" or "got" trace line names.
+std::array<int32_t, 5> gTracedMove{};
+
 void SendMove(int32_t code, int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
+  gTracedMove = {code, f1, f2, f3, f4};
   NetShortMessage = NetShortMessageRecord{};
   NetShortMessage.code = code;
   NetShortMessage.f[0] = f1;
@@ -240,7 +363,11 @@ void OwnKan() {
   gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 0;
   gTwoSeatTurnOptions[TURN_OPTION_KAN] = 0;
   MarkKanCandidates(1);
-  ChooseKanTileTwoSeat();
+  if (NetAutoplay.on) {
+    if (!DeclareKanOfTileTwoSeat(gScriptedTiles[0])) RefuseScriptedMove(NET_ASK_TURN, {NET_SCRIPT_KAN, {gScriptedTiles[0], 0}});
+  } else {
+    ChooseKanTileTwoSeat();
+  }
   if (gRoundRecord.kansMade == kansBefore) return;
   const auto countsAfter = OwnCounts();
   TileCode kanTile = 0;
@@ -261,7 +388,11 @@ void OwnRiichi() {
   const TileCode drawn = PlainCode(Current());
   const int32_t riverBefore = GetSeatDiscardCount(1);
   MarkRiichiDiscards();
-  ChooseRiichiDiscardTwoSeat();
+  if (NetAutoplay.on) {
+    DeclareRiichiDiscardTwoSeat(gScriptedSlot);
+  } else {
+    ChooseRiichiDiscardTwoSeat();
+  }
   if (GetSeatDiscardCount(1) == riverBefore) return;  // the window closed
   SendOwnDiscard(gRoundRecord.lastDiscard, drawn, true);
   WaitForPeerMessage();
@@ -291,7 +422,7 @@ void RunLocalTurnMenu() {
   if (NetAutoplay.on) {
     LoadTestHand(1);
     RecomputeWaits();
-    FrameInput.hoveredButton = ComputerTurnChoice(1);
+    FrameInput.hoveredButton = AutoplayTurnChoice();
     FrameInput.event = INPUT_CONFIRM;
   } else {
     DrawTurnButtons();
@@ -338,8 +469,7 @@ void RunLocalClaimMenu() {
     if (shown) ShowClaimButton(CLAIM_PASS, 560, 240);
   }
   if (NetAutoplay.on) {
-    FrameInput.hoveredButton = DecideCpuClaim(1);
-    if (!melds && FrameInput.hoveredButton != CLAIM_RON) FrameInput.hoveredButton = CLAIM_PASS;
+    FrameInput.hoveredButton = AutoplayClaimChoice(melds);
     FrameInput.event = INPUT_CONFIRM;
   } else if (!shown || FrameInput.event == INPUT_RIGHT_CLICK) {
     FrameInput.hoveredButton = CLAIM_PASS;
@@ -355,8 +485,13 @@ void RunLocalClaimMenu() {
     case CLAIM_CHI: {
       gTwoSeatHand.claimingSeat = 1;
       FindChiPartners(1);
-      if (NetAutoplay.on) RegisterChiFromPartners();
-      else ChooseChiPartnersTwoSeat();
+      if (NetAutoplay.on && gScriptedTiles[0] != 0) {
+        RegisterChiFromTiles(gScriptedTiles[0], gScriptedTiles[1], PlainCode(gOfferedTile.Read(OfferedTileCopy::CALL_OPTIONS)), 1);
+      } else if (NetAutoplay.on) {
+        RegisterChiFromPartners();
+      } else {
+        ChooseChiPartnersTwoSeat();
+      }
       if (!CallMade()) break;
       const auto run = LastRun();
       SetLastDiscardCalledTwoSeat(2);
@@ -415,8 +550,7 @@ void RunLocalDiscardAfterCall() {
   MoveTurnCursor(22);
   DrawTwoSeatHandButtons();
   if (NetAutoplay.on) {
-    FrameInput.hoveredButton = ComputerTurnChoice(1);
-    if (FrameInput.hoveredButton == BUTTON_TSUMO) FrameInput.hoveredButton = DISCARD_DRAWN_TILE_SLOT;
+    FrameInput.hoveredButton = AutoplayDiscardAfterCall();
     FrameInput.event = INPUT_CONFIRM;
   }
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
@@ -611,6 +745,7 @@ TileCode NetReceivedDiscard() { return gReceivedDiscard; }
 void HandleTwoSeatShortMessage() {
   const auto& v = gParsedFields.shortValues;
   const int32_t code = v[0];
+  gTracedMove = {code, v[1], v[2], v[3], v[4]};
   NetHandledCode = code;
   NetTurnKept = 1;
   gMoveTraced = false;
@@ -762,6 +897,13 @@ void TraceNetTable(const char* what) {
                 static_cast<int>(gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE)),
                 static_cast<int>(gRoundRecord.kansMade));
   line += buf;
+  // The move itself, as the message carried it.
+  const std::string kind = what;
+  if (kind == "sent" || kind == "got") {
+    std::snprintf(buf, sizeof buf, " c=%d:%d,%d,%d,%d", static_cast<int>(gTracedMove[0]), static_cast<int>(gTracedMove[1]),
+                  static_cast<int>(gTracedMove[2]), static_cast<int>(gTracedMove[3]), static_cast<int>(gTracedMove[4]));
+    line += buf;
+  }
   // Hands and rivers by network seat, so both sides' lines compare equal.
   for (int32_t role = 1; role <= 2; ++role) {
     const int32_t seat = role == NetRole ? 1 : 2;

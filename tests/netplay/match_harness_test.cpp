@@ -37,6 +37,8 @@ double RealSeconds() {
 }
 
 int HarnessPort(int n) { return 30000 + static_cast<int>(getpid() % 3000) * 8 + n; }
+// Up to 32 scripted pairs at once, clear of the ports above.
+int ScriptedPort(int n) { return 20000 + static_cast<int>(getpid() % 300) * 32 + n; }
 
 // A game folder of its own: the built assets linked in, DAT written fresh.
 std::string MakeGameFolder(const std::string& name) {
@@ -323,6 +325,110 @@ TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) 
   }
   std::sort(seats.begin(), seats.end());
   EXPECT_EQ(seats, (std::vector<std::string>{"seat 2", "seat 3", "seat 4"}));
+}
+
+// ---------------------------------------------------------------------------
+// Scripted hands: the host deals a given wall, each side plays its script
+// (tests/netplay/net_script.h has both formats), the host closes its window
+// once the hand has ended and the next has begun.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct ScriptedCase {
+  const char* name;
+  std::vector<std::string> walls;  // the host's deals in order
+  const char* hostScript;
+  const char* clientScript;
+  // "host|client kind text": a trace line of that side and kind holding the
+  // text, each after the one before it on that side.
+  std::vector<std::string> expected;
+  std::vector<std::string> hostArgs = {"--hands", "1"};
+  std::vector<std::string> clientArgs = {};
+};
+
+std::vector<std::string> WallArgs(const ScriptedCase& c) {
+  std::vector<std::string> out;
+  for (const std::string& w : c.walls) out.insert(out.end(), {"--wall", w});
+  return out;
+}
+
+// Whether each expected line is found, in order, on its side.
+void ExpectLinesInOrder(const ScriptedCase& c, const Peer& host, const Peer& client) {
+  size_t from[2] = {0, 0};
+  std::vector<std::string> all[2];
+  for (int k = 0; k < 2; ++k) {
+    std::ifstream in((k == 0 ? host : client).trace);
+    for (std::string line; std::getline(in, line);) all[k].push_back(line);
+  }
+  for (const std::string& e : c.expected) {
+    const size_t sp1 = e.find(' '), sp2 = e.find(' ', sp1 + 1);
+    const int side = e.substr(0, sp1) == "host" ? 0 : 1;
+    const std::string kind = e.substr(sp1 + 1, sp2 - sp1 - 1) + " ";
+    const std::string text = e.substr(sp2 + 1);
+    size_t i = from[side];
+    while (i < all[side].size() && !(all[side][i].rfind(kind, 0) == 0 && all[side][i].find(text) != std::string::npos))
+      ++i;
+    EXPECT_LT(i, all[side].size()) << c.name << ": no " << e;
+    from[side] = i < all[side].size() ? i + 1 : from[side];
+  }
+}
+
+void ExpectScriptPlayedOut(const ScriptedCase& c, const Peer& p) {
+  EXPECT_EQ(Printed(p, "script left"), 0) << c.name << " " << p.trace;
+  EXPECT_EQ(Printed(p, "script faults"), 0) << c.name << " " << p.trace;
+  EXPECT_TRUE(Lines(p.trace, "refused").empty()) << c.name << " " << p.trace;
+}
+
+// The cases play side by side, each pair on its own port.
+void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
+  struct Run { Peer host, client; };
+  std::vector<Run> runs(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ScriptedCase& c = cases[i];
+    const int port = ScriptedPort(static_cast<int>(i));
+    const std::string name = std::string("script-") + c.name;
+    runs[i].host = StartPeer(name + "-host", With(With(With(Common(port, 40 + static_cast<unsigned>(i)),
+                                                                {"--role", "host", "--bind", "127.0.0.1", "--script",
+                                                                 c.hostScript}),
+                                                           WallArgs(c)),
+                                                      c.hostArgs));
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ScriptedCase& c = cases[i];
+    WaitUntilAccepting(runs[i].host);
+    runs[i].client = StartPeer(std::string("script-") + c.name + "-client",
+                               With(With(Common(ScriptedPort(static_cast<int>(i)), 80 + static_cast<unsigned>(i)),
+                                         {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1", "--script",
+                                          c.clientScript}),
+                                    c.clientArgs));
+  }
+  const double deadline = RealSeconds() + 60 * HZ_NET_SLOW_FACTOR;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ScriptedCase& c = cases[i];
+    Run& r = runs[i];
+    Finish(r.host, deadline);
+    Finish(r.client, deadline);
+    EXPECT_EQ(r.host.status, 0) << c.name << " " << r.host.trace;
+    EXPECT_EQ(r.client.status, 0) << c.name << " " << r.client.trace;
+    ExpectTracesAgree(r.host, r.client);
+    ExpectScriptPlayedOut(c, r.host);
+    ExpectScriptPlayedOut(c, r.client);
+    ExpectLinesInOrder(c, r.host, r.client);
+  }
+}
+
+}  // namespace
+
+TEST(NetScriptedHands, RiichiByEitherSide) {
+  PlayScriptedCases({
+      // The host waits on 5p; its first draw, 9s, goes with the riichi.
+      {"host-riichi", {"1: 123m 456m 789m 234p 5p  draws: 9s 1z"}, "r9s", "d1z",
+       {"host sent c=31:19,0,1,19", "client got c=31:19,0,1,19", "client sent c=12:31,", "host got c=12:31,"}},
+      // The client's riichi discard is 12 with f4 1.
+      {"client-riichi", {"2: 123m 456m 789m 234p 5p  draws: 1z 9s"}, "d1z", "r9s",
+       {"client sent c=12:19,2,19,1", "host got c=12:19,2,19,1"}},
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,11 @@
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
 //            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
-//            [--window]
+//            [--window] [--wall TEXT]... [--script TEXT] [--hands N]
+//
+// Each --wall is one deal of the host's, in order (net_script.h has the
+// format); deals past them are shuffled. --script is this side's moves.
+// --hands N closes the window once N hands have ended and the next began.
 //
 // Exit status: 0 back at the title after the match, 2 the time limit, 3 the
 // start-up failed, 4 the meeting failed.
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "frame/frame_state.h"
 #include "frame/input_poll.h"
@@ -29,6 +34,7 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/random_wall.h"
+#include "tests/netplay/net_script.h"
 
 namespace {
 
@@ -45,6 +51,9 @@ struct Options {
   bool fromTitle = false;
   int seats = 2;
   bool window = false;
+  std::vector<std::string> walls;
+  std::string script;
+  int hands = 0;
 };
 
 FILE* gTrace = nullptr;
@@ -106,6 +115,9 @@ Options Parse(int argc, char** argv) {
     else if (k == "--silence-ms") o.silenceMs = std::atoi(v);
     else if (k == "--resend-limit") o.resendLimit = std::atoi(v);
     else if (k == "--seats") o.seats = std::atoi(v);
+    else if (k == "--wall") o.walls.push_back(v);
+    else if (k == "--script") o.script = v;
+    else if (k == "--hands") o.hands = std::atoi(v);
   }
   return o;
 }
@@ -125,6 +137,55 @@ bool ReachSetupFromTitle(const Options& o, double deadline) {
   NetSetupPage = o.role == "host" ? NET_PAGE_HOST : NET_PAGE_JOIN;
   SetSceneId(SCENE_NET_SETUP);
   return RealSeconds() < deadline;
+}
+
+std::vector<ScriptedWall> gWalls;
+size_t gDealsMade = 0;
+MoveScript gScript;
+
+bool DealScriptedWall(TileCode* wall, int32_t* dice) {
+  if (gDealsMade >= gWalls.size()) return false;
+  const ScriptedWall& w = gWalls[gDealsMade++];
+  for (int slot = 0; slot < WALL_TILES; ++slot) wall[slot] = w.wall[slot];
+  dice[0] = w.dice[0];
+  dice[1] = w.dice[1];
+  return true;
+}
+
+NetScriptedMove ScriptedMove(int32_t ask) { return NextScriptedMove(gScript, ask); }
+
+void ChooseScriptedItems(uint8_t* chosen) {
+  std::vector<int32_t> items;
+  if (!NextScriptedItems(gScript, items)) return;
+  for (int32_t id = 3; id <= 17; ++id) chosen[id] = 0;
+  for (int32_t id : items) chosen[id] = 1;
+}
+
+// The walls and the script, or the reason they cannot be played.
+bool TakeScript(const Options& o) {
+  std::string error;
+  for (const std::string& text : o.walls) {
+    ScriptedWall w;
+    if (!ParseScriptedWall(text, o.seats, w, error)) {
+      std::printf("bad wall: %s\n", error.c_str());
+      return false;
+    }
+    gWalls.push_back(w);
+  }
+  if (!ParseMoveScript(o.script, gScript, error)) {
+    std::printf("bad script: %s\n", error.c_str());
+    return false;
+  }
+  NetAutoplay.deal = DealScriptedWall;
+  NetAutoplay.scripted = ScriptedMove;
+  NetAutoplay.chooseItems = ChooseScriptedItems;
+  return true;
+}
+
+// How far the script came, for the harness.
+void ReportScript() {
+  std::printf("script left %d\n", static_cast<int>(gScript.moves.size() - gScript.next));
+  std::printf("script faults %d %s\n", gScript.faults, gScript.lastFault.c_str());
 }
 
 }  // namespace
@@ -153,6 +214,7 @@ int main(int argc, char** argv) {
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
   NetAutoplay.trace = WriteTrace;
+  if (!TakeScript(o)) return 3;
   LinkSetResultAutoConfirm(1);
   SetHostDigits(o);
 
@@ -180,13 +242,12 @@ int main(int argc, char** argv) {
   bool announced = false;
   int rematchesLeft = o.rematches;
   int32_t lastState = 0;
+  int handsStarted = 0;
   int frame = 0;
   while (RealSeconds() < deadline) {
-    if (o.closeAfterMoves >= 0 && NetTwoSeat.movesApplied >= o.closeAfterMoves) {
-      HeadlessInput in;
-      in.closeRequest = 1;
-      HeadlessSetInput(in);
-    }
+    if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
+    const bool handsDone = o.hands > 0 && handsStarted > o.hands;
+    const bool closing = handsDone || (o.closeAfterMoves >= 0 && NetTwoSeat.movesApplied >= o.closeAfterMoves);
     if (SceneId == SCENE_NET_SETUP) {
       const bool waiting = NetConnection.accepting != 0;
       if (waiting && !announced) {
@@ -218,10 +279,12 @@ int main(int argc, char** argv) {
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
       std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
+      ReportScript();
       ShutDownGame();
       return 0;
     } else if (SceneId == SCENE_QUIT) {
       WriteTrace("quit");
+      ReportScript();
       ShutDownGame();
       return 0;
     }
@@ -229,6 +292,12 @@ int main(int argc, char** argv) {
       // The set-up's time-out or a failed meeting.
       ShutDownGame();
       return 4;
+    }
+    if (closing) {
+      // Set last: the pages' presses above would replace it.
+      HeadlessInput in;
+      in.closeRequest = 1;
+      HeadlessSetInput(in);
     }
     DispatchScene();
     if (PumpMessages() == -1 && SceneId != SCENE_NET_MATCH) SetSceneId(SCENE_QUIT);
