@@ -152,12 +152,12 @@ int CountLines(const std::string& path) {
 }
 
 // What one side sent is what the other applied, move for move.
-void ExpectTracesAgree(const Peer& host, const Peer& client) {
+void ExpectTracesAgree(const Peer& host, const Peer& client, size_t fewestHostMoves = 11) {
   const auto hostSent = Lines(host.trace, "sent");
   const auto clientGot = Lines(client.trace, "got");
   const auto clientSent = Lines(client.trace, "sent");
   const auto hostGot = Lines(host.trace, "got");
-  EXPECT_GT(hostSent.size(), 10u);
+  EXPECT_GE(hostSent.size(), fewestHostMoves);
   ASSERT_EQ(hostSent.size(), clientGot.size());
   ASSERT_EQ(clientSent.size(), hostGot.size());
   for (size_t i = 0; i < hostSent.size(); ++i) ASSERT_EQ(hostSent[i], clientGot[i]) << "host move " << i;
@@ -329,8 +329,8 @@ TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) 
 
 // ---------------------------------------------------------------------------
 // Scripted hands: the host deals a given wall, each side plays its script
-// (tests/netplay/net_script.h has both formats), the host closes its window
-// once the hand has ended and the next has begun.
+// (tests/netplay/net_script.h has both formats), and one side closes its
+// window once the hand has ended and the next has begun.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -343,8 +343,12 @@ struct ScriptedCase {
   // "host|client kind text": a trace line of that side and kind holding the
   // text, each after the one before it on that side.
   std::vector<std::string> expected;
-  std::vector<std::string> hostArgs = {"--hands", "1"};
-  std::vector<std::string> clientArgs = {};
+  std::vector<std::string> hostArgs = {};
+  // The client leaves once it has the next deal, so both sides' traces
+  // hold the scores the hand left.
+  std::vector<std::string> clientArgs = {"--hands", "1"};
+  bool refusalExpected = false;    // a scripted move the table must refuse
+  bool startHandsChange = false;   // the items redeal
 };
 
 std::vector<std::string> WallArgs(const ScriptedCase& c) {
@@ -364,11 +368,13 @@ void ExpectLinesInOrder(const ScriptedCase& c, const Peer& host, const Peer& cli
   for (const std::string& e : c.expected) {
     const size_t sp1 = e.find(' '), sp2 = e.find(' ', sp1 + 1);
     const int side = e.substr(0, sp1) == "host" ? 0 : 1;
-    const std::string kind = e.substr(sp1 + 1, sp2 - sp1 - 1) + " ";
-    const std::string text = e.substr(sp2 + 1);
+    const std::string kind = e.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+    const std::string text = sp2 == std::string::npos ? "" : e.substr(sp2 + 1);
+    auto matches = [&](const std::string& line) {
+      return (line == kind || line.rfind(kind + " ", 0) == 0) && line.find(text) != std::string::npos;
+    };
     size_t i = from[side];
-    while (i < all[side].size() && !(all[side][i].rfind(kind, 0) == 0 && all[side][i].find(text) != std::string::npos))
-      ++i;
+    while (i < all[side].size() && !matches(all[side][i])) ++i;
     EXPECT_LT(i, all[side].size()) << c.name << ": no " << e;
     from[side] = i < all[side].size() ? i + 1 : from[side];
   }
@@ -377,7 +383,29 @@ void ExpectLinesInOrder(const ScriptedCase& c, const Peer& host, const Peer& cli
 void ExpectScriptPlayedOut(const ScriptedCase& c, const Peer& p) {
   EXPECT_EQ(Printed(p, "script left"), 0) << c.name << " " << p.trace;
   EXPECT_EQ(Printed(p, "script faults"), 0) << c.name << " " << p.trace;
-  EXPECT_TRUE(Lines(p.trace, "refused").empty()) << c.name << " " << p.trace;
+  if (!c.refusalExpected) EXPECT_TRUE(Lines(p.trace, "refused").empty()) << c.name << " " << p.trace;
+}
+
+// The table after the items against the hands as dealt: the first move's
+// line on each side against its "hand" line.
+void ExpectStartHandsChanged(const ScriptedCase& c, const Peer& p) {
+  std::string dealt, after;
+  std::ifstream in(p.trace);
+  for (std::string line; std::getline(in, line) && after.empty();) {
+    if (line.rfind("hand ", 0) == 0) dealt = line;
+    const bool move = line.rfind("drew ", 0) == 0 || line.rfind("got ", 0) == 0 || line.rfind("sent ", 0) == 0;
+    if (!dealt.empty() && move) after = line;
+  }
+  ASSERT_FALSE(dealt.empty() || after.empty()) << c.name;
+  auto hands = [](const std::string& line) {
+    std::string out;
+    for (const char* seat : {" h1=", " h2="}) {
+      const size_t at = line.find(seat);
+      out += line.substr(at, line.find(' ', at + 1) - at);
+    }
+    return out;
+  };
+  EXPECT_NE(hands(dealt), hands(after)) << c.name << " " << p.trace;
 }
 
 // The cases play side by side, each pair on its own port.
@@ -411,14 +439,55 @@ void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
     Finish(r.client, deadline);
     EXPECT_EQ(r.host.status, 0) << c.name << " " << r.host.trace;
     EXPECT_EQ(r.client.status, 0) << c.name << " " << r.client.trace;
-    ExpectTracesAgree(r.host, r.client);
+    ExpectTracesAgree(r.host, r.client, 1);
     ExpectScriptPlayedOut(c, r.host);
     ExpectScriptPlayedOut(c, r.client);
     ExpectLinesInOrder(c, r.host, r.client);
+    if (c.startHandsChange) {
+      ExpectStartHandsChanged(c, r.host);
+      ExpectStartHandsChanged(c, r.client);
+    }
   }
 }
 
 }  // namespace
+
+// A dora indicator nobody's hand meets, so the wins score what their hands hold.
+#define NO_DORA "  dead: 1s 1s 1s 1s 9s"
+// A hand waiting on 5p alone: pure straight and red dragons.
+#define WAITS_5P "123m 456m 789m 777z 5p"
+
+TEST(NetScriptedHands, CallsKansWinsAndTheDraw) {
+  PlayScriptedCases({
+      {"chi", {"1: 5m  2: 34m 9p  draws: 1z 2z"}, "d5m", "chi:34m d9p",
+       {"host sent c=66:5,11,", "client sent c=55:24,3,4,5", "host got c=55:24,3,4,5",
+        // After a call the discard names no drawn tile.
+        "client sent c=12:29,", "host got c=12:29,"}},
+      {"pon", {"1: 77z 9p  draws: 1z 7z"}, "d1z pon d9p", "d7z",
+       {"host sent c=55:25,0,0,0", "client got c=55:25,0,0,0", "host sent c=12:29,", "client got c=12:29,"}},
+      // Two closed kans in a row, each drawing its replacement.
+      {"closed-kans", {"1: 1111m 9999m 5p  draws: 1z 2z  dead: 3z 4z"}, "k1m k9m d5p", "d2z",
+       {"host sent c=32:1,31,0,0", "host sent c=32:9,35,0,0", "client got c=32:9,35,0,0", "host sent c=11:25,"}},
+      {"added-kan", {"1: 55p 9s  draws: 1z 5p 2z 5p  dead: 3z"}, "d1z pon d9s k5p dd", "d5p dd",
+       {"host sent c=55:25,", "host sent c=32:25,25,0,0", "client got c=32:25,25,0,0", "host sent c=11:35,"}},
+      {"called-kan", {"1: 333s  draws: 1z 3s  dead: 6z"}, "d1z kan dd", "d3s",
+       {"host sent c=55:26,0,0,0", "client got c=55:26,0,0,0", "host sent c=11:41,"}},
+      // The four ways a hand is won; the host scores each.
+      {"host-ron", {"1: " WAITS_5P "  draws: 1z 5p" NO_DORA}, "d1z ron", "d5p",
+       // The dealer's 18,000 from the client, on both sides.
+       {"client result", "host deal s=42000 h2=", "client hand s=42000 h2="}},
+      // The dealer's 24,000 leaves the client at none: the match ends.
+      {"host-tsumo", {"1: " WAITS_5P "  draws: 1z 2z 5p" NO_DORA}, "d1z tsumo", "d2z",
+       {"client result", "client title", "host title"}},
+      {"client-ron", {"2: " WAITS_5P "  draws: 5p" NO_DORA}, "d5p", "ron",
+       {"client sent c=55:27,0,0,0", "host got c=55:27,0,0,0", "client result", "host deal s=12000 h2=",
+        "client hand s=12000 h2="}},
+      {"client-tsumo", {"2: " WAITS_5P "  draws: 1z 5p" NO_DORA}, "d1z", "tsumo",
+       {"client sent c=54:25,0,0,0", "host got c=54:25,0,0,0", "client result"}},
+      // Every draw thrown back: the wall runs out after the 36th discard.
+      {"exhaustive-draw", {"1: 19m 19p 19s 1234z"}, "dd*18", "dd*18", {"client sent read=62 disc=36", "client draw"}},
+  });
+}
 
 TEST(NetScriptedHands, RiichiByEitherSide) {
   PlayScriptedCases({
