@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "match/round_result.h"
+#include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
@@ -341,6 +343,15 @@ void HandleFourSeatShortMessage() {
   switch (v[0]) {
     case NET_PEER_READY:
       ApplySeatCharacterList();
+      // The host's ready after a result is also what the client's result
+      // screen waits for.
+      gRoundResult.peerDone = 1;
+      return;
+    case NET_DRAW_CONFIRMED:
+    case NET_GOTO_STANDINGS:
+    case NET_NEXT_ROUND:
+    case NET_QUIT_TO_TITLE:
+      HandleFourSeatSharedCode(v[0]);
       return;
     case NET_FOUR_TURN_TO_SEAT:
       NetFourSeatTurn.seatToMove = v[1];

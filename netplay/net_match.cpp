@@ -19,6 +19,7 @@
 #include "frame/sound_playback.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
+#include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/items.h"
 #include "match/skills.h"
@@ -70,10 +71,62 @@ int32_t gDeal[NET_DEAL_COUNT - 1] = {};
 int32_t gEnteredState = 0;
 uint8_t gRematch = 0;
 
+bool AllFourAskedNextRound() {
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    if (!NetMatchFlags.seatAskedNextRound[seat]) return false;
+  return true;
+}
+
+// The host of four: the characters of network seats 1..4 (its table seats).
+void SendCharacterListNow() {
+  const SeatInts& c = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH);
+  const int32_t characters[5] = {0, c[1], c[2], c[3], c[4]};
+  SendSeatCharacterList(characters);
+}
+
+// A four-seat match: the host is the hub. Its ready after a result carries
+// the character list, a client's ready is nobody's wait; a rematch goes out
+// from the host only once all four have asked.
+void SendFourSeatCodeForRules(int32_t code) {
+  if (code == NET_PEER_READY) {
+    if (IsHost()) SendCharacterListNow();
+    return;
+  }
+  if (code == NET_NEXT_ROUND) {
+    NetMatchFlags.askedNextRound = 1;
+    if (IsHost()) {
+      NetMatchFlags.seatAskedNextRound[NET_ROLE_HOST] = 1;
+      return;
+    }
+  }
+  SendShortMessageCode(code);
+}
+
 // The rules engine's sends: a rematch request is this side's ask.
 void SendCodeForRules(int32_t code) {
+  if (NetFourSeatFlag) {
+    SendFourSeatCodeForRules(code);
+    return;
+  }
   if (code == NET_NEXT_ROUND) NetMatchFlags.askedNextRound = 1;
   SendShortMessageCode(code);
+}
+
+// A new four-seat match once all four asked: the host tells every client
+// and deals it at the match start; a client follows the host's word.
+void StartFourSeatRematchWhenAgreed() {
+  if (NetMatchState != NET_MATCH_FINAL_STANDINGS || !NetMatchFlags.askedNextRound) return;
+  if (IsHost()) {
+    if (!AllFourAskedNextRound()) return;
+    SendShortMessageCode(NET_NEXT_ROUND);
+  } else if (!NetMatchFlags.peerAskedNextRound) {
+    return;
+  }
+  NetMatchFlags.askedNextRound = 0;
+  NetMatchFlags.peerAskedNextRound = 0;
+  for (uint8_t& asked : NetMatchFlags.seatAskedNextRound) asked = 0;
+  gRematch = 1;
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
 }
 
 // The rules engine's receive: a message, then what the waits watch. Both
@@ -81,8 +134,10 @@ void SendCodeForRules(int32_t code) {
 // released and the match leaves.
 void ReceiveForRules() {
   ReceiveNetMessage();
-  if (NetMatchFlags.askedNextRound && NetMatchFlags.peerAskedNextRound &&
-      NetMatchState == NET_MATCH_FINAL_STANDINGS) {
+  if (NetFourSeatFlag) {
+    StartFourSeatRematchWhenAgreed();
+  } else if (NetMatchFlags.askedNextRound && NetMatchFlags.peerAskedNextRound &&
+             NetMatchState == NET_MATCH_FINAL_STANDINGS) {
     NetMatchFlags.askedNextRound = 0;
     NetMatchFlags.peerAskedNextRound = 0;
     gRematch = 1;
@@ -332,6 +387,12 @@ void HandWonStep() {
   for (int32_t id : {191, 212, 213}) LoadCatalogueImage(id);
   gRoundResult.netGame = 1;
   if (!IsHost()) {
+    // The table stays up, face up, until the host's result moves this side.
+    if (NetFourSeatFlag) {
+      ClearDrawTarget(nullptr);
+      DrawFourSeatTable();
+      PresentMatchFrame();
+    }
     ReceiveNetMessage();
     return;
   }
@@ -351,12 +412,32 @@ void WinResultStep() {
     NetMatchState = NET_MATCH_END_TEST;
 }
 
+// A client of four waits here for the host's draw result: its own end of
+// the wall does not know the others' tenpai.
+void WaitForFourSeatDrawResult() {
+  ClearDrawTarget(nullptr);
+  DrawFourSeatTable();
+  PresentMatchFrame();
+  ReceiveNetMessage();
+}
+
 void ExhaustedStep() {
-  gExhaustiveDraw.peerConfirmed = 0;
+  if (NetFourSeatFlag && !IsHost() && !NetMatchFlags.drawResultTaken) {
+    WaitForFourSeatDrawResult();
+    return;
+  }
+  NetMatchFlags.drawResultTaken = 0;
+  // A client's confirmations belong to the result it took; the host's
+  // clients confirm only after this result went out.
+  if (IsHost() || !NetFourSeatFlag) gExhaustiveDraw.peerConfirmed = 0;
   if (IsHost()) {
-    PrepareExhaustedHandTwoSeat();
     int32_t message[NET_MEDIUM_VALUES] = {};
-    PackDrawResultMessage(message);
+    if (NetFourSeatFlag) {
+      PackFourSeatDrawResult(message);
+    } else {
+      PrepareExhaustedHandTwoSeat();
+      PackDrawResultMessage(message);
+    }
     std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
     SendMediumMessage();
   }
@@ -377,10 +458,34 @@ void NextDealStep() {
     ReceiveNetDeal();
     if (NetMatchState != NET_MATCH_NEXT_DEAL) return;
   }
+  if (NetFourSeatFlag) {
+    NetFourSeatTurn.winFlag = 0;
+    NetFourSeatTurn.drawFlag = 0;
+    gHandEndFlags.fourSeatHandWon = 0;
+    gHandEndFlags.fourSeatWallExhausted = 0;
+    gHandEndFlags.netNearEnd = 0;
+    NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+    return;
+  }
   NetTwoSeat.winFlag = 0;
   NetTwoSeat.exhaustedFlag = 0;
   gHandEndFlags.twoSeatNearEnd = 0;
   NetMatchState = NET_MATCH_REJOIN_TWO_SEAT;
+}
+
+// A rematch of four begins with a new match's deal: the host deals it, a
+// client waits for its own. False while it has not come.
+bool TakeFourSeatRematchDeal() {
+  if (!gRematch) return true;
+  if (IsHost()) {
+    InitNetMatch();
+    DealNetRound();
+  } else {
+    ReceiveNetDeal();
+    if (NetMatchState != NET_MATCH_START_FOUR_SEAT || NetLinkHasEnded()) return false;
+  }
+  gRematch = 0;
+  return true;
 }
 
 // The four-seat table does not play over the network yet: every player is
@@ -398,7 +503,9 @@ void FourSeatNotReadyStep() {
 
 void RunStep() {
   switch (NetMatchState) {
-    case NET_MATCH_START_FOUR_SEAT: FourSeatNotReadyStep(); break;
+    case NET_MATCH_START_FOUR_SEAT:
+      if (TakeFourSeatRematchDeal()) FourSeatNotReadyStep();
+      break;
     case NET_MATCH_START_TWO_SEAT: StartStep(); break;
     case NET_MATCH_REJOIN_TWO_SEAT: RejoinStep(); break;
     case NET_MATCH_HAND_START: HandStartStep(); break;
@@ -573,6 +680,13 @@ void LeaveNetMatch() {
   gTwoSeatHand.fogReceived = 0;
   NetTwoSeat = NetTwoSeatRecord{};
   NetMatchFlags = NetMatchFlagsRecord{};
+  // An offline chi after a network match must register its call again.
+  gFourSeat.netChiOnly = 0;
+  ResetFourSeatNetMatch();
+  gHandEndFlags.fourSeatHandWon = 0;
+  gHandEndFlags.fourSeatWallExhausted = 0;
+  gHandEndFlags.netNearEnd = 0;
+  gHandEndFlags.netWallExhausted = 0;
   gStandings.won = 0;
   MatchItemState.netMatch = 0;
   MatchItemState.netHost = 0;
@@ -652,6 +766,9 @@ void ApplyNetWinResult() {
 void ApplyNetDrawResult() {
   if (NetFourSeatFlag) {
     ApplyFourSeatDrawResult();
+    // The host's confirmation of this draw follows its result.
+    gExhaustiveDraw.peerConfirmed = 0;
+    NetMatchFlags.drawResultTaken = 1;
     NetMatchState = NET_MATCH_EXHAUSTED;
     TraceNetTable("draw");
     return;
@@ -666,6 +783,48 @@ void ApplyNetDrawResult() {
   NetTwoSeat.exhaustedFlag = 1;
   NetMatchState = NET_MATCH_EXHAUSTED;
   TraceNetTable("draw");
+}
+
+namespace {
+
+void PassOnToOtherClients(int32_t code, int32_t sender) {
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    if (seat == sender) continue;
+    NetShortMessage = NetShortMessageRecord{};
+    NetShortMessage.code = code;
+    SendShortMessageToPeer(seat - 2);
+  }
+}
+
+}  // namespace
+
+void HandleFourSeatSharedCode(int32_t code) {
+  const int32_t sender = NetHandledSender;
+  switch (code) {
+    case NET_DRAW_CONFIRMED:
+      // The host's own confirmation, which this one brings about, tells
+      // every client; an echo after it has moved on is nothing.
+      if (!IsHost() || NetMatchState == NET_MATCH_DRAW_RESULT) gExhaustiveDraw.peerConfirmed = 1;
+      break;
+    case NET_GOTO_STANDINGS:
+      if (NetMatchState != NET_MATCH_END_TEST && NetMatchState != NET_MATCH_NEXT_DEAL) break;
+      NetMatchState = NET_MATCH_FINAL_STANDINGS;
+      if (IsHost()) PassOnToOtherClients(code, sender);
+      break;
+    case NET_NEXT_ROUND:
+      if (IsHost()) {
+        NetMatchFlags.seatAskedNextRound[sender] = 1;
+      } else {
+        NetMatchFlags.peerAskedNextRound = 1;
+      }
+      break;
+    case NET_QUIT_TO_TITLE:
+      NetMatchState = NET_MATCH_TO_TITLE;
+      if (IsHost()) PassOnToOtherClients(code, sender);
+      break;
+    default:
+      break;
+  }
 }
 
 void ApplyStartHandSwap() {

@@ -58,6 +58,8 @@ struct NetMatchFlagsRecord {
   int32_t stateEnteredMs = 0;     // when the current step began (the rejoin wait)
   int32_t noticeUntilMs = 0;      // the leaving notice's end
   uint8_t leaving = 0;            // the notice is up; 95 follows
+  uint8_t seatAskedNextRound[5] = {};  // host of four: the network seats that pressed rematch
+  uint8_t drawResultTaken = 0;    // client of four: the host's draw result came for this draw
 };
 extern NetMatchFlagsRecord NetMatchFlags;
 
@@ -128,6 +130,10 @@ void HandleNetMediumMessage(int32_t kind);
 void ApplyNetWinResult();
 void ApplyNetDrawResult();
 void ApplyStartHandSwap();
+// A four-seat match's draw confirmation, standings, rematch and quit: a
+// client's acts on the host, which passes the standings and the quit on to
+// the other clients; the host's act on every client.
+void HandleFourSeatSharedCode(int32_t code);
 void SendOwnHandMessage();
 
 // The two-seat engine.

@@ -428,7 +428,12 @@ void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
 
   if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
     if (values[1] == NET_CLOSE_NOTICE) {
-      EndLink(NET_LINK_PEER_LEFT);
+      // A seat gone ends a match of four for every seat: the host, the only
+      // one the others hear, tells them.
+      if (NetRole == NET_ROLE_HOST && NetFourSeatFlag)
+        SendCloseNotice(NET_LINK_PEER_LEFT);
+      else
+        EndLink(NET_LINK_PEER_LEFT);
     } else if (values[6] != 0) {
       TakeAcknowledgement(slot, values[6]);
     }

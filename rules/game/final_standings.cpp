@@ -236,7 +236,11 @@ void WaitForRematch() {
   for (;;) {
     ClearDrawTarget(nullptr);
     DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
-    DrawStandingsTwoSeat();
+    if (gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_TWO) {
+      DrawStandingsTwoSeat();
+    } else {
+      DrawStandingsFourSeat();
+    }
     CallHook(gRulesHooks.receiveNetMessage);
     CallHook(gRulesHooks.resendPendingMessage);
     DrawMouseCursor();

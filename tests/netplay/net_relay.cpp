@@ -1,9 +1,10 @@
-// A relay between two network peers on loopback, standing in for a poor
-// network. Instance k binds 127.0.0.k and reaches the others at their faces
-// 127.0.0.(10 + k) (the host, instance 1, at 127.0.0.11). The relay proxies
-// the TCP meeting from the matching face and forwards datagrams with seeded
-// loss, duplication, reordering past up to three later ones and delay; it
-// can also flood the host with hostile datagrams.
+// A relay between network peers on loopback (a host and up to three
+// clients), standing in for a poor network. Instance k binds 127.0.0.k and
+// reaches the others at their faces 127.0.0.(10 + k) (the host, instance 1,
+// at 127.0.0.11). The relay proxies the TCP meeting from the joiner's face
+// and forwards datagrams with seeded loss, duplication, reordering past up
+// to three later ones and delay; it can also flood the host with hostile
+// datagrams.
 //
 //   net_relay --port P [--seed N] [--loss 0.2] [--dup 0.05] [--reorder 0.1]
 //             [--delay-ms 5] [--flood PER_SECOND] [--limit-seconds S]
@@ -63,8 +64,8 @@ int Bound(int type, int last, int port) {
 
 struct Held {
   double dueMs = 0;
-  int fromFace = 0;  // the face it leaves from (11 or 12)
-  int toLast = 0;    // the instance it goes to (1 or 2)
+  int fromFace = 0;  // the face it leaves from (11..14)
+  int toLast = 0;    // the instance it goes to (1..4)
   std::string bytes;
   int passLeft = -1;  // reordered: released after this many later ones
 };
@@ -92,14 +93,17 @@ int main(int argc, char** argv) {
   std::mt19937 rng(o.seed);
   std::uniform_real_distribution<double> unit(0, 1);
 
-  // Faces: 11 stands for the host (instance 1), 12 for the client.
-  const int face[2] = {Bound(SOCK_DGRAM, 11, o.port), Bound(SOCK_DGRAM, 12, o.port)};
+  // Faces: 11 stands for the host (instance 1), 12..14 for the clients.
+  constexpr int kFaces = 4;
+  int face[kFaces];
+  for (int f = 0; f < kFaces; ++f) face[f] = Bound(SOCK_DGRAM, 11 + f, o.port);
   const int listener = Bound(SOCK_STREAM, 11, o.port);
   listen(listener, 8);
   const int stranger = Bound(SOCK_DGRAM, 3, o.port);
 
   std::vector<Held> held;
   std::vector<Pipe> pipes;
+  std::vector<int> joinedFaces;
   long forwarded = 0, dropped = 0, doubled = 0, reordered = 0, flooded = 0;
   const double end = NowMs() + o.limitSeconds * 1000.0;
   double nextFlood = NowMs();
@@ -111,7 +115,8 @@ int main(int argc, char** argv) {
   };
 
   while (NowMs() < end) {
-    std::vector<pollfd> fds = {{face[0], POLLIN, 0}, {face[1], POLLIN, 0}, {listener, POLLIN, 0}};
+    std::vector<pollfd> fds = {{listener, POLLIN, 0}};
+    for (int f : face) fds.push_back({f, POLLIN, 0});
     for (const Pipe& p : pipes) {
       fds.push_back({p.a, POLLIN, 0});
       fds.push_back({p.b, POLLIN, 0});
@@ -119,10 +124,16 @@ int main(int argc, char** argv) {
     poll(fds.data(), fds.size(), 1);
 
     // The meeting: a joiner reaches the host's face; the host sees it come
-    // from the joiner's face.
-    const int joiner = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
-    if (joiner >= 0) {
-      const int up = Bound(SOCK_STREAM, 12, 0);
+    // from the joiner's own face.
+    sockaddr_in joinerAddr{};
+    socklen_t joinerLen = sizeof joinerAddr;
+    const int joiner = accept4(listener, reinterpret_cast<sockaddr*>(&joinerAddr), &joinerLen, SOCK_NONBLOCK);
+    const int joinerLast = static_cast<int>(ntohl(joinerAddr.sin_addr.s_addr) & 0xFF);
+    if (joiner >= 0 && (joinerLast < 2 || joinerLast > kFaces)) {
+      close(joiner);
+    } else if (joiner >= 0) {
+      const int up = Bound(SOCK_STREAM, 10 + joinerLast, 0);
+      joinedFaces.push_back(10 + joinerLast);
       const int flags = fcntl(up, F_GETFL);
       fcntl(up, F_SETFL, flags & ~O_NONBLOCK);
       sockaddr_in host = Addr(1, o.port);
@@ -152,19 +163,19 @@ int main(int argc, char** argv) {
       }
     }
 
-    // Datagrams: what reaches face 11 came from the client and goes to the
-    // host from face 12, and the other way round.
-    for (int f = 0; f < 2; ++f) {
+    // Datagrams: what instance i sends to face 10 + j goes to instance j
+    // from face 10 + i.
+    for (int f = 0; f < kFaces; ++f) {
       for (;;) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const ssize_t n = recvfrom(face[f], buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) break;
         const int fromLast = static_cast<int>(ntohl(from.sin_addr.s_addr) & 0xFF);
-        if (fromLast != 1 && fromLast != 2) continue;
+        if (fromLast < 1 || fromLast > kFaces) continue;
         Held h;
         h.fromFace = 10 + fromLast;
-        h.toLast = f == 0 ? 1 : 2;
+        h.toLast = f + 1;
         if (h.toLast == fromLast) continue;
         h.bytes.assign(buf, static_cast<size_t>(n));
         if (unit(rng) < o.loss) {
@@ -204,7 +215,7 @@ int main(int argc, char** argv) {
     }
 
     // Hostile datagrams at the host: random bytes, texts with bad fields,
-    // 150-value texts, from a stranger and from the client's face with
+    // 150-value texts, from a stranger and from the clients' faces with
     // numbers out of turn.
     if (o.flood > 0) {
       while (nextFlood <= now) {
@@ -230,7 +241,11 @@ int main(int argc, char** argv) {
           default: d = "99," + std::to_string(rng() % 8) + ",0,0,0,0," + number; break;
         }
         sockaddr_in to = Addr(1, o.port);
-        sendto(fromFace ? face[1] : stranger, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        // The faces of the clients that met the host: the ones it listens to.
+        const int seated = static_cast<int>(joinedFaces.size());
+        const int clientFace = seated == 0 ? 12 : joinedFaces[seated == 1 ? 0 : rng() % seated];
+        const int client = fromFace ? face[clientFace - 11] : stranger;
+        sendto(client, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         ++flooded;
       }
     } else {
