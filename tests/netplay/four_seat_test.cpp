@@ -12,7 +12,11 @@
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
+#include "match/match_state.h"
+#include "rules/game/exhaustive_draw.h"
+#include "rules/game/final_standings.h"
 #include "rules/match_state.h"
+#include "rules/rules_hooks.h"
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"
 #include "tests/netplay/net_fixture.h"
@@ -583,3 +587,191 @@ TEST(FourSeatCharacters, AClientGivesEachTableSeatTheCharacterOfItsNetworkSeat) 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The end of a hand and of the match, with the host's scripted clients
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Close notices the client of `seat` was sent.
+int CloseNoticesAt(int socket) {
+  int notices = 0;
+  char buffer[600] = {};
+  while (IsUdpDatagramWaiting(socket) == 1) {
+    const int n = ReceiveUdpDatagram(socket, nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+    if (n > 0 && std::string(buffer, static_cast<size_t>(n)).rfind("99,99,", 0) == 0) ++notices;
+  }
+  return notices;
+}
+
+void StartFourSeatTable() {
+  BroadcastSeatMode(SEAT_MODE_FOUR);
+  BroadcastDealerSeat(1);
+  ResetRoundCounters();
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(25000, seat);
+  gExhaustiveDraw.netGame = 1;
+  gStandings.netGame = 1;
+  SceneId = SCENE_NET_MATCH;
+}
+
+}  // namespace
+
+TEST_F(FourSeatPeers, AtAnExhaustiveDrawEveryClientGetsTheFourSeatResultAndOneConfirmationMovesEveryone) {
+  using V = std::vector<std::string>;
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  // Seats 2 and 3 wait on a single tile; seats 1 (the dealer) and 4 do not.
+  const std::vector<std::vector<TileCode>> hands = {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 31, 33, 35},
+                                                    {2, 3, 4, 12, 13, 14, 22, 23, 24, 39, 39, 39, 8},
+                                                    {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6},
+                                                    {4, 6, 8, 14, 16, 18, 24, 26, 28, 41, 43, 31, 33}};
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[seat][k] = hands[static_cast<size_t>(seat - 1)][static_cast<size_t>(k)];
+  NetFourSeatTurn.drawFlag = 1;
+  NetMatchState = NET_MATCH_EXHAUSTED;
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_DRAW_RESULT);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const V got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << seat;
+    const std::vector<int32_t> v = ValuesOf(got[0]);
+    ASSERT_EQ(v.size(), 42u);
+    EXPECT_EQ(v[0], 22);
+    EXPECT_EQ((std::vector<int32_t>{v[32], v[33], v[34], v[35]}), (std::vector<int32_t>{0, 1, 1, 0})) << seat;
+  }
+
+  // Seat 3 confirms first: the host's screen goes on, every client is told
+  // once, and the four-seat noten payments and the next round follow.
+  Send(3, "77,0,0,0,0,0");
+  usleep(2000);
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_NEXT_DEAL);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"77,0,0,0,0,0"}) << seat;
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ((std::vector<int32_t>{scores[1], scores[2], scores[3], scores[4]}),
+            (std::vector<int32_t>{23500, 26500, 26500, 23500}));
+  EXPECT_EQ(gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS), 1);
+  // An echo of the confirmation after the host moved on changes nothing.
+  Send(2, "77,0,0,0,0,0");
+  HostFrames();
+  EXPECT_EQ(gExhaustiveDraw.peerConfirmed, 0);
+
+  // The next deal: each client its own, the engine's end flags cleared.
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_HAND_START_FOUR_SEAT);
+  EXPECT_EQ(NetFourSeatTurn.drawFlag, 0);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const V got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << seat;
+    EXPECT_EQ(ValuesOf(got[0])[143], seat);
+  }
+}
+
+TEST_F(FourSeatPeers, OnlyTheRoundCountEndsTheMatchARematchNeedsAllFourAndAQuitTakesEveryoneToTheTitle) {
+  using V = std::vector<std::string>;
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  // A seat below zero does not end a match of four.
+  BroadcastSeatScore(-3000, 4);
+  NetMatchState = NET_MATCH_END_TEST;
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_NEXT_DEAL);
+  for (int i = 0; i < 8; ++i) AdvanceRound();
+  NetMatchState = NET_MATCH_END_TEST;
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"80,0,0,0,0,0"}) << seat;
+
+  // The host and two clients ask: nothing moves until the fourth does.
+  gRulesHooks.sendShortMessageCode(NET_NEXT_ROUND);
+  Send(2, "81,0,0,0,0,0");
+  Send(3, "81,0,0,0,0,0");
+  for (int i = 0; i < 6; ++i) {
+    usleep(1000);
+    gRulesHooks.receiveNetMessage();
+  }
+  EXPECT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{}) << seat;
+  Send(4, "81,0,0,0,0,0");
+  for (int i = 0; i < 6; ++i) {
+    usleep(1000);
+    gRulesHooks.receiveNetMessage();
+  }
+  EXPECT_EQ(NetMatchState, NET_MATCH_START_FOUR_SEAT);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"81,0,0,0,0,0"}) << seat;
+  // The new match's deal, each client its own, at the start points.
+  RunNetMatchScene();
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const V got = Got(seat);
+    ASSERT_GE(got.size(), 1u) << seat;
+    const std::vector<int32_t> deal = ValuesOf(got[0]);
+    ASSERT_EQ(deal.size(), 144u) << seat;
+    EXPECT_EQ(deal[143], seat);
+    EXPECT_EQ(deal[139], MATCH_START_POINTS);
+  }
+
+  // A client's quit: the others are told, the host leaves with its close
+  // notice to every client.
+  NetMatchState = NET_MATCH_FINAL_STANDINGS;
+  NetMatchFlags.leaving = 0;
+  SceneId = SCENE_NET_MATCH;
+  Send(3, "82,0,0,0,0,0");
+  HostFrames();
+  EXPECT_EQ(NetMatchState, NET_MATCH_TO_TITLE);
+  EXPECT_EQ(Got(2), V{"82,0,0,0,0,0"});
+  EXPECT_EQ(Got(4), V{"82,0,0,0,0,0"});
+  EXPECT_EQ(Got(3), V{});
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  usleep(1000);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesAt(clients_[seat]), 3) << seat;
+}
+
+TEST_F(FourSeatPeers, AClientGoneEndsTheMatchForTheOtherClientsAndTheHost) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  SendRaw(2, "99,99,0,0,0,0,0");
+  usleep(1000);
+  RunNetService();
+  EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
+  for (int32_t seat = 3; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesAt(clients_[seat]), 3) << seat;
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_NET_MATCH);
+  WaitMilliseconds(3100);
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_EQ(NetFourSeatFlag, 0);
+}
+
+class FourSeatClient : public NetTest {};
+
+TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndTheDrawByThisSidesRotation) {
+  InstallNetMatchHandlers();
+  NetFourSeatFlag = 1;
+  NetRole = 3;  // network seats 1..4 sit at table seats 3, 4, 1, 2
+  StartFourSeatTable();
+  BroadcastDealerSeat(NetTableSeatOf(1));
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  // Network seats 1 and 4 are tenpai; the host confirmed at once.
+  std::string result = "22";
+  for (int v = 1; v <= 41; ++v) result += "," + std::to_string(v <= 31 ? 1 + v % 9 : (v == 32 || v == 35) ? 1 : 0);
+  SendNumbered(result, 1);
+  SendNumbered("77,0,0,0,0,0", 2);
+  usleep(2000);
+  ReceiveNetMessage();
+  ReceiveNetMessage();
+  EXPECT_EQ(NetMatchState, NET_MATCH_EXHAUSTED);
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_DRAW_RESULT);
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_NEXT_DEAL);
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ((std::vector<int32_t>{scores[1], scores[2], scores[3], scores[4]}),
+            (std::vector<int32_t>{23500, 26500, 26500, 23500}));
+  // The dealer (network seat 1) was tenpai: the same round again.
+  EXPECT_EQ(gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS), 0);
+  NetFourSeatFlag = 0;
+  NetRole = 0;
+}
