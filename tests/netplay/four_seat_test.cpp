@@ -12,6 +12,8 @@
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
+#include "match/four_seat_play.h"
+#include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/game/final_standings.h"
@@ -19,6 +21,8 @@
 #include "rules/rules_hooks.h"
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+#include "rules/yaku.h"
 #include "tests/netplay/net_fixture.h"
 
 namespace {
@@ -609,6 +613,8 @@ void StartFourSeatTable() {
   BroadcastSeatMode(SEAT_MODE_FOUR);
   BroadcastDealerSeat(1);
   ResetRoundCounters();
+  ClearHonba();
+  ClearRiichiSticks();
   for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(25000, seat);
   gExhaustiveDraw.netGame = 1;
   gStandings.netGame = 1;
@@ -772,6 +778,87 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
             (std::vector<int32_t>{23500, 26500, 26500, 23500}));
   // The dealer (network seat 1) was tenpai: the same round again.
   EXPECT_EQ(gRoundsPlayed.Read(RoundsPlayedCopy::MATCH_PROGRESS), 0);
+  NetFourSeatFlag = 0;
+  NetRole = 0;
+}
+
+TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  const int32_t characters[5] = {0, 5, 3, 6, 7};
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(characters[seat], seat);
+  // Seat 3 wins on seat 1's six: three runs, a triplet and the pair.
+  const std::vector<TileCode> hand = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
+  for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = hand[static_cast<size_t>(k)];
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(0);
+  SetRoundResultDiscarder(1);
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  LinkSetResultAutoConfirm(1);
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  int32_t points = 0;
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::vector<std::string> got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << seat;
+    const std::vector<int32_t> v = ValuesOf(got[0]);
+    ASSERT_EQ(v.size(), 42u);
+    EXPECT_EQ((std::vector<int32_t>{v[0], v[39], v[40], v[41]}), (std::vector<int32_t>{21, 6, 3, 1})) << seat;
+    points = v[31];
+  }
+  EXPECT_GT(points, 0);
+
+  // The host's confirmation: every client's ready, with the characters of
+  // network seats 1..4; the points move from seat 1 to seat 3.
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_END_TEST);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), std::vector<std::string>{"98,5,3,6,7,0"}) << seat;
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ((std::vector<int32_t>{scores[1], scores[2], scores[3], scores[4]}),
+            (std::vector<int32_t>{25000 - points, 25000, 25000 + points, 25000}));
+  LinkSetResultAutoConfirm(0);
+}
+
+TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheResultScreen) {
+  InstallNetMatchHandlers();
+  NetFourSeatFlag = 1;
+  NetRole = 4;  // network seats 1..4 sit at table seats 2, 3, 4, 1
+  StartFourSeatTable();
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  // Network seat 3 (table seat 4) wins 3900 on network seat 1's (table
+  // seat 2's) discard.
+  std::string result = "21";
+  const std::vector<int32_t> hand = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
+  for (int v = 1; v <= 41; ++v) {
+    int32_t value = 0;
+    if (v <= 13) value = hand[static_cast<size_t>(v - 1)];
+    if (v == 31 || v == 34) value = 3900;
+    if (v == 37) value = 30;
+    if (v == 39) value = 6;
+    if (v == 40) value = 3;
+    if (v == 41) value = 1;
+    result += "," + std::to_string(value);
+  }
+  SendNumbered(result, 1);
+  SendNumbered("98,5,3,6,7,0", 2);
+  usleep(2000);
+  ReceiveNetMessage();
+  EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 4);
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_END_TEST);
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  EXPECT_EQ((std::vector<int32_t>{scores[1], scores[2], scores[3], scores[4]}),
+            (std::vector<int32_t>{25000, 21100, 25000, 28900}));
+  // Table seats 2..4 are network seats 1, 2 and 3.
+  const SeatInts& c = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH);
+  EXPECT_EQ((std::vector<int32_t>{c[2], c[3], c[4]}), (std::vector<int32_t>{5, 3, 6}));
+  // Nobody waits on a client's ready: only acknowledgements went back.
+  int size = 0;
+  for (std::string got = TakeAtPeer(&size); size > 0; got = TakeAtPeer(&size)) EXPECT_EQ(got.rfind("99,", 0), 0u) << got;
   NetFourSeatFlag = 0;
   NetRole = 0;
 }
