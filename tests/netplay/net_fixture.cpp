@@ -23,17 +23,22 @@ void NetTest::SetUp() {
   NetSendText[0] = '\0';
   NetFourSeatFlag = 0;
   StopwatchArmed = 0;
+  peer_ = OpenClientLink();
+  ASSERT_GE(NetConnection.udpSocket, 0);
+  ASSERT_GE(peer_, 0);
+}
+
+int OpenClientLink() {
   NetRole = 2;
   NetConnection.port = TestPort(0);
   SetNetBindAddress("127.0.0.1");
   NetConnection.udpSocket = OpenUdpSocket(TestPort(0));
   SetNetBindAddress("127.0.0.2");
-  peer_ = OpenUdpSocket(TestPort(0));
+  const int far = OpenUdpSocket(TestPort(0));
   SetNetBindAddress("127.0.0.1");
-  ASSERT_GE(NetConnection.udpSocket, 0);
-  ASSERT_GE(peer_, 0);
   NetPeers[0] = Loopback(2);
   StartNetLink();
+  return far;
 }
 
 void NetTest::TearDown() {

@@ -29,3 +29,7 @@ class NetTest : public headless::KitTest {
 };
 
 Ipv4Address Loopback(int last);
+
+// This side a client on 127.0.0.1 with its link started, the host's bare
+// socket on 127.0.0.2 (returned; -1 when it could not be opened).
+int OpenClientLink();
