@@ -1,0 +1,166 @@
+// The busiest two-seat network frames against the offline two-seat frame,
+// headless with drawing on, on one table: the client holds 444 5555 6666 77
+// and the host's 4 offers it chi, pon and kan.
+//
+//   bench_net_frame [frames per round]     default 400
+//
+// 1. The frame that takes the host's callable discard in through the
+//    socket: read, checked, acknowledged, handed over, decoded and applied.
+// 2. The frame after it: the claim menu drawn, the transport serviced.
+// Baseline: the offline claim menu frame over the same table. Each round
+// sets the hand up again outside the timing; the best of five rounds counts,
+// as the machine is shared.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/startup.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "match/two_seat_play.h"
+#include "netplay/net_match.h"
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "rules/score_digits.h"
+#include "rules/wall_draws.h"
+
+#include "bench/support/per_second.h"
+
+namespace {
+
+const Ipv4Address kClient{127, 0, 0, 1};
+const int kPort = 30000 + static_cast<int>(getpid() % 4000) * 2;
+int gHost = -1;
+
+// The hand as the deal leaves it, the host to move first.
+void StartClientHand() {
+  NetTwoSeat = NetTwoSeatRecord{};
+  NetMatchFlags = NetMatchFlagsRecord{};
+  int slot = 0;
+  for (TileCode code = 1; code <= 43; ++code)
+    for (int k = 0; k < 4 && IsPlainTile(code); ++k, ++slot) {
+      NetDealWall[slot] = code;
+      BroadcastWallTile(code, slot);
+    }
+  for (int32_t seat = 1; seat <= 2; ++seat) BroadcastSeatScore(24000, seat);
+  NetMatchState = NET_MATCH_HAND_START;
+  RunNetMatchScene();
+  NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
+}
+
+// The host's first discard, its drawn 7 named, numbered as the client's
+// stream expects; the acknowledgements of earlier rounds are read away.
+void HostSendsCallableDiscard() {
+  char sink[600];
+  while (IsUdpDatagramWaiting(gHost) == 1) ReceiveUdpDatagram(gHost, nullptr, nullptr, sink, sizeof sink, 0);
+  char text[NET_SHORT_DATAGRAM] = {};
+  std::snprintf(text, sizeof text, "66,4,26,1,7,0,%d", static_cast<int>(NetStreams[0].expected));
+  SendUdpDatagram(gHost, kClient, kPort, text, sizeof text);
+}
+
+double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+struct Round {
+  double offline = 0, taken = 0, menu = 0;  // frames a second
+};
+
+Round MeasureRound(int frames) {
+  Round r;
+  double taken = 0, menu = 0;
+  for (int f = 0; f < frames; ++f) {
+    StartClientHand();
+    HostSendsCallableDiscard();
+    double t0 = CpuNow();
+    RunTwoSeatNetFrame();
+    double t1 = CpuNow();
+    taken += t1 - t0;
+    if (gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) != TURN_CLAIMS) {
+      std::printf("the host's discard did not reach the claim menu\n");
+      std::exit(1);
+    }
+    t0 = CpuNow();
+    RunTwoSeatNetFrame();
+    t1 = CpuNow();
+    menu += t1 - t0;
+  }
+  r.taken = frames / taken;
+  r.menu = frames / menu;
+
+  // The same menu offline: no link, no network flags.
+  StartClientHand();
+  HostSendsCallableDiscard();
+  RunTwoSeatNetFrame();
+  StopNetLink();
+  gTwoSeatHand.netGame = 0;
+  gHandEndFlags.netGame = 0;
+  const double t0 = CpuNow();
+  for (int f = 0; f < frames; ++f) RunTwoSeatHandFrame();
+  r.offline = frames / (CpuNow() - t0);
+  if (gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) != TURN_CLAIMS) {
+    std::printf("the offline menu did not stay up\n");
+    std::exit(1);
+  }
+  StartNetLink();
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
+  SetHeadlessMode(1);
+  SetGameFolder(HZ_GAME_DIR);
+  if (StartUpGame() != 0) {
+    std::printf("the game did not start in %s\n", HZ_GAME_DIR);
+    return 1;
+  }
+  SetNetBindAddress("127.0.0.2");
+  gHost = OpenUdpSocket(kPort);
+  SetNetBindAddress("127.0.0.1");
+  NetConnection.port = kPort;
+  NetConnection.udpSocket = OpenUdpSocket(kPort);
+  if (gHost < 0 || NetConnection.udpSocket < 0) {
+    std::printf("no loopback sockets on port %d\n", kPort);
+    return 1;
+  }
+  NetPeers[0] = Ipv4Address{127, 0, 0, 2};
+  NetRole = 2;
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  BroadcastSeatCharacter(1, 1);
+  BroadcastSeatCharacter(6, 2);
+  NetTransportSettings.silenceLimitMs = 1 << 30;
+  NetTransportSettings.waitLimitMs = 1 << 30;
+  StartNetLink();
+  StartClientHand();
+  NetMatchState = NET_MATCH_INTRO;
+  RunNetMatchScene();  // the table's pictures
+
+  Round best;
+  for (int round = 0; round < 5; ++round) {
+    const Round r = MeasureRound(frames);
+    best.offline = std::max(best.offline, r.offline);
+    best.taken = std::max(best.taken, r.taken);
+    best.menu = std::max(best.menu, r.menu);
+  }
+  const double busiest = std::min(best.taken, best.menu);
+  std::printf("offline two-seat claim menu frame:           %8.0f frames/s\n", best.offline);
+  std::printf("network frame taking the callable discard:   %8.0f frames/s  (%.3f of offline)\n", best.taken,
+              best.taken / best.offline);
+  std::printf("network frame with the claim menu:           %8.0f frames/s  (%.3f of offline)\n", best.menu,
+              best.menu / best.offline);
+  std::printf("busiest network frame: %.0f frames/s (target 2000: %s), %.3f of offline (target 0.95: %s)\n", busiest,
+              busiest >= 2000 ? "met" : "MISSED", busiest / best.offline,
+              busiest >= 0.95 * best.offline ? "met" : "MISSED");
+  StopNetLink();
+  ShutDownGame();
+  return 0;
+}
