@@ -8,6 +8,7 @@
 //   5. The service and the hand-over to the game
 #include "netplay/net_transport.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,6 @@ NetShortMessageRecord NetShortMessage;
 int32_t NetMediumBuffer[42] = {};
 char NetSendText[NET_SEND_TEXT_CHARS + 1] = {};
 uint8_t NetSendTextIsMedium = 0;
-char NetRawDatagram[NET_LONG_DATAGRAM] = {};
 NetTransportSettingsRecord NetTransportSettings;
 NetStreamRecord NetStreams[NET_PEER_SLOTS];
 NetLinkRecord NetLink;
@@ -73,6 +73,34 @@ void SendRaw(int32_t slot, const void* data, int size) {
   SendUdpDatagram(NetConnection.udpSocket, NetPeers[slot], NetConnection.port, data, size);
   NetStreams[slot].lastSentMs = Now();
 }
+
+// Within a service run's read the acknowledgements wait and then go out
+// together in one call: a run may answer many messages, and a system call
+// each would cost more than reading and checking them. Elsewhere (the fuzz
+// target, tests feeding datagrams by hand) each goes at once.
+struct HeldControl {
+  int32_t slot;
+  char text[NET_SHORT_DATAGRAM];
+};
+bool gHoldingControls = false;
+HeldControl gHeldControls[NET_DATAGRAMS_PER_SERVICE];
+int32_t gHeldCount = 0;
+
+void SendHeldControls() {
+  UdpDatagram batch[NET_DATAGRAMS_PER_SERVICE];
+  int n = 0;
+  for (int32_t i = 0; i < gHeldCount; ++i) {
+    HeldControl& c = gHeldControls[i];
+    if (!PeerPresent(c.slot)) continue;
+    batch[n++] = UdpDatagram{NetPeers[c.slot], NetConnection.port, c.text, NET_SHORT_DATAGRAM};
+  }
+  gHeldCount = 0;
+  if (n > 0) SendUdpDatagrams(NetConnection.udpSocket, batch, n);
+}
+
+// The service's reads go into these, a batch at a time.
+constexpr int kReadBatch = 64;
+char gReadBuffers[kReadBatch][NET_LONG_DATAGRAM];
 
 void EndLink(uint8_t why) {
   if (NetLink.ended == NET_LINK_OPEN) NetLink.ended = why;
@@ -217,7 +245,12 @@ void SendControl(int32_t slot, int32_t f1, int32_t number) {
   char text[NET_SHORT_DATAGRAM] = {};
   std::snprintf(text, sizeof text, "%d,%d,0,0,0,0,%d", static_cast<int>(NET_ACK), static_cast<int>(f1),
                 static_cast<int>(number));
-  SendRaw(slot, text, NET_SHORT_DATAGRAM);
+  if (!gHoldingControls || !PeerPresent(slot)) return SendRaw(slot, text, NET_SHORT_DATAGRAM);
+  if (gHeldCount == NET_DATAGRAMS_PER_SERVICE) SendHeldControls();
+  HeldControl& c = gHeldControls[gHeldCount++];
+  c.slot = slot;
+  std::memcpy(c.text, text, sizeof text);
+  NetStreams[slot].lastSentMs = Now();
 }
 
 // ---------------------------------------------------------------------------
@@ -446,14 +479,20 @@ void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
 void RunNetService() {
   if (!NetLink.running || NetConnection.udpSocket < 0) return;
   int32_t read = 0;
-  while (read < NET_DATAGRAMS_PER_SERVICE && IsUdpDatagramWaiting(NetConnection.udpSocket) == 1) {
-    Ipv4Address from{};
-    int fromPort = 0;
-    const int got = ReceiveUdpDatagram(NetConnection.udpSocket, &from, &fromPort, NetRawDatagram,
-                                       NET_LONG_DATAGRAM, 0);
-    ++read;
-    if (got > 0) HandleNetDatagram(NetRawDatagram, got, from, fromPort);
+  gHoldingControls = true;
+  while (read < NET_DATAGRAMS_PER_SERVICE) {
+    UdpDatagram batch[kReadBatch];
+    const int want = std::min<int>(kReadBatch, NET_DATAGRAMS_PER_SERVICE - read);
+    for (int i = 0; i < want; ++i) batch[i] = UdpDatagram{{}, 0, gReadBuffers[i], NET_LONG_DATAGRAM};
+    const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, want);
+    if (got <= 0) break;
+    for (int i = 0; i < got; ++i)
+      if (batch[i].size > 0) HandleNetDatagram(gReadBuffers[i], batch[i].size, batch[i].ip, batch[i].port);
+    read += got;
+    if (got < want) break;  // nothing more was waiting
   }
+  gHoldingControls = false;
+  SendHeldControls();
   NetLink.datagramsRead = read;
   if (read > NetLink.maxDatagramsRead) NetLink.maxDatagramsRead = read;
   if (NetLink.ended == NET_LINK_OPEN) ServiceStreams();
@@ -461,6 +500,10 @@ void RunNetService() {
 
 void ReceiveNetMessage() {
   RunNetService();
+  HandOverNetMessage();
+}
+
+void HandOverNetMessage() {
   if (NetLink.ended != NET_LINK_OPEN) return;
   for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
     NetStreamRecord& s = NetStreams[slot];

@@ -43,6 +43,8 @@ void SendCloseNotice(uint8_t why);
 void RunNetService();
 // Runs the service, then hands the game at most one queued message.
 void ReceiveNetMessage();
+// Hands the game at most one queued message, without reading.
+void HandOverNetMessage();
 // The rules engine's per-frame resend call: the service.
 void ResendPendingMessage();
 // Acts on one received datagram (the service's read and the fuzz target):

@@ -136,7 +136,6 @@ extern int32_t NetMediumBuffer[42];
 
 extern char NetSendText[NET_SEND_TEXT_CHARS + 1];
 extern uint8_t NetSendTextIsMedium;  // the last text sent was a medium one
-extern char NetRawDatagram[NET_LONG_DATAGRAM];
 // NetTextLine is the field parsers' gNetReceivedText (rules/net_fields.h).
 
 // ---------------------------------------------------------------------------

@@ -263,6 +263,10 @@ int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int 
 int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buffer,
                        int size, int peek);           // bytes received; sender pointers may be null
 int IsUdpDatagramWaiting(int socket);                  // 1 when a datagram can be taken
+struct UdpDatagram { Ipv4Address ip; int port; void* data; int size; };  // one of a batch: peer, buffer, bytes
+int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most);  // datagrams taken, 0 none waiting; each
+                                                       // size in: its buffer's room, out: bytes (cut to the room)
+int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count);  // datagrams sent, in one call where it can
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
 int CloseTcpConnection(int connection);                // 0; the handle is stale from then on
 int CloseUdpSocket(int socket);                        // 0; the handle is stale from then on

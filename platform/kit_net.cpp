@@ -4,7 +4,7 @@
 //   1. Helpers: tables, addresses, descriptors
 //   2. Bind address
 //   3. TCP: listen, accept, connect, peer address
-//   4. UDP: open, send, receive, waiting test
+//   4. UDP: open, send, receive, waiting test, batches
 //   5. Shut-down
 //
 // Nothing here blocks: the listener and every socket are non-blocking, and
@@ -386,6 +386,103 @@ int IsUdpDatagramWaiting(int socket) {
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
   }
   return 0;
+}
+
+// Batches cost one system call for many datagrams: a transport that reads a
+// flood or answers each of a run's messages would otherwise pay one call per
+// datagram, and the kernel's own work per datagram is the smaller part.
+constexpr int kBatchMost = 64;
+
+int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "ReceiveUdpDatagrams");
+  if (!s) return -1;
+  if (!batch || most < 0) {
+    WriteLog("ReceiveUdpDatagrams: no batch");
+    return -1;
+  }
+  if (most > kBatchMost) most = kBatchMost;
+  mmsghdr msgs[kBatchMost];
+  iovec iov[kBatchMost];
+  sockaddr_in from[kBatchMost];
+  for (int i = 0; i < most; ++i) {
+    if (!batch[i].data || batch[i].size < 0) {
+      WriteLog("ReceiveUdpDatagrams: no buffer");
+      return -1;
+    }
+    iov[i] = iovec{batch[i].data, static_cast<size_t>(batch[i].size)};
+    msgs[i] = mmsghdr{};
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  // An error queued by an earlier send (an unreachable port) answers the
+  // first call and is cleared by it, as in IsUdpDatagramWaiting.
+  int n = -1;
+  for (int attempt = 0; attempt < 2 && n < 0; ++attempt) {
+    do {
+      n = recvmmsg(s->fd, msgs, static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  }
+  if (n < 0) return 0;
+  for (int i = 0; i < n; ++i) {
+    batch[i].ip = FromNetworkOrder(from[i].sin_addr.s_addr);
+    batch[i].port = ntohs(from[i].sin_port);
+    batch[i].size = static_cast<int>(msgs[i].msg_len);
+  }
+  return n;
+}
+
+int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "SendUdpDatagrams");
+  if (!s) return -1;
+  if (!batch || count < 0) {
+    WriteLog("SendUdpDatagrams: no batch");
+    return -1;
+  }
+  int sent = 0;
+  int at = 0;
+  while (at < count) {
+    mmsghdr msgs[kBatchMost];
+    iovec iov[kBatchMost];
+    sockaddr_in to[kBatchMost];
+    int n = 0;
+    for (; at < count && n < kBatchMost; ++at) {
+      const UdpDatagram& d = batch[at];
+      const uint32_t addr = ToNetworkOrder(d.ip);
+      if (!d.data || d.size < 0 || d.size > 65507 || d.port < 1 || d.port > 65535) {
+        WriteLog("SendUdpDatagrams: bad datagram (size %d, port %d)", d.size, d.port);
+        continue;
+      }
+      if (addr == 0) continue;  // as SendUdpDatagram: would reach this machine
+      to[n] = MakeAddr(addr, d.port);
+      iov[n] = iovec{d.data, static_cast<size_t>(d.size)};
+      msgs[n] = mmsghdr{};
+      msgs[n].msg_hdr.msg_name = &to[n];
+      msgs[n].msg_hdr.msg_namelen = sizeof to[n];
+      msgs[n].msg_hdr.msg_iov = &iov[n];
+      msgs[n].msg_hdr.msg_iovlen = 1;
+      ++n;
+    }
+    // The call stops at a datagram that fails; that one is dropped, as a
+    // single send would drop it, and the rest go on.
+    int done = 0;
+    while (done < n) {
+      const int r = sendmmsg(s->fd, msgs + done, static_cast<unsigned>(n - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNREFUSED)
+          WriteLog("SendUdpDatagrams: a datagram failed (%s)", std::strerror(errno));
+        ++done;
+        continue;
+      }
+      if (r == 0) break;
+      done += r;
+      sent += r;
+    }
+  }
+  return sent;
 }
 
 // ---------------------------------------------------------------------------

@@ -300,7 +300,10 @@ TEST_F(NetStreamTest, FullQueueAcknowledgesNothingUntilTheGameReads) {
   InstallRecorders();
   for (int32_t n = 1; n <= NET_QUEUE_MESSAGES + 1; ++n) SendNumbered("81,0,0,0,0,0", n);
   RunNetService();
-  EXPECT_EQ(static_cast<int32_t>(Drain().size()), NET_QUEUE_MESSAGES);
+  // One service run reads them all: each taken one has its own acknowledgement.
+  std::vector<std::string> acks;
+  for (int32_t n = 1; n <= NET_QUEUE_MESSAGES; ++n) acks.push_back(Ack(0, n));
+  EXPECT_EQ(Drain(), acks);
   EXPECT_EQ(QueuedNetMessages(), NET_QUEUE_MESSAGES);
   ReceiveNetMessage();
   SendNumbered("81,0,0,0,0,0", NET_QUEUE_MESSAGES + 1);  // the far side's re-send

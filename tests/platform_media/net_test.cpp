@@ -119,6 +119,37 @@ TEST_F(NetTest, DatagramsOfTheGamesSizesTravelBetweenTwoLoopbackAddressesOnOnePo
   EXPECT_EQ(static_cast<unsigned char>(small[64]), 0x7E);
 }
 
+TEST_F(NetTest, BatchesCarryEachDatagramWithItsSenderCutToItsBufferAndSkipAnEmptyAddress) {
+  const int host = OpenAs("127.0.0.1");
+  const int guest = OpenAs("127.0.0.2");
+  ASSERT_NE(host, -1);
+  ASSERT_NE(guest, -1);
+  std::string texts[3] = {std::string(100, 'a'), std::string(151, 'b'), std::string(512, 'c')};
+  const UdpDatagram out[4] = {{kHost, port_, texts[0].data(), 100},
+                              {Ipv4Address{0, 0, 0, 0}, port_, texts[0].data(), 100},
+                              {kHost, port_, texts[1].data(), 151},
+                              {kHost, port_, texts[2].data(), 512}};
+  EXPECT_EQ(SendUdpDatagrams(guest, out, 4), 3);
+  ASSERT_EQ(WaitForDatagram(host), 1);
+
+  char buffers[4][512 + 8];
+  std::memset(buffers, 0x7E, sizeof buffers);
+  const int rooms[4] = {512, 512, 64, 512};
+  UdpDatagram in[4];
+  for (int i = 0; i < 4; ++i) in[i] = UdpDatagram{{}, 0, buffers[i], rooms[i]};
+  ASSERT_EQ(ReceiveUdpDatagrams(host, in, 4), 3);
+  const int sizes[3] = {100, 151, 64};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(in[i].size, sizes[i]);
+    EXPECT_EQ(std::memcmp(buffers[i], texts[i].data(), static_cast<size_t>(sizes[i])), 0);
+    EXPECT_TRUE(SameAddress(in[i].ip, kGuest));
+    EXPECT_EQ(in[i].port, port_);
+  }
+  EXPECT_EQ(static_cast<unsigned char>(buffers[2][64]), 0x7E) << "cut, not overrun";
+  EXPECT_EQ(ReceiveUdpDatagrams(host, in, 4), 0) << "nothing left";
+}
+
 TEST_F(NetTest, TheHostAcceptsAConnectionAndSeesTheGuestsAddress) {
   ASSERT_EQ(SetNetBindAddress("127.0.0.1"), 0);
   EXPECT_EQ(TakeAcceptedTcpConnection(), -1) << "no listener yet";
@@ -241,6 +272,9 @@ TEST_F(NetTest, BadHandlesPortsAndAddressesAreRefused) {
     EXPECT_EQ(SendUdpDatagram(bad, kHost, port_, buf, 6), -1);
     EXPECT_EQ(ReceiveUdpDatagram(bad, nullptr, nullptr, buf, 16, 0), -1);
     EXPECT_EQ(IsUdpDatagramWaiting(bad), -1);
+    UdpDatagram d{kHost, port_, buf, 6};
+    EXPECT_EQ(SendUdpDatagrams(bad, &d, 1), -1);
+    EXPECT_EQ(ReceiveUdpDatagrams(bad, &d, 1), -1);
   }
   EXPECT_EQ(GetTcpPeerAddress(udp, &ip), -1);
   EXPECT_EQ(SendUdpDatagram(udp, kHost, port_, nullptr, 6), -1);
