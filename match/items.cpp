@@ -214,15 +214,6 @@ void RunItemChoicePage() {
 
 namespace {
 
-// The network two-seat turn menu's skill flags.
-enum NetSkillOption : int32_t {
-  NET_SKILL_MENU = 7,
-  NET_SKILL_NO_EXCHANGE = 8,
-  NET_SKILL_PEEK = 9,
-  NET_SKILL_HAND_SWAP = 10,
-  NET_SKILL_TAKE_DISCARD = 11,
-};
-
 void SendItemEffect(int32_t kind) {
   NetShortMessage = NetShortMessageRecord{};
   NetShortMessage.code = NET_ITEM_EFFECT;
@@ -272,13 +263,13 @@ void ApplyNetworkItems() {
     own[host ? 1 : 2][7] = 1;
     if (!host) SendItemEffect(7);
   }
-  constexpr std::array<std::pair<int32_t, int32_t>, 4> kSkills = {{{ITEM_NO_EXCHANGE, NET_SKILL_NO_EXCHANGE},
-                                                                   {ITEM_PEEK, NET_SKILL_PEEK},
-                                                                   {ITEM_HAND_SWAP, NET_SKILL_HAND_SWAP},
-                                                                   {ITEM_TAKE_DISCARD, NET_SKILL_TAKE_DISCARD}}};
+  constexpr std::array<std::pair<int32_t, int32_t>, 4> kSkills = {{{ITEM_NO_EXCHANGE, NET_OPTION_NO_EXCHANGE},
+                                                                   {ITEM_PEEK, NET_OPTION_PEEK},
+                                                                   {ITEM_HAND_SWAP, NET_OPTION_HAND_SWAP},
+                                                                   {ITEM_TAKE_DISCARD, NET_OPTION_TAKE_DISCARD}}};
   for (auto [item, option] : kSkills) {
     if (s.chosen[item] != 1) continue;
-    SetNetTwoSeatTurnOption(NET_SKILL_MENU, 1);
+    SetNetTwoSeatTurnOption(NET_OPTION_SKILLS, 1);
     SetNetTwoSeatTurnOption(option, 1);
   }
   // The transport re-sends it until the peer acknowledges.

@@ -47,7 +47,6 @@ constexpr int32_t kPeekBand = 241;
 constexpr int32_t kTakeBackground = 303;
 constexpr int32_t kCountdownSprite = 298;
 constexpr int32_t kExchangeConfirm = 16;
-constexpr int32_t kNetTakeDiscardOption = 11;  // the network turn menu's take-a-discard flag
 
 std::array<bool, 160> gShown{};
 
@@ -146,11 +145,11 @@ namespace {
 // Each selected concealed slot k of a hand takes wall slot 105 + k, and the
 // hand's tile goes into that slot in every copy; a slot already drawn is
 // not touched.
-void SwapSelectedWithWall(std::array<TileCode, HAND_SLOTS>& hand) {
+void SwapSelectedWithWall(std::array<TileCode, HAND_SLOTS>& hand, int32_t last,
+                          const std::array<uint8_t, 16>& selected) {
   const WallSlots& wall = gWall.Read(WallCopy::SKILLS);
-  const int32_t last = GetLastConcealedIndex(1);
   for (int k = 0; k <= last && k < HAND_SLOTS; ++k) {
-    if (!gSkills.exchangeSelected[3 + k]) continue;
+    if (!selected[3 + k]) continue;
     const int slot = SKILL_EXCHANGE_FIRST + k;
     if (slot < gRoundRecord.readPosition) continue;
     const TileCode fromWall = wall[slot];
@@ -185,7 +184,7 @@ void RunTwoSeatExchangePage() {
   if (!HandleExchangeInput()) return;
 
   const bool start = gSkills.dialogPage == DIALOG_START_EXCHANGE_TWO_SEAT;
-  SwapSelectedWithWall(gSeatHands.twoSeat[1]);
+  SwapHandTilesWithWallTwoSeat(1, gSkills.exchangeSelected);
   if (start) {
     RebuildTwoSeatWallAroundHands();
     if (IsNetMatch() && IsNetHost()) NetMatchFlags.redeal = 1;
@@ -196,7 +195,6 @@ void RunTwoSeatExchangePage() {
       SendMediumMessage();
     }
   }
-  SortTwoSeatHand(1);
   LoadTestHand(1);
   RecomputeWaits();
   gSkills.dialogPage = DIALOG_CLOSED;
@@ -216,7 +214,7 @@ void RunFourSeatExchangePage() {
   }
   Button(kConfirmButton, 512, 80, 545, 40, kExchangeConfirm);
   if (!HandleExchangeInput()) return;
-  SwapSelectedWithWall(gSeatHands.fourSeat[1]);
+  SwapSelectedWithWall(gSeatHands.fourSeat[1], GetLastConcealedIndex(1), gSkills.exchangeSelected);
   SortFourSeatHand(1);
   LoadTestHand(1);
   RecomputeWaits();
@@ -224,6 +222,11 @@ void RunFourSeatExchangePage() {
 }
 
 }  // namespace
+
+void SwapHandTilesWithWallTwoSeat(int32_t seat, const std::array<uint8_t, 16>& selected) {
+  SwapSelectedWithWall(gSeatHands.twoSeat[seat], GetLastConcealedIndex(seat), selected);
+  SortTwoSeatHand(seat);
+}
 
 void OpenHandSwapDialogTwoSeat() {
   FrameInput.hoveredButton = 0;
@@ -242,17 +245,17 @@ void OpenHandSwapDialogFourSeat() {
 // 4. Take-a-discard pages
 // ---------------------------------------------------------------------------
 
-namespace {
-
 // The taken tile becomes the drawn tile (it also stays in its river: the
 // skill is a cheat) and the skill is used up on every table.
 void TakeRiverTile(TileCode code) {
   BroadcastCurrentTile(code);
   gTwoSeatTurnOptions[TURN_OPTION_TAKE_DISCARD] = 0;
   gFourSeat.options[TURN_OPTION_TAKE_DISCARD_FOUR_SEAT] = 0;
-  SetNetTwoSeatTurnOption(kNetTakeDiscardOption, 0);
+  SetNetTwoSeatTurnOption(NET_OPTION_TAKE_DISCARD, 0);
   gSkills.dialogPage = DIALOG_CLOSED;
 }
+
+namespace {
 
 // River r's rows at y0 (entries 1..13) and y0 + 60 (14..26).
 void DrawTakeRiver(int r, int y0, int32_t firstId, int32_t entries) {

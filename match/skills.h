@@ -58,6 +58,13 @@ void OpenTakeDiscardDialogTwoSeat();
 void OpenTakeDiscardDialogFourSeat();
 void OpenHandSwapDialogTwoSeat();
 void OpenHandSwapDialogFourSeat();
+// The hand swap itself: each selected concealed slot k of the seat's hand
+// (entries 3..15 as in exchangeSelected) trades places with wall slot 105 + k
+// in every copy, and the hand is sorted. The network peer repeats it.
+void SwapHandTilesWithWallTwoSeat(int32_t seat, const std::array<uint8_t, 16>& selected);
+// The take-a-discard choice: the tile becomes the drawn tile, the skill is
+// used up.
+void TakeRiverTile(TileCode code);
 void ChooseNoExchangeTarget(int32_t seat);
 void RunNoExchangeCountdown();
 void DecrementNoExchangeTwoSeat();

@@ -188,8 +188,8 @@ bool MediumInRange(const int32_t* v) {
       // Four seats add the tenpai flags of network seats 3 and 4.
       return AllOf(v, 1, 31, ROW_TILE) && AllOf(v, 32, NetFourSeatFlag ? 35 : 33, BOOL) &&
              AllOf(v, NetFourSeatFlag ? 36 : 34, 41, ZERO);
-    case NET_OWN_HAND:
-      return AllOf(v, 1, 13, TILE_OR_0) && AllOf(v, 14, 41, ZERO);
+    case NET_OWN_HAND:  // the hand, then the slots the swap exchanged
+      return AllOf(v, 1, 13, TILE_OR_0) && AllOf(v, 14, 26, BOOL) && AllOf(v, 27, 41, ZERO);
     case NET_START_HAND_SWAP:
       return AllOf(v, 1, 13, BOOL) && AllOf(v, 14, 41, ZERO);
     default:

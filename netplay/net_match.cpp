@@ -716,7 +716,7 @@ void HandleNetMediumMessage(int32_t kind) {
       if (!IsHost()) ApplyNetDrawResult();
       break;
     case NET_OWN_HAND:
-      for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[2][k] = NetMediumBuffer[1 + k];
+      ApplyPeerHandSwap();
       break;
     case NET_START_HAND_SWAP:
       NetMatchFlags.redeal = 1;
@@ -832,10 +832,15 @@ void ApplyStartHandSwap() {
     if (NetMediumBuffer[i] == 1) gSeatHands.twoSeat[2][i - 1] = NetDealWall[105 + i - 1];
 }
 
+// Values 14..26 name the slots the swap exchanged (of the hand before it was
+// sorted again): the hand alone cannot tell the peer which wall slots took
+// which tiles, and both sides' walls must stay the same.
 void SendOwnHandMessage() {
   std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);
   NetMediumBuffer[0] = NET_OWN_HAND;
   for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = PlainCode(gSeatHands.twoSeat[1][k]);
+  const int32_t last = GetLastConcealedIndex(1);
+  for (int k = 0; k <= last && k < HAND_SLOTS; ++k) NetMediumBuffer[14 + k] = gSkills.exchangeSelected[3 + k] ? 1 : 0;
   SendMediumMessage();
 }
 

@@ -25,6 +25,17 @@ inline constexpr int32_t NET_CALL_KAN = 26;
 inline constexpr int32_t NET_CALL_WIN = 27;
 inline constexpr int32_t NET_CALL_PASS = 28;
 
+// The ids of the turn menu's item and skill flags (NetTwoSeat.turnOptions).
+inline constexpr int32_t NET_OPTION_SKILLS = 7;
+inline constexpr int32_t NET_OPTION_NO_EXCHANGE = 8;
+inline constexpr int32_t NET_OPTION_PEEK = 9;
+inline constexpr int32_t NET_OPTION_BOUND = 10;  // this side must discard what it draws
+inline constexpr int32_t NET_OPTION_HAND_SWAP = 11;
+inline constexpr int32_t NET_OPTION_TAKE_DISCARD = 12;
+
+// NET_ITEM_EFFECT's f1 for the no-exchange skill used on the receiver.
+inline constexpr int32_t NET_EFFECT_NO_EXCHANGE = 8;
+
 inline constexpr int32_t NET_WIN_RESULT_KIND = 21;
 inline constexpr int32_t NET_DRAW_RESULT_KIND = 22;
 
@@ -98,6 +109,7 @@ struct NetScriptedMove {
 };
 struct NetAutoplayRecord {
   uint8_t on = 0;
+  uint8_t skills = 0;  // every hand starts with the four skills, and they are used
   void (*trace)(const char* line) = nullptr;
   NetScriptedMove (*scripted)(int32_t ask) = nullptr;
   // The items to take before a hand: chosen[id] = 1 for item ids 3..17.
@@ -135,6 +147,9 @@ void ApplyStartHandSwap();
 // the other clients; the host's act on every client.
 void HandleFourSeatSharedCode(int32_t code);
 void SendOwnHandMessage();
+// The peer's hand swap (its hand message): the same slots traded with the
+// same wall slots here, the result checked against the hand it sent.
+void ApplyPeerHandSwap();
 
 // The two-seat engine.
 void RunTwoSeatNetFrame();

@@ -342,17 +342,88 @@ void DrawTurnButtons() {
     DrawSheetButton(kCallSheet, 710, 90, b.y, b.srcY, 40, b.id);
     gShownButtons[static_cast<size_t>(b.id)] = 1;
   }
-  // The skills the items gave: the menu button, then peek once it is open.
+  // The skills the items gave: the menu button, then each skill still held
+  // once it is open.
   constexpr int32_t kSkillSheet = 299, kSkillMenu = 300;
-  constexpr int32_t kMenuOption = 7, kPeekOption = 9;
-  if (NetTwoSeat.turnOptions[kMenuOption]) {
+  if (NetTwoSeat.turnOptions[NET_OPTION_SKILLS]) {
     DrawSheetButton(kSkillSheet, 710, 90, 430, 280, 40, BUTTON_SKILLS);
     gShownButtons[BUTTON_SKILLS] = 1;
   }
-  if (NetTwoSeat.skillMenuOpen && NetTwoSeat.turnOptions[kPeekOption]) {
-    DrawSheetButton(kSkillMenu, 710, 100, 330, 0, 50, BUTTON_PEEK);
-    gShownButtons[BUTTON_PEEK] = 1;
+  if (!NetTwoSeat.skillMenuOpen) return;
+  constexpr Button kSkills[] = {{BUTTON_PEEK, NET_OPTION_PEEK, 330, 0},
+                                {BUTTON_NO_EXCHANGE, NET_OPTION_NO_EXCHANGE, 380, 50},
+                                {BUTTON_HAND_SWAP_TWO_SEAT, NET_OPTION_HAND_SWAP, 280, 150},
+                                {BUTTON_TAKE_DISCARD_TWO_SEAT, NET_OPTION_TAKE_DISCARD, 230, 200}};
+  for (const Button& b : kSkills) {
+    if (!NetTwoSeat.turnOptions[b.option]) continue;
+    DrawSheetButton(kSkillMenu, 710, 100, b.y, b.srcY, 50, b.id);
+    gShownButtons[static_cast<size_t>(b.id)] = 1;
   }
+}
+
+// The skills of this side's turn. The peer learns of each through the move
+// it sends: no exchange by its item effect, the hand swap by the hand
+// message, a taken discard by the drawn tile the next move names.
+void TraceSkill(const char* line) {
+  if (NetAutoplay.trace != nullptr) NetAutoplay.trace(line);
+}
+
+void OwnNoExchange() {
+  TraceSkill("skill no exchange");
+  NetTwoSeat.turnOptions[NET_OPTION_NO_EXCHANGE] = 0;
+  SendMove(NET_ITEM_EFFECT, NET_EFFECT_NO_EXCHANGE, 0, 0, 0);
+}
+
+void OwnHandSwap() {
+  if (NetAutoplay.on) {
+    // The test-only autoplay trades its first and last concealed tiles.
+    gSkills.exchangeSelected.fill(0);
+    gSkills.exchangeSelected[3] = 1;
+    gSkills.exchangeSelected[static_cast<size_t>(3 + GetLastConcealedIndex(1))] = 1;
+    SwapHandTilesWithWallTwoSeat(1, gSkills.exchangeSelected);
+    LoadTestHand(1);
+    RecomputeWaits();
+  } else {
+    OpenHandSwapDialogTwoSeat();
+    if (SceneId == SCENE_QUIT) return;
+  }
+  TraceSkill("skill hand swap");
+  NetTwoSeat.turnOptions[NET_OPTION_HAND_SWAP] = 0;
+  SendOwnHandMessage();
+  ++NetTwoSeat.movesApplied;
+  TraceNetTable("sent");
+}
+
+// The test-only autoplay takes the peer's last discard unless it was called.
+TileCode AutoplayTakeableDiscard() {
+  const int32_t n = gTableRivers.twoSeatCount[2];
+  const TileCode t = n >= 1 && n < TWO_SEAT_RIVER_LEN ? gTableRivers.twoSeat[2][n] : 0;
+  return IsPlainTile(t) ? t : 0;
+}
+
+void OwnTakeDiscard() {
+  if (!NetAutoplay.on) return OpenTakeDiscardDialogTwoSeat();
+  const TileCode t = AutoplayTakeableDiscard();
+  if (t == 0) return;
+  TakeRiverTile(t);
+  TraceSkill("skill take discard");
+}
+
+// Test-only: the autoplay fires each skill it holds as soon as it can, and
+// peeks once a move (the peek is never used up).
+int32_t AutoplaySkillChoice() {
+  static int32_t peekedAtMove = -1;
+  const auto& o = NetTwoSeat.turnOptions;
+  if (!NetAutoplay.skills || !o[NET_OPTION_SKILLS]) return 0;
+  if (!NetTwoSeat.skillMenuOpen) return BUTTON_SKILLS;
+  if (o[NET_OPTION_NO_EXCHANGE]) return BUTTON_NO_EXCHANGE;
+  if (o[NET_OPTION_PEEK] && peekedAtMove != NetTwoSeat.movesApplied) {
+    peekedAtMove = NetTwoSeat.movesApplied;
+    return BUTTON_PEEK;
+  }
+  if (o[NET_OPTION_HAND_SWAP]) return BUTTON_HAND_SWAP_TWO_SEAT;
+  if (o[NET_OPTION_TAKE_DISCARD] && AutoplayTakeableDiscard() != 0) return BUTTON_TAKE_DISCARD_TWO_SEAT;
+  return 0;
 }
 
 
@@ -422,15 +493,23 @@ void RunLocalTurnMenu() {
   if (NetAutoplay.on) {
     LoadTestHand(1);
     RecomputeWaits();
-    FrameInput.hoveredButton = AutoplayTurnChoice();
+    const int32_t skill = AutoplaySkillChoice();
+    FrameInput.hoveredButton = skill != 0 ? skill : AutoplayTurnChoice();
     FrameInput.event = INPUT_CONFIRM;
   } else {
     DrawTurnButtons();
   }
+  // Under the peer's no exchange the drawn tile goes, whatever was chosen.
+  const bool bound = NetTwoSeat.turnOptions[NET_OPTION_BOUND] != 0;
+  if (bound) {
+    RunNoExchangeCountdown();
+    if (gTwoSeatHand.noExchangeCountdown <= 0) NetTwoSeat.turnOptions[NET_OPTION_BOUND] = 0;
+  }
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   const int32_t id = FrameInput.hoveredButton;
-  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > BUTTON_PEEK) return;
-  if (!NetAutoplay.on && !gShownButtons[static_cast<size_t>(id)]) return;
+  if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > BUTTON_TAKE_DISCARD_TWO_SEAT) return;
+  const bool forced = bound && id == DISCARD_DRAWN_TILE_SLOT;
+  if (!NetAutoplay.on && !forced && !gShownButtons[static_cast<size_t>(id)]) return;
   CountMove();
   switch (id) {
     case BUTTON_KAN: OwnKan(); break;
@@ -439,8 +518,13 @@ void RunLocalTurnMenu() {
     case BUTTON_SKILLS: NetTwoSeat.skillMenuOpen = 1; break;
     // This side holds the peer's hand exactly: the peek shows it from here.
     case BUTTON_PEEK: ShowOpponentHandTwoSeat(); break;
+    case BUTTON_NO_EXCHANGE: OwnNoExchange(); break;
+    case BUTTON_HAND_SWAP_TWO_SEAT: OwnHandSwap(); break;
+    case BUTTON_TAKE_DISCARD_TWO_SEAT: OwnTakeDiscard(); break;
     default:
-      if (id <= DISCARD_DRAWN_TILE_SLOT) DiscardFromHovered(false, riichiBefore);
+      if (id > DISCARD_DRAWN_TILE_SLOT) break;
+      if (bound) DecrementNoExchangeTwoSeat();
+      DiscardFromHovered(false, riichiBefore);
       break;
   }
   gTwoSeatTurnOptions[TURN_OPTION_OFFERS_READY] = 0;
@@ -687,7 +771,39 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
   }
 }
 
+// The peer used a skill in its turn menu, after its draw: the table here
+// catches up with that draw first, so both sides trace the same table.
+bool CatchUpWithPeerTurn() {
+  if (LocalToMove()) return false;
+  MirrorPeerWallDraw(0);
+  BroadcastTurnPhase(TURN_OWN_DRAWN);
+  return true;
+}
+
+// For this side's next four turns the drawn tile is discarded.
+void ApplyPeerNoExchange() {
+  gTwoSeatHand.noExchangeCountdown = 4;
+  NetTwoSeat.turnOptions[NET_OPTION_BOUND] = 1;
+  if (CatchUpWithPeerTurn()) TraceAppliedMove();
+}
+
 }  // namespace
+
+void ApplyPeerHandSwap() {
+  const int32_t* v = NetMediumBuffer;
+  if (!CatchUpWithPeerTurn()) return Refuse("hand swap");
+  const int32_t last = GetLastConcealedIndex(2);
+  std::array<uint8_t, 16> selected{};
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    if (v[14 + k] == 0) continue;
+    if (k > last) return Refuse("hand swap");
+    selected[static_cast<size_t>(3 + k)] = 1;
+  }
+  SwapHandTilesWithWallTwoSeat(2, selected);
+  for (int k = 0; k <= last; ++k)
+    if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse("hand swap");
+  TraceAppliedMove();
+}
 
 // ---------------------------------------------------------------------------
 // 2. Call options
@@ -786,6 +902,7 @@ void HandleTwoSeatShortMessage() {
       break;
     case NET_ITEM_EFFECT:
       NetTwoSeat.itemEffects[PeerRole()][v[1]] = 1;
+      if (v[1] == NET_EFFECT_NO_EXCHANGE) ApplyPeerNoExchange();
       if (v[1] == 4) {
         NetTwoSeat.peerFog = 1;
         gTwoSeatHand.fogReceived = 1;
@@ -864,6 +981,13 @@ void StartNetTwoSeatHand() {
   NetTwoSeat.peerWallDrawPending = 0;
   NetTwoSeat.lastOptions = 0;
   NetTwoSeat.skillMenuOpen = 0;
+  NetTwoSeat.turnOptions[NET_OPTION_BOUND] = 0;
+  gTwoSeatHand.noExchangeCountdown = 0;
+  if (NetAutoplay.on && NetAutoplay.skills) {
+    for (int32_t id : {NET_OPTION_SKILLS, NET_OPTION_NO_EXCHANGE, NET_OPTION_PEEK, NET_OPTION_HAND_SWAP,
+                       NET_OPTION_TAKE_DISCARD})
+      NetTwoSeat.turnOptions[id] = 1;
+  }
   gReceivedDiscard = 0;
   gTwoSeatTurnOptions.fill(0);
   BroadcastTurnPhase(TURN_DRAW_NEXT);
@@ -916,5 +1040,10 @@ void TraceNetTable(const char* what) {
       line += std::to_string(PlainCode(gTableRivers.twoSeat[seat][k])) + ".";
     line += " s=" + std::to_string(gScores.Read(ScoresCopy::SCORE_DIGITS)[seat]);
   }
+  // The hand swap's wall slots, which both sides' swaps must keep equal.
+  line += " w=";
+  const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+  for (int slot = SKILL_EXCHANGE_FIRST; slot < SKILL_EXCHANGE_FIRST + HAND_SLOTS; ++slot)
+    line += std::to_string(PlainCode(wall[static_cast<size_t>(slot)])) + ".";
   NetAutoplay.trace(line.c_str());
 }

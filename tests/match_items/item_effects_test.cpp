@@ -106,7 +106,7 @@ TEST_F(MatchTest, NetworkItemsTellThePeerAndWaitForItsItems) {
     NetMatchFlags = NetMatchFlagsRecord{};
     MatchItemState.netMatch = 1;
     MatchItemState.netHost = c.host ? 1 : 0;
-    for (int32_t item : {3, 4, 5, 6, 7, 8, 9, 13}) MatchItemState.chosen[item] = 1;
+    for (int32_t item : {3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15}) MatchItemState.chosen[item] = 1;
     ApplyChosenItems();
     std::vector<std::string> codes;
     for (const std::string& t : Sent()) codes.push_back(Code(t));
@@ -114,8 +114,10 @@ TEST_F(MatchTest, NetworkItemsTellThePeerAndWaitForItsItems) {
     EXPECT_EQ(NetMatchState, NET_MATCH_WAIT_ITEMS);
     EXPECT_EQ(NetMatchFlags.redeal, c.host ? 1 : 0);
     EXPECT_EQ(NetTwoSeat.itemEffects[c.host ? 1 : 2][6], 1);
-    EXPECT_EQ(NetTwoSeat.turnOptions[7], 1);
-    EXPECT_EQ(NetTwoSeat.turnOptions[9], 1);
+    // The skills button, no exchange, peek, hand swap, take a discard; 10
+    // is the no-exchange countdown, which no item starts.
+    const std::vector<uint8_t> skillFlags(NetTwoSeat.turnOptions + 7, NetTwoSeat.turnOptions + 13);
+    EXPECT_EQ(skillFlags, (std::vector<uint8_t>{1, 1, 1, 0, 1, 1}));
     NetPeers[0] = Ipv4Address{0, 0, 0, 0};
     MatchItemState.netMatch = 0;
   }

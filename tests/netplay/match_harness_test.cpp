@@ -263,6 +263,30 @@ TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
   ExpectTracesAgree(host, client);
 }
 
+TEST(NetMatchHarness, SkillsUsedOnBothSidesKeepTheTablesEqual) {
+  // Both sides hold the four skills every hand and fire them: no exchange
+  // binds the peer's next four turns, the hand swap trades tiles with the
+  // wall, a taken discard becomes the drawn tile.
+  const int port = HarnessPort(6);
+  const std::vector<std::string> skills = {"--skills", "1"};
+  Peer host = StartPeer("skills-host", With(With(Common(port, 611), {"--role", "host", "--bind", "127.0.0.1"}), skills));
+  WaitUntilAccepting(host);
+  Peer client = StartPeer("skills-client", With(With(Common(port, 612), {"--role", "join", "--bind", "127.0.0.2",
+                                                                          "--host", "127.0.0.1"}),
+                                                skills));
+  const double deadline = RealSeconds() + 110;
+  Finish(host, deadline);
+  Finish(client, deadline);
+  EXPECT_EQ(host.status, 0);
+  EXPECT_EQ(client.status, 0);
+  ExpectTracesAgree(host, client);
+  for (const Peer* p : {&host, &client}) {
+    const auto used = Lines(p->trace, "skill");
+    for (const char* skill : {"skill no exchange", "skill hand swap", "skill take discard"})
+      EXPECT_NE(std::find(used.begin(), used.end(), skill), used.end()) << skill << " " << p->trace;
+  }
+}
+
 // A whole match whose client reaches the host through the relay's face;
 // answers the host when both sides have finished with equal traces.
 Peer PlayThroughRelay(int port, const std::string& name, unsigned seed, const std::vector<std::string>& relayArgs) {

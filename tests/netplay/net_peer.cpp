@@ -6,11 +6,12 @@
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
 //            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
-//            [--window] [--wall TEXT]... [--script TEXT] [--hands N]
+//            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
 // --hands N closes the window once N hands have ended and the next began.
+// --skills 1 starts every hand with the four skills, which the autoplay uses.
 //
 // Exit status: 0 back at the title after the match, 2 the time limit, 3 the
 // start-up failed, 4 the meeting failed.
@@ -54,6 +55,7 @@ struct Options {
   std::vector<std::string> walls;
   std::string script;
   int hands = 0;
+  bool skills = false;
 };
 
 FILE* gTrace = nullptr;
@@ -118,6 +120,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--wall") o.walls.push_back(v);
     else if (k == "--script") o.script = v;
     else if (k == "--hands") o.hands = std::atoi(v);
+    else if (k == "--skills") o.skills = std::atoi(v) != 0;
   }
   return o;
 }
@@ -213,6 +216,7 @@ int main(int argc, char** argv) {
   SetNetBindAddress(o.bind.c_str());
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
+  NetAutoplay.skills = o.skills ? 1 : 0;
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
   LinkSetResultAutoConfirm(1);

@@ -1,11 +1,13 @@
 // The two-seat engine against a scripted far side: the call options'
 // encoder and decoder, and the peer's moves applied to this side's copy of
 // the table on a wall laid out in code order.
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/skills.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "rules/call_options.h"
@@ -61,6 +63,48 @@ class NetHandlerTest : public NetTest {
     std::vector<TileCode> r;
     for (int k = 1; k <= gTableRivers.twoSeatCount[seat]; ++k) r.push_back(gTableRivers.twoSeat[seat][k]);
     return r;
+  }
+  // This side, in its turn menu, holds one skill with the menu open and
+  // fires it (the autoplay's choice). Whatever was in flight is let go, so
+  // the skill's message leaves at once.
+  void UseSkill(int32_t option) {
+    ASSERT_EQ(gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN), TURN_OWN_DRAWN);
+    NetStreams[0] = NetStreamRecord{};
+    while (!TakeAtPeer().empty()) {}
+    NetAutoplay.skills = 1;
+    NetTwoSeat.turnOptions[NET_OPTION_SKILLS] = 1;
+    NetTwoSeat.turnOptions[option] = 1;
+    NetTwoSeat.skillMenuOpen = 1;
+    RunTwoSeatNetFrame();
+    NetAutoplay.skills = 0;
+  }
+  // The values of a message the far side got, its stream number dropped.
+  std::vector<int32_t> Values(const std::string& text) {
+    std::vector<int32_t> v;
+    std::stringstream in(text);
+    for (std::string field; std::getline(in, field, ',');) v.push_back(std::stoi(field));
+    if (!v.empty()) v.pop_back();
+    return v;
+  }
+  std::vector<TileCode> SwapSlots() {
+    const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+    return {wall.begin() + SKILL_EXCHANGE_FIRST, wall.begin() + SKILL_EXCHANGE_FIRST + HAND_SLOTS};
+  }
+  // The host has drawn and discarded: the client's turn is next.
+  void StartHandAsHostUntilThePeersTurn() {
+    StartNetLink();
+    StartHand(1);
+    RunTwoSeatNetFrame();
+    RunTwoSeatNetFrame();
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2);
+  }
+  // The client has taken the host's discard of a 1 (it drew a 7) and drawn.
+  void StartHandAsClientInItsTurn() {
+    StartNetLink();
+    StartHand(2);
+    Peer({NET_TWO_HOST_DISCARD, 1, 2, 1, 7});
+    RunTwoSeatNetFrame();
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2);
   }
 };
 
@@ -189,4 +233,108 @@ TEST_F(NetHandlerTest, TheExchangeAndTheStateMessageRebuildThePeersHandAndTheWal
   EXPECT_EQ(gWall.Read(WallCopy::ROUND_RECORD)[100], 7);
   EXPECT_EQ(gSeatHands.twoSeat[1][0], 1);
   EXPECT_EQ(gSeatHands.twoSeat[2][0], 4);
+}
+
+TEST_F(NetHandlerTest, NoExchangeReachesThePeerAndBindsItsNextFourDraws) {
+  // This side fires it: the item effect 8 goes out and the skill is spent.
+  StartHandAsClientInItsTurn();
+  UseSkill(NET_OPTION_NO_EXCHANGE);
+  EXPECT_EQ(Values(TakeAtPeer()), (std::vector<int32_t>{NET_ITEM_EFFECT, NET_EFFECT_NO_EXCHANGE, 0, 0, 0, 0}));
+  EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_NO_EXCHANGE], 0);
+  EXPECT_EQ(NetTwoSeat.seatToMove, 2);
+
+  // The peer fires it at this side: the next four turns discard the drawn
+  // tile with no choice made (the player here touches nothing); the fifth
+  // is the player's again.
+  StartHandAsHostUntilThePeersTurn();
+  Peer({NET_ITEM_EFFECT, NET_EFFECT_NO_EXCHANGE});
+  EXPECT_EQ(GetReadPosition(), 28);  // the peer's draw is mirrored before its skill
+  EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_BOUND], 1);
+  for (int turn = 1; turn <= 5; ++turn) {
+    // The peer lets its own drawn tile go (its first draw is mirrored already).
+    const TileCode peerDraw = turn == 1 ? PlainCode(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD))
+                                        : gWall.Read(WallCopy::ROUND_RECORD)[static_cast<size_t>(GetReadPosition())];
+    Peer({NET_TWO_DISCARD, peerDraw, 3, peerDraw, 0});
+    ASSERT_EQ(NetTwoSeat.seatToMove, 1) << turn;
+    RunTwoSeatNetFrame();  // draw
+    const TileCode drawn = PlainCode(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD));
+    NetAutoplay.on = turn > 4 ? 1 : 0;
+    RunTwoSeatNetFrame();  // discard
+    NetAutoplay.on = 1;
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2) << turn;
+    if (turn <= 4) EXPECT_EQ(River(1).back(), drawn) << turn;
+    EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_BOUND], turn <= 4 ? 1 : 0) << turn;
+  }
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+}
+
+TEST_F(NetHandlerTest, AHandSwapLeavesTheSameHandAndWallOnBothSides) {
+  // Either side swaps its first and last tiles with wall slots 105 and 117;
+  // the other side, from its own copy of the table, must end the same.
+  for (int32_t sender : {1, 2}) {
+    if (sender == 1) {
+      StartNetLink();
+      StartHand(1);
+      RunTwoSeatNetFrame();
+    } else {
+      StartHandAsClientInItsTurn();
+    }
+    const std::vector<TileCode> wallBefore = SwapSlots();
+    UseSkill(NET_OPTION_HAND_SWAP);
+    const std::vector<TileCode> hand = Hand(1), wall = SwapSlots();
+    EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_HAND_SWAP], 0);
+    EXPECT_NE(wall, wallBefore) << sender;
+    EXPECT_EQ(wall.front(), sender == 1 ? 1 : 4);  // the hands' lowest tiles went to slot 105
+    std::vector<int32_t> v = Values(TakeAtPeer());
+    ASSERT_EQ(v.size(), 42u) << sender;
+    EXPECT_EQ(v[0], NET_OWN_HAND);
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 14, v.begin() + 27),
+              (std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+
+    // The receiving side; a copy that does not agree with its own replay
+    // ends the link.
+    for (bool tampered : {false, true}) {
+      if (sender == 1) {
+        StartNetLink();
+        StartHand(2);
+      } else {
+        StartHandAsHostUntilThePeersTurn();
+      }
+      v[2] = tampered ? 43 : v[2];
+      for (size_t i = 0; i < v.size(); ++i) NetMediumBuffer[i] = v[i];
+      HandleNetMediumMessage(NET_OWN_HAND);
+      EXPECT_EQ(NetLink.ended, tampered ? NET_LINK_INTERNAL : NET_LINK_OPEN) << sender << tampered;
+      if (tampered) continue;
+      EXPECT_EQ(Hand(2), hand) << sender;
+      EXPECT_EQ(SwapSlots(), wall) << sender;
+      EXPECT_TRUE(gWall.AllEqual());
+    }
+  }
+}
+
+TEST_F(NetHandlerTest, ATakenDiscardTravelsAsTheDrawnTileOfTheNextMove) {
+  // This side takes the host's 1 back from its river: the 1 stands in the
+  // drawn place, and the discard that follows names it.
+  StartHandAsClientInItsTurn();
+  UseSkill(NET_OPTION_TAKE_DISCARD);
+  EXPECT_EQ(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), 1);
+  EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_TAKE_DISCARD], 0);
+  EXPECT_EQ(River(2), std::vector<TileCode>{1});  // the tile stays in its river
+  RunTwoSeatNetFrame();
+  const std::vector<int32_t> v = Values(TakeAtPeer());
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[0], NET_TWO_DISCARD);
+  EXPECT_EQ(v[3], 1);
+
+  // The peer took this side's discard d and let a 4 go: its hand holds d,
+  // the wall tile it drew has left play.
+  StartHandAsHostUntilThePeersTurn();
+  const TileCode d = River(1).front();
+  Peer({NET_TWO_DISCARD, 4, 3, d, 0});
+  std::vector<TileCode> want = {4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, d};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Hand(2), want);
+  EXPECT_EQ(River(1), std::vector<TileCode>{d});
+  EXPECT_EQ(GetReadPosition(), 28);
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
 }
