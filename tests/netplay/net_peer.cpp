@@ -11,7 +11,8 @@
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
 // --hands N closes the window once N hands have ended and the next began.
-// --skills 1 starts every hand with the four skills, which the autoplay uses.
+// --skills 1 starts every hand with the four skills, which the autoplay uses
+// (with --window: the skill items are owned, for the item screen).
 //
 // Exit status: 0 back at the title after the match, 2 the time limit, 3 the
 // start-up failed, 4 the meeting failed.
@@ -26,6 +27,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/input_poll.h"
+#include "frame/save_slots.h"
 #include "frame/startup.h"
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
@@ -203,7 +205,11 @@ int main(int argc, char** argv) {
   if (StartUpGame() != 0) return 3;
   if (o.window) {
     // The whole game in a window on its own loopback address, for a person
-    // to play against a headless peer.
+    // to play against a headless peer; with --skills 1 the person owns the
+    // four skill items, to choose on the item screen.
+    if (o.skills)
+      for (int byte : {SLOT_ITEM_NO_EXCHANGE, SLOT_ITEM_PEEK, SLOT_ITEM_HAND_SWAP, SLOT_ITEM_TAKE_DISCARD})
+        StoryProgress.items[byte] = 1;
     SetNetBindAddress(o.bind.c_str());
     RunMainLoop();
     return ShutDownGame();
