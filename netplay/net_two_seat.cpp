@@ -391,6 +391,7 @@ void OwnHandSwap() {
   NetTwoSeat.turnOptions[NET_OPTION_HAND_SWAP] = 0;
   SendOwnHandMessage();
   ++NetTwoSeat.movesApplied;
+  gTracedMove = {NET_OWN_HAND, 0, 0, 0, 0};
   TraceNetTable("sent");
 }
 
@@ -802,6 +803,7 @@ void ApplyPeerHandSwap() {
   SwapHandTilesWithWallTwoSeat(2, selected);
   for (int k = 0; k <= last; ++k)
     if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse("hand swap");
+  gTracedMove = {NET_OWN_HAND, 0, 0, 0, 0};
   TraceAppliedMove();
 }
 
