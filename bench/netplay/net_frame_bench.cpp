@@ -6,10 +6,12 @@
 //
 // 1. The frame that takes the host's callable discard in through the
 //    socket: read, checked, acknowledged, handed over, decoded and applied.
-// 2. The frame after it: the claim menu drawn, the transport serviced.
-// Baseline: the offline claim menu frame over the same table. Each round
-// sets the hand up again outside the timing; the best of five rounds counts,
-// as the machine is shared.
+// 2. The frame after it: the claim menu drawn, the transport serviced with
+//    the host's copy of the discard come again (its acknowledgement lost)
+//    read, checked and acknowledged once more.
+// Baseline: the offline claim menu frame over the same table. Every frame
+// is timed alone after the hand is set up again outside the timing; the best
+// of five rounds counts, as the machine is shared.
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,13 +54,16 @@ void StartClientHand() {
   NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
 }
 
-// The host's first discard, its drawn 7 named, numbered as the client's
-// stream expects; the acknowledgements of earlier rounds are read away.
-void HostSendsCallableDiscard() {
+// The acknowledgements the host got are read away between rounds.
+void HostReadsAcknowledgements() {
   char sink[600];
   while (IsUdpDatagramWaiting(gHost) == 1) ReceiveUdpDatagram(gHost, nullptr, nullptr, sink, sizeof sink, 0);
+}
+
+// The host's first discard, its drawn 7 named, numbered `number`.
+void HostSendsCallableDiscard(int32_t number) {
   char text[NET_SHORT_DATAGRAM] = {};
-  std::snprintf(text, sizeof text, "66,4,26,1,7,0,%d", static_cast<int>(NetStreams[0].expected));
+  std::snprintf(text, sizeof text, "66,4,26,1,7,0,%d", static_cast<int>(number));
   SendUdpDatagram(gHost, kClient, kPort, text, sizeof text);
 }
 
@@ -72,43 +77,56 @@ struct Round {
   double offline = 0, taken = 0, menu = 0;  // frames a second
 };
 
+// Each frame is timed alone, right after the same set-up, so the network
+// frames and the offline one start from the same warmth: the hand dealt
+// again, the host's discard taken in, then either the network menu frame or,
+// with the link and the network flags off, the offline one.
 Round MeasureRound(int frames) {
-  Round r;
-  double taken = 0, menu = 0;
-  for (int f = 0; f < frames; ++f) {
+  double taken = 0, menu = 0, offline = 0;
+  for (int f = 0; f < 2 * frames; ++f) {
+    HostReadsAcknowledgements();
+    StartNetLink();
     StartClientHand();
-    HostSendsCallableDiscard();
+    const int32_t number = NetStreams[0].expected;
+    HostSendsCallableDiscard(number);
     double t0 = CpuNow();
     RunTwoSeatNetFrame();
     double t1 = CpuNow();
-    taken += t1 - t0;
+    if (f % 2 == 0) taken += t1 - t0;
     if (gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) != TURN_CLAIMS) {
       std::printf("the host's discard did not reach the claim menu\n");
       std::exit(1);
     }
-    t0 = CpuNow();
-    RunTwoSeatNetFrame();
-    t1 = CpuNow();
-    menu += t1 - t0;
+    if (f % 2 == 0) {
+      // The host's acknowledgement was lost: its copy comes again while the
+      // menu is up, and is read, checked and acknowledged once more.
+      HostSendsCallableDiscard(number);
+      t0 = CpuNow();
+      RunTwoSeatNetFrame();
+      t1 = CpuNow();
+      menu += t1 - t0;
+      if (QueuedNetMessages() != 0) {
+        std::printf("the host's copy was taken twice\n");
+        std::exit(1);
+      }
+    } else {
+      StopNetLink();
+      gTwoSeatHand.netGame = 0;
+      gHandEndFlags.netGame = 0;
+      t0 = CpuNow();
+      RunTwoSeatHandFrame();
+      t1 = CpuNow();
+      offline += t1 - t0;
+    }
+    if (gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) != TURN_CLAIMS) {
+      std::printf("the menu did not wait for the player\n");
+      std::exit(1);
+    }
   }
+  Round r;
   r.taken = frames / taken;
   r.menu = frames / menu;
-
-  // The same menu offline: no link, no network flags.
-  StartClientHand();
-  HostSendsCallableDiscard();
-  RunTwoSeatNetFrame();
-  StopNetLink();
-  gTwoSeatHand.netGame = 0;
-  gHandEndFlags.netGame = 0;
-  const double t0 = CpuNow();
-  for (int f = 0; f < frames; ++f) RunTwoSeatHandFrame();
-  r.offline = frames / (CpuNow() - t0);
-  if (gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) != TURN_CLAIMS) {
-    std::printf("the offline menu did not stay up\n");
-    std::exit(1);
-  }
-  StartNetLink();
+  r.offline = frames / offline;
   return r;
 }
 
