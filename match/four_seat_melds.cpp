@@ -254,8 +254,9 @@ void ChooseRiichiDiscardFourSeat() {
   LoadTestHand(1);
   RecomputeWaits();
   // The riichi discard is offered like any other: seat 2 may claim or win on
-  // it too, and seat 1 is not asked about its own tile.
-  OfferDiscardFourSeat(1);
+  // it too, and seat 1 is not asked about its own tile. Over the network the
+  // host offers it to the seats that may call.
+  if (!gFourSeat.netGame) OfferDiscardFourSeat(1);
   FrameInput.hoveredButton = 0;
 }
 

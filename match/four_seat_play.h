@@ -60,6 +60,7 @@ struct FourSeatState {
   int32_t choiceMode = 1;     // 1 own turn (the drawn tile takes part), 2 claims
   TileCode chiRunStart = 0;   // the last chi choice's run (read by the network engine)
   uint8_t netChiOnly = 0;     // network: the chi choice only reports its run
+  uint8_t netGame = 0;        // network: the engine routes each discard, not the table
   TileCode netKanTile = 0;
 
   // Deal.

@@ -239,6 +239,10 @@ void SendFourSeatDiscard(const NetFourSeatDiscard& d) {
     }
     SendSeatRecord(seat);
   }
+  if (d.last) {
+    NetClaimTable.open = 0;
+    return;
+  }
   OpenFourSeatClaims(d.discarder, d.tile, d.owed, d.discarder % 4 + 1);
 }
 

@@ -117,6 +117,7 @@ struct NetFourSeatDiscard {
   int32_t place = 0;
   uint8_t owed[5] = {};
   int32_t options[5] = {};  // NetCallOptions of each seat that may call
+  uint8_t last = 0;         // the hand's last discard: nobody calls or draws after it
 };
 void SendFourSeatDiscard(const NetFourSeatDiscard& d);
 
@@ -165,3 +166,25 @@ void ApplyFourSeatDrawResult();
 // draw result: the rows of seats 1 and 2 and their tenpai as on two seats,
 // the tenpai of seats 3 and 4 in values 34 and 35 (message: 42 values).
 void PackFourSeatDrawResult(int32_t* message);
+
+// ---------------------------------------------------------------------------
+// The engine (net_four_seat_frame.cpp)
+// ---------------------------------------------------------------------------
+
+// One frame of the hand in play: the local seat's draw, turn menu, claim
+// menu or discard after a call, else one received message; the hand's end
+// flags move the match on.
+void RunFourSeatNetFrame();
+// The engine's start of a hand: the host to draw first.
+void StartNetFourSeatHand();
+// Sets table seat 1's claim flags from a NetCallOptions value; flags
+// already set stay set, and a value that is none sets nothing.
+void DecodeFourSeatCallOptions(int32_t options);
+// Input and buttons of the turn menu and of the claim menu.
+void DrawNetTurnMenu();
+void DrawNetClaimMenu();
+// Points the claim hooks and the table's moves at the engine.
+void InstallFourSeatEngine();
+// One line of the trace by network seat: hands, melds, rivers, riichi and
+// scores, the same on every peer.
+void TraceFourSeatTable(const char* what);

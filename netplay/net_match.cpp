@@ -50,8 +50,6 @@ NetMatchFlagsRecord NetMatchFlags;
 TileCode NetDealWall[WALL_TILES] = {};
 NetAutoplayRecord NetAutoplay;
 
-TileCode NetReceivedDiscard();
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -488,24 +486,67 @@ bool TakeFourSeatRematchDeal() {
   return true;
 }
 
-// The four-seat table does not play over the network yet: every player is
-// told so, and the match ends at the title.
-void FourSeatNotReadyStep() {
-  if (!NetMatchFlags.leaving) {
-    NetMatchFlags.leaving = 1;
-    NetMatchFlags.noticeUntilMs = Now() + kNoticeMs;
+// The four-seat match start: the table in its network mode, this side's
+// join, the deal's dice shown.
+void StartFourSeatStep() {
+  MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
+  SetItemRole();
+  NetMatchFlags.itemsDone = 0;
+  NetMatchFlags.joinSentThisHand = 0;
+  InstallFourSeatHooks();
+  // The chi choice only reports its run and the engine routes every
+  // discard; only the local player's tiles are face up.
+  gFourSeat.netChiOnly = 1;
+  gFourSeat.netGame = 1;
+  gFourSeat.faceUp = SeatBytes{};
+  gFourSeat.faceUp[1] = 1;
+  gFourSeat.stackedWall = 0;
+  gFourSeat.stackedHand = SeatBytes{};
+  // An episode's flags would have seats throw their draws.
+  gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 0;
+  gFourSeat.episodeMatch = 0;
+  SetUpDeadWall();
+  SendJoinOnce();
+  ClearWaitsAndTenpai();
+  ClearDiscardCounts();
+  LoadNetEffectsWhileReceiving();
+  StartFourSeatMatch();
+  CutInsEnabled = 1;
+  gMatchProgress.storyStartedFlag = 0;
+  // The deal's dice and dealer stand; the roll only shows them.
+  RollDiceFourSeat();
+  NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+}
+
+// Each side places the hand of network seat s, dealt from wall slots
+// 13 (s - 1) on, at its own table seat for s.
+void FourSeatHandStartStep() {
+  InstallFourSeatHooks();
+  SetNetGameFlags(1);
+  BroadcastPresetDealFlag(0);
+  PlayOpponentMusic();
+  ResetFourSeatHandState();
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    const int32_t table = NetTableSeatOf(seat);
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[table][k] = NetDealWall[13 * (seat - 1) + k];
   }
-  ClearDrawTarget(nullptr);
-  DrawTextWithFont(160, 280, "４人のネット対局はまだ遊べません", MakeColorValue(255, 255, 255), FontSet.panelFont);
-  PresentFrame();
-  if (Now() >= NetMatchFlags.noticeUntilMs) LeaveNetMatch();
+  SetUpDeadWall();
+  StartFourSeatHand();
+  SortAndAnalyzeFourSeatHands();
+  gRoundResult.peerDone = 0;
+  gExhaustiveDraw.peerConfirmed = 0;
+  StartNetFourSeatHand();
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  TraceFourSeatTable("hand");
 }
 
 void RunStep() {
   switch (NetMatchState) {
     case NET_MATCH_START_FOUR_SEAT:
-      if (TakeFourSeatRematchDeal()) FourSeatNotReadyStep();
+      if (TakeFourSeatRematchDeal()) StartFourSeatStep();
       break;
+    case NET_MATCH_HAND_START_FOUR_SEAT: FourSeatHandStartStep(); break;
+    case NET_MATCH_PLAY_FOUR_SEAT: RunFourSeatNetFrame(); break;
     case NET_MATCH_START_TWO_SEAT: StartStep(); break;
     case NET_MATCH_REJOIN_TWO_SEAT: RejoinStep(); break;
     case NET_MATCH_HAND_START: HandStartStep(); break;
@@ -536,6 +577,7 @@ void RunStep() {
 void InstallNetMatchHandlers() {
   NetHandlers.twoSeatShort = HandleTwoSeatShortMessage;
   NetHandlers.fourSeatShort = HandleFourSeatShortMessage;
+  InstallFourSeatEngine();
   NetHandlers.medium = HandleNetMediumMessage;
   NetHandlers.stateMessage = HandleState;
   NetHandlers.deal = StoreDeal;
@@ -690,6 +732,10 @@ void LeaveNetMatch() {
   gStandings.won = 0;
   MatchItemState.netMatch = 0;
   MatchItemState.netHost = 0;
+  // A later offline chi must register again, and the offline table route
+  // its own discards.
+  gFourSeat.netChiOnly = 0;
+  gFourSeat.netGame = 0;
   NetRole = 0;
   NetMatchState = 0;
   NetFourSeatFlag = 0;

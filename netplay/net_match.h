@@ -107,6 +107,14 @@ struct NetScriptedMove {
   int32_t kind = NET_SCRIPT_POLICY;
   TileCode tiles[2] = {};
 };
+// On four seats the policy is the test's: it answers the id a player would
+// press in the menu named, or the riichi discard's slot.
+enum NetFourSeatMenu : int32_t {
+  NET_MENU_TURN = 1,
+  NET_MENU_CLAIM = 2,
+  NET_MENU_AFTER_CALL = 3,
+  NET_MENU_RIICHI_DISCARD = 4,
+};
 struct NetAutoplayRecord {
   uint8_t on = 0;
   uint8_t skills = 0;  // every hand starts with the four skills, and they are used
@@ -116,6 +124,7 @@ struct NetAutoplayRecord {
   void (*chooseItems)(uint8_t* chosen) = nullptr;
   // wall: 136 slots; dice: two values 0..5. False keeps what was rolled.
   bool (*deal)(TileCode* wall, int32_t* dice) = nullptr;
+  int32_t (*fourSeatChoice)(int32_t menu) = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 
@@ -159,6 +168,12 @@ void WaitForPeerMessage();
 void SetNetTwoSeatTurnOption(int32_t id, uint8_t value);
 int32_t EncodeNetCallOptions(int32_t seat);
 void DecodeTwoSeatCallOptions(int32_t value);
+// The chi, pon, kan and win a NetCallOptions value offers; false for a value
+// that is none.
+bool NetCallOptionFlags(int32_t value, bool& chi, bool& pon, bool& kan, bool& win);
+// The peer's discard the rules engine writes into a river.
+TileCode NetReceivedDiscard();
+void SetNetReceivedDiscard(TileCode tile);
 // One line of the trace: state, seat to move, phase, wall position, hands,
 // rivers and scores.
 void TraceNetTable(const char* what);

@@ -830,20 +830,32 @@ int32_t EncodeNetCallOptions(int32_t seat) {
   return v;
 }
 
-void DecodeTwoSeatCallOptions(int32_t value) {
+bool NetCallOptionFlags(int32_t value, bool& chi, bool& pon, bool& kan, bool& win) {
   struct Row { int32_t value; bool chi, pon, kan, win; };
   constexpr Row kRows[] = {{11, true, false, false, false}, {12, false, true, false, false},
                            {13, false, true, true, false},  {14, false, false, false, true},
                            {21, true, true, false, false},  {26, true, true, true, false},
                            {31, true, false, false, true},  {41, false, true, false, true},
                            {51, true, true, false, true},   {61, true, true, true, true}};
-  CallFlags flags{};
   for (const Row& r : kRows) {
     if (r.value != value) continue;
-    flags.chi[1] = r.chi;
-    flags.pon[1] = r.pon;
-    flags.kan[1] = r.kan;
-    flags.ron[1] = r.win;
+    chi = r.chi;
+    pon = r.pon;
+    kan = r.kan;
+    win = r.win;
+    return true;
+  }
+  return false;
+}
+
+void DecodeTwoSeatCallOptions(int32_t value) {
+  CallFlags flags{};
+  bool chi = false, pon = false, kan = false, win = false;
+  if (NetCallOptionFlags(value, chi, pon, kan, win)) {
+    flags.chi[1] = chi;
+    flags.pon[1] = pon;
+    flags.kan[1] = kan;
+    flags.ron[1] = win;
     flags.any[1] = 1;
   }
   NetTwoSeat.callFlags[0] = flags.chi[1];
@@ -859,6 +871,7 @@ void SetNetTwoSeatTurnOption(int32_t id, uint8_t value) {
 }
 
 TileCode NetReceivedDiscard() { return gReceivedDiscard; }
+void SetNetReceivedDiscard(TileCode tile) { gReceivedDiscard = tile; }
 
 void HandleTwoSeatShortMessage() {
   const auto& v = gParsedFields.shortValues;

@@ -168,16 +168,21 @@ void ApplyRemoteDiscardTwoSeat() {
   gSeatHands.twoSeat[2] = gRoundRecord.handScratch;
 }
 
-void ApplyRemoteDiscardFourSeat(int32_t seat) {
-  if (seat < 1 || seat > 4 || !RiverHasRoom(seat, FOUR_SEAT_RIVER_LAST)) return;
+int32_t ApplyRemoteDiscardFourSeat(int32_t seat) {
+  if (seat < 1 || seat > 4 || !RiverHasRoom(seat, FOUR_SEAT_RIVER_LAST)) return 0;
+  // Only what a wall holds can lie in a river: anything else would be drawn
+  // as a stray picture and counted by the furiten and result code.
+  const TileCode tile = CallHook(gRulesHooks.receivedDiscard);
+  if (!IsWallTile(tile)) return 0;
   EndReplacementTileWindow();
   LoadSeatHand(seat);
   CountTwoSeatDiscard();
   const int32_t position = ++gRoundRecord.discardCount[seat];
   ++gTableRivers.fourSeatCount[seat];
-  WriteFourSeatRivers(seat, position, CallHook(gRulesHooks.receivedDiscard));
+  WriteFourSeatRivers(seat, position, tile);
   // A seat with no hand at this table size loaded zeros; keep its hand as is.
   if (FourSeats()) gSeatHands.fourSeat[seat] = gRoundRecord.handScratch;
+  return 1;
 }
 
 void SetLastDiscard(TileCode code) { gRoundRecord.lastDiscard = code; }

@@ -30,9 +30,10 @@ int32_t DiscardSelectedTile(int32_t seat);
 // the outgoing short message. Same result as DiscardSelectedTile.
 int32_t DiscardOwnTileNet();
 // Apply a discard received from a peer (the tile comes from the network
-// module). Out-of-range seats and full rivers are refused.
+// module). Out-of-range seats and full rivers are refused; on four seats so
+// is a code no wall holds (answers 1 when applied, 0 when refused).
 void ApplyRemoteDiscardTwoSeat();
-void ApplyRemoteDiscardFourSeat(int32_t seat);
+int32_t ApplyRemoteDiscardFourSeat(int32_t seat);
 
 // The two-seat table's discard counter: + 1 into its copies, near-end flags at
 // 34 and 35, wall exhausted at 36 (network copies too in a network game).

@@ -532,27 +532,47 @@ TEST_F(FourSeatPeers, JoinsKeepTheirFirstPointsAndTheCharacterListGoesOutOnceAll
   EXPECT_EQ(Got(2), V{});
 }
 
-TEST_F(FourSeatPeers, AFourSeatMatchSaysItCannotBePlayedYetAndEndsAtTheTitle) {
+// The match start puts the table in its network mode and each side deals
+// the hand of network seat s from wall slots 13 (s - 1) on to its own table
+// seat for s; the host draws first. Leaving clears the chi choice's flag.
+TEST_F(FourSeatPeers, TheMatchStartDealsEachSeatItsHandByRotationAndTheHostDrawsFirst) {
   InitNetMatch();
+  DealNetRound();
+  for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
   NetMatchState = NET_MATCH_START_FOUR_SEAT;
   SceneId = SCENE_NET_MATCH;
   RunNetMatchScene();
-  EXPECT_EQ(SceneId, SCENE_NET_MATCH);
-  WaitMilliseconds(3100);
-  RunNetMatchScene();
-  EXPECT_EQ(SceneId, SCENE_TITLE);
-  EXPECT_EQ(MenuPageId, MENU_TITLE);
-  EXPECT_EQ(NetFourSeatFlag, 0);
-  usleep(1000);
-  for (int32_t seat = 2; seat <= 4; ++seat) {
-    int notices = 0;
-    char buffer[128] = {};
-    while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
-      ReceiveUdpDatagram(clients_[seat], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
-      if (std::string(buffer) == "99,99,0,0,0,0,0") ++notices;
+  EXPECT_EQ(NetMatchState, NET_MATCH_HAND_START_FOUR_SEAT);
+  EXPECT_EQ(gFourSeat.netChiOnly, 1);
+  EXPECT_EQ(gFourSeat.faceUp, (SeatBytes{0, 1, 0, 0, 0}));
+
+  auto sorted = [](const TileCode* tiles) {
+    std::vector<TileCode> v(tiles, tiles + HAND_SLOTS);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  // [role] = the table seat that holds network seat 1's hand.
+  for (int32_t role : {3, 1}) {
+    NetRole = role;
+    NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+    RunNetMatchScene();
+    EXPECT_EQ(NetMatchState, NET_MATCH_PLAY_FOUR_SEAT);
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+      const int32_t table = ((seat - role + 4) % 4) + 1;
+      EXPECT_EQ(sorted(gSeatHands.fourSeat[table].data()), sorted(&NetDealWall[13 * (seat - 1)]))
+          << "role " << role << " network seat " << seat;
     }
-    EXPECT_EQ(notices, 3) << seat;  // the close notice, three times
+    EXPECT_EQ(NetFourSeatTurn.seatToMove, NET_ROLE_HOST);
+    EXPECT_EQ(NetFourSeatTurn.phase, TURN_DRAW_NEXT);
   }
+  RunNetMatchScene();
+  EXPECT_EQ(NetFourSeatTurn.phase, TURN_OWN_DRAWN);
+  EXPECT_EQ(GetReadPosition(), 53);
+  EXPECT_EQ(GetCurrentTile(), NetDealWall[52]);
+
+  LeaveNetMatch();
+  EXPECT_EQ(gFourSeat.netChiOnly, 0);
+  EXPECT_EQ(SceneId, SCENE_TITLE);
 }
 
 TEST(FourSeatChecks, TheDrawResultCarriesTheTenpaiOfSeatsThreeAndFourOnlyInAFourSeatMatch) {

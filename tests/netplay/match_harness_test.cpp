@@ -319,36 +319,75 @@ TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
   EXPECT_GT(Printed(host, "most datagrams a service"), 1);
 }
 
-TEST(NetMatchHarness, FourPeersMeetEachClientIsDealtItsSeatAndAllReachTheTitle) {
+namespace {
+
+bool SaysHandsDone(const Peer& p) {
+  std::ifstream in(p.trace);
+  for (std::string line; std::getline(in, line);)
+    if (line == "hands done") return true;
+  return false;
+}
+
+// Every peer's trace of the table after each move, from the hand's deal on.
+std::vector<std::string> TableLines(const Peer& p) {
+  std::vector<std::string> out = Lines(p.trace, "hand");
+  for (const std::string& line : Lines(p.trace, "move")) out.push_back(line);
+  return out;
+}
+
+// Four peers on 127.0.0.1..4 play `hands` hands of a four-seat match; each
+// stops once its results are in and is ended when all four have.
+std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int hands) {
   const int port = HarnessPort(2);
-  // At the real pace: the host's three-second notice must not end the link
-  // before a client has taken its deal.
-  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "1",
-                                         "--limit-seconds", "60"};
-  Peer host = StartPeer("four-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--seed", "3"}));
-  WaitUntilAccepting(host);
-  std::vector<Peer> clients;
+  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "50",
+                                         "--hands", std::to_string(hands), "--silence-ms", "1000000",
+                                         "--resend-limit", "1000", "--limit-seconds", "60"};
+  std::vector<Peer> peers;
+  peers.push_back(StartPeer(name + "-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--seed",
+                                                        std::to_string(seed)})));
+  WaitUntilAccepting(peers[0]);
   for (int k = 2; k <= 4; ++k) {
-    clients.push_back(StartPeer("four-client" + std::to_string(k),
-                                With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
-                                            "127.0.0.1", "--seed", std::to_string(3 + k)})));
+    peers.push_back(StartPeer(name + "-client" + std::to_string(k),
+                              With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
+                                          "127.0.0.1", "--seed", std::to_string(seed + k)})));
     usleep(300000);
   }
   const double deadline = RealSeconds() + 60;
-  Finish(host, deadline);
-  for (Peer& c : clients) Finish(c, deadline);
-  EXPECT_EQ(host.status, 0) << host.trace;
-  EXPECT_EQ(Lines(host.trace, "seat"), std::vector<std::string>{"seat 1"});
-  // Seats go in the order the players came, which a busy machine may
-  // shuffle: each client has a seat of its own.
-  std::vector<std::string> seats;
-  for (const Peer& c : clients) {
-    EXPECT_EQ(c.status, 0) << c.trace;
-    for (const std::string& line : Lines(c.trace, "seat")) seats.push_back(line);
-    EXPECT_EQ(Lines(c.trace, "title").size(), 1u) << c.trace;
+  while (RealSeconds() < deadline &&
+         !std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return SaysHandsDone(p); }))
+    usleep(50000);
+  for (Peer& p : peers)
+    if (p.pid > 0) kill(p.pid, SIGTERM);
+  for (Peer& p : peers) Finish(p, RealSeconds() + 10);
+  return peers;
+}
+
+}  // namespace
+
+// The hand is the same on all four peers move for move, in network-seat
+// order: every hand, meld, river, riichi and score, after every discard,
+// call and kan, until the win or the exhaustive draw.
+TEST(NetMatchHarness, FourPeersPlaySeededHandsToTheirEndWithEqualTraces) {
+  for (int r = 0; r < HZ_NET_FOUR_HANDS; ++r) {
+    const std::vector<Peer> peers = PlayFourSeatHands("four" + std::to_string(r), 3000u + 17u * r, 1);
+    std::vector<std::string> seats;
+    for (const Peer& p : peers) {
+      EXPECT_EQ(p.status, 0) << p.trace;
+      EXPECT_EQ(Lines(p.trace, "hand end").size(), 1u) << p.trace;
+      for (const std::string& line : Lines(p.trace, "seat")) seats.push_back(line);
+    }
+    // Seats go in the order the players came, which a busy machine may
+    // shuffle: each client has a seat of its own.
+    std::sort(seats.begin(), seats.end());
+    EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
+    const std::vector<std::string> host = TableLines(peers[0]);
+    EXPECT_GT(host.size(), 20u) << peers[0].trace;
+    for (size_t k = 1; k < peers.size(); ++k) {
+      const std::vector<std::string> other = TableLines(peers[k]);
+      ASSERT_EQ(other.size(), host.size()) << peers[k].trace;
+      for (size_t i = 0; i < host.size(); ++i) ASSERT_EQ(other[i], host[i]) << peers[k].trace << " line " << i;
+    }
   }
-  std::sort(seats.begin(), seats.end());
-  EXPECT_EQ(seats, (std::vector<std::string>{"seat 2", "seat 3", "seat 4"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,12 +10,18 @@
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
-// --hands N closes the window once N hands have ended and the next began.
+// --hands N closes the window once N hands have ended and the next began;
+// with --seats 4 the peer instead stops playing once N hands have ended
+// (their results reached), writes "hands done" and keeps its link serviced
+// until SIGTERM ends it, so a peer that has finished still answers the
+// others.
 // --skills 1 starts every hand with the four skills, which the autoplay uses
 // (with --window: the skill items are owned, for the item screen).
 //
-// Exit status: 0 back at the title after the match, 2 the time limit, 3 the
-// start-up failed, 4 the meeting failed.
+// Exit status: 0 back at the title after the match (or ended by SIGTERM
+// after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
+// the meeting failed.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,14 +35,20 @@
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
 #include "frame/startup.h"
+#include "match/computer_opponent.h"
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
+#include "match/match_state.h"
 #include "netplay/address_book.h"
 #include "netplay/net_match.h"
 #include "netplay/net_setup.h"
+#include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
+#include "rules/call_options.h"
+#include "rules/hand_analysis.h"
 #include "rules/random_wall.h"
+#include "rules/wall_draws.h"
 #include "tests/netplay/net_script.h"
 
 namespace {
@@ -193,6 +205,61 @@ void ReportScript() {
   std::printf("script faults %d %s\n", gScript.faults, gScript.lastFault.c_str());
 }
 
+// The four-seat autoplay: the computer's discards, with calls taken often
+// so that discards two seats may claim come up, riichi whenever offered and
+// every kan, each answered as the id a player would press.
+int32_t FourSeatChoice(int32_t menu) {
+  const bool riichi = gTwoSeatHand.riichi[1] != 0;
+  auto discard = [] {
+    LoadTestHand(1);
+    RecomputeWaits();
+    const int32_t c = ComputerTurnChoice(1);
+    return c == BUTTON_TSUMO ? DISCARD_DRAWN_TILE_SLOT : c;
+  };
+  switch (menu) {
+    case NET_MENU_TURN: {
+      const TurnOffers& o = gNetFourSeatTurnOffers;
+      if (o.tsumo && WinWouldStand(1, PlainCode(GetCurrentTile()), true)) return BUTTON_TSUMO;
+      if (o.kan) return BUTTON_KAN;
+      if (o.riichi && !riichi) return BUTTON_RIICHI;
+      return riichi ? DISCARD_DRAWN_TILE_SLOT : discard();
+    }
+    case NET_MENU_CLAIM: {
+      const CallFlags& o = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
+      if (o.ron[1] && WinWouldStand(1, PlainCode(GetLastDiscard()), false)) return CLAIM_RON;
+      if (o.kan[1]) return CLAIM_KAN;
+      if (o.pon[1] && GetRandomUpTo(3) > 0) return CLAIM_PON;
+      if (o.chi[1] && GetRandomUpTo(1) > 0) return CLAIM_CHI;
+      return CLAIM_PASS;
+    }
+    case NET_MENU_AFTER_CALL:
+      return discard();
+    case NET_MENU_RIICHI_DISCARD: {
+      const auto& marks = gRiichiDiscardMarks.Read(TableMarksCopy::FOUR_SEAT_TABLE);
+      const int32_t wanted = discard();
+      if (wanted >= 3 && wanted <= DISCARD_DRAWN_TILE_SLOT && marks[static_cast<size_t>(wanted - 3)]) return wanted;
+      for (int k = 0; k <= 13; ++k)
+        if (marks[static_cast<size_t>(k)]) return k == 13 ? DISCARD_DRAWN_TILE_SLOT : 3 + k;
+      return DISCARD_DRAWN_TILE_SLOT;
+    }
+    default:
+      return 0;
+  }
+}
+
+volatile sig_atomic_t gTerm = 0;
+
+// The hands are played: the link keeps answering until the test ends us.
+int IdleAfterHands(double deadline) {
+  WriteTrace("hands done");
+  while (RealSeconds() < deadline && !gTerm) {
+    RunNetService();
+    usleep(2000);
+  }
+  ShutDownGame();
+  return gTerm ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +292,8 @@ int main(int argc, char** argv) {
   NetAutoplay.skills = o.skills ? 1 : 0;
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
+  NetAutoplay.fourSeatChoice = FourSeatChoice;
+  signal(SIGTERM, [](int) { gTerm = 1; });
   LinkSetResultAutoConfirm(1);
   SetHostDigits(o);
 
@@ -254,6 +323,8 @@ int main(int argc, char** argv) {
   int32_t lastState = 0;
   int handsStarted = 0;
   int frame = 0;
+  int handsEnded = 0;
+  bool handEnded = false;
   while (RealSeconds() < deadline) {
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
@@ -312,6 +383,14 @@ int main(int argc, char** argv) {
     DispatchScene();
     if (PumpMessages() == -1 && SceneId != SCENE_NET_MATCH) SetSceneId(SCENE_QUIT);
     ++frame;
+    // A four-seat hand has ended once its result is in: the win result or
+    // the draw screen is next.
+    const bool ended = NetFourSeatFlag && (NetMatchState == NET_MATCH_WIN_RESULT || NetMatchState == NET_MATCH_DRAW_RESULT);
+    if (inMatch && ended && !handEnded) {
+      WriteTrace(NetMatchState == NET_MATCH_WIN_RESULT ? "hand end won" : "hand end drawn");
+      if (++handsEnded == o.hands) return IdleAfterHands(deadline);
+    }
+    handEnded = ended;
   }
   WriteTrace("time limit");
   std::printf("time limit in state %d\n", static_cast<int>(NetMatchState));

@@ -246,8 +246,14 @@ TEST_F(WallDrawsTest, OutOfRangeDiscardsChangeNothing) {
   EXPECT_EQ(DiscardOwnTileNet(), 0);
   EXPECT_EQ(gSent, 0);
   const auto counts = gRoundRecord.discardCount;
-  ApplyRemoteDiscardFourSeat(0);
-  ApplyRemoteDiscardFourSeat(5);
+  EXPECT_EQ(ApplyRemoteDiscardFourSeat(0), 0);
+  EXPECT_EQ(ApplyRemoteDiscardFourSeat(5), 0);
+  // A peer's code that no wall holds never reaches a river.
+  for (TileCode bad : {0, 10, 32, 44, 99, 250, -3}) {
+    gReceived = bad;
+    EXPECT_EQ(ApplyRemoteDiscardFourSeat(3), 0) << bad;
+    EXPECT_EQ(gTableRivers.fourSeatCount[3], 0) << bad;
+  }
   gRoundRecord.discardCount[2] = 29;
   ApplyRemoteDiscardTwoSeat();
   EXPECT_EQ(gRoundRecord.discardCount[0], counts[0]);
