@@ -90,12 +90,8 @@ void AfterCall(int32_t seat, int32_t sound, int32_t situation) {
 
 // One frame of the claim menu of a seat.
 void RunClaimMenu(int32_t seat) {
-  FrameInput.event = INPUT_NONE;
-  PollInputEvent();
+  StartClaimMenuInput();
   int32_t& h = FrameInput.hoveredButton;
-  if (h >= 8) h = 0;
-  if (h < 0) h = 7;
-  FrameInput.keyCursor = h;
   if (seat == 1) GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
 
   const CallFlags& o = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
@@ -195,6 +191,15 @@ void RunClaimMenu(int32_t seat) {
 }
 
 }  // namespace
+
+void StartClaimMenuInput() {
+  FrameInput.event = INPUT_NONE;
+  PollInputEvent();
+  int32_t& h = FrameInput.hoveredButton;
+  if (h >= 8) h = 0;
+  if (h < 0) h = 7;
+  FrameInput.keyCursor = h;
+}
 
 int32_t NextSeatAfterDiscarder() {
   const int32_t d = gFourSeat.lastDiscarder;

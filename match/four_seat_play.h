@@ -113,6 +113,9 @@ void ResetFourSeatMatchState();
 // ---------------------------------------------------------------------------
 
 void RunSeatTurnFourSeat();
+// The start of a turn-menu frame of seat 1: input, the cursor over 0..27,
+// the hand's hot-spots; a right click clears the hover.
+void StartSeatTurnInput();
 int32_t RunSideSeatTurnFourSeat(int32_t seat);
 int32_t SetFourSeatTurnOption(int32_t option, uint8_t value);
 void DeclareTsumoFourSeat(int32_t seat);
@@ -122,6 +125,8 @@ void DeclareTsumoFourSeat(int32_t seat);
 // ---------------------------------------------------------------------------
 
 void RunClaimMenuFourSeat();
+// The start of a claim-menu frame: input, the hover wrapped to 0..7.
+void StartClaimMenuInput();
 void RunSideSeatClaimMenuFourSeat(int32_t seat);
 int32_t NextSeatAfterDiscarder();
 

@@ -135,7 +135,8 @@ void DeclareTsumoFourSeat(int32_t seat) {
 // 2. Seat 1's turn
 // ---------------------------------------------------------------------------
 
-void RunSeatTurnFourSeat() {
+// A right click only takes the hover away: a discard is never guessed.
+void StartSeatTurnInput() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
   MoveTurnCursor(27);
@@ -144,6 +145,10 @@ void RunSeatTurnFourSeat() {
     FrameInput.event = INPUT_NONE;
     FrameInput.hoveredButton = 0;
   }
+}
+
+void RunSeatTurnFourSeat() {
+  StartSeatTurnInput();
   const bool computer = TurnComputer(1);
   if (computer) {
     FrameInput.hoveredButton = ComputerChoice(1);

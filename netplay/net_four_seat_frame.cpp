@@ -488,15 +488,7 @@ void ShowButton(int32_t id, int x, int width, int y, int srcY) {
 
 // Input and buttons of the turn menu; the keyboard cursor runs over 0..27.
 void DrawNetTurnMenu() {
-  FrameInput.event = INPUT_NONE;
-  PollInputEvent();
-  MoveTurnCursor(27);
-  DrawFourSeatHandButtons();
-  // A right click only takes the hover away: a discard is never guessed.
-  if (FrameInput.event == INPUT_RIGHT_CLICK) {
-    FrameInput.event = INPUT_NONE;
-    FrameInput.hoveredButton = 0;
-  }
+  StartSeatTurnInput();
   if (!gEngine.offersReady) {
     BroadcastActingSeat(1);
     CheckDrawOptions();
@@ -512,12 +504,8 @@ void DrawNetTurnMenu() {
 // Input and buttons of the claim menu from table seat 1's claim flags; with
 // no button to show, or on a right click, the answer is a pass.
 void DrawNetClaimMenu() {
-  FrameInput.event = INPUT_NONE;
-  PollInputEvent();
+  StartClaimMenuInput();
   int32_t& h = FrameInput.hoveredButton;
-  if (h >= 8) h = 0;
-  if (h < 0) h = 7;
-  FrameInput.keyCursor = h;
   const CallFlags& o = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
   bool shown = false;
   if (o.ron[1]) ShowButton(CLAIM_RON, 700, 94, 400, 80), shown = true;
@@ -773,25 +761,19 @@ void RunFourSeatNetFrame() {
   gShownButtons.fill(0);
   const NetFourSeatTurnRecord& turn = NetFourSeatTurn;
   const bool local = turn.seatToMove == NetRole && !turn.winFlag && !turn.drawFlag;
+  // The local screen of the phase, or one message from the others; a phase
+  // outside 1..4 does neither.
+  void (*screen)() = nullptr;
   switch (turn.phase) {
-    case TURN_OWN_DRAWN:
-      if (local) RunNetTurnMenu();
-      else ReceiveNetMessage();
-      break;
-    case TURN_CLAIMS:
-      if (local) RunNetClaimMenu();
-      else ReceiveNetMessage();
-      break;
-    case TURN_AFTER_CALL:
-      if (local) RunNetDiscardAfterCall();
-      else ReceiveNetMessage();
-      break;
-    case TURN_DRAW_NEXT:
-      if (local) RunNetDrawPhase();
-      else ReceiveNetMessage();
-      break;
-    default:
-      break;
+    case TURN_OWN_DRAWN: screen = RunNetTurnMenu; break;
+    case TURN_CLAIMS: screen = RunNetClaimMenu; break;
+    case TURN_AFTER_CALL: screen = RunNetDiscardAfterCall; break;
+    case TURN_DRAW_NEXT: screen = RunNetDrawPhase; break;
+    default: break;
+  }
+  if (screen != nullptr) {
+    if (local) screen();
+    else ReceiveNetMessage();
   }
   DrawMouseCursor();
   PresentMatchFrame();
