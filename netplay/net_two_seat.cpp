@@ -918,6 +918,13 @@ void HandleTwoSeatShortMessage() {
     case NET_ITEM_EFFECT:
       NetTwoSeat.itemEffects[PeerRole()][v[1]] = 1;
       if (v[1] == NET_EFFECT_NO_EXCHANGE) ApplyPeerNoExchange();
+      // The client's stacking charm: the host deals the client a stacked
+      // hand at the redeal after the items.
+      if (v[1] == 2 && IsHost()) {
+        NetMatchFlags.redeal = 1;
+        gSkills.redealRequest = 1;
+        gSkills.redealSeat = 2;
+      }
       if (v[1] == 4) {
         NetTwoSeat.peerFog = 1;
         gTwoSeatHand.fogReceived = 1;

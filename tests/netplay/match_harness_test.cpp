@@ -502,7 +502,7 @@ void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
     Finish(r.client, deadline);
     EXPECT_EQ(r.host.status, 0) << c.name << " " << r.host.trace;
     EXPECT_EQ(r.client.status, 0) << c.name << " " << r.client.trace;
-    ExpectTracesAgree(r.host, r.client, 1);
+    ExpectTracesAgree(r.host, r.client, 0);
     ExpectScriptPlayedOut(c, r.host);
     ExpectScriptPlayedOut(c, r.client);
     ExpectLinesInOrder(c, r.host, r.client);
@@ -550,6 +550,32 @@ TEST(NetScriptedHands, CallsKansWinsAndTheDraw) {
       // Every draw thrown back: the wall runs out after the 36th discard.
       {"exhaustive-draw", {"1: 19m 19p 19s 1234z"}, "dd*18", "dd*18", {"client sent read=62 disc=36", "client draw"}},
   });
+}
+
+TEST(NetScriptedHands, ItemsFogRematchAndQuit) {
+  // Under either side's fog the other calls no meld: the host offers the
+  // client none, the client's offers are refused by the host's menu.
+  ScriptedCase hostFog{"host-fog", {"2: 77z  draws: 7z"}, "items:fog d7z", "",
+                       {"host sent c=11:43,", "client got c=11:43,"}};
+  ScriptedCase clientFog{"client-fog", {"1: 77z 9p  draws: 1z 7z"}, "d1z pon d9p", "items:fog d7z",
+                         {"host refused ask=2 move=6", "host sent c=55:28,0,0,0", "client got c=55:28,0,0,0"}};
+  clientFog.refusalExpected = true;
+  // The stacking charm redeals: the state message brings the client along.
+  ScriptedCase hostStack{"host-stack", {"1: 19m"}, "items:stack", "", {"client hand", "host hand"}};
+  hostStack.startHandsChange = true;
+  ScriptedCase clientStack{"client-stack", {"1: 19m"}, "", "items:stack", {"client hand", "host hand"}};
+  clientStack.startHandsChange = true;
+  // The dealer's heavenly hand ends the match at once: rematch, the same
+  // again, then quit.
+  ScriptedCase rematch{"rematch", {"1: " WAITS_5P "  draws: 5p", "1: " WAITS_5P "  draws: 5p"}, "tsumo tsumo", "",
+                       {"client result", "host rematch", "client rematch", "client result", "host title", "client title"}};
+  rematch.hostArgs = {"--rematches", "1"};
+  rematch.clientArgs = {"--rematches", "1"};
+  // The host asks for a rematch, the client quits: both reach the title.
+  ScriptedCase quit{"quit", {"1: " WAITS_5P "  draws: 5p"}, "tsumo", "", {"client result", "client title", "host title"}};
+  quit.hostArgs = {"--rematches", "1"};
+  quit.clientArgs = {};
+  PlayScriptedCases({hostFog, clientFog, hostStack, clientStack, rematch, quit});
 }
 
 TEST(NetScriptedHands, RiichiByEitherSide) {

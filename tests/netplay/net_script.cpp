@@ -159,7 +159,7 @@ bool ParseMoveScript(const std::string& text, MoveScript& out, std::string& erro
         }
         m.items.push_back(id);
       }
-      known = true;
+      known = !m.items.empty();
     } else if (!known && w.rfind("chi:", 0) == 0) {
       const std::vector<TileCode> partners = TilesOf(w.substr(4));
       if (partners.size() != 2) {

@@ -68,7 +68,7 @@ TEST(NetMoveScript, MovesAnswerTheirOwnKindOfChoiceAndAnUnnamedCallIsPassed) {
 }
 
 TEST(NetMoveScript, UnknownMovesAndItemsAreRefused) {
-  for (const char* text : {"x5m", "d0m", "chi:3m", "items:wings", "dd*0", "ronn"}) {
+  for (const char* text : {"x5m", "d0m", "chi:3m", "items:wings", "items:", "dd*0", "ronn"}) {
     MoveScript s;
     std::string error;
     EXPECT_FALSE(ParseMoveScript(text, s, error)) << text;
