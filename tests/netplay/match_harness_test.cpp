@@ -565,6 +565,11 @@ TEST(NetScriptedHands, ItemsFogRematchAndQuit) {
   hostStack.startHandsChange = true;
   ScriptedCase clientStack{"client-stack", {"1: 19m"}, "", "items:stack", {"client hand", "host hand"}};
   clientStack.startHandsChange = true;
+  // The start exchange swaps two tiles by clicks on its page.
+  ScriptedCase hostExchange{"host-exchange", {"1: 19m"}, "items:exchange/19m", "", {"client hand", "host hand"}};
+  hostExchange.startHandsChange = true;
+  ScriptedCase clientExchange{"client-exchange", {"2: 19m"}, "", "items:exchange/19m", {"client hand", "host hand"}};
+  clientExchange.startHandsChange = true;
   // The dealer's heavenly hand ends the match at once: rematch, the same
   // again, then quit.
   ScriptedCase rematch{"rematch", {"1: " WAITS_5P "  draws: 5p", "1: " WAITS_5P "  draws: 5p"}, "tsumo tsumo", "",
@@ -575,7 +580,7 @@ TEST(NetScriptedHands, ItemsFogRematchAndQuit) {
   ScriptedCase quit{"quit", {"1: " WAITS_5P "  draws: 5p"}, "tsumo", "", {"client result", "client title", "host title"}};
   quit.hostArgs = {"--rematches", "1"};
   quit.clientArgs = {};
-  PlayScriptedCases({hostFog, clientFog, hostStack, clientStack, rematch, quit});
+  PlayScriptedCases({hostFog, clientFog, hostStack, clientStack, hostExchange, clientExchange, rematch, quit});
 }
 
 TEST(NetScriptedHands, RiichiByEitherSide) {

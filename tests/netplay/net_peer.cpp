@@ -47,6 +47,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/hand_analysis.h"
+#include "rules/match_state.h"
 #include "rules/random_wall.h"
 #include "rules/wall_draws.h"
 #include "tests/netplay/net_script.h"
@@ -171,11 +172,50 @@ bool DealScriptedWall(TileCode* wall, int32_t* dice) {
 
 NetScriptedMove ScriptedMove(int32_t ask) { return NextScriptedMove(gScript, ask); }
 
+// The start exchange's page is played by its buttons, one input a frame:
+// yes to its question, each tile's slot, then the page's confirm.
+std::vector<HeadlessInput> gPageInput;
+
+void FeedPageInput() {
+  if (gPageInput.empty()) return;
+  HeadlessSetInput(gPageInput.front());
+  gPageInput.erase(gPageInput.begin());
+}
+
+void QueueClick(int x, int y) {
+  HeadlessInput in;
+  in.mouseX = x;
+  in.mouseY = y;
+  gPageInput.insert(gPageInput.end(), 2, in);  // the hover lands first
+  in.keys[KEY_RETURN] = 1;
+  gPageInput.push_back(in);
+  in.keys[KEY_RETURN] = 0;
+  gPageInput.push_back(in);
+}
+
+void QueueStartExchange(const std::vector<TileCode>& tiles) {
+  QueueClick(340, 360);
+  const auto& hand = gSeatHands.twoSeat[1];
+  bool taken[HAND_SLOTS] = {};
+  for (TileCode t : tiles)
+    for (int k = 0; k < HAND_SLOTS; ++k) {
+      if (taken[k] || PlainCode(hand[k]) != t) continue;
+      taken[k] = true;
+      QueueClick(22 + 40 * k, 550);
+      break;
+    }
+  QueueClick(742, 543);
+  gMatchFrameObserver = FeedPageInput;
+}
+
 void ChooseScriptedItems(uint8_t* chosen) {
   std::vector<int32_t> items;
-  if (!NextScriptedItems(gScript, items)) return;
+  std::vector<TileCode> exchange;
+  // A hand the script names no items for is played without any.
   for (int32_t id = 3; id <= 17; ++id) chosen[id] = 0;
+  if (!NextScriptedItems(gScript, items, exchange)) return;
   for (int32_t id : items) chosen[id] = 1;
+  if (!exchange.empty()) QueueStartExchange(exchange);
 }
 
 // The walls and the script, or the reason they cannot be played.

@@ -150,6 +150,14 @@ bool ParseMoveScript(const std::string& text, MoveScript& out, std::string& erro
     if (!known && w.rfind("items:", 0) == 0) {
       std::istringstream names(w.substr(6));
       for (std::string name; std::getline(names, name, ',');) {
+        if (const size_t slash = name.find('/'); slash != std::string::npos) {
+          m.exchange = TilesOf(name.substr(slash + 1));
+          name = name.substr(0, slash);
+          if (name != "exchange" || m.exchange.empty()) {
+            error = "only the exchange names tiles: " + w;
+            return false;
+          }
+        }
         int32_t id = 0;
         for (const Item& i : kItems)
           if (name == i.name) id = i.id;
@@ -221,8 +229,9 @@ NetScriptedMove NextScriptedMove(MoveScript& script, int32_t ask) {
   return out;
 }
 
-bool NextScriptedItems(MoveScript& script, std::vector<int32_t>& items) {
+bool NextScriptedItems(MoveScript& script, std::vector<int32_t>& items, std::vector<TileCode>& exchange) {
   if (script.next >= script.moves.size() || script.moves[script.next].items.empty()) return false;
-  items = script.moves[script.next++].items;
+  items = script.moves[script.next].items;
+  exchange = script.moves[script.next++].exchange;
   return true;
 }

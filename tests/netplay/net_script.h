@@ -22,7 +22,8 @@
 //   tsumo    win on this side's draw
 //   chi      chi with the first partners that fit; chi:34m names them
 //   pon  kan  ron  pass    the answer to the peer's callable discard
-//   items:fog,stack,exchange   the items chosen before the hand
+//   items:fog,stack,exchange   the items chosen before the hand; exchange/19m
+//            swaps the hand's 1m and 9m with the wall on the exchange page
 //   *        the policy's choice this once
 //   move*N   the move N times (dd*9: nine discards of the drawn tile)
 //   dd       discard the drawn tile
@@ -52,6 +53,7 @@ struct MoveScript {
     int32_t kind = NET_SCRIPT_POLICY;
     TileCode tiles[2] = {};
     std::vector<int32_t> items;  // items: ids
+    std::vector<TileCode> exchange;  // the hand's tiles the start exchange swaps
   };
   std::vector<Move> moves;
   size_t next = 0;
@@ -62,5 +64,6 @@ struct MoveScript {
 bool ParseMoveScript(const std::string& text, MoveScript& out, std::string& error);
 // The move for this choice (NetScriptAsk).
 NetScriptedMove NextScriptedMove(MoveScript& script, int32_t ask);
-// The items the next move chooses, if it is an items move (taken then).
-bool NextScriptedItems(MoveScript& script, std::vector<int32_t>& items);
+// The items the next move chooses, if it is an items move (taken then),
+// and the tiles its start exchange swaps.
+bool NextScriptedItems(MoveScript& script, std::vector<int32_t>& items, std::vector<TileCode>& exchange);

@@ -42,10 +42,12 @@ TEST(NetScriptedWall, BadTextsAreRefusedWithTheirReason) {
 TEST(NetMoveScript, MovesAnswerTheirOwnKindOfChoiceAndAnUnnamedCallIsPassed) {
   MoveScript s;
   std::string error;
-  ASSERT_TRUE(ParseMoveScript("items:fog,stack dd*2 r5p chi:34m d9s", s, error)) << error;
+  ASSERT_TRUE(ParseMoveScript("items:fog,exchange/19m dd*2 r5p chi:34m d9s", s, error)) << error;
   std::vector<int32_t> items;
-  ASSERT_TRUE(NextScriptedItems(s, items));
-  EXPECT_EQ(items, (std::vector<int32_t>{ITEM_FOG, ITEM_STACKING_CHARM}));
+  std::vector<TileCode> exchange;
+  ASSERT_TRUE(NextScriptedItems(s, items, exchange));
+  EXPECT_EQ(items, (std::vector<int32_t>{ITEM_FOG, ITEM_START_EXCHANGE}));
+  EXPECT_EQ(exchange, (std::vector<TileCode>{1, 9}));
   EXPECT_EQ(NextScriptedMove(s, NET_ASK_CLAIM).kind, NET_SCRIPT_PASS);  // not named: passed, nothing taken
   const NetScriptedMove dd = NextScriptedMove(s, NET_ASK_TURN);
   EXPECT_EQ(dd.kind, NET_SCRIPT_DISCARD);
@@ -68,7 +70,7 @@ TEST(NetMoveScript, MovesAnswerTheirOwnKindOfChoiceAndAnUnnamedCallIsPassed) {
 }
 
 TEST(NetMoveScript, UnknownMovesAndItemsAreRefused) {
-  for (const char* text : {"x5m", "d0m", "chi:3m", "items:wings", "items:", "dd*0", "ronn"}) {
+  for (const char* text : {"x5m", "d0m", "chi:3m", "items:wings", "items:", "items:fog/1m", "dd*0", "ronn"}) {
     MoveScript s;
     std::string error;
     EXPECT_FALSE(ParseMoveScript(text, s, error)) << text;
