@@ -58,20 +58,24 @@ class FreeMatchTest : public ExtrasSceneTest {
     Step(TitleFrame);
     return FrameInput.hoveredButton;
   }
+  // A fresh run's click on the title's "free versus": the title loop's next
+  // frame runs the wizard's own loop, whose frames the test then steps.
+  void OpenSetupFromTitle() {
+    FrameInput.completedClicks = 0;  // a fresh run: its first click acts
+    headless::MoveMouse(600, 470);
+    Step(TitleFrame);
+    headless::PressMouse();
+    Step(TitleFrame);
+    ASSERT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
+    headless::ReleaseMouse();
+    BeginFreeMatchSetup();
+  }
 };
 
 TEST_F(FreeMatchTest, FreeVersusFromTheTitleStartsATwoSeatMatchWithTheChosenCharacters) {
   StartGameIn({});
-  FrameInput.completedClicks = 0;  // a fresh run: its first click acts
-  headless::MoveMouse(600, 470);   // "free versus"
-  Step(TitleFrame);
-  headless::PressMouse();
-  Step(TitleFrame);
-  ASSERT_EQ(MenuPageId, MENU_FREE_MATCH_SETUP);
-  headless::ReleaseMouse();
-
-  // The title loop's next frame runs the wizard's own loop; its frames here.
-  BeginFreeMatchSetup();
+  OpenSetupFromTitle();
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(StoryProgress.money, 30000);
   Step(SetupFrame);  // the button comes up in the wizard's first frame
   Click(150, 220, SetupFrame);  // play
@@ -355,16 +359,9 @@ TEST_F(FreeMatchTest, TheClickThatOpensAPageActsOnNothingThere) {
 }
 
 // A watched free match from the grid's "yes" to the end of its first hand,
-// drawn as a player sees it, writes no line to Log.txt.
+// drawn as a player sees it, writes no line to Log.txt: on both tables, since
+// the grid's answer picture and each table's own pictures are drawn there.
 TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
-  StartGameIn({});
-  BeginFreeMatchSetup();
-  FreeMatchSetup.modeOption = FREE_MODE_WATCH;
-  OpenGrid(FREE_SEATS_TWO);
-  Pick(kSlot1);
-  Pick(kSlot4);
-  Click(kYesX, kYesY, TitleFrame);
-  ASSERT_EQ(SceneId, SCENE_MATCH);
   auto handOver = [] {
     switch (MatchSubState) {
       case MATCH_HAND_WON: case MATCH_EXHAUSTED: case MATCH_WIN_SETUP: case MATCH_DRAW_RESULT:
@@ -372,9 +369,52 @@ TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
       default: return false;
     }
   };
-  for (int step = 0; step < 5000 && !handOver(); ++step) RunMatchScene();
-  EXPECT_TRUE(handOver());
-  EXPECT_EQ(headless::CountLogLines(""), 0);
+  const struct {
+    int32_t seats;
+    std::vector<SlotPoint> picks;
+  } cases[] = {{FREE_SEATS_TWO, {kSlot1, kSlot4}}, {FREE_SEATS_FOUR, {kSlot1, kSlot2, kSlot4, kSlot5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seats);
+    StartGameIn({});
+    BeginFreeMatchSetup();
+    FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+    OpenGrid(c.seats);
+    for (const SlotPoint& p : c.picks) Pick(p);
+    Click(kYesX, kYesY, TitleFrame);
+    ASSERT_EQ(SceneId, SCENE_MATCH);
+    for (int step = 0; step < 5000 && !handOver(); ++step) RunMatchScene();
+    EXPECT_TRUE(handOver());
+    EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  }
+}
+
+// The host page reached from the title as a player reaches it, every port
+// spinner pressed down and back up: the digits come back and Log.txt stays empty.
+TEST_F(FreeMatchTest, TheHostPagesPortSpinnersLogNothing) {
+  StartGameIn({});
+  auto netFrame = [] {
+    RunNetSetupScene();
+    return true;
+  };
+  OpenSetupFromTitle();
+  ASSERT_FALSE(HasFatalFailure());
+  Step(SetupFrame);
+  Click(560, 220, SetupFrame);  // network
+  ASSERT_EQ(FreeMatchSetup.step, SETUP_STEP_NETWORK);
+  Click(350, 270, SetupFrame);  // host
+  ASSERT_EQ(SceneId, SCENE_NET_SETUP);
+  Step(netFrame);
+  ASSERT_EQ(NetSetupPage, NET_PAGE_HOST);
+  const AddressBookDigits saved = AddressBook;
+  for (int column = 0; column < 5; ++column) {
+    const int x = 70 + 60 * column;
+    Click(x, 85, netFrame);  // down
+    EXPECT_EQ(AddressBook.port[column], (saved.port[column] + 9) % 10) << column;
+    Click(x, 175, netFrame);  // up
+  }
+  EXPECT_EQ(std::memcmp(AddressBook.port, saved.port, sizeof saved.port), 0);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
 }
 
 TEST_F(FreeMatchTest, OwnCharacterStepSeatsThePlayersChoice) {
