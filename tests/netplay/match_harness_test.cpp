@@ -37,8 +37,9 @@ double RealSeconds() {
 }
 
 int HarnessPort(int n) { return 30000 + static_cast<int>(getpid() % 3000) * 8 + n; }
-// Up to 32 scripted pairs at once, clear of the ports above.
-int ScriptedPort(int n) { return 20000 + static_cast<int>(getpid() % 300) * 32 + n; }
+// Up to 32 scripted pairs at once, above the ports above, the net fixture's
+// and the system's own range for outgoing connections.
+int ScriptedPort(int n) { return 61000 + static_cast<int>(getpid() % 140) * 32 + n; }
 
 // A game folder of its own: the built assets linked in, DAT written fresh.
 std::string MakeGameFolder(const std::string& name) {
