@@ -89,6 +89,37 @@ TEST_F(StandInContrast, TextTheGameDrawsOnAPanelReadsOnItsFill) {
   }
 }
 
+// A speaker's line draws the message window over the script's side buttons;
+// a player must still read and find log, auto, close, save and load there.
+TEST_F(StandInContrast, TheScriptSideButtonsShowThroughTheMessageWindow) {
+  Draw("Simg\\REIZ4.png", 5, 435);
+  const struct {
+    const char* picture;
+    int y, width;
+  } buttons[] = {{"Simg\\log_btn.png", 440, 54},
+                 {"Simg\\auto_btn.png", 465, 54},
+                 {"Simg\\clozew_btn.png", 490, 54},
+                 {"Simg\\save_btn.png", 515, 61},
+                 {"Simg\\load_btn.png", 540, 61}};
+  for (const auto& b : buttons) {
+    const int h = LoadImageFile(b.picture);
+    ASSERT_GT(h, 0) << b.picture;
+    DrawImagePart(730, b.y, 0, 0, b.width, 20, h, 1, 0);
+  }
+  auto sideColumn = [] {
+    const uint16_t* px = GetBackScreenPixels();
+    std::vector<uint16_t> out;
+    for (int y = 440; y < 560; ++y) out.insert(out.end(), px + y * KIT_SCREEN_WIDTH + 730, px + y * KIT_SCREEN_WIDTH + 791);
+    return out;
+  };
+  const std::vector<uint16_t> before = sideColumn();
+  Draw("Simg\\REIZ3.png", 5, 390);
+  const std::vector<uint16_t> after = sideColumn();
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+  EXPECT_EQ(changed, 0) << "pixels of the side buttons the window covers";
+}
+
 TEST_F(StandInContrast, FirstPagesAreKeptForALook) {
   std::filesystem::create_directories(HZ_TEST_OUTPUT_DIR);
   auto save = [](const char* page) {

@@ -483,7 +483,16 @@ std::vector<Row> BuildRows() {
     Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(250, 246, 236, 240), MakeRgba(120, 90, 140), 20);
     return p;
   });
-  add(31, "REIZ3.png", 790, 205, WindowPic(""));
+  // The script draws this over the side buttons (log, auto, close, save,
+  // load at x 730..791, y 440..560 on the screen, the window sitting at
+  // (5, 390)): they show through a clear cut-out instead of behind the
+  // window's dark fill.
+  add(31, "REIZ3.png", 790, 205, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    Window(p, Box{0, 0, r.w, r.h}, "");
+    FillBox(p, Box{721, 46, 67, 128}, MakeRgba(0, 0, 0, 0));
+    return p;
+  });
   add(32, "log_btn.png", 108, 20, Btn2("ログ"));
   add(33, "auto_btn.png", 108, 20, Btn2("オート"));
   add(34, "clozew_btn.png", 108, 20, Btn2("閉じる"));
