@@ -213,8 +213,11 @@ bool TilesWithin(const int32_t* v, int first, int last, int most) {
 
 bool DealInRange(const int32_t* v) {
   // 136 plain tiles with none past four copies is exactly four of each.
-  return TilesWithin(v, 0, 135, 4) && AllOf(v, 136, 139, POINTS) && v[140] >= 0 && v[140] <= 5 &&
-         v[141] >= 0 && v[141] <= 5 && (v[142] == 1 || v[142] == 2) && (v[143] == 2 || (NetFourSeatFlag && (v[143] == 3 || v[143] == 4)));
+  // Two seats carry the host's character where seat 3's points would be.
+  const bool third = NetFourSeatFlag ? InRange(POINTS, v[138]) : InRange(ANY_CHAR, v[138]);
+  return TilesWithin(v, 0, 135, 4) && AllOf(v, 136, 137, POINTS) && third && InRange(POINTS, v[139]) &&
+         v[140] >= 0 && v[140] <= 5 && v[141] >= 0 && v[141] <= 5 && (v[142] == 1 || v[142] == 2) &&
+         (v[143] == 2 || (NetFourSeatFlag && (v[143] == 3 || v[143] == 4)));
 }
 
 bool StateInRange(const int32_t* v) {

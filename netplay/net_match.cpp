@@ -63,6 +63,17 @@ constexpr int32_t kDealBackButton = 19;
 bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t Now() { return GetTickMilliseconds(0); }
 
+// Two seats leave seat 3's points in the deal free: they carry the host's
+// character.
+constexpr int kDealHostCharacter = 138;
+// A client that chose no character plays as this one.
+constexpr int32_t kUnchosenClientCharacter = 2;
+
+int32_t OwnNetCharacter() {
+  const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1];
+  return character > 0 ? character : kUnchosenClientCharacter;
+}
+
 // The received deal, kept until the state that takes it.
 int32_t gDeal[NET_DEAL_COUNT - 1] = {};
 // This step's state when it began, to tell when a step has moved it.
@@ -202,6 +213,10 @@ void ApplyDeal() {
     SplitScoreDigits(1);
     SplitScoreDigits(2);
     BroadcastDealerSeat(gDeal[142] == 1 ? 2 : 1);
+    // The table's portraits: the host's character as its deal names it, and
+    // this side's own as its join announces it.
+    if (gDeal[kDealHostCharacter] != 0) BroadcastSeatCharacter(gDeal[kDealHostCharacter], 2);
+    BroadcastSeatCharacter(OwnNetCharacter(), 1);
   }
   SetDice(gDeal[140], gDeal[141]);
   FrameInput.hoveredButton = 0;
@@ -623,6 +638,8 @@ void DealNetRound() {
   TakeWall(values);
   const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
   for (int32_t seat = 1; seat <= 4; ++seat) values[135 + seat] = seat <= 2 || NetFourSeatFlag ? scores[seat] : 0;
+  // No other message tells a two-seat client whom the host plays.
+  if (!NetFourSeatFlag) values[kDealHostCharacter] = gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1];
   values[140] = die1;
   values[141] = die2;
   values[142] = dealer;
@@ -671,9 +688,7 @@ void BuildNetJoinMessage() {
   if (NetRole >= 2 && NetRole <= 4) NetMediumBuffer[0] = NET_JOIN_SEAT2 + NetRole - 2;
   NetMediumBuffer[1] = 1;
   NetMediumBuffer[14] = MATCH_START_POINTS;
-  int32_t character = gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1];
-  if (character <= 0) character = 2;
-  NetMediumBuffer[15] = character;
+  NetMediumBuffer[15] = OwnNetCharacter();
 }
 
 void ApplyNetJoinMessage(int32_t seat) {

@@ -192,6 +192,8 @@ TEST_F(NetStreamTest, MalformedOrOutOfRangeMessagesChangeNothingAndGoUnacknowled
   dealer3[142] = 3;
   std::vector<int32_t> recipient3 = DealValues();
   recipient3[143] = 3;
+  std::vector<int32_t> unknownHost = DealValues();
+  unknownHost[138] = 9999;  // two seats: the host's character there
   std::vector<int32_t> unknownCharacter = JoinValues();
   unknownCharacter[15] = 9999;
   const std::vector<std::string> bad = {
@@ -218,6 +220,7 @@ TEST_F(NetStreamTest, MalformedOrOutOfRangeMessagesChangeNothingAndGoUnacknowled
       Joined(dice6) + ",1",
       Joined(dealer3) + ",1",
       Joined(recipient3) + ",1",
+      Joined(unknownHost) + ",1",
   };
   InstallRecorders();
   for (const std::string& text : bad) {

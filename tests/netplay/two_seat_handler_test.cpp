@@ -110,6 +110,37 @@ class NetHandlerTest : public NetTest {
 
 }  // namespace
 
+TEST_F(NetHandlerTest, TheDealBringsTheHostsCharacterToTheClientsTable) {
+  // The host plays character 5: its deal names it.
+  StartNetLink();
+  NetRole = NET_ROLE_HOST;
+  InstallNetMatchHandlers();
+  BroadcastSeatCharacter(5, 1);
+  DealNetRound();
+  const std::vector<int32_t> sent = Values(TakeAtPeer());
+  ASSERT_EQ(sent.size(), 144u);
+  EXPECT_EQ(sent[138], 5);
+
+  // A client that chose no character shows the host's and the one its join
+  // announces, so neither portrait is left empty.
+  struct Case { int32_t own, host, ownShown, hostShown; };
+  for (const Case c : {Case{0, 5, 2, 5}, Case{7, 5, 7, 5}, Case{7, 0, 7, 3}}) {
+    NetRole = 2;
+    BroadcastSeatCharacter(c.own, 1);
+    BroadcastSeatCharacter(3, 2);
+    std::vector<int32_t> deal = sent;
+    deal[138] = c.host;
+    for (size_t i = 0; i < deal.size(); ++i) gParsedFields.deal[i] = deal[i];
+    NetHandlers.deal();
+    ReceiveNetDeal();
+    const SeatInts& shown = gSeatCharacter.Read(SeatCharacterCopy::TWO_SEAT_TABLE);
+    EXPECT_EQ(shown[1], c.ownShown) << c.own;
+    EXPECT_EQ(shown[2], c.hostShown) << c.host;
+    BuildNetJoinMessage();
+    EXPECT_EQ(NetMediumBuffer[15], c.ownShown);
+  }
+}
+
 TEST_F(NetHandlerTest, CallOptionsEncodeAndDecodeOverEveryFlagSet) {
   // chi, pon, kan, win -> the value sent; the decoder's flags are the value's
   // row of the table (13 decodes to pon and kan).
