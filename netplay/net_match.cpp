@@ -895,13 +895,16 @@ void ApplyStartHandSwap() {
 
 // Values 14..26 name the slots the swap exchanged (of the hand before it was
 // sorted again): the hand alone cannot tell the peer which wall slots took
-// which tiles, and both sides' walls must stay the same.
+// which tiles, and both sides' walls must stay the same. Slots past the
+// concealed tiles hold what melds left behind and go as 0.
 void SendOwnHandMessage() {
   std::memset(NetMediumBuffer, 0, sizeof NetMediumBuffer);
   NetMediumBuffer[0] = NET_OWN_HAND;
-  for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = PlainCode(gSeatHands.twoSeat[1][k]);
   const int32_t last = GetLastConcealedIndex(1);
-  for (int k = 0; k <= last && k < HAND_SLOTS; ++k) NetMediumBuffer[14 + k] = gSkills.exchangeSelected[3 + k] ? 1 : 0;
+  for (int k = 0; k <= last && k < HAND_SLOTS; ++k) {
+    NetMediumBuffer[1 + k] = PlainCode(gSeatHands.twoSeat[1][k]);
+    NetMediumBuffer[14 + k] = gSkills.exchangeSelected[3 + k] ? 1 : 0;
+  }
   SendMediumMessage();
 }
 
