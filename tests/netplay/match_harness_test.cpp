@@ -531,11 +531,11 @@ TEST(NetScriptedHands, CallsKansWinsAndTheDraw) {
        {"host sent c=55:25,0,0,0", "client got c=55:25,0,0,0", "host sent c=12:29,", "client got c=12:29,"}},
       // Two closed kans in a row, each drawing its replacement.
       {"closed-kans", {"1: 1111m 9999m 5p  draws: 1z 2z  dead: 3z 4z"}, "k1m k9m d5p", "d2z",
-       {"host sent c=32:1,31,0,0", "host sent c=32:9,35,0,0", "client got c=32:9,35,0,0", "host sent c=11:25,"}},
+       {"host sent c=32:1,31,0,0", "host sent c=32:9,35,0,0", "client got kans=2 | c=32:9,35,0,0", "host sent c=11:25,"}},
       {"added-kan", {"1: 55p 9s  draws: 1z 5p 2z 5p  dead: 3z"}, "d1z pon d9s k5p dd", "d5p dd",
-       {"host sent c=55:25,", "host sent c=32:25,25,0,0", "client got c=32:25,25,0,0", "host sent c=11:35,"}},
+       {"host sent c=55:25,", "host sent c=32:25,25,0,0", "client got kans=1 | c=32:25,25,0,0", "host sent c=11:35,"}},
       {"called-kan", {"1: 333s  draws: 1z 3s  dead: 6z"}, "d1z kan dd", "d3s",
-       {"host sent c=55:26,0,0,0", "client got c=55:26,0,0,0", "host sent c=11:41,"}},
+       {"host sent c=55:26,0,0,0", "client got kans=1 | c=55:26,0,0,0", "host sent c=11:41,"}},
       // The four ways a hand is won; the host scores each.
       {"host-ron", {"1: " WAITS_5P "  draws: 1z 5p" NO_DORA}, "d1z ron", "d5p",
        // The dealer's 18,000 from the client, on both sides.
@@ -588,10 +588,12 @@ TEST(NetScriptedHands, RiichiByEitherSide) {
   PlayScriptedCases({
       // The host waits on 5p; its first draw, 9s, goes with the riichi.
       {"host-riichi", {"1: 123m 456m 789m 234p 5p  draws: 9s 1z"}, "r9s", "d1z",
-       {"host sent c=31:19,0,1,19", "client got c=31:19,0,1,19", "client sent c=12:31,", "host got c=12:31,"}},
+       // The receiver takes the riichi's stick from the declarer too.
+       {"host sent c=31:19,0,1,19", "client got c=31:19,0,1,19", "client sent r=19. s=23000 h2=",
+        "host got c=12:31,"}},
       // The client's riichi discard is 12 with f4 1.
       {"client-riichi", {"2: 123m 456m 789m 234p 5p  draws: 1z 9s"}, "d1z", "r9s",
-       {"client sent c=12:19,2,19,1", "host got c=12:19,2,19,1"}},
+       {"client sent c=12:19,2,19,1", "host got c=12:19,2,19,1", "host sent r=19. s=23000"}},
   });
 }
 
