@@ -59,6 +59,7 @@ namespace {
 constexpr int32_t kNoticeMs = 3000;
 constexpr int32_t kRejoinWaitMs = 3000;
 constexpr int32_t kDealBackButton = 19;
+constexpr int32_t kLeaveFlushMs = 3000;
 
 bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t Now() { return GetTickMilliseconds(0); }
@@ -730,7 +731,12 @@ void LoadNetEffectsWhileReceiving() {
 }
 
 void LeaveNetMatch() {
-  if (!NetLinkHasEnded()) SendCloseNotice(NET_LINK_LEFT);
+  if (!NetLinkHasEnded()) {
+    // A quit's last words (the quit, a confirmation) reach a peer that
+    // lags behind before the close notice cuts its queue short.
+    FlushNetLink(kLeaveFlushMs);
+    SendCloseNotice(NET_LINK_LEFT);
+  }
   StopNetLink();
   CloseNetSockets();
   SetNetGameFlags(0);

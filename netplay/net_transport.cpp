@@ -429,6 +429,18 @@ void StopNetLink() {
   SetFrameService(nullptr);
 }
 
+void FlushNetLink(int32_t limitMs) {
+  const int32_t start = Now();
+  while (NetLink.ended == NET_LINK_OPEN && Now() - start < limitMs) {
+    bool pending = false;
+    for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
+      pending = pending || (PeerPresent(slot) && NetStreams[slot].outCount > 0);
+    if (!pending) return;
+    RunNetService();
+    if (WaitMilliseconds(2) == -1) return;
+  }
+}
+
 void SendCloseNotice(uint8_t why) {
   if (NetLink.ended != NET_LINK_OPEN) return;
   for (int i = 0; i < 3; ++i)

@@ -34,6 +34,10 @@ void SendLongValues(int32_t peerSlot, const int32_t* values, int32_t count);
 // from now, the service run by every frame. StopNetLink ends it.
 void StartNetLink();
 void StopNetLink();
+// Runs the service until every queued message has been acknowledged, the
+// link ends or limitMs pass: what is said before leaving gets there before
+// the close notice, which overtakes anything still queued.
+void FlushNetLink(int32_t limitMs);
 // The close notice, three times to every peer; the link ends as `why`.
 void SendCloseNotice(uint8_t why);
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kFaces; ++f) face[f] = Bound(SOCK_DGRAM, 11 + f, o.port);
   const int listener = Bound(SOCK_STREAM, 11, o.port);
   listen(listener, 8);
-  const int stranger = Bound(SOCK_DGRAM, 3, o.port);
+  const int stranger = Bound(SOCK_DGRAM, 9, o.port);  // no instance's address
 
   std::vector<Held> held;
   std::vector<Pipe> pipes;
