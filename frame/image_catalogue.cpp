@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
@@ -99,14 +100,41 @@ int32_t ImageHandleTable[kImageIdCount];
 uint8_t CurrentPictureKind = PICTURE_BACKGROUND;
 uint8_t AddonPictureMode = 0;
 
+namespace {
+
+struct CataloguePath { char text[50]; };
+
+CataloguePath PathOf(const ImageCatalogueRecord& r) {
+  CataloguePath p;
+  std::snprintf(p.text, sizeof p.text, "Simg\\%s", r.file);
+  return p;
+}
+
+}  // namespace
+
 void LoadCatalogueImage(int32_t id) {
   if (id < 0 || id >= kImageIdCount) return;
   for (const ImageCatalogueRecord& r : ImageCatalogue) {
     if (r.id != id || ImageHandleTable[id] != 0) continue;
-    char path[50];
-    std::snprintf(path, sizeof path, "Simg\\%s", r.file);
-    ImageHandleTable[id] = LoadImageFile(path, 0);
+    ImageHandleTable[id] = LoadImageFile(PathOf(r).text, 0);
   }
+}
+
+void PrepareCatalogueImages(const int32_t* ids, int count) {
+  std::vector<CataloguePath> paths;
+  for (int i = 0; i < count; ++i) {
+    const int32_t id = ids[i];
+    if (id < 0 || id >= kImageIdCount || ImageHandleTable[id] != 0) continue;
+    // The record LoadCatalogueImage would load: the first with the id.
+    for (const ImageCatalogueRecord& r : ImageCatalogue)
+      if (r.id == id) {
+        paths.push_back(PathOf(r));
+        break;
+      }
+  }
+  std::vector<const char*> names;
+  for (const CataloguePath& p : paths) names.push_back(p.text);
+  PrepareImageFiles(names.data(), static_cast<int>(names.size()));
 }
 
 int32_t ImageHandleOf(int32_t id) {

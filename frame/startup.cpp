@@ -11,6 +11,7 @@
 #include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
+#include "frame/title_menus.h"
 #include "platform/kit.h"
 
 namespace {
@@ -74,9 +75,10 @@ int StartUpGame() {
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
 
-  LoadCatalogueImage(2);    // title background
-  LoadCatalogueImage(3);    // cursor sheet
-  LoadCatalogueImage(176);  // title logo
+  // The title's pictures decode on worker threads while the data files are
+  // read; they are loaded (taken from the workers) once those are in. No
+  // frame is drawn in between, so the later loads change nothing on screen.
+  PrepareTitlePictures();
 
   EditionFlag = 0;
   SceneId = SCENE_TITLE;
@@ -104,6 +106,10 @@ int StartUpGame() {
   ReadDataFileFrom("txt\\PATCHCHAR.txt", READ_ADDON_CATALOGUE);
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
+
+  LoadCatalogueImage(2);    // title background
+  LoadCatalogueImage(3);    // cursor sheet
+  LoadCatalogueImage(176);  // title logo
 
   // A player who chose full screen expects the next run to start that way.
   if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();

@@ -1,6 +1,9 @@
 // The title scene's loop and its two title pages.
 #include "frame/title_menus.h"
 
+#include <cstdint>
+#include <iterator>
+
 #include "frame/data_files.h"
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
@@ -15,6 +18,10 @@
 #include "platform/kit.h"
 
 namespace {
+
+// The full title page's buttons, top to bottom: picture id and button id.
+struct TitleButton { int32_t image; int id; };
+constexpr TitleButton kTitleButtons[] = {{166, 3}, {167, 4}, {143, 6}, {168, 7}, {157, 8}, {144, 9}, {18, 10}};
 
 void DrawTitleBackground() {
   LoadCatalogueImage(2);
@@ -45,6 +52,14 @@ bool ConfirmedThisFrame() {
 
 }  // namespace
 
+void PrepareTitlePictures() {
+  // Largest first: the workers take them in this order.
+  int32_t ids[3 + std::size(kTitleButtons)] = {2, 176, 3};
+  int n = 3;
+  for (const TitleButton& b : kTitleButtons) ids[n++] = b.image;
+  PrepareCatalogueImages(ids, n);
+}
+
 bool RunTitleLoopFrame() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
@@ -73,13 +88,11 @@ void RunTitleLoop() {
 void RunTitleMenu() {
   FrameInput.buttonCount = 8;  // ids 3..10; 5 has no button
   DrawTitleBackground();
-  DrawImageButton(166, 550, 200, 250, 40, 3);
-  DrawImageButton(167, 550, 200, 300, 40, 4);
-  DrawImageButton(143, 550, 200, 350, 40, 6);
-  DrawImageButton(168, 550, 200, 400, 40, 7);
-  DrawImageButton(157, 550, 200, 450, 40, 8);
-  DrawImageButton(144, 550, 200, 500, 40, 9);
-  DrawImageButton(18, 550, 200, 550, 40, 10);
+  int y = 250;
+  for (const TitleButton& b : kTitleButtons) {
+    DrawImageButton(b.image, 550, 200, y, 40, b.id);
+    y += 50;
+  }
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)

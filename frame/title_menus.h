@@ -5,6 +5,10 @@
 // SCENE_TITLE handler: returns once SceneId no longer names the title.
 void RunTitleLoop();
 
+// Starts decoding the pictures of the first title frame (background, logo,
+// cursor, the full page's buttons) on the kit's worker threads.
+void PrepareTitlePictures();
+
 // One frame of that loop; false when the loop would return (the window
 // closed, or a page handed over to another scene in the previous frame).
 bool RunTitleLoopFrame();

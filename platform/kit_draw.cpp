@@ -5,7 +5,7 @@
 //   2. Spans: the precomputed visible stretches of a picture's rows
 //   3. Row kernels and the draw core (clip, blend, mask)
 //   4. Draw state operations (blend, clip, clear)
-//   5. Pictures: loading (+"_a" companion, movies), release, size
+//   5. Pictures: loading (+"_a" companion, movies), decoding ahead, release, size
 //   6. Draw operations (DrawImage, DrawImagePart, DrawImageStretched)
 //   7. Mask layer
 //   8. Screen captures
@@ -15,13 +15,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -39,6 +45,8 @@ KitHandleTable g_imageHandles;
 std::deque<KitImage> g_images;
 KitHandleTable g_maskHandles;
 std::deque<KitMask> g_masks;
+
+void ForgetPreparedPictures();   // section 5
 
 template <typename Record>
 void GrowTo(std::deque<Record>& records, int slot) {
@@ -388,6 +396,7 @@ int ClearDrawTarget(const KitRect* area) {
 }
 
 void KitDrawReset() {
+  ForgetPreparedPictures();
   for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot)
     if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
   g_images.clear();
@@ -481,6 +490,241 @@ std::string CompanionPath(const char* path) {
   return p.substr(0, lastDot) + "_a" + p.substr(lastDot);
 }
 
+//----------------------------------------------------------------------------
+// Pictures decoded ahead (PrepareImageFiles). The caller's thread reads each
+// file and its "_a" companion, since the file layer is not thread-safe;
+// workers only turn the bytes into pixels, alpha and spans. LoadImageFile
+// still reads both files and takes what a worker made only from the very
+// same bytes, so what it returns, and every failure it reports, is what
+// decoding there and then would give.
+//----------------------------------------------------------------------------
+enum PreparedState { PREPARED_WAITING, PREPARED_DECODING, PREPARED_DONE, PREPARED_TAKEN };
+
+struct PreparedPicture {
+  std::string path;
+  std::vector<unsigned char> bytes;   // read before the record is shared, then left alone
+  // The companion is looked for once every picture is on its way (a missing
+  // one costs a folder listing); set once, under the lock.
+  enum { COMPANION_UNKNOWN, COMPANION_NONE, COMPANION_READ } companion = COMPANION_UNKNOWN;
+  std::vector<unsigned char> companionBytes;
+  // The worker's until the state is PREPARED_DONE.
+  KitImage image;
+  bool decoded = false;               // the direct decoders took the picture...
+  std::vector<uint8_t> alpha;
+  bool alphaDecoded = false;          // ...and its companion
+  PreparedState state = PREPARED_WAITING;
+  // A large JPEG's lower band of rows, which a second worker may decode
+  // while the first does the upper one.
+  PreparedState lowerBand = PREPARED_TAKEN;   // TAKEN: no band to do
+  int bandFirst = 0;
+  bool bandDecoded = false;
+};
+
+struct PreparedPictures {
+  std::mutex lock;
+  std::condition_variable done;
+  std::deque<PreparedPicture> pictures;   // a deque: workers hold records while more are added
+  std::vector<std::thread> workers;
+  size_t untaken = 0;
+  bool screenPending = false;         // the back screen's pages are to be made present
+  bool screenDone = false;
+  bool reading = false;               // PrepareImageFiles is still reading files
+};
+// Never destroyed: a program that ends without ShutdownKit must not find
+// workers that were never joined.
+PreparedPictures& g_prepared = *new PreparedPictures;
+
+// Few workers: the pictures asked for ahead are a screen's worth, and the
+// caller's thread has its own work meanwhile.
+constexpr unsigned kMaxPrepareWorkers = 3;
+
+// Bands pay for the second decoder's skipping only on large pictures.
+constexpr int kMinBandedRows = 256;
+
+void DecodeLowerBand(PreparedPicture& p) {
+  PictureSink sink(p.image);
+  p.bandDecoded = KitDecodeJpegBand(p.bytes, sink, p.bandFirst, p.image.h);
+}
+
+// The picture's rows, in two bands on two workers when it is a large JPEG.
+bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
+  int w = 0, h = 0;
+  PictureSink sink(p.image);
+  if (!KitJpegBandSize(p.bytes, w, h) || h < kMinBandedRows) return KitDecodePictureDirect(p.bytes, sink);
+  sink.Begin(w, h, false);
+  hold.lock();
+  p.bandFirst = (h / 2) & ~15;   // a whole number of 16-row blocks above
+  p.lowerBand = PREPARED_WAITING;
+  g_prepared.done.notify_all();
+  hold.unlock();
+  const bool upper = KitDecodeJpegBand(p.bytes, sink, 0, p.bandFirst);
+  hold.lock();
+  if (p.lowerBand == PREPARED_WAITING) {
+    // No worker was free for it.
+    p.lowerBand = PREPARED_DECODING;
+    hold.unlock();
+    DecodeLowerBand(p);
+    hold.lock();
+    p.lowerBand = PREPARED_DONE;
+  }
+  g_prepared.done.wait(hold, [&p] { return p.lowerBand == PREPARED_DONE; });
+  hold.unlock();
+  return upper && p.bandDecoded;
+}
+
+// Called and returns without the lock held.
+void DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
+  p.decoded = DecodePreparedRows(p, hold);
+  if (!p.decoded) return;
+  hold.lock();
+  const auto companion = p.companion;
+  hold.unlock();
+  if (companion == PreparedPicture::COMPANION_READ) {
+    BlueSink blue(p.alpha);
+    blue.wantW = p.image.w;
+    blue.wantH = p.image.h;
+    p.alphaDecoded = KitDecodePictureDirect(p.companionBytes, blue);
+  } else if (companion == PreparedPicture::COMPANION_NONE) {
+    // Otherwise the picture may yet be drawn with a companion's alpha, and
+    // its spans are left to its first draw.
+    EnsureSpans(p.image);
+  }
+}
+
+// The first frame clears and draws the whole back screen, whose pages are
+// still missing until then: a worker has the kernel supply them in one go
+// rather than the frame taking a fault on each page. Their contents stay
+// zero, so the caller's thread may draw at the same time.
+void PopulateBackScreen() {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = reinterpret_cast<uintptr_t>(g_draw.screen);
+  uintptr_t end = first + sizeof g_draw.screen;
+  first = (first + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
+// Does one piece of waiting work: a lower band (a worker waits on each)
+// before a whole picture, pictures in the order they were asked for.
+// Called, and returns, with the lock held; false when there was none.
+bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
+  for (PreparedPicture& p : g_prepared.pictures) {
+    if (p.lowerBand != PREPARED_WAITING) continue;
+    p.lowerBand = PREPARED_DECODING;
+    hold.unlock();
+    DecodeLowerBand(p);
+    hold.lock();
+    p.lowerBand = PREPARED_DONE;
+    g_prepared.done.notify_all();
+    return true;
+  }
+  for (PreparedPicture& p : g_prepared.pictures) {
+    if (p.state != PREPARED_WAITING) continue;
+    p.state = PREPARED_DECODING;
+    hold.unlock();
+    DecodePrepared(p, hold);
+    hold.lock();
+    p.state = PREPARED_DONE;
+    g_prepared.done.notify_all();
+    return true;
+  }
+  return false;
+}
+
+// Returns once the caller has handed over every file and nothing is left.
+void PrepareWorker() {
+  std::unique_lock<std::mutex> hold(g_prepared.lock);
+  for (;;) {
+    if (DecodeOneWaiting(hold)) continue;
+    if (g_prepared.screenPending) {
+      g_prepared.screenPending = false;
+      hold.unlock();
+      PopulateBackScreen();
+      hold.lock();
+    } else if (g_prepared.reading) {
+      g_prepared.done.wait(hold);
+    } else {
+      return;
+    }
+  }
+}
+
+void JoinPrepareWorkers() {
+  for (std::thread& t : g_prepared.workers) t.join();
+  g_prepared.workers.clear();
+}
+
+// Drops every prepared picture; the workers finish first.
+void ForgetPreparedPictures() {
+  JoinPrepareWorkers();
+  g_prepared.pictures.clear();
+  g_prepared.untaken = 0;
+}
+
+constexpr double kSpinMs = 5.0;
+
+double MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// What LoadImageFile may take over from a worker.
+struct TakenPicture {
+  bool picture = false;               // the picture, decoded from the bytes just read
+  bool alphaDecoded = false;          // and the alpha of the companion that held these bytes
+  std::vector<unsigned char> companionBytes;
+  std::vector<uint8_t> alpha;
+};
+
+// Waits for the worker on this path, if any. Nothing is taken when the
+// picture was not asked for, the file has changed, or only SDL_image can
+// read it: the caller then decodes as usual.
+TakenPicture TakePreparedPicture(const char* path, const std::vector<unsigned char>& bytes, KitImage& image) {
+  TakenPicture taken;
+  std::unique_lock<std::mutex> hold(g_prepared.lock);
+  PreparedPicture* found = nullptr;
+  for (PreparedPicture& p : g_prepared.pictures)
+    if (p.state != PREPARED_TAKEN && p.path == path) { found = &p; break; }
+  if (!found) return taken;
+  // A thread that sleeps on a busy machine may wait long for a processor
+  // again: while a worker decodes this picture the caller does waiting work
+  // itself, or spins for a while, before it sleeps.
+  const double spinUntil = std::thread::hardware_concurrency() > 1 ? MonotonicMs() + kSpinMs : 0;
+  while (found->state == PREPARED_DECODING) {
+    if (DecodeOneWaiting(hold)) continue;
+    if (MonotonicMs() < spinUntil) {
+      hold.unlock();
+      for (int i = 0; i < 100; ++i) CpuRelax();
+      hold.lock();
+    } else {
+      g_prepared.done.wait(hold);
+    }
+  }
+  // One that no worker has started yet is decoded by the caller (below).
+  if (found->state == PREPARED_DONE && found->decoded && found->bytes == bytes) {
+    taken.picture = true;
+    image = std::move(found->image);
+    taken.alphaDecoded = found->alphaDecoded;
+    if (taken.alphaDecoded) taken.companionBytes = std::move(found->companionBytes);
+    taken.alpha = std::move(found->alpha);
+  }
+  *found = PreparedPicture{};
+  found->state = PREPARED_TAKEN;
+  const bool allTaken = --g_prepared.untaken == 0;
+  hold.unlock();
+  if (allTaken) ForgetPreparedPictures();
+  return taken;
+}
+
 int NewImageSlot(int& handle) {
   handle = KitHandleAlloc(g_imageHandles);
   if (handle == -1) return -1;
@@ -541,10 +785,13 @@ int LoadImageFile(const char* gamePath, int) {
     return handle;
   }
   KitImage decoded;
-  PictureSink sink(decoded);
-  if (!KitDecodePicture(bytes, sink)) {
-    WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
-    return -1;
+  TakenPicture taken = TakePreparedPicture(gamePath, bytes, decoded);
+  if (!taken.picture) {
+    PictureSink sink(decoded);
+    if (!KitDecodePicture(bytes, sink)) {
+      WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
+      return -1;
+    }
   }
   int slot = NewImageSlot(handle);
   if (slot < 0) {
@@ -558,15 +805,69 @@ int LoadImageFile(const char* gamePath, int) {
   std::vector<unsigned char> companion;
   if (KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0) {
     std::vector<uint8_t> alpha;
-    BlueSink blue(alpha);
-    blue.wantW = img.w;
-    blue.wantH = img.h;
-    if (KitDecodePicture(companion, blue))
-      img.alpha = std::move(alpha);
-    else
-      WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
+    if (taken.alphaDecoded && taken.companionBytes == companion) {
+      alpha = std::move(taken.alpha);
+    } else {
+      BlueSink blue(alpha);
+      blue.wantW = img.w;
+      blue.wantH = img.h;
+      if (!KitDecodePicture(companion, blue)) {
+        WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
+        return handle;
+      }
+    }
+    img.alpha = std::move(alpha);
+    img.spansReady = false;
   }
   return handle;
+}
+
+int PrepareImageFiles(const char* const* gamePaths, int count) {
+  if (!KitIsInitialized()) {
+    WriteLog("PrepareImageFiles: the kit is not initialised");
+    return -1;
+  }
+  if (!gamePaths || count < 0) return -1;
+  JoinPrepareWorkers();
+  if (!g_prepared.screenDone) g_prepared.screenPending = g_prepared.screenDone = true;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxPrepareWorkers);
+  // The workers start first, so that they are running by the time the
+  // first file has been read.
+  g_prepared.reading = true;
+  try {
+    for (unsigned i = 0; i < std::min(workers, static_cast<unsigned>(count)); ++i)
+      g_prepared.workers.emplace_back(PrepareWorker);
+  } catch (const std::system_error&) {
+    // No thread to be had: LoadImageFile decodes what no worker took.
+  }
+  std::vector<PreparedPicture*> added;
+  for (int i = 0; i < count; ++i) {
+    PreparedPicture read;
+    // A file that cannot be read, or a movie, is left to LoadImageFile, which says why.
+    if (!gamePaths[i] || KitReadFile(gamePaths[i], read.bytes) != 0) continue;
+    if (read.bytes.size() >= 4 && std::memcmp(read.bytes.data(), "OggS", 4) == 0) continue;
+    read.path = gamePaths[i];
+    {
+      std::lock_guard<std::mutex> hold(g_prepared.lock);
+      added.push_back(&g_prepared.pictures.emplace_back(std::move(read)));
+      ++g_prepared.untaken;
+    }
+    g_prepared.done.notify_all();
+  }
+  for (PreparedPicture* p : added) {
+    std::vector<unsigned char> companion;
+    const bool there = KitReadFile(CompanionPath(p->path.c_str()).c_str(), companion) == 0;
+    std::lock_guard<std::mutex> hold(g_prepared.lock);
+    p->companionBytes = std::move(companion);
+    p->companion = there ? PreparedPicture::COMPANION_READ : PreparedPicture::COMPANION_NONE;
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_prepared.lock);
+    g_prepared.reading = false;
+  }
+  g_prepared.done.notify_all();
+  return 0;
 }
 
 int ReleaseImage(int image, int quiet) {
@@ -591,6 +892,12 @@ void GetKitMemoryUse(KitMemoryUse* out) {
   size_t pictures = g_draw.maskLayer.capacity();
   for (const KitImage& img : g_images) pictures += KitImageBytes(img);
   for (const KitMask& m : g_masks) pictures += m.bytes.capacity();
+  {
+    std::lock_guard<std::mutex> hold(g_prepared.lock);
+    for (const PreparedPicture& p : g_prepared.pictures)
+      pictures += p.bytes.capacity() + p.companionBytes.capacity() +
+                  (p.state == PREPARED_DONE ? KitImageBytes(p.image) + p.alpha.capacity() : 0);
+  }
   *out = KitMemoryUse{pictures, KitSoundMemory(), KitTextMemory(), KitMovieMemory()};
 }
 

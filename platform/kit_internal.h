@@ -64,6 +64,16 @@ struct KitPictureSink {
 // PNG, JPEG, BMP and what else SDL_image reads; false when the bytes are no
 // picture (IMG_GetError then says why).
 bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink);
+// The libjpeg/libpng part of KitDecodePicture alone: false for whatever it
+// leaves to SDL_image. Touches nothing but the sink, so worker threads may run it.
+bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureSink& sink);
+// A large JPEG decodes on two threads in two bands of rows, each with its own
+// decoder (the lower one skips to its first row), into one sink whose Begin
+// (w, h, no alpha) the caller made. KitJpegBandSize: the size of a file that
+// can be read so (not progressive, a kind the direct path takes). Both bands
+// together give the rows, and the success, of KitDecodePictureDirect.
+bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h);
+bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end);
 
 KitImage* KitImageAt(int slot);             // null for a free slot
 int KitImageSlotFromHandle(int image);      // slot of a live image handle, else -1

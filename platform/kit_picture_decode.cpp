@@ -10,11 +10,12 @@
 //   1. JPEG rows (libjpeg)
 //   2. PNG rows (libpng)
 //   3. SDL_image for the rest
-//   4. KitDecodePicture
+//   4. KitDecodePicture, KitDecodePictureDirect, JPEG bands
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -48,15 +49,10 @@ struct JpegJob {
   std::vector<unsigned char> row;
 };
 
-bool DecodeJpegRows(const unsigned char* data, size_t size, KitPictureSink& sink, JpegJob& job) {
+// Opens the decoder up to the first row; false (and nothing held) for a file
+// the direct path leaves to SDL_image.
+bool StartJpeg(const unsigned char* data, size_t size, JpegJob& job) {
   jpeg_decompress_struct& cinfo = job.cinfo;
-  cinfo.err = jpeg_std_error(&job.err.pub);
-  job.err.pub.error_exit = JpegErrorExit;
-  job.err.pub.output_message = JpegQuiet;
-  if (setjmp(job.err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
@@ -68,20 +64,51 @@ bool DecodeJpegRows(const unsigned char* data, size_t size, KitPictureSink& sink
   cinfo.out_color_space = JCS_EXT_RGBA;
   cinfo.quantize_colors = FALSE;
   jpeg_start_decompress(&cinfo);
-  const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-  if (!sink.Begin(w, h, false)) {
-    jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Rows [first, end) into the sink; Begin is the caller's. A band that stops
+// short of the last row leaves the rest of the file unread. Rows are taken
+// from libjpeg a block at a time: handing each row on the moment libjpeg
+// has written it makes the sink's reads stall, costing more than the decode.
+void ReadJpegRows(JpegJob& job, KitPictureSink& sink, int first, int end) {
+  constexpr int kBlockRows = 16;
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  if (first > 0) jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(first));
+  const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
+  job.row.resize(stride * kBlockRows);
+  JSAMPROW rows[kBlockRows];
+  for (int i = 0; i < kBlockRows; ++i) rows[i] = job.row.data() + stride * i;
+  while (static_cast<int>(cinfo.output_scanline) < end) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    const int want = std::min(kBlockRows, end - y);
+    const int got = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(want)));
+    for (int i = 0; i < got; ++i) sink.Row(y + i, rows[i]);
+    if (got == 0) break;
+  }
+  if (end >= static_cast<int>(cinfo.output_height)) jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+void ArmJpegErrors(JpegJob& job) {
+  job.cinfo.err = jpeg_std_error(&job.err.pub);
+  job.err.pub.error_exit = JpegErrorExit;
+  job.err.pub.output_message = JpegQuiet;
+}
+
+bool DecodeJpegRows(const unsigned char* data, size_t size, KitPictureSink& sink, JpegJob& job) {
+  ArmJpegErrors(job);
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&job.cinfo);
     return false;
   }
-  job.row.resize(static_cast<size_t>(w) * 4);
-  JSAMPROW rows[1] = {job.row.data()};
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const int y = static_cast<int>(cinfo.output_scanline);
-    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-    sink.Row(y, job.row.data());
+  if (!StartJpeg(data, size, job)) return false;
+  const int w = static_cast<int>(job.cinfo.output_width), h = static_cast<int>(job.cinfo.output_height);
+  if (!sink.Begin(w, h, false)) {
+    jpeg_destroy_decompress(&job.cinfo);
+    return false;
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  ReadJpegRows(job, sink, 0, h);
   return true;
 }
 
@@ -178,17 +205,56 @@ bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& 
 }  // namespace
 
 //============================================================================
-// 4. KitDecodePicture
+// 4. KitDecodePicture, KitDecodePictureDirect, JPEG bands
 //============================================================================
-bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
+bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
   const unsigned char* d = bytes.data();
   const size_t n = bytes.size();
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
     JpegJob job;
-    if (DecodeJpegRows(d, n, sink, job)) return true;
-  } else if (n >= 8 && png_sig_cmp(d, 0, 8) == 0) {
-    PngJob job;
-    if (DecodePngRows(d, n, sink, job)) return true;
+    return DecodeJpegRows(d, n, sink, job);
   }
-  return DecodeWithSdlImage(d, n, sink);
+  if (n >= 8 && png_sig_cmp(d, 0, 8) == 0) {
+    PngJob job;
+    return DecodePngRows(d, n, sink, job);
+  }
+  return false;
+}
+
+bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
+  const unsigned char* d = bytes.data();
+  const size_t n = bytes.size();
+  if (n < 3 || d[0] != 0xFF || d[1] != 0xD8 || d[2] != 0xFF) return false;
+  JpegJob job;
+  ArmJpegErrors(job);
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&job.cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&job.cinfo);
+  jpeg_mem_src(&job.cinfo, d, static_cast<unsigned long>(n));
+  jpeg_read_header(&job.cinfo, TRUE);
+  // A progressive file is only ready once it has been read whole.
+  const bool banded = (job.cinfo.num_components == 1 || job.cinfo.num_components == 3) &&
+                      !job.cinfo.progressive_mode;
+  w = static_cast<int>(job.cinfo.image_width);
+  h = static_cast<int>(job.cinfo.image_height);
+  jpeg_destroy_decompress(&job.cinfo);
+  return banded;
+}
+
+bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end) {
+  JpegJob job;
+  ArmJpegErrors(job);
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&job.cinfo);
+    return false;
+  }
+  if (!StartJpeg(bytes.data(), bytes.size(), job)) return false;
+  ReadJpegRows(job, sink, first, end);
+  return true;
+}
+
+bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
+  return KitDecodePictureDirect(bytes, sink) || DecodeWithSdlImage(bytes.data(), bytes.size(), sink);
 }

@@ -264,4 +264,62 @@ TEST_F(DrawTest, ScreenCaptureRoundTripsThroughABmp) {
   EXPECT_FALSE(headless::DumpScreen("platform_capture").empty());
 }
 
+// Pictures decoded ahead on worker threads must load exactly as the same
+// files load without it, whatever happened to the files in between.
+TEST_F(DrawTest, PreparedPicturesLoadAsTheyWouldUnprepared) {
+  std::vector<uint32_t> busy;
+  for (int i = 0; i < 40 * 24; ++i)
+    busy.push_back(i % 7 == 0 ? K : (0x10203000u * static_cast<uint32_t>(i % 5 + 1)) | static_cast<uint32_t>(i * 13 % 256));
+  WritePicture("pic/alpha.png", 40, 24, busy, true);
+  WritePicture("pic/key.png", 40, 24, busy, false);
+  WritePicture("pic/comp.png", 40, 24, busy, false);
+  WritePicture("pic/comp_a.png", 40, 24, Solid(40, 24, 0x000080FF), false);
+  WritePicture("pic/old.bmp", 40, 24, busy, false, "bmp");
+  WritePicture("pic/changed.png", 40, 24, busy, true);
+  WritePicture("pic/gone.png", 40, 24, busy, true);
+  WritePicture("pic/unused.png", 40, 24, busy, true);
+  // A photo tall enough to be decoded in two bands of rows.
+  int src = Load("pic/src.png", 40, 24, busy, true);
+  for (int y = 0; y < 300; y += 24) DrawImage(y % 7, y, src, 0);
+  ASSERT_EQ(SaveDrawScreen(0, 0, 40, 300, "pic\\photo.jpg", 1, 80, 1, -1), 0);
+  {
+    std::ifstream in(headless::GameFolder() + "/pic/alpha.png", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    headless::WriteGameFile("pic/broken.png", ss.str().substr(0, ss.str().size() / 2));
+  }
+
+  // The picture drawn with its alpha or colour key over white, or -1 when it did not load.
+  auto drawn = [this](const char* path) {
+    std::vector<uint16_t> px;
+    int h = LoadImageFile(path, 0), width = 0, height = 0;
+    if (h == -1) return std::vector<uint16_t>{0xDEAD};
+    Fill(W);
+    DrawImage(0, 0, h, 1);
+    GetImageSize(h, &width, &height);
+    for (int y = 0; y < height; ++y)
+      for (uint16_t p : Row(0, y, width)) px.push_back(p);
+    ReleaseImage(h);
+    return px;
+  };
+  const char* const paths[] = {"pic\\photo.jpg", "pic\\alpha.png", "pic\\key.png",    "pic\\comp.png",
+                               "pic\\old.bmp",   "pic\\broken.png", "pic\\changed.png", "pic\\gone.png"};
+  std::vector<std::vector<uint16_t>> want;
+  for (const char* p : paths) want.push_back(drawn(p));
+  const int brokenLines = headless::CountLogLines("cannot decode pic\\broken.png");
+  ASSERT_EQ(brokenLines, 1);
+
+  const char* const prepared[] = {"pic\\photo.jpg", "pic\\alpha.png",   "pic\\key.png",  "pic\\comp.png",
+                                  "pic\\old.bmp",   "pic\\broken.png",  "pic\\changed.png", "pic\\gone.png",
+                                  "pic\\unused.png", "pic\\missing.png"};
+  ASSERT_EQ(PrepareImageFiles(prepared, 10), 0);
+  WritePicture("pic/changed.png", 40, 24, Solid(40, 24, G), true);
+  std::remove((headless::GameFolder() + "/pic/gone.png").c_str());
+  want[6] = std::vector<uint16_t>(40 * 24, kGreen);
+  want[7] = {0xDEAD};
+  for (size_t i = 0; i < std::size(paths); ++i) EXPECT_EQ(drawn(paths[i]), want[i]) << paths[i];
+  EXPECT_EQ(headless::CountLogLines("cannot decode pic\\broken.png"), 2);
+  EXPECT_EQ(headless::CountLogLines("missing.png"), 0);   // only a load says a file is missing
+}
+
 }  // namespace

@@ -183,6 +183,37 @@ TEST(PictureDecodeTest, JpegsOfEveryLayoutReadAsSdlImageReadsThem) {
   for (const auto& k : kinds) ExpectSameAsSdlImage(MakeJpeg(k.components, k.progressive, k.hSample, 53, 31), k.name);
 }
 
+// A large JPEG may be decoded as two bands of rows on two threads; together
+// they must give exactly the rows of one decode, cut short files included.
+TEST(PictureDecodeTest, JpegBandsTogetherGiveTheWholeDecode) {
+  struct { const char* name; int components, hSample, h, cut; bool shorten; } kinds[] = {
+      {"colour 4:2:0", 3, 2, 300, 144, false}, {"colour 4:4:0", 3, 1, 300, 144, false},
+      {"grey", 1, 1, 263, 128, false},         {"4:2:0, odd cut", 3, 2, 290, 137, false},
+      {"4:2:0 cut short", 3, 2, 300, 144, true}};
+  for (const auto& k : kinds) {
+    std::vector<unsigned char> jpg = MakeJpeg(k.components, false, k.hSample, 77, k.h);
+    if (k.shorten) jpg.resize(jpg.size() * 2 / 3);
+    Decoded whole, banded;
+    CollectSink wholeSink(whole), bandSink(banded);
+    ASSERT_TRUE(KitDecodePictureDirect(jpg, wholeSink)) << k.name;
+    int w = 0, h = 0;
+    ASSERT_TRUE(KitJpegBandSize(jpg, w, h)) << k.name;
+    ASSERT_TRUE(bandSink.Begin(w, h, false));
+    EXPECT_TRUE(KitDecodeJpegBand(jpg, bandSink, k.cut, h)) << k.name;
+    EXPECT_TRUE(KitDecodeJpegBand(jpg, bandSink, 0, k.cut)) << k.name;
+    EXPECT_EQ(w * 1000 + h, whole.w * 1000 + whole.h) << k.name;
+    EXPECT_TRUE(banded.rgba == whole.rgba) << k.name << ": pixels differ";
+  }
+  int w = 0, h = 0;
+  EXPECT_FALSE(KitJpegBandSize(MakeJpeg(3, true, 2, 77, 300), w, h));   // progressive: read whole
+  EXPECT_FALSE(KitJpegBandSize(MakePng({"rgb", PNG_COLOR_TYPE_RGB, 8, false, false, false}, 4, 4), w, h));
+  Decoded d;
+  CollectSink sink(d);
+  sink.Begin(77, 300, false);
+  const std::vector<unsigned char> junk = {0xFF, 0xD8, 0xFF, 0x00, 0x13, 0x37};
+  EXPECT_FALSE(KitDecodeJpegBand(junk, sink, 144, 300));
+}
+
 TEST(PictureDecodeTest, DamagedFilesFailAndTruncatedOnesReadAsBefore) {
   SDL_Init(0);
   Decoded d;
