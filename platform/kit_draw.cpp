@@ -503,8 +503,7 @@ enum PreparedState { PREPARED_WAITING, PREPARED_DECODING, PREPARED_DONE, PREPARE
 struct PreparedPicture {
   std::string path;
   std::vector<unsigned char> bytes;   // read before the record is shared, then left alone
-  // The companion is looked for once every picture is on its way (a missing
-  // one costs a folder listing); set once, under the lock.
+  // Set once, under the lock, just after the record is shared.
   enum { COMPANION_UNKNOWN, COMPANION_NONE, COMPANION_READ } companion = COMPANION_UNKNOWN;
   std::vector<unsigned char> companionBytes;
   // The worker's until the state is PREPARED_DONE.
@@ -576,7 +575,9 @@ bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) 
 void DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   p.decoded = DecodePreparedRows(p, hold);
   if (!p.decoded) return;
+  // The caller looks for the companion right after handing the picture over.
   hold.lock();
+  g_prepared.done.wait(hold, [&p] { return p.companion != PreparedPicture::COMPANION_UNKNOWN; });
   const auto companion = p.companion;
   hold.unlock();
   if (companion == PreparedPicture::COMPANION_READ) {
@@ -584,9 +585,7 @@ void DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
     blue.wantW = p.image.w;
     blue.wantH = p.image.h;
     p.alphaDecoded = KitDecodePictureDirect(p.companionBytes, blue);
-  } else if (companion == PreparedPicture::COMPANION_NONE) {
-    // Otherwise the picture may yet be drawn with a companion's alpha, and
-    // its spans are left to its first draw.
+  } else {
     EnsureSpans(p.image);
   }
 }
@@ -841,26 +840,29 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   } catch (const std::system_error&) {
     // No thread to be had: LoadImageFile decodes what no worker took.
   }
-  std::vector<PreparedPicture*> added;
   for (int i = 0; i < count; ++i) {
     PreparedPicture read;
     // A file that cannot be read, or a movie, is left to LoadImageFile, which says why.
     if (!gamePaths[i] || KitReadFile(gamePaths[i], read.bytes) != 0) continue;
     if (read.bytes.size() >= 4 && std::memcmp(read.bytes.data(), "OggS", 4) == 0) continue;
     read.path = gamePaths[i];
+    PreparedPicture* p;
     {
       std::lock_guard<std::mutex> hold(g_prepared.lock);
-      added.push_back(&g_prepared.pictures.emplace_back(std::move(read)));
+      p = &g_prepared.pictures.emplace_back(std::move(read));
       ++g_prepared.untaken;
     }
     g_prepared.done.notify_all();
-  }
-  for (PreparedPicture* p : added) {
+    // Looked for only now: a missing companion costs a folder listing,
+    // which the first picture's decoding need not wait for.
     std::vector<unsigned char> companion;
-    const bool there = KitReadFile(CompanionPath(p->path.c_str()).c_str(), companion) == 0;
-    std::lock_guard<std::mutex> hold(g_prepared.lock);
-    p->companionBytes = std::move(companion);
-    p->companion = there ? PreparedPicture::COMPANION_READ : PreparedPicture::COMPANION_NONE;
+    const bool there = KitReadFile(CompanionPath(gamePaths[i]).c_str(), companion) == 0;
+    {
+      std::lock_guard<std::mutex> hold(g_prepared.lock);
+      p->companionBytes = std::move(companion);
+      p->companion = there ? PreparedPicture::COMPANION_READ : PreparedPicture::COMPANION_NONE;
+    }
+    g_prepared.done.notify_all();
   }
   {
     std::lock_guard<std::mutex> hold(g_prepared.lock);
