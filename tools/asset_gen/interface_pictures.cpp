@@ -1012,8 +1012,10 @@ std::vector<Row> BuildRows() {
   add(298, "MIOBAIND.png", 200, 50,
       Strip(50, 50, {"", "1", "2", "3"}, MakeRgba(255, 220, 220, 245)));
   add(299, "GSTATEPLUS.png", 180, 320, Rows(90, 40, {{280, "スキル"}}, 90));
+  // The two-seat table stands these cells at x 710, so the last 10 pixels of
+  // each fall off the screen there: the drawn plate stops short of them.
   add(300, "SKILLPATAN.png", 200, 250,
-      Rows(100, 50, {{0, "のぞき見"}, {50, "交換封じ"}, {150, "手牌入替"}, {200, "捨て牌取り"}}, 100));
+      Rows(90, 50, {{0, "のぞき見"}, {50, "交換封じ"}, {150, "手牌入替"}, {200, "捨て牌取り"}}, 100));
   add(301, "MIOBAIND.png", 200, 50, nullptr);   // same file as 298
   add(302, "MAKERSET.png", 100, 200, Rows(50, 50, {{0, "対面"}, {100, "下家"}, {150, "上家"}}, 50));
   add(303, "KWDAT.png", 800, 120, WindowPic("捨て牌"));
