@@ -6,6 +6,8 @@
 // HZ_NET_MATCH_COUNT=100 build-release/tests/netplay/net_match_tests
 //   --gtest_filter='*WholeMatches*' plays 100 seeded matches.
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -93,7 +95,20 @@ pid_t StartRelay(int port, const std::vector<std::string>& args) {
     execv(NET_RELAY_PROGRAM, argv.data());
     _exit(127);
   }
-  usleep(100000);  // its faces are bound before the peers meet through them
+  // The peers must not send before the relay's faces are bound: on a busy
+  // machine its start can outlast the re-send limit. The stranger's face is
+  // bound last, so once our own bind of it is refused, every face is up.
+  for (int tries = 0; tries < 2000; ++tries) {
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl((127u << 24) | 9u);
+    const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
+    close(probe);
+    if (taken || waitpid(pid, nullptr, WNOHANG) == pid) break;
+    usleep(5000);
+  }
   return pid;
 }
 
@@ -102,6 +117,15 @@ void EndRelay(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
 }
+
+// Ends the relay however the test leaves, so a failed assertion does not
+// leave it holding ctest's output pipe until its own time limit.
+struct RelayGuard {
+  pid_t pid;
+  ~RelayGuard() {
+    if (pid > 0) EndRelay(pid);
+  }
+};
 
 // A figure the peer printed ("name value"), or -1.
 long Printed(const Peer& p, const std::string& name) {
@@ -647,6 +671,7 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
   const int port = HarnessPort(2);
   const pid_t relay = StartRelay(port, {"--seed", "11", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
                                         "--delay-ms", "0", "--limit-seconds", "300"});
+  RelayGuard guard{relay};
   SetHeadlessMode(1);
   ASSERT_EQ(InitializeKit(), 0);
   NetTransportSettings = NetTransportSettingsRecord{};
@@ -693,6 +718,7 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
     usleep(1000);
   }
   EndRelay(relay);
+  guard.pid = -1;
   for (int k = 0; k < 2; ++k) {
     std::vector<int32_t> expected;
     for (int i = 0; i < n; ++i) expected.push_back(NumberOf(i % 9 + 1, i % 99));
