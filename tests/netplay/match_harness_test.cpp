@@ -360,23 +360,49 @@ std::vector<std::string> TableLines(const Peer& p) {
   return out;
 }
 
-// Four peers on 127.0.0.1..4 play `hands` hands of a four-seat match; each
-// stops once its results are in and is ended when all four have.
-std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int hands) {
-  const int port = HarnessPort(2);
-  const std::vector<std::string> four = {"--seats", "4", "--port", std::to_string(port), "--factor", "50",
-                                         "--hands", std::to_string(hands), "--silence-ms", "1000000",
-                                         "--resend-limit", "1000", "--limit-seconds", "60"};
+// The table at each hand's start and after every move. Which result
+// screens a peer reached is its own: one that lags behind when another
+// quits goes to the title from its last table.
+std::vector<std::string> TableStates(const Peer& p) {
+  std::vector<std::string> out;
+  for (const std::string& line : TableLines(p))
+    if (line.rfind("hand end", 0) != 0) out.push_back(line);
+  return out;
+}
+
+// Every peer's table after every move, in network-seat order, equals the
+// host's.
+void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
+  const std::vector<std::string> host = TableStates(peers[0]);
+  EXPECT_GT(host.size(), 20u) << peers[0].trace;
+  for (size_t k = 1; k < peers.size(); ++k) {
+    const std::vector<std::string> other = TableStates(peers[k]);
+    ASSERT_EQ(other.size(), host.size()) << peers[k].trace;
+    for (size_t i = 0; i < host.size(); ++i) ASSERT_EQ(other[i], host[i]) << peers[k].trace << " line " << i;
+  }
+}
+
+// Four peers on 127.0.0.1..4 in a four-seat match at 50 times the clock;
+// the clients reach the host at `hostFace` (the relay's face, or the host).
+std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned seed, const std::string& hostFace,
+                                 const std::vector<std::string>& hostArgs,
+                                 const std::vector<std::string>& clientArgs) {
+  const std::vector<std::string> four = With(Common(port, seed), {"--seats", "4"});
   std::vector<Peer> peers;
-  peers.push_back(StartPeer(name + "-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--seed",
-                                                        std::to_string(seed)})));
+  peers.push_back(StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), hostArgs)));
   WaitUntilAccepting(peers[0]);
   for (int k = 2; k <= 4; ++k) {
     peers.push_back(StartPeer(name + "-client" + std::to_string(k),
-                              With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
-                                          "127.0.0.1", "--seed", std::to_string(seed + k)})));
+                              With(With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
+                                               hostFace, "--seed", std::to_string(seed + k)}),
+                                   clientArgs)));
     usleep(300000);
   }
+  return peers;
+}
+
+// Waits until every peer has played its hands (--hands), then ends them.
+void EndAfterHands(std::vector<Peer>& peers) {
   const double deadline = RealSeconds() + 60;
   while (RealSeconds() < deadline &&
          !std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return SaysHandsDone(p); }))
@@ -384,6 +410,14 @@ std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int 
   for (Peer& p : peers)
     if (p.pid > 0) kill(p.pid, SIGTERM);
   for (Peer& p : peers) Finish(p, RealSeconds() + 10);
+}
+
+// Four peers on 127.0.0.1..4 play `hands` hands of a four-seat match; each
+// stops once its results are in and is ended when all four have.
+std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int hands) {
+  const std::vector<std::string> h = {"--hands", std::to_string(hands)};
+  std::vector<Peer> peers = StartFourPeers(name, HarnessPort(2), seed, "127.0.0.1", h, h);
+  EndAfterHands(peers);
   return peers;
 }
 
@@ -405,13 +439,7 @@ TEST(NetMatchHarness, FourPeersPlaySeededHandsToTheirEndWithEqualTraces) {
     // shuffle: each client has a seat of its own.
     std::sort(seats.begin(), seats.end());
     EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
-    const std::vector<std::string> host = TableLines(peers[0]);
-    EXPECT_GT(host.size(), 20u) << peers[0].trace;
-    for (size_t k = 1; k < peers.size(); ++k) {
-      const std::vector<std::string> other = TableLines(peers[k]);
-      ASSERT_EQ(other.size(), host.size()) << peers[k].trace;
-      for (size_t i = 0; i < host.size(); ++i) ASSERT_EQ(other[i], host[i]) << peers[k].trace << " line " << i;
-    }
+    ExpectFourTracesAgree(peers);
   }
 }
 
@@ -727,4 +755,81 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
     CloseUdpSocket(sides[k].connection.udpSocket);
   }
   ShutdownKit();
+}
+
+// ---------------------------------------------------------------------------
+// Four seats: whole matches, a seat gone, a flood
+// ---------------------------------------------------------------------------
+
+// Through 20% loss, 5% duplication and 10% reordering: a match to the
+// standings on all four (each starts at its last counted round, so a
+// noten dealer's draw ends it), a rematch that all four ask for, the second
+// match to its standings and a quit that takes everyone to the title.
+TEST(NetMatchHarness, FourPeersPlayToTheStandingsThroughALossyRelayThenRematchAndQuit) {
+  const int port = HarnessPort(1);
+  const pid_t relay = StartRelay(port, {"--seed", "7", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
+                                        "--delay-ms", "5", "--limit-seconds", "110"});
+  const std::vector<std::string> args = {"--rematches", "1", "--rounds-played", "7"};
+  std::vector<Peer> peers = StartFourPeers("four-whole", port, 601, "127.0.0.11", args, args);
+  const double deadline = RealSeconds() + 100;
+  for (Peer& p : peers) Finish(p, deadline);
+  EndRelay(relay);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "rematch").size(), 1u) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << p.trace;
+  }
+  ExpectFourTracesAgree(peers);
+}
+
+// A client killed mid-hand: the host gives up on it and its close notice
+// takes the other two there too.
+TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) {
+  const int port = HarnessPort(5);
+  // A give-up of 100 s of match time, 2 s at this speed.
+  const std::vector<std::string> shortGiveUp = {"--silence-ms", "100000"};
+  std::vector<Peer> peers = StartFourPeers("four-killed", port, 701, "127.0.0.1", shortGiveUp, shortGiveUp);
+  const double start = RealSeconds();
+  while (Lines(peers[2].trace, "move").size() < 20 && RealSeconds() - start < 60) usleep(20000);
+  ASSERT_GE(Lines(peers[2].trace, "move").size(), 20u);
+  kill(peers[2].pid, SIGKILL);
+  const double killed = RealSeconds();
+  for (Peer& p : peers) Finish(p, killed + 10);
+  EXPECT_LT(RealSeconds() - killed, 2 + 3 * HZ_NET_SLOW_FACTOR);
+  for (size_t k : {0u, 1u, 3u}) {
+    EXPECT_EQ(peers[k].status, 0) << peers[k].trace;
+    EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
+  }
+}
+
+// The host's window closed mid-hand: its close notice reaches every client.
+TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
+  const int port = HarnessPort(6);
+  std::vector<Peer> peers = StartFourPeers("four-closing", port, 801, "127.0.0.1", {"--close-after-moves", "24"}, {});
+  Finish(peers[0], RealSeconds() + 60);
+  const double closed = RealSeconds();
+  for (size_t k = 1; k < peers.size(); ++k) Finish(peers[k], closed + 5);
+  EXPECT_LT(RealSeconds() - closed, 1.0 * HZ_NET_SLOW_FACTOR);
+  EXPECT_EQ(Lines(peers[0].trace, "quit").size(), 1u) << peers[0].trace;
+  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << p.trace;
+  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
+}
+
+// 20,000 hostile datagrams a second at the host (a stranger's, and the
+// clients' faces with numbers out of turn) during a four-player hand.
+TEST(NetMatchHarness, AFloodedHostPlaysAFourSeatHandWithEqualTracesAndNoMemoryGrowth) {
+  const int port = HarnessPort(4);
+  const pid_t relay = StartRelay(port, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms",
+                                        "0", "--flood", "20000", "--limit-seconds", "70"});
+  const std::vector<std::string> oneHand = {"--hands", "1"};
+  std::vector<Peer> peers = StartFourPeers("four-flood", port, 905, "127.0.0.11", oneHand, oneHand);
+  EndAfterHands(peers);
+  EndRelay(relay);
+  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << p.trace;
+  ExpectFourTracesAgree(peers);
+  const long growth = Printed(peers[0], "resident growth kb");
+  EXPECT_GE(growth, 0);
+  // The sanitizers' allocator keeps what it frees for a while.
+  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, 1024);
+  EXPECT_LE(Printed(peers[0], "most datagrams a service"), 256);
 }

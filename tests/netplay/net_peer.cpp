@@ -7,6 +7,7 @@
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
 //            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
+//            [--rounds-played N]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -17,6 +18,10 @@
 // others.
 // --skills 1 starts every hand with the four skills, which the autoplay uses
 // (with --window: the skill items are owned, for the item screen).
+//
+// --rounds-played N starts each match with N rounds counted (the same on
+// every peer), so that a four-seat match, which only its round count ends,
+// reaches its standings within a few hands.
 //
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
@@ -71,12 +76,17 @@ struct Options {
   std::string script;
   int hands = 0;
   bool skills = false;
+  int roundsPlayed = 0;
 };
 
 FILE* gTrace = nullptr;
 
 
+// Moves of a four-seat hand traced so far (its table after each move).
+int gFourSeatMoves = 0;
+
 void WriteTrace(const char* line) {
+  if (std::strncmp(line, "move ", 5) == 0) ++gFourSeatMoves;
   if (gTrace == nullptr) return;
   std::fprintf(gTrace, "%s\n", line);
   std::fflush(gTrace);
@@ -136,6 +146,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--script") o.script = v;
     else if (k == "--hands") o.hands = std::atoi(v);
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
+    else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
   }
   return o;
 }
@@ -289,8 +300,33 @@ int32_t FourSeatChoice(int32_t menu) {
 
 volatile sig_atomic_t gTerm = 0;
 
+// Resident memory from a few moves into the play to its last frame: what
+// the match itself grows by, pictures and start-up left out.
+long gResidentFirstKb = -1;
+long gResidentLastKb = -1;
+
+long ResidentKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
+void SampleResident(int frame) {
+  if (NetMatchState != NET_MATCH_PLAY_FOUR_SEAT || gFourSeatMoves < 8 || frame % 16 != 0) return;
+  gResidentLastKb = ResidentKb();
+  if (gResidentFirstKb < 0) gResidentFirstKb = gResidentLastKb;
+}
+
 // The hands are played: the link keeps answering until the test ends us.
 int IdleAfterHands(double deadline) {
+  std::printf("resident growth kb %ld\n", gResidentLastKb - gResidentFirstKb);
+  std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
+  std::fflush(stdout);
   WriteTrace("hands done");
   while (RealSeconds() < deadline && !gTerm) {
     RunNetService();
@@ -368,7 +404,8 @@ int main(int argc, char** argv) {
   while (RealSeconds() < deadline) {
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
-    const bool closing = handsDone || (o.closeAfterMoves >= 0 && NetTwoSeat.movesApplied >= o.closeAfterMoves);
+    const int moves = NetFourSeatFlag ? gFourSeatMoves : NetTwoSeat.movesApplied;
+    const bool closing = handsDone || (o.closeAfterMoves >= 0 && moves >= o.closeAfterMoves);
     if (SceneId == SCENE_NET_SETUP) {
       const bool waiting = NetConnection.accepting != 0;
       if (waiting && !announced) {
@@ -386,7 +423,8 @@ int main(int argc, char** argv) {
         WriteTrace(line);
       }
       inMatch = true;
-      if (lastState == NET_MATCH_FINAL_STANDINGS && NetMatchState == NET_MATCH_START_TWO_SEAT) {
+      if (lastState == NET_MATCH_FINAL_STANDINGS &&
+          (NetMatchState == NET_MATCH_START_TWO_SEAT || NetMatchState == NET_MATCH_START_FOUR_SEAT)) {
         --rematchesLeft;
         WriteTrace("rematch");
       }
@@ -420,8 +458,13 @@ int main(int argc, char** argv) {
       in.closeRequest = 1;
       HeadlessSetInput(in);
     }
+    const bool matchStart = SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_START_FOUR_SEAT;
     DispatchScene();
+    // The match start has just reset its counters.
+    if (o.roundsPlayed > 0 && matchStart && NetMatchState != NET_MATCH_START_FOUR_SEAT)
+      gRoundsPlayed.Broadcast(o.roundsPlayed);
     if (PumpMessages() == -1 && SceneId != SCENE_NET_MATCH) SetSceneId(SCENE_QUIT);
+    SampleResident(frame);
     ++frame;
     // A four-seat hand has ended once its result is in: the win result or
     // the draw screen is next.
