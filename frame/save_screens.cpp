@@ -2,6 +2,7 @@
 #include "frame/save_screens.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "frame/frame_state.h"
@@ -225,6 +226,37 @@ int32_t SlotThumbnailHandle(int32_t slot) {
   return t.handle;
 }
 
+// The caption is a whole script line, far wider than the panel, and the
+// next panel starts where this one ends. A Shift-JIS byte is about half a
+// cell of the panel font, so 25 bytes fill the room right of the date: the
+// line shows in two such rows cut at whole characters, a longer one ending
+// in an ellipsis.
+void DrawSlotCaption(int x, int y, const char* caption) {
+  constexpr int kRowBytes = 25;
+  constexpr int kRows = 2;
+  const char* p = caption;
+  for (int row = 0; row < kRows && *p != '\0'; ++row) {
+    auto fit = [p](int limit) {
+      int n = 0;
+      while (p[n] != '\0') {
+        const int step = GetCharByteOffset(p + n, 1);
+        if (step <= 0 || n + step > limit) break;
+        n += step;
+      }
+      return n;
+    };
+    int n = fit(kRowBytes);
+    const bool cut = row == kRows - 1 && p[n] != '\0';
+    if (cut) n = fit(kRowBytes - 2);
+    char text[kRowBytes + 3] = {};
+    std::memcpy(text, p, static_cast<size_t>(n));
+    if (cut) std::strcat(text, "…");
+    DrawTextWithFont(x, y + 26 * row, text, MakeColorValue(255, 255, 255), FontSet.panelFont, 0, 0);
+    if (n == 0) break;
+    p += n;
+  }
+}
+
 }  // namespace
 
 void DrawSaveDateSlot(int32_t slot, int x, int y) {
@@ -240,5 +272,5 @@ void DrawSaveDateSlot(int32_t slot, int x, int y) {
   std::snprintf(time, sizeof time, "%d時%d分", static_cast<int>(s.hour), static_cast<int>(s.minute));
   DrawTextWithFont(x + 140, y, date, Black(), FontSet.slotFont, 0, 0);
   DrawTextWithFont(x + 140, y + 30, time, Black(), FontSet.slotFont, 0, 0);
-  DrawTextWithFont(x + 140, y + 70, s.caption, MakeColorValue(255, 255, 255), FontSet.panelFont, 0, 0);
+  DrawSlotCaption(x + 140, y + 70, s.caption);
 }

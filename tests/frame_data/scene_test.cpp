@@ -460,6 +460,29 @@ TEST_F(DataSceneTest, InStorySlotsShowTheirOwnDateCaptionAndThumbnail) {
   EXPECT_EQ(GetBackScreenPixels()[50 * 800 + 60], 0x001F);
 }
 
+// A caption is a whole script line: it stays in its own panel (the next
+// panel of the page starts at x 400), in two rows, however long the line.
+TEST_F(DataSceneTest, ALongInStoryCaptionStaysInsideItsPanel) {
+  Start();
+  StoryProgress.year = 2026;
+  std::string line;
+  for (int i = 0; i < 60; ++i) line += "あ";
+  std::strcpy(SaveCaptionText, line.c_str());
+  StoreSaveDateSlot(1);
+  ClearDrawTarget(nullptr);
+  DrawSaveDateSlot(1, 0, 96);
+  const uint16_t* px = GetBackScreenPixels();
+  auto ink = [px](int x1, int x2, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) n += px[y * 800 + x] != 0;
+    return n;
+  };
+  EXPECT_EQ(ink(400, 800, 96, 222), 0) << "caption ink in the next panel";
+  EXPECT_GT(ink(140, 400, 166, 190), 0) << "first row";
+  EXPECT_GT(ink(140, 400, 192, 216), 0) << "second row";
+}
+
 TEST_F(DataSceneTest, InStorySaveMadeInChapterOneGoesOnAtItsLine) {
   Start();
   SetStoryChapter(1);
