@@ -95,6 +95,18 @@ bool TimeOneRun(const std::string& self, const char* mode, const std::string& fo
   return ok;
 }
 
+// The one-minute load average: on a shared machine the times (and the
+// ratio, since the game's workers need free processors) move with it.
+double LoadAverage() {
+  double load = -1;
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
   // start also writes them. Each round times the kit-only baseline, a usual
   // start and a first start, one after the other.
   constexpr int kRuns = 15;
+  const double loadBefore = LoadAverage();
   std::vector<double> game, gameExit, first, base;
   for (int i = 0; i < kRuns; ++i) {
     RunTimes b{}, g{}, f{};
@@ -150,7 +163,8 @@ int main(int argc, char** argv) {
   std::printf("  ratio game / baseline               %8.2f  (target under 1.3: %s)\n", g / b,
               g / b < 1.3 ? "met" : "MISSED");
   std::printf("  first start (writes the data files) median %8.2f ms, ratio %.2f\n", f, f / b);
-  std::printf("  (source folder: %s)\n", source.empty() ? "generated title pictures" : source.c_str());
+  std::printf("  (source folder: %s; load average %.2f before the runs, %.2f after)\n",
+              source.empty() ? "generated title pictures" : source.c_str(), loadBefore, LoadAverage());
   fs::remove_all(folder);
   return 0;
 }
