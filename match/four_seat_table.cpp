@@ -239,6 +239,9 @@ void DrawSeatNamePlateFourSeat(int y, int32_t character) {
 }
 
 void DrawSeatFaceFourSeat(int32_t character, int y) {
+  // A seat whose player is not known yet (a network seat before the host's
+  // character list) has no face to show.
+  if (character <= 0) return;
   const int32_t face = GetCharacterFaceSmall(character, character == 54 ? 1 : 4);
   if (face > 0) DrawImagePart(640, y, 0, 0, 60, 60, face, 0, 0);
 }

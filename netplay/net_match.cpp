@@ -523,6 +523,10 @@ void StartFourSeatStep() {
   gFourSeat.episodeMatch = 0;
   SetUpDeadWall();
   SendJoinOnce();
+  // A player who never chose a character joins as the default one, and sits
+  // as it at its own table too, as the others see it.
+  if (!IsHost() && gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1] <= 0)
+    BroadcastSeatCharacter(OwnNetCharacter(), 1);
   ClearWaitsAndTenpai();
   ClearDiscardCounts();
   LoadNetEffectsWhileReceiving();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "frame/input_poll.h"
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
@@ -19,6 +20,7 @@
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
+#include "rules/call_options.h"
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
@@ -573,6 +575,101 @@ TEST_F(FourSeatPeers, TheMatchStartDealsEachSeatItsHandByRotationAndTheHostDraws
   LeaveNetMatch();
   EXPECT_EQ(gFourSeat.netChiOnly, 0);
   EXPECT_EQ(SceneId, SCENE_TITLE);
+}
+
+// ---------------------------------------------------------------------------
+// The local menus' input
+// ---------------------------------------------------------------------------
+
+class FourSeatMenus : public headless::KitTest {
+ protected:
+  void SetUp() override {
+    headless::KitTest::SetUp();
+    FrameInput = FrameInputState{};
+    ClearCallFlags();
+  }
+  // Holds a key or button for the next menu frame.
+  void Hold(int key, int buttons) {
+    headless::ClearInput();
+    if (key != 0) headless::PressKey(key);
+    if (buttons != 0) headless::PressMouse(buttons);
+    PumpMessages();
+  }
+};
+
+// The claim menu answers pass by itself in the frame it opens when there is
+// nothing to claim, and on a right click; with a claim to make it waits.
+TEST_F(FourSeatMenus, TheClaimMenuPassesAtOnceWithNothingToClaimAndOnARightClick) {
+  struct Case {
+    const char* name;
+    bool pon;
+    int buttons;
+    int32_t hovered, event;
+  };
+  const Case cases[] = {
+      {"no claim flag", false, 0, CLAIM_PASS, INPUT_CONFIRM},
+      {"a pon to make, no input", true, 0, 0, INPUT_NONE},
+      {"a pon to make, a right click", true, MOUSE_RIGHT, CLAIM_PASS, INPUT_CONFIRM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallFlags f{};
+    f.pon[1] = f.any[1] = c.pon ? 1 : 0;
+    gCallOptions.Broadcast(f);
+    FrameInput.hoveredButton = 0;
+    Hold(0, c.buttons);
+    DrawNetClaimMenu();
+    EXPECT_EQ(FrameInput.hoveredButton, c.hovered);
+    EXPECT_EQ(FrameInput.event, c.event);
+    headless::ClearInput();
+    PumpMessages();
+  }
+}
+
+// In the turn menu a right click only takes the hover away, and the
+// keyboard cursor runs over 0..27, wrapping at both ends.
+TEST_F(FourSeatMenus, TheTurnMenuRightClickClearsTheHoverAndTheCursorWrapsOverZeroToTwentySeven) {
+  struct Case {
+    const char* name;
+    int key, buttons;
+    int32_t from, to;
+  };
+  const Case cases[] = {
+      {"right click", 0, MOUSE_RIGHT, 9, 0},
+      {"down from 27", KEY_DOWN, 0, 27, 0},
+      {"up from 0", KEY_UP, 0, 0, 27},
+      {"down from 26", KEY_DOWN, 0, 26, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Nothing drawn before: the cursor's plain wrap, not a step between
+    // buttons on the screen.
+    FrameInput = FrameInputState{};
+    FrameInput.hoveredButton = c.from;
+    Hold(c.key, c.buttons);
+    DrawNetTurnMenu();
+    EXPECT_EQ(FrameInput.hoveredButton, c.to);
+    EXPECT_NE(FrameInput.event, INPUT_CONFIRM);
+    headless::ClearInput();
+    PumpMessages();
+  }
+}
+
+// The call options a callable discard carries set table seat 1's claim
+// flags through the two-seat decoder's table, adding to those set.
+TEST(FourSeatMenusOptions, TheCallOptionsSetTheClaimFlagsOfTableSeatOneAndKeepThoseSet) {
+  ClearCallFlags();
+  DecodeFourSeatCallOptions(13);
+  CallFlags f = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
+  EXPECT_EQ(f.pon[1] + f.kan[1] + f.chi[1] + f.ron[1], 2);
+  EXPECT_EQ(f.pon[1], 1);
+  DecodeFourSeatCallOptions(14);
+  DecodeFourSeatCallOptions(99);  // no such value: nothing
+  f = gCallOptions.Read(CallOptionsCopy::FOUR_SEAT_TABLE);
+  EXPECT_EQ(f.pon[1] + f.kan[1] + f.ron[1], 3);
+  EXPECT_EQ(f.chi[1], 0);
+  EXPECT_EQ(f.pon[2] + f.ron[2], 0);
+  ClearCallFlags();
 }
 
 TEST(FourSeatChecks, TheDrawResultCarriesTheTenpaiOfSeatsThreeAndFourOnlyInAFourSeatMatch) {

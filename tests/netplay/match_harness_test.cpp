@@ -355,8 +355,13 @@ bool SaysHandsDone(const Peer& p) {
 
 // Every peer's trace of the table after each move, from the hand's deal on.
 std::vector<std::string> TableLines(const Peer& p) {
-  std::vector<std::string> out = Lines(p.trace, "hand");
-  for (const std::string& line : Lines(p.trace, "move")) out.push_back(line);
+  std::vector<std::string> out;
+  std::ifstream in(p.trace);
+  for (std::string line; std::getline(in, line);) {
+    const size_t bar = line.find('|');
+    if (line.rfind("hand", 0) == 0 || line.rfind("move ", 0) == 0)
+      out.push_back(bar == std::string::npos ? line : line.substr(bar));
+  }
   return out;
 }
 
@@ -423,24 +428,23 @@ std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int 
 
 }  // namespace
 
-// The hand is the same on all four peers move for move, in network-seat
-// order: every hand, meld, river, riichi and score, after every discard,
-// call and kan, until the win or the exhaustive draw.
+// One seeded match of four: each hand is the same on all four peers move
+// for move, in network-seat order (every hand, meld, river, riichi and
+// score after every discard, call and kan), through the win or exhaustive
+// draw and on to the next hand.
 TEST(NetMatchHarness, FourPeersPlaySeededHandsToTheirEndWithEqualTraces) {
-  for (int r = 0; r < HZ_NET_FOUR_HANDS; ++r) {
-    const std::vector<Peer> peers = PlayFourSeatHands("four" + std::to_string(r), 3000u + 17u * r, 1);
-    std::vector<std::string> seats;
-    for (const Peer& p : peers) {
-      EXPECT_EQ(p.status, 0) << p.trace;
-      EXPECT_EQ(Lines(p.trace, "hand end").size(), 1u) << p.trace;
-      for (const std::string& line : Lines(p.trace, "seat")) seats.push_back(line);
-    }
-    // Seats go in the order the players came, which a busy machine may
-    // shuffle: each client has a seat of its own.
-    std::sort(seats.begin(), seats.end());
-    EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
-    ExpectFourTracesAgree(peers);
+  const std::vector<Peer> peers = PlayFourSeatHands("four", 3000u, HZ_NET_FOUR_HANDS);
+  std::vector<std::string> seats;
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(HZ_NET_FOUR_HANDS)) << p.trace;
+    for (const std::string& line : Lines(p.trace, "seat")) seats.push_back(line);
   }
+  // Seats go in the order the players came, which a busy machine may
+  // shuffle: each client has a seat of its own.
+  std::sort(seats.begin(), seats.end());
+  EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
+  ExpectFourTracesAgree(peers);
 }
 
 // ---------------------------------------------------------------------------
