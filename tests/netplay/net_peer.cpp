@@ -402,6 +402,11 @@ int main(int argc, char** argv) {
   int handsEnded = 0;
   bool handEnded = false;
   while (RealSeconds() < deadline) {
+    if (gTerm) {
+      WriteTrace("ended");
+      ShutDownGame();
+      return 0;
+    }
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
     const int moves = NetFourSeatFlag ? gFourSeatMoves : NetTwoSeat.movesApplied;
