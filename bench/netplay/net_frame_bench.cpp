@@ -30,6 +30,7 @@
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
 
+#include "bench/support/frame_rounds.h"
 #include "bench/support/per_second.h"
 
 namespace {
@@ -67,21 +68,11 @@ void HostSendsCallableDiscard(int32_t number) {
   SendUdpDatagram(gHost, kClient, kPort, text, sizeof text);
 }
 
-double CpuNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
-}
-
-struct Round {
-  double offline = 0, taken = 0, menu = 0;  // frames a second
-};
-
 // Each frame is timed alone, right after the same set-up, so the network
 // frames and the offline one start from the same warmth: the hand dealt
 // again, the host's discard taken in, then either the network menu frame or,
 // with the link and the network flags off, the offline one.
-Round MeasureRound(int frames) {
+FrameRound MeasureRound(int frames) {
   double taken = 0, menu = 0, offline = 0;
   for (int f = 0; f < 2 * frames; ++f) {
     HostReadsAcknowledgements();
@@ -123,11 +114,7 @@ Round MeasureRound(int frames) {
       std::exit(1);
     }
   }
-  Round r;
-  r.taken = frames / taken;
-  r.menu = frames / menu;
-  r.offline = frames / offline;
-  return r;
+  return RoundOf(frames, offline, taken, menu);
 }
 
 }  // namespace
@@ -162,22 +149,9 @@ int main(int argc, char** argv) {
   NetMatchState = NET_MATCH_INTRO;
   RunNetMatchScene();  // the table's pictures
 
-  Round best;
-  for (int round = 0; round < 5; ++round) {
-    const Round r = MeasureRound(frames);
-    best.offline = std::max(best.offline, r.offline);
-    best.taken = std::max(best.taken, r.taken);
-    best.menu = std::max(best.menu, r.menu);
-  }
-  const double busiest = std::min(best.taken, best.menu);
-  std::printf("offline two-seat claim menu frame:           %8.0f frames/s\n", best.offline);
-  std::printf("network frame taking the callable discard:   %8.0f frames/s  (%.3f of offline)\n", best.taken,
-              best.taken / best.offline);
-  std::printf("network frame with the claim menu:           %8.0f frames/s  (%.3f of offline)\n", best.menu,
-              best.menu / best.offline);
-  std::printf("busiest network frame: %.0f frames/s (target 2000: %s), %.3f of offline (target 0.95: %s)\n", busiest,
-              busiest >= 2000 ? "met" : "MISSED", busiest / best.offline,
-              busiest >= 0.95 * best.offline ? "met" : "MISSED");
+  const FrameRound best = BestRound(5, [&] { return MeasureRound(frames); });
+  PrintFrameRound(best, "offline two-seat claim menu frame:", "network frame taking the callable discard:",
+                  "network frame with the claim menu:", 2000);
   StopNetLink();
   ShutDownGame();
   return 0;

@@ -23,3 +23,10 @@ double PerSecond(F body, double seconds = 0.6) {
   } while (elapsed < seconds);
   return calls / elapsed;
 }
+
+// Processor time of this process, for timing one frame at a time.
+inline double CpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}

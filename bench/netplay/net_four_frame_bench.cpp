@@ -1,0 +1,204 @@
+// The busiest four-seat network frames against the offline four-seat frame,
+// headless with drawing on, on one table: seat 2 throws the 5m it drew, the
+// host may pon it, seat 3 chi it and seat 4 win on it.
+//
+//   bench_net_four_frame [frames per round]     default 300
+//
+// 1. The host's frame that takes seat 2's discard in through the socket:
+//    read, checked, acknowledged, handed over and applied, every seat's call
+//    options found, the callable form sent to seats 3 and 4 with their own
+//    options, seat 2 acknowledged, and the host's claim menu opened.
+// 2. The frame after it: the host's claim menu drawn, the transport
+//    serviced with seat 2's copy of the discard come again (its
+//    acknowledgement lost) read, checked and acknowledged once more.
+// Baseline: the offline four-seat claim menu frame over the same table.
+// Every frame is timed alone after the hand is set up again outside the
+// timing; the best of five rounds counts, as the machine is shared.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "frame/startup.h"
+#include "match/four_seat_play.h"
+#include "match/match_hooks.h"
+#include "match/match_state.h"
+#include "netplay/net_four_seat.h"
+#include "netplay/net_match.h"
+#include "netplay/net_transport.h"
+#include "netplay/netplay_state.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+#include "rules/wall_draws.h"
+
+#include "bench/support/frame_rounds.h"
+#include "bench/support/per_second.h"
+
+namespace {
+
+const int kPort = 31000 + static_cast<int>(getpid() % 4000) * 2;
+int gClients[5] = {-1, -1, -1, -1, -1};
+
+constexpr TileCode kOffered = 5;  // 5m
+constexpr TileCode kHostDraw = 43;
+
+// Hands by network seat: the host holds a pair of 5m, seat 3 a 3m-4m for
+// the chi, seat 4 waits on 5m and 8m with a triplet of white; seat 2 holds
+// nothing anyone wants.
+const std::vector<std::vector<TileCode>> kHands = {
+    {5, 5, 11, 14, 17, 21, 24, 27, 31, 33, 35, 37, 29},
+    {1, 9, 12, 15, 18, 22, 25, 28, 31, 33, 35, 37, 19},
+    {3, 4, 12, 15, 18, 22, 25, 28, 31, 33, 35, 37, 9},
+    {6, 7, 11, 12, 13, 21, 22, 23, 39, 39, 39, 41, 41},
+};
+
+// The wall: the hands, the host's draw, seat 2's 5m, then what is left.
+void RigWall() {
+  int32_t left[TILE_COUNT_CELLS] = {};
+  for (TileCode c = 1; c < TILE_COUNT_CELLS; ++c) left[c] = IsPlainTile(c) ? 4 : 0;
+  int slot = 0;
+  auto put = [&](TileCode c) {
+    NetDealWall[slot++] = c;
+    --left[c];
+  };
+  for (const auto& hand : kHands)
+    for (TileCode c : hand) put(c);
+  put(kHostDraw);
+  put(kOffered);
+  for (TileCode c = 1; c < TILE_COUNT_CELLS; ++c)
+    while (left[c] > 0) put(c);
+  for (int s = 0; s < WALL_TILES; ++s) BroadcastWallTile(NetDealWall[s], s);
+}
+
+void DrainClients() {
+  char sink[600];
+  for (int32_t seat = 2; seat <= 4; ++seat)
+    while (IsUdpDatagramWaiting(gClients[seat]) == 1)
+      ReceiveUdpDatagram(gClients[seat], nullptr, nullptr, sink, sizeof sink, 0);
+}
+
+// The host throws its drawn tile; nobody may call it.
+int32_t HostThrowsItsDraw(int32_t menu) { return menu == NET_MENU_TURN ? DISCARD_DRAWN_TILE_SLOT : CLAIM_PASS; }
+
+// The hand dealt again and played up to seat 2's draw.
+void StartHandToSeatTwo() {
+  DrainClients();
+  StartNetLink();
+  RigWall();
+  NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+  RunNetMatchScene();
+  NetAutoplay.fourSeatChoice = HostThrowsItsDraw;
+  for (int i = 0; i < 20 && !(NetFourSeatTurn.seatToMove == 2 && NetFourSeatTurn.phase == TURN_DRAW_NEXT); ++i)
+    RunFourSeatNetFrame();
+  NetAutoplay.fourSeatChoice = nullptr;
+  if (NetFourSeatTurn.seatToMove != 2) {
+    std::printf("the host's first turn did not pass to seat 2\n");
+    std::exit(1);
+  }
+}
+
+// Seat 2's discard of the 5m it drew, numbered `number`.
+void SeatTwoDiscards(int32_t number) {
+  char text[NET_SHORT_DATAGRAM] = {};
+  std::snprintf(text, sizeof text, "12,%d,1,%d,0,0,%d", kOffered, kOffered, static_cast<int>(number));
+  SendUdpDatagram(gClients[2], Ipv4Address{127, 0, 0, 1}, kPort, text, sizeof text);
+}
+
+FrameRound MeasureRound(int frames) {
+  double taken = 0, menu = 0, offline = 0;
+  for (int f = 0; f < 2 * frames; ++f) {
+    StartHandToSeatTwo();
+    const int32_t number = NetStreams[0].expected;
+    SeatTwoDiscards(number);
+    usleep(50);
+    double t0 = CpuNow();
+    RunFourSeatNetFrame();
+    double t1 = CpuNow();
+    if (f % 2 == 0) taken += t1 - t0;
+    if (NetFourSeatTurn.phase != TURN_CLAIMS || NetFourSeatTurn.seatToMove != NET_ROLE_HOST ||
+        !NetClaimTable.answerOwed[3] || !NetClaimTable.answerOwed[4]) {
+      std::printf("seat 2's discard did not open the host's claim menu with seats 3 and 4 asked\n");
+      std::exit(1);
+    }
+    if (f % 2 == 0) {
+      SeatTwoDiscards(number);
+      usleep(50);
+      t0 = CpuNow();
+      RunFourSeatNetFrame();
+      t1 = CpuNow();
+      menu += t1 - t0;
+      if (QueuedNetMessages() != 0) {
+        std::printf("seat 2's copy was taken twice\n");
+        std::exit(1);
+      }
+    } else {
+      StopNetLink();
+      gFourSeat.netGame = 0;
+      gFourSeat.netChiOnly = 0;
+      BroadcastActingSeat(1);
+      BroadcastTurnPhase(TURN_CLAIMS);
+      t0 = CpuNow();
+      RunFourSeatHandFrame();
+      t1 = CpuNow();
+      offline += t1 - t0;
+      gFourSeat.netGame = 1;
+      gFourSeat.netChiOnly = 1;
+    }
+    if (NetFourSeatTurn.phase != TURN_CLAIMS) {
+      std::printf("the claim menu did not wait for the player\n");
+      std::exit(1);
+    }
+  }
+  return RoundOf(frames, offline, taken, menu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  SetHeadlessMode(1);
+  SetGameFolder(HZ_GAME_DIR);
+  if (StartUpGame() != 0) {
+    std::printf("the game did not start in %s\n", HZ_GAME_DIR);
+    return 1;
+  }
+  // The set-up's waits (the dice, the menus' pauses) pass at once.
+  SetHeadlessClockFactor(100000);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::string address = "127.0.0." + std::to_string(seat);
+    SetNetBindAddress(address.c_str());
+    gClients[seat] = OpenUdpSocket(kPort);
+    NetPeers[seat - 2] = Ipv4Address{127, 0, 0, static_cast<unsigned char>(seat)};
+  }
+  SetNetBindAddress("127.0.0.1");
+  NetConnection.port = kPort;
+  NetConnection.udpSocket = OpenUdpSocket(kPort);
+  if (gClients[2] < 0 || gClients[3] < 0 || gClients[4] < 0 || NetConnection.udpSocket < 0) {
+    std::printf("no loopback sockets on port %d\n", kPort);
+    return 1;
+  }
+  NetRole = NET_ROLE_HOST;
+  NetFourSeatFlag = 1;
+  NetPlayerCount = 4;
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(seat, seat);
+  NetTransportSettings.silenceLimitMs = 1 << 30;
+  NetTransportSettings.waitLimitMs = 1 << 30;
+  NetAutoplay.on = 1;
+  StartNetLink();
+  RigWall();
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
+  RunNetMatchScene();  // the table's pictures, the dice
+
+  const FrameRound best = BestRound(5, [&] { return MeasureRound(frames); });
+  PrintFrameRound(best, "offline four-seat claim menu frame:", "host's frame taking seat 2's discard:",
+                  "host's frame with the claim menu:", 1000);
+  StopNetLink();
+  ShutDownGame();
+  return 0;
+}
