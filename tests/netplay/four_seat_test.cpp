@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,16 @@
 #include "netplay/net_transport.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
+#include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/game/final_standings.h"
+#include "rules/game/progression.h"
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
 #include "rules/call_options.h"
 #include "rules/net_fields.h"
+#include "rules/random_wall.h"
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
 #include "rules/yaku.h"
@@ -270,8 +274,13 @@ class FourSeatPeers : public headless::KitTest {
         std::string text(buffer);
         if (text.rfind("99,", 0) == 0) continue;
         const size_t last = text.rfind(',');
-        const std::string ack = "99,0,0,0,0,0," + text.substr(last + 1);
+        const std::string number = text.substr(last + 1);
+        const std::string ack = "99,0,0,0,0,0," + number;
         SendRaw(seat, ack);
+        // A message re-sent before its acknowledgement came is taken once,
+        // as a client's transport takes it.
+        if (number == taken_[seat]) continue;
+        taken_[seat] = number;
         got.push_back(text.substr(0, last));
       }
     }
@@ -281,6 +290,7 @@ class FourSeatPeers : public headless::KitTest {
   int port_ = 0;
   int clients_[5] = {};
   int32_t next_[5] = {};
+  std::string taken_[5];
 };
 
 TEST_F(FourSeatPeers, AnswersFromTheClientsSettleTheDiscardAndEveryClientIsToldTheOutcome) {
@@ -575,6 +585,80 @@ TEST_F(FourSeatPeers, TheMatchStartDealsEachSeatItsHandByRotationAndTheHostDraws
   LeaveNetMatch();
   EXPECT_EQ(gFourSeat.netChiOnly, 0);
   EXPECT_EQ(SceneId, SCENE_TITLE);
+}
+
+// The host's engine on its own table, its clients scripted: the host's
+// discard that seat 2 may chi and seat 3 may pon goes to each as a callable
+// discard with its own options (seat 4 the plain one); seat 3's pon beats
+// the chi, every client is told, and the pon stands on the host's table
+// with the tile marked in the host's river; seat 3's discard after it that
+// nobody may call reaches the others, and seat 4 is given its draw.
+TEST_F(FourSeatPeers, TheHostsDiscardIsOfferedToBothCallersAndThePonTheyPreferPlaysOn) {
+  using V = std::vector<std::string>;
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  InstallFourSeatHooks();
+  StartFourSeatMatch();
+  ResetFourSeatHandState();
+  gFourSeat.netGame = 1;
+  const std::array<std::array<TileCode, 13>, 5> hands = {{
+      {},
+      {5, 11, 12, 13, 21, 22, 23, 33, 33, 35, 37, 39, 41},
+      {6, 7, 14, 15, 24, 25, 29, 31, 31, 35, 37, 41, 43},
+      {5, 5, 17, 18, 26, 27, 9, 1, 3, 39, 39, 43, 19},
+      {2, 8, 16, 19, 28, 31, 33, 35, 37, 39, 41, 43, 4},
+  }};
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = hands[seat][k];
+  for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+  BroadcastMasterWall();
+  SetUpDeadWall();
+  StartFourSeatHand();
+  SortAndAnalyzeFourSeatHands();
+  StartNetFourSeatHand();
+  // The host plays its 5 (slot 3 of the sorted hand).
+  NetAutoplay.on = 1;
+  NetAutoplay.fourSeatChoice = [](int32_t menu) { return menu == NET_MENU_TURN ? 3 : int32_t{CLAIM_PASS}; };
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  RunFourSeatNetFrame();  // the draw
+  EXPECT_EQ(GetCurrentTile(), 29);
+  RunFourSeatNetFrame();  // the discard
+  const std::string counter = std::to_string(NetTwoSeat.moveCounter);
+  EXPECT_EQ(Got(2), V{"61,5,11,29,1,0"});
+  EXPECT_EQ(Got(3), V{"61,5,12,29,1,0"});
+  EXPECT_EQ(Got(4), V{"11,5," + counter + ",29,0,0"});
+  EXPECT_EQ(NetFourSeatTurn.phase, TURN_CLAIMS);
+  EXPECT_NE(NetFourSeatTurn.seatToMove, NET_ROLE_HOST);  // the host owes nothing: it waits
+
+  Send(2, "52,24,5,6,7,2");
+  Send(3, "52,25,3,5,0,0");
+  HostFrames();
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"52,25,3,5,0,0"}) << seat;
+  EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[3], 1);
+  EXPECT_EQ(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[2], 0);
+  EXPECT_EQ(gMelds.tiles[3][1][1], 5);
+  EXPECT_EQ(gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_RIVERS)[1][1], 5 + CALLED_TILE_OFFSET);
+  EXPECT_EQ(NetFourSeatTurn.seatToMove, 3);
+  EXPECT_EQ(NetFourSeatTurn.phase, TURN_AFTER_CALL);
+  // After the pon seat 3's highest tile stands in its drawn place.
+  EXPECT_EQ(GetCurrentTile(), 43);
+
+  Send(3, "13,43,2,0,0,0");
+  HostFrames();
+  EXPECT_EQ(Got(2), V{"13,43,2,0,0,0"});
+  EXPECT_EQ(Got(3), V{});
+  EXPECT_EQ(Got(4), (V{"13,43,2,0,0,0", "97,4,0,0,0,0"}));
+  EXPECT_EQ(gTableRivers.fourSeatCount[3], 1);
+  EXPECT_EQ(gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_TABLE)[3][1], 43);
+  EXPECT_EQ(NetFourSeatTurn.seatToMove, 4);
+  EXPECT_EQ(NetFourSeatTurn.phase, TURN_DRAW_NEXT);
+
+  // A discard of a tile seat 4 does not hold is refused and ends the match.
+  Send(4, "14,5,3,29,0,0");
+  HostFrames();
+  EXPECT_TRUE(NetLinkHasEnded());
+  NetAutoplay = NetAutoplayRecord{};
+  gFourSeat.netGame = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // equal the other side's trace of the moves it applied, table for table.
 //
 // HZ_NET_MATCH_COUNT=100 build-release/tests/netplay/net_match_tests
-//   --gtest_filter='*WholeMatches*' plays 100 seeded matches.
+//   --gtest_filter='*WholeMatches*' plays 100 seeded matches;
+// HZ_NET_FOUR_MATCH_COUNT=34 ... --gtest_filter='*FourPeersPlaySeeded*'
+//   34 seeded four-seat matches of three hands each.
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -433,18 +435,23 @@ std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int 
 // score after every discard, call and kan), through the win or exhaustive
 // draw and on to the next hand.
 TEST(NetMatchHarness, FourPeersPlaySeededHandsToTheirEndWithEqualTraces) {
-  const std::vector<Peer> peers = PlayFourSeatHands("four", 3000u, HZ_NET_FOUR_HANDS);
-  std::vector<std::string> seats;
-  for (const Peer& p : peers) {
-    EXPECT_EQ(p.status, 0) << p.trace;
-    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(HZ_NET_FOUR_HANDS)) << p.trace;
-    for (const std::string& line : Lines(p.trace, "seat")) seats.push_back(line);
+  const char* count = std::getenv("HZ_NET_FOUR_MATCH_COUNT");
+  const int matches = count ? std::atoi(count) : 1;
+  for (int m = 0; m < matches; ++m) {
+    SCOPED_TRACE("match " + std::to_string(m));
+    const std::vector<Peer> peers = PlayFourSeatHands("four" + std::to_string(m), 3000u + 17u * m, HZ_NET_FOUR_HANDS);
+    std::vector<std::string> seats;
+    for (const Peer& p : peers) {
+      EXPECT_EQ(p.status, 0) << p.trace;
+      EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(HZ_NET_FOUR_HANDS)) << p.trace;
+      for (const std::string& line : Lines(p.trace, "seat")) seats.push_back(line);
+    }
+    // Seats go in the order the players came, which a busy machine may
+    // shuffle: each client has a seat of its own.
+    std::sort(seats.begin(), seats.end());
+    EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
+    ExpectFourTracesAgree(peers);
   }
-  // Seats go in the order the players came, which a busy machine may
-  // shuffle: each client has a seat of its own.
-  std::sort(seats.begin(), seats.end());
-  EXPECT_EQ(seats, (std::vector<std::string>{"seat 1", "seat 2", "seat 3", "seat 4"}));
-  ExpectFourTracesAgree(peers);
 }
 
 // ---------------------------------------------------------------------------
