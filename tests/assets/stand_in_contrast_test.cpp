@@ -81,6 +81,8 @@ TEST_F(StandInContrast, TextTheGameDrawsOnAPanelReadsOnItsFill) {
       {"inventory: money", "Simg\\ステータス画面.png", 30, 180, 200, 30, black, 4.5},
       {"settings: font name", "Simg\\MENUSBACK.png", 430, 375, 250, 20, black, 4.5},
       {"message window", "Simg\\REIZ3.png", 35, 20, 700, 100, white, 4.5},
+      // The two-seat call balloon: its first row starts at the picture's corner.
+      {"two-seat call balloon", "Simg\\VSSERIFU.png", 0, 0, 120, 22, white, 4.5},
   };
   for (const Case& c : cases) {
     ClearDrawTarget(nullptr);

@@ -960,9 +960,15 @@ std::vector<Row> BuildRows() {
     Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(40, 30, 60, 230), MakeRgba(200, 120, 60), 16);  // white text goes on it
     return p;
   });
+  // The two-seat table writes a call's words in white from this picture's
+  // own top-left corner, so that corner stays square and unbordered: a
+  // rounded, bordered corner put the words half on the table and half on
+  // the light border. A border on the right and bottom keeps it a box.
   add(264, "VSSERIFU.png", 400, 130, [](const Row& r) {
-    Picture p = MakePicture(r.w, r.h, true);
-    Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(30, 40, 70, 220), MakeRgba(200, 200, 230), 24);  // white text goes on it
+    Picture p = MakePicture(r.w, r.h, true, MakeRgba(30, 40, 70, 220));
+    const Rgba border = MakeRgba(200, 200, 230);
+    FillBox(p, Box{r.w - 3, 0, 3, r.h}, border);
+    FillBox(p, Box{0, r.h - 3, r.w, 3}, border);
     return p;
   });
   add(265, "KK確認.png", 160, 40, PlatePic("牌を交換しますか"));
