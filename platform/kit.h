@@ -168,8 +168,8 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int sav
 // Images and drawing
 //----------------------------------------------------------------------------
 int LoadImageFile(const char* gamePath, int reserved = 0);   // BMP/JPEG/PNG (+"_a" alpha) or a movie -> handle
-// Reads the picture files now and decodes them on worker threads, so that a later
-// LoadImageFile of the same path (the file unchanged) need not decode. 0 / -1.
+// Reads the picture files now and decodes them on worker threads; a LoadImageFile
+// of one of these paths before the next PresentFrame takes that picture. 0 / -1.
 int PrepareImageFiles(const char* const* gamePaths, int count);
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels

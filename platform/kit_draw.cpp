@@ -395,6 +395,8 @@ int ClearDrawTarget(const KitRect* area) {
   return 0;
 }
 
+void KitForgetPreparedPictures() { ForgetPreparedPictures(); }
+
 void KitDrawReset() {
   ForgetPreparedPictures();
   for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot)
@@ -494,9 +496,12 @@ std::string CompanionPath(const char* path) {
 // Pictures decoded ahead (PrepareImageFiles). The caller's thread reads each
 // file and its "_a" companion, since the file layer is not thread-safe;
 // workers only turn the bytes into pixels, alpha and spans. LoadImageFile
-// still reads both files and takes what a worker made only from the very
-// same bytes, so what it returns, and every failure it reports, is what
-// decoding there and then would give.
+// takes the bytes and what a worker made of them instead of reading the
+// files again, and decodes what the workers left (a kind only SDL_image
+// reads, a damaged file) itself, so what it returns and every failure it
+// reports are what loading the files at the time they were read gives. A
+// prepared picture lasts until the next frame is shown, so a file changed
+// after that is read afresh.
 //----------------------------------------------------------------------------
 enum PreparedState { PREPARED_WAITING, PREPARED_DECODING, PREPARED_DONE, PREPARED_TAKEN };
 
@@ -676,24 +681,25 @@ inline void CpuRelax() {
 #endif
 }
 
-// What LoadImageFile may take over from a worker.
+// What LoadImageFile takes over from a prepared picture.
 struct TakenPicture {
-  bool picture = false;               // the picture, decoded from the bytes just read
-  bool alphaDecoded = false;          // and the alpha of the companion that held these bytes
+  std::vector<unsigned char> bytes;   // the file as it was read
+  bool picture = false;               // decoded by a worker
+  KitImage image;
+  bool companionRead = false;         // the companion was there
   std::vector<unsigned char> companionBytes;
+  bool alphaDecoded = false;          // and a worker decoded it
   std::vector<uint8_t> alpha;
 };
 
-// Waits for the worker on this path, if any. Nothing is taken when the
-// picture was not asked for, the file has changed, or only SDL_image can
-// read it: the caller then decodes as usual.
-TakenPicture TakePreparedPicture(const char* path, const std::vector<unsigned char>& bytes, KitImage& image) {
-  TakenPicture taken;
+// The picture prepared on this path, once its worker is done; false when
+// none was (not asked for, not readable then, or a frame has been shown since).
+bool TakePreparedPicture(const char* path, TakenPicture& taken) {
   std::unique_lock<std::mutex> hold(g_prepared.lock);
   PreparedPicture* found = nullptr;
   for (PreparedPicture& p : g_prepared.pictures)
     if (p.state != PREPARED_TAKEN && p.path == path) { found = &p; break; }
-  if (!found) return taken;
+  if (!found) return false;
   // A thread that sleeps on a busy machine may wait long for a processor
   // again: while a worker decodes this picture the caller does waiting work
   // itself, or spins for a while, before it sleeps.
@@ -708,20 +714,20 @@ TakenPicture TakePreparedPicture(const char* path, const std::vector<unsigned ch
       g_prepared.done.wait(hold);
     }
   }
-  // One that no worker has started yet is decoded by the caller (below).
-  if (found->state == PREPARED_DONE && found->decoded && found->bytes == bytes) {
-    taken.picture = true;
-    image = std::move(found->image);
-    taken.alphaDecoded = found->alphaDecoded;
-    if (taken.alphaDecoded) taken.companionBytes = std::move(found->companionBytes);
-    taken.alpha = std::move(found->alpha);
-  }
+  // One that no worker has started is decoded by the caller from its bytes.
+  taken.bytes = std::move(found->bytes);
+  taken.picture = found->state == PREPARED_DONE && found->decoded;
+  if (taken.picture) taken.image = std::move(found->image);
+  taken.companionRead = found->companion == PreparedPicture::COMPANION_READ;
+  taken.companionBytes = std::move(found->companionBytes);
+  taken.alphaDecoded = taken.picture && found->alphaDecoded;
+  taken.alpha = std::move(found->alpha);
   *found = PreparedPicture{};
   found->state = PREPARED_TAKEN;
   const bool allTaken = --g_prepared.untaken == 0;
   hold.unlock();
   if (allTaken) ForgetPreparedPictures();
-  return taken;
+  return true;
 }
 
 int NewImageSlot(int& handle) {
@@ -759,8 +765,11 @@ int LoadImageFile(const char* gamePath, int) {
     WriteLog("LoadImageFile: the kit is not initialised");
     return -1;
   }
-  std::vector<unsigned char> bytes;
-  if (!gamePath || KitReadFile(gamePath, bytes) != 0) {
+  // A picture prepared for this frame was read then and is not read again.
+  TakenPicture taken;
+  const bool prepared = gamePath && TakePreparedPicture(gamePath, taken);
+  std::vector<unsigned char>& bytes = taken.bytes;
+  if (!prepared && (!gamePath || KitReadFile(gamePath, bytes) != 0)) {
     WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
     return -1;
   }
@@ -784,8 +793,9 @@ int LoadImageFile(const char* gamePath, int) {
     return handle;
   }
   KitImage decoded;
-  TakenPicture taken = TakePreparedPicture(gamePath, bytes, decoded);
-  if (!taken.picture) {
+  if (taken.picture) {
+    decoded = std::move(taken.image);
+  } else {
     PictureSink sink(decoded);
     if (!KitDecodePicture(bytes, sink)) {
       WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
@@ -801,10 +811,12 @@ int LoadImageFile(const char* gamePath, int) {
   img = std::move(decoded);
 
   // A companion picture with "_a" before the extension gives the alpha (its blue channel).
-  std::vector<unsigned char> companion;
-  if (KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0) {
+  std::vector<unsigned char>& companion = taken.companionBytes;
+  const bool hasCompanion =
+      prepared ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
+  if (hasCompanion) {
     std::vector<uint8_t> alpha;
-    if (taken.alphaDecoded && taken.companionBytes == companion) {
+    if (taken.alphaDecoded) {
       alpha = std::move(taken.alpha);
     } else {
       BlueSink blue(alpha);

@@ -130,4 +130,5 @@ size_t KitMovieMemory();
 
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
+void KitForgetPreparedPictures();           // PresentFrame: pictures prepared and not loaded are dropped
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts
