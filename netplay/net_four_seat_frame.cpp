@@ -607,7 +607,12 @@ void RunNetClaimMenu() {
   if (IsHost()) {
     // Leave the menu first: the answer may settle the claims at once.
     SetTurn(0, TURN_CLAIMS);
-    TakeFourSeatClaim(NET_ROLE_HOST, f, HostHandOf(NET_ROLE_HOST));
+    // An answer the table will not take is a pass: the claims must not wait
+    // on the host for ever.
+    if (!TakeFourSeatClaim(NET_ROLE_HOST, f, HostHandOf(NET_ROLE_HOST))) {
+      const int32_t pass[5] = {NET_CALL_PASS, NET_ROLE_HOST, 0, 0, 0};
+      TakeFourSeatClaim(NET_ROLE_HOST, pass, nullptr);
+    }
     return;
   }
   NetShortMessage = NetShortMessageRecord{};

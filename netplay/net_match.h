@@ -110,9 +110,9 @@ struct NetScriptedMove {
 // On four seats the policy is the test's: it answers the id a player would
 // press in the menu named, or the riichi discard's slot.
 enum NetFourSeatMenu : int32_t {
-  NET_MENU_TURN = 1,
-  NET_MENU_CLAIM = 2,
-  NET_MENU_AFTER_CALL = 3,
+  NET_MENU_TURN = NET_ASK_TURN,
+  NET_MENU_CLAIM = NET_ASK_CLAIM,
+  NET_MENU_AFTER_CALL = NET_ASK_AFTER_CALL,
   NET_MENU_RIICHI_DISCARD = 4,
 };
 struct NetAutoplayRecord {

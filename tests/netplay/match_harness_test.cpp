@@ -454,6 +454,31 @@ TEST(NetMatchHarness, FourPeersPlaySeededHandsToTheirEndWithEqualTraces) {
   }
 }
 
+// On a given wall: the host's two closed kans in a row before its first
+// discard, each replaced from the dead wall on every peer; then every seat
+// throws back its draws and passes every call, and the host ends the hand
+// at the 70th discard with the exhaustive draw.
+TEST(NetMatchHarness, FourPeersPlayTwoKansInARowThenTheWallRunsOutAtTheSeventiethDiscard) {
+  const std::vector<std::string> hostArgs = {"--hands", "1", "--wall", "1: 1111m 2222m  draws: 5p  dead: 3z 4z",
+                                             "--script", "k1m k2m dd*30"};
+  const std::vector<std::string> clientArgs = {"--hands", "1", "--script", "dd*30"};
+  std::vector<Peer> peers = StartFourPeers("four-kans", HarnessPort(2), 77, "127.0.0.1", hostArgs, clientArgs);
+  EndAfterHands(peers);
+  auto has = [](const Peer& p, const std::string& text) {
+    const std::vector<std::string> lines = TableLines(p);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "hand end drawn").size(), 1u) << p.trace;
+    // One wall draw, two kans, no discard yet; the hand's last discard.
+    EXPECT_TRUE(has(p, "| read=53 disc=0 kans=2")) << p.trace;
+    EXPECT_TRUE(has(p, " disc=70 ")) << p.trace;
+    EXPECT_FALSE(has(p, " disc=71 ")) << p.trace;
+  }
+  ExpectFourTracesAgree(peers);
+}
+
 // ---------------------------------------------------------------------------
 // Scripted hands: the host deals a given wall, each side plays its script
 // (tests/netplay/net_script.h has both formats), and one side closes its

@@ -256,10 +256,48 @@ void ReportScript() {
   std::printf("script faults %d %s\n", gScript.faults, gScript.lastFault.c_str());
 }
 
-// The four-seat autoplay: the computer's discards, with calls taken often
-// so that discards two seats may claim come up, riichi whenever offered and
-// every kan, each answered as the id a player would press.
+// The hand slot (3..15) of a tile, or the drawn tile (16) when it is that
+// tile or none is named.
+int32_t SlotOfTile(TileCode tile) {
+  if (tile == 0 || PlainCode(GetCurrentTile()) == tile) return DISCARD_DRAWN_TILE_SLOT;
+  for (int k = 0; k < HAND_SLOTS; ++k)
+    if (PlainCode(gSeatHands.fourSeat[1][static_cast<size_t>(k)]) == tile) return 3 + k;
+  return DISCARD_DRAWN_TILE_SLOT;
+}
+
+TileCode gScriptedRiichiTile = 0;
+
+// A four-seat choice the move script makes, as the id a player would press;
+// 0 leaves it to the policy.
+int32_t ScriptedFourSeatChoice(int32_t menu) {
+  if (menu == NET_MENU_RIICHI_DISCARD) {
+    const TileCode tile = gScriptedRiichiTile;
+    gScriptedRiichiTile = 0;
+    return tile != 0 ? SlotOfTile(tile) : 0;
+  }
+  if (NetAutoplay.scripted == nullptr) return 0;
+  // The menus ask as the two-seat engine does: turn, claim, after a call.
+  const NetScriptedMove m = NetAutoplay.scripted(menu);
+  switch (m.kind) {
+    case NET_SCRIPT_DISCARD: return SlotOfTile(m.tiles[0]);
+    case NET_SCRIPT_RIICHI: gScriptedRiichiTile = m.tiles[0]; return BUTTON_RIICHI;
+    case NET_SCRIPT_KAN: return BUTTON_KAN;
+    case NET_SCRIPT_TSUMO: return BUTTON_TSUMO;
+    case NET_SCRIPT_CHI: return CLAIM_CHI;
+    case NET_SCRIPT_PON: return CLAIM_PON;
+    case NET_SCRIPT_CALL_KAN: return CLAIM_KAN;
+    case NET_SCRIPT_RON: return CLAIM_RON;
+    case NET_SCRIPT_PASS: return CLAIM_PASS;
+    default: return 0;
+  }
+}
+
+// The four-seat autoplay: the move script's choice where it makes one, else
+// the computer's discards, with calls taken often so that discards two
+// seats may claim come up, riichi whenever offered and every kan, each
+// answered as the id a player would press.
 int32_t FourSeatChoice(int32_t menu) {
+  if (const int32_t scripted = ScriptedFourSeatChoice(menu)) return scripted;
   const bool riichi = gTwoSeatHand.riichi[1] != 0;
   auto discard = [] {
     LoadTestHand(1);
