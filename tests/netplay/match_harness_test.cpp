@@ -818,6 +818,34 @@ TEST(NetMatchHarness, FourPeersPlayToTheStandingsThroughALossyRelayThenRematchAn
   ExpectFourTracesAgree(peers);
 }
 
+// Whole four-seat matches from the first round (only noten dealers' draws
+// count rounds, so each runs to some dozens of hands), through the lossy
+// relay, each ended by a quit at its standings. A long run, so only on
+// asking:
+//   HZ_NET_FOUR_MATCH_COUNT=5 build-release/tests/netplay/net_match_tests --gtest_filter='*FromTheFirstRound*'
+TEST(NetMatchHarness, FourPeersPlayWholeMatchesFromTheFirstRound) {
+  const char* count = std::getenv("HZ_NET_FOUR_MATCH_COUNT");
+  if (count == nullptr) GTEST_SKIP() << "HZ_NET_FOUR_MATCH_COUNT sets the number of matches";
+  for (int m = 0; m < std::atoi(count); ++m) {
+    const int port = HarnessPort(m % 2);
+    const pid_t relay = StartRelay(port, {"--seed", std::to_string(20 + m), "--loss", "0.2", "--dup", "0.05",
+                                          "--reorder", "0.1", "--delay-ms", "5", "--limit-seconds", "1300"});
+    const std::vector<std::string> longRun = {"--limit-seconds", "1200"};
+    std::vector<Peer> peers = StartFourPeers("four-match" + std::to_string(m), port, 1100 + 10 * m, "127.0.0.11",
+                                             longRun, longRun);
+    const double deadline = RealSeconds() + 1250;
+    for (Peer& p : peers) Finish(p, deadline);
+    EndRelay(relay);
+    for (const Peer& p : peers) {
+      EXPECT_EQ(p.status, 0) << p.trace;
+      EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << p.trace;
+    }
+    ExpectFourTracesAgree(peers);
+    const size_t hands = Lines(peers[0].trace, "hand").size() - Lines(peers[0].trace, "hand end").size();
+    std::printf("match %d: %zu hands\n", m, hands);
+  }
+}
+
 // A client killed mid-hand: the host gives up on it and its close notice
 // takes the other two there too.
 TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) {

@@ -7,7 +7,7 @@
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
 //            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
-//            [--rounds-played N]
+//            [--rounds-played N] [--follow-host]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -21,7 +21,9 @@
 //
 // --rounds-played N starts each match with N rounds counted (the same on
 // every peer), so that a four-seat match, which only its round count ends,
-// reaches its standings within a few hands.
+// reaches its standings within a few hands. --follow-host leaves a client's
+// result screens to the host's confirmations, as a person's client has them
+// (a person hosting in a window then sees every result screen).
 //
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
@@ -77,6 +79,7 @@ struct Options {
   int hands = 0;
   bool skills = false;
   int roundsPlayed = 0;
+  bool followHost = false;
 };
 
 FILE* gTrace = nullptr;
@@ -121,10 +124,12 @@ void SetHostDigits(const Options& o) {
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    if (i + 1 >= argc && std::strcmp(argv[i], "--from-title") != 0 && std::strcmp(argv[i], "--window") != 0) break;
+    const bool flag = std::strcmp(argv[i], "--from-title") == 0 || std::strcmp(argv[i], "--window") == 0 ||
+                      std::strcmp(argv[i], "--follow-host") == 0;
+    if (i + 1 >= argc && !flag) break;
     const std::string k = argv[i];
-    if (k == "--from-title" || k == "--window") {
-      (k == "--window" ? o.window : o.fromTitle) = true;
+    if (k == "--from-title" || k == "--window" || k == "--follow-host") {
+      (k == "--window" ? o.window : k == "--follow-host" ? o.followHost : o.fromTitle) = true;
       continue;
     }
     const char* v = argv[++i];
@@ -408,7 +413,7 @@ int main(int argc, char** argv) {
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;
   signal(SIGTERM, [](int) { gTerm = 1; });
-  LinkSetResultAutoConfirm(1);
+  if (!o.followHost) LinkSetResultAutoConfirm(1);
   SetHostDigits(o);
 
   const double deadline = RealSeconds() + o.limitSeconds;
