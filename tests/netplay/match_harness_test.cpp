@@ -479,6 +479,35 @@ TEST(NetMatchHarness, FourPeersPlayTwoKansInARowThenTheWallRunsOutAtTheSeventiet
   ExpectFourTracesAgree(peers);
 }
 
+// On a given wall every seat is waiting and declares riichi on its first
+// draw, the host's on a discard seat 4 may call: each riichi stands once
+// on every peer (one stick each), the call is passed, and the hand runs to
+// the wall's end with equal traces.
+TEST(NetMatchHarness, FourPeersEachDeclareRiichiOnceOnEveryPeer) {
+  const std::string wall =
+      "1: 123m 456m 789m 55p 23s  2: 123p 456p 789p 11m 23s  3: 123s 456s 789s 77z 99m  4: 111z 222z 333z 44z 55z"
+      "  draws: 1z 6z 6z 6z";
+  const std::vector<std::string> hostArgs = {"--hands", "1", "--wall", wall, "--script", "r1z dd*30"};
+  const std::vector<std::string> clientArgs = {"--hands", "1", "--script", "r6z dd*30"};
+  std::vector<Peer> peers = StartFourPeers("four-riichi", HarnessPort(2), 78, "127.0.0.1", hostArgs, clientArgs);
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "hand end drawn").size(), 1u) << p.trace;
+    const std::vector<std::string> lines = TableLines(p);
+    ASSERT_GE(lines.size(), 5u) << p.trace;
+    // After the four riichi discards: four sticks, every seat in riichi at
+    // 23,000.
+    const std::string& fourth = lines[4];
+    EXPECT_NE(fourth.find(" disc=4 kans=0 sticks=4 "), std::string::npos) << fourth;
+    size_t at = 0;
+    int riichi = 0;
+    while ((at = fourth.find("ri=1 s=23000", at)) != std::string::npos) ++riichi, ++at;
+    EXPECT_EQ(riichi, 4) << fourth;
+  }
+  ExpectFourTracesAgree(peers);
+}
+
 // ---------------------------------------------------------------------------
 // Scripted hands: the host deals a given wall, each side plays its script
 // (tests/netplay/net_script.h has both formats), and one side closes its
