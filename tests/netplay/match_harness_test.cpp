@@ -847,6 +847,38 @@ TEST(NetMatchHarness, FourPeersPlayToTheStandingsThroughALossyRelayThenRematchAn
   ExpectFourTracesAgree(peers);
 }
 
+// Eight given walls on which every seat holds 1-4-7 of each suit and the
+// four winds, throws back every draw and so stays noten: eight exhaustive
+// draws with a noten dealer, no payments, eight rounds counted, and every
+// peer at the standings; the quit there takes all four to the title.
+TEST(NetMatchHarness, FourPeersReachTheStandingsByEightNotenDealersDraws) {
+  std::vector<std::string> walls;
+  const std::string hands = "1: 147m 147s 147p 1234z  2: 147m 147s 147p 1234z  "
+                            "3: 147m 147s 147p 1234z  4: 147m 147s 147p 1234z  dice: ";
+  for (int k = 0; k < 8; ++k) {
+    walls.insert(walls.end(), {"--wall", hands + std::to_string(k % 2) + " " + std::to_string(k % 3)});
+  }
+  const std::vector<std::string> throwBack = {"--script", "dd*200"};
+  std::vector<Peer> peers =
+      StartFourPeers("four-draws", HarnessPort(3), 88, "127.0.0.1", With(walls, throwBack), throwBack);
+  const double deadline = RealSeconds() + 80;
+  for (Peer& p : peers) Finish(p, deadline);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "hand end drawn").size(), 8u) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "hand end won").size(), 0u) << p.trace;
+    EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << p.trace;
+  }
+  ExpectFourTracesAgree(peers);
+  // Nobody paid: the eighth hand starts with every seat at the start points.
+  std::string last;
+  for (const std::string& line : Lines(peers[0].trace, "hand"))
+    if (line.find("read=") != std::string::npos) last = line;
+  int atStart = 0;
+  for (size_t at = last.find(" s=24000"); at != std::string::npos; at = last.find(" s=24000", at + 1)) ++atStart;
+  EXPECT_EQ(atStart, 4) << last;
+}
+
 // Whole four-seat matches from the first round (only noten dealers' draws
 // count rounds, so each runs to some dozens of hands), through the lossy
 // relay, each ended by a quit at its standings. A long run, so only on
