@@ -508,6 +508,43 @@ TEST(NetMatchHarness, FourPeersEachDeclareRiichiOnceOnEveryPeer) {
   ExpectFourTracesAgree(peers);
 }
 
+// The score of network seat `seat` in a traced table line, or -1.
+int ScoreIn(const std::string& line, int seat) {
+  const size_t at = line.find(" " + std::to_string(seat) + ":h=");
+  if (at == std::string::npos) return -1;
+  const size_t s = line.find(" s=", at);
+  return s == std::string::npos ? -1 : std::atoi(line.c_str() + s + 3);
+}
+
+// On a given wall seats 3 and 4 both wait on the host's first discard and
+// both answer ron: the higher seat's win is the one carried out and paid,
+// by the host alone, on every peer.
+TEST(NetMatchHarness, FourPeersDoubleRonGoesToTheHigherSeatAlone) {
+  const std::string wall =
+      "3: 123m 456m 789m 777z 5p  4: 123s 456s 789s 666z 5p  draws: 5p  dead: 1p 1p 1p 1p 9p  dice: 0 0";
+  const std::vector<std::string> hostArgs = {"--hands", "2", "--wall", wall, "--script", "d5p"};
+  const std::vector<std::string> clientArgs = {"--hands", "2", "--script", "ron"};
+  std::vector<Peer> peers = StartFourPeers("four-double-ron", HarnessPort(2), 79, "127.0.0.1", hostArgs, clientArgs);
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    const std::vector<std::string> ends = Lines(p.trace, "hand end");
+    ASSERT_FALSE(ends.empty()) << p.trace;
+    EXPECT_EQ(ends[0], "hand end won") << p.trace;
+    const std::vector<std::string> starts = Lines(p.trace, "hand");
+    std::vector<std::string> hands;
+    for (const std::string& line : starts)
+      if (line.rfind("hand end", 0) != 0) hands.push_back(line);
+    ASSERT_EQ(hands.size(), 2u) << p.trace;
+    // The second hand starts with seat 4 paid by the host; seat 3 won nothing.
+    EXPECT_LT(ScoreIn(hands[1], 1), 24000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 2), 24000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 3), 24000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 4) + ScoreIn(hands[1], 1), 48000) << hands[1];
+  }
+  ExpectFourTracesAgree(peers);
+}
+
 // ---------------------------------------------------------------------------
 // Scripted hands: the host deals a given wall, each side plays its script
 // (tests/netplay/net_script.h has both formats), and one side closes its
