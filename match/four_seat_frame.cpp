@@ -110,6 +110,9 @@ void CollectRevealedHandFourSeat(int32_t seat) {
 void PrepareFourSeatMatchStart() {
   InstallFourSeatHooks();
   StartFourSeatMatch();
+  // As on the two-seat table: the item screen and the start exchange show
+  // the start scores before the first hand splits the digits.
+  for (int32_t seat = 1; seat <= 4; ++seat) SplitScoreDigits(seat);
   MatchStartScore = MATCH_START_POINTS;
   // Watched: seat 1 plays itself, every hand is open and the results
   // confirm themselves.

@@ -41,6 +41,11 @@ void StartTwoSeatMatchStep() {
   LinkStartTwoSeatMatch();
   BroadcastSeatScore(MATCH_START_POINTS, 1);
   BroadcastSeatScore(MATCH_START_POINTS, 2);
+  // The item screen and the start exchange draw the table before the first
+  // hand splits the digits: it shows the start scores, not zeros or the
+  // last match's final scores.
+  SplitScoreDigits(1);
+  SplitScoreDigits(2);
   MatchStartScore = MATCH_START_POINTS;
   DealTwoSeatHand();
   RollMatchStartDice(SEAT_MODE_TWO);

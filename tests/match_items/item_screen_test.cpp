@@ -1,6 +1,8 @@
 // The item screen through the headless kit: owned items chosen by mouse and
 // confirmed, a keyboard walk over empty cells, the magic stone, watch mode,
 // and a story match's confirm with and without its stage events.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "match_four/four_seat_fixture.h"
 #include "platform/kit.h"
 #include "rules/kan.h"
+#include "rules/match_state.h"
+#include "rules/score_digits.h"
 #include "rules/yaku.h"
 #include "support/golden_picture.h"
 #include "support/headless.h"
@@ -110,6 +114,35 @@ TEST_F(MatchTest, MagicStoneBecomesAnItemForTheRunAndIsOfferedAgain) {
   EXPECT_EQ(ItemScreenPage, 2);
   EXPECT_EQ(MatchItemState.owned[ITEM_MAGIC_STONE], 1);
   gMatchFrameObserver = nullptr;
+}
+
+// The item screen and the start exchange draw the table under them: its
+// score digits are the start scores already, not what an earlier match left.
+TEST_F(MatchTest, TheItemScreenShowsTheStartScoresOnBothTables) {
+  const struct {
+    int seats;
+    std::function<void()> setUp;
+    ScoreDigitCopy table;
+  } cases[] = {
+      {2, [] { SetUpTwoSeatMatch(4, false); }, ScoreDigitCopy::TWO_SEAT_TABLE},
+      {4, [] { SetUpFourSeatMatch(4, false); }, ScoreDigitCopy::FOUR_SEAT_TABLE},
+  };
+  const std::array<int32_t, 7> start = {0, 0, 2, 4, 0, 0, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seats);
+    c.setUp();
+    // An earlier match's final scores are still in the digit cells.
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+      BroadcastSeatScore(3500, seat);
+      SplitScoreDigits(seat);
+    }
+    for (int i = 0; i < 10 && MatchSubState != MATCH_ITEM_SCREEN; ++i) RunMatchScene();
+    ASSERT_EQ(MatchSubState, MATCH_ITEM_SCREEN);
+    for (int32_t seat = 1; seat <= c.seats; ++seat) {
+      const auto& cells = gScoreDigits.Read(c.table)[seat];
+      EXPECT_TRUE(std::equal(start.begin(), start.end(), cells.begin())) << "seat " << seat;
+    }
+  }
 }
 
 TEST_F(MatchTest, WatchModeConfirmsTheChoiceOnItsFirstFrame) {
