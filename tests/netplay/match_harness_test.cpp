@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "net_relay_core.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
@@ -119,15 +120,6 @@ void EndRelay(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
 }
-
-// Ends the relay however the test leaves, so a failed assertion does not
-// leave it holding ctest's output pipe until its own time limit.
-struct RelayGuard {
-  pid_t pid;
-  ~RelayGuard() {
-    if (pid > 0) EndRelay(pid);
-  }
-};
 
 // A figure the peer printed ("name value"), or -1.
 long Printed(const Peer& p, const std::string& name) {
@@ -753,7 +745,10 @@ TEST(NetScriptedHands, RiichiByEitherSide) {
 
 // ---------------------------------------------------------------------------
 // The transport alone: two sides in this process, swapped in turn, talking
-// through the relay's poor network.
+// through the relay's poor network. The relay is stepped in the same loop:
+// as a process of its own, a busy machine that stopped it for 60 ms while
+// the sides ran on cost them all 30 re-sends; a stall of this one process
+// stops the sides and the relay alike.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -799,9 +794,15 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
   const char* count = std::getenv("HZ_NET_SOAK_COUNT");
   const int n = count ? std::atoi(count) : HZ_NET_SOAK;
   const int port = HarnessPort(2);
-  const pid_t relay = StartRelay(port, {"--seed", "11", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
-                                        "--delay-ms", "0", "--limit-seconds", "300"});
-  RelayGuard guard{relay};
+  RelayOptions poor;
+  poor.port = port;
+  poor.seed = 11;
+  poor.loss = 0.2;
+  poor.dup = 0.05;
+  poor.reorder = 0.1;
+  poor.delayMs = 0;
+  Relay relay(poor);
+  ASSERT_TRUE(relay.Open());
   SetHeadlessMode(1);
   ASSERT_EQ(InitializeKit(), 0);
   NetTransportSettings = NetTransportSettingsRecord{};
@@ -841,14 +842,19 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
       for (int r = 0; r < 8; ++r) ReceiveNetMessage();
       Leave(sides[k]);
       ASSERT_EQ(sides[k].link.ended, NET_LINK_OPEN) << "side " << k << " at the re-send limit";
+      // What this side sent is on its way before the other side reads.
+      relay.Step();
     }
-    // A millisecond of the clock is a millisecond of real time, so the relay's
-    // round trip is counted fairly against the 2 ms re-send interval.
+    // The sides' clock moves a millisecond a pass; the pause keeps it near
+    // the real time the relay holds reordered datagrams by.
     WaitMilliseconds(1);
     usleep(1000);
   }
-  EndRelay(relay);
-  guard.pid = -1;
+  // The poor network was in the way, each of its faults many times over.
+  std::printf("relay: %s\n", relay.Counts().c_str());
+  EXPECT_GT(relay.dropped, n / 20);
+  EXPECT_GT(relay.doubled, n / 100);
+  EXPECT_GT(relay.reordered, n / 50);
   for (int k = 0; k < 2; ++k) {
     std::vector<int32_t> expected;
     for (int i = 0; i < n; ++i) expected.push_back(NumberOf(i % 9 + 1, i % 99));

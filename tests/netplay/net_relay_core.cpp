@@ -1,0 +1,258 @@
+#include "net_relay_core.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+double RelayNowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+namespace {
+
+sockaddr_in Addr(int last, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl((127u << 24) | static_cast<unsigned>(last));
+  return a;
+}
+
+}  // namespace
+
+Relay::Relay(const RelayOptions& options) : o_(options), rng_(options.seed) {}
+
+Relay::~Relay() {
+  for (int f : face_)
+    if (f >= 0) close(f);
+  if (listener_ >= 0) close(listener_);
+  if (stranger_ >= 0) close(stranger_);
+  for (const Pipe& p : pipes_) {
+    close(p.a);
+    close(p.b);
+  }
+}
+
+int Relay::Bound(int type, int last, int port) {
+  const int fd = socket(AF_INET, type | SOCK_NONBLOCK, 0);
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a = Addr(last, port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    std::perror("bind");
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Relay::Open() {
+  // Faces: 11 stands for the host (instance 1), 12..14 for the clients.
+  for (int f = 0; f < kFaces; ++f)
+    if ((face_[f] = Bound(SOCK_DGRAM, 11 + f, o_.port)) < 0) return false;
+  if ((listener_ = Bound(SOCK_STREAM, 11, o_.port)) < 0) return false;
+  listen(listener_, 8);
+  stranger_ = Bound(SOCK_DGRAM, 9, o_.port);  // no instance's address
+  nextFlood_ = RelayNowMs();
+  return stranger_ >= 0;
+}
+
+// The listener, the faces, then both ends of each meeting in order.
+void Relay::Watched(std::vector<pollfd>& fds) const {
+  fds.clear();
+  fds.push_back({listener_, POLLIN, 0});
+  for (int f : face_) fds.push_back({f, POLLIN, 0});
+  for (const Pipe& p : pipes_) {
+    fds.push_back({p.a, POLLIN, 0});
+    fds.push_back({p.b, POLLIN, 0});
+  }
+}
+
+void Relay::Wait(int ms) {
+  std::vector<pollfd> fds;
+  Watched(fds);
+  poll(fds.data(), fds.size(), ms);
+}
+
+void Relay::Step() {
+  std::vector<pollfd> fds;
+  Watched(fds);
+  poll(fds.data(), fds.size(), 0);
+  // A meeting's bytes go across before a new meeting is taken, so the pipes
+  // still stand where the poll saw them.
+  size_t at = 1 + kFaces;
+  std::vector<Pipe> open;
+  for (const Pipe& p : pipes_) {
+    const bool ready = fds[at].revents != 0 || fds[at + 1].revents != 0;
+    at += 2;
+    if (ready && !Carry(p)) {
+      close(p.a);
+      close(p.b);
+    } else {
+      open.push_back(p);
+    }
+  }
+  pipes_.swap(open);
+  if (fds[0].revents & POLLIN) Meet();
+  for (int f = 0; f < kFaces; ++f)
+    if (fds[1 + f].revents & POLLIN) TakeDatagrams(f);
+  const double now = RelayNowMs();
+  Release(now);
+  Flood(now);
+}
+
+// The meeting: a joiner reaches the host's face; the host sees it come from
+// the joiner's own face.
+void Relay::Meet() {
+  sockaddr_in joinerAddr{};
+  socklen_t joinerLen = sizeof joinerAddr;
+  const int joiner = accept4(listener_, reinterpret_cast<sockaddr*>(&joinerAddr), &joinerLen, SOCK_NONBLOCK);
+  if (joiner < 0) return;
+  const int joinerLast = static_cast<int>(ntohl(joinerAddr.sin_addr.s_addr) & 0xFF);
+  if (joinerLast < 2 || joinerLast > kFaces) {
+    close(joiner);
+    return;
+  }
+  const int up = Bound(SOCK_STREAM, 10 + joinerLast, 0);
+  if (up < 0) {
+    close(joiner);
+    return;
+  }
+  joinedFaces_.push_back(10 + joinerLast);
+  const int flags = fcntl(up, F_GETFL);
+  fcntl(up, F_SETFL, flags & ~O_NONBLOCK);
+  sockaddr_in host = Addr(1, o_.port);
+  if (connect(up, reinterpret_cast<sockaddr*>(&host), sizeof host) == 0) {
+    fcntl(up, F_SETFL, flags);
+    pipes_.push_back({joiner, up});
+  } else {
+    close(joiner);
+    close(up);
+  }
+}
+
+// False once either end has closed.
+bool Relay::Carry(const Pipe& p) {
+  char buf[2048];
+  bool open = true;
+  for (int side = 0; side < 2; ++side) {
+    const int from = side == 0 ? p.a : p.b;
+    const int to = side == 0 ? p.b : p.a;
+    const ssize_t n = recv(from, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) ::send(to, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) open = false;
+  }
+  return open;
+}
+
+// What instance i sends to face 10 + j goes to instance j from face 10 + i.
+void Relay::TakeDatagrams(int f) {
+  char buf[2048];
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = recvfrom(face_[f], buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) break;
+    const int fromLast = static_cast<int>(ntohl(from.sin_addr.s_addr) & 0xFF);
+    if (fromLast < 1 || fromLast > kFaces) continue;
+    Held h;
+    h.fromFace = 10 + fromLast;
+    h.toLast = f + 1;
+    if (h.toLast == fromLast) continue;
+    h.bytes.assign(buf, static_cast<size_t>(n));
+    if (unit_(rng_) < o_.loss) {
+      ++dropped;
+      continue;
+    }
+    h.dueMs = RelayNowMs() + (o_.delayMs > 0 ? unit_(rng_) * o_.delayMs : 0);
+    if (unit_(rng_) < o_.reorder) {
+      h.passLeft = 1 + static_cast<int>(rng_() % 3);
+      ++reordered;
+    }
+    held_.push_back(h);
+    if (unit_(rng_) < o_.dup) {
+      Held copy = h;
+      copy.passLeft = -1;
+      copy.dueMs += o_.delayMs;
+      held_.push_back(copy);
+      ++doubled;
+    }
+  }
+}
+
+void Relay::Release(double now) {
+  for (size_t i = 0; i < held_.size();) {
+    Held& h = held_[i];
+    if (h.passLeft < 0 && h.dueMs <= now) {
+      Forward(h);
+      ++forwarded;
+      for (Held& other : held_)
+        if (other.passLeft > 0 && other.toLast == h.toLast) --other.passLeft;
+      held_.erase(held_.begin() + static_cast<long>(i));
+      continue;
+    }
+    if (h.passLeft == 0) h.passLeft = -1;
+    // A held one whose later ones never come goes after a while anyway.
+    if (h.passLeft > 0 && now - h.dueMs > 50) h.passLeft = -1;
+    ++i;
+  }
+}
+
+void Relay::Forward(const Held& h) {
+  sockaddr_in to = Addr(h.toLast, o_.port);
+  sendto(face_[h.fromFace - 11], h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+// Hostile datagrams at the host: random bytes, texts with bad fields,
+// 150-value texts, from a stranger and from the clients' faces with numbers
+// out of turn.
+void Relay::Flood(double now) {
+  if (o_.flood <= 0) {
+    nextFlood_ = now;
+    return;
+  }
+  while (nextFlood_ <= now) {
+    nextFlood_ += 1000.0 / o_.flood;
+    // From the client's face the numbers are never ones the stream could
+    // take (a forged message with the right number is the real one, as far
+    // as any receiver can tell); a stranger may use any.
+    const bool fromFace = rng_() % 2 == 0;
+    const std::string number = fromFace ? std::to_string(100 + rng_() % 900) : std::to_string(rng_() % 99 + 1);
+    std::string d;
+    switch (rng_() % 5) {
+      case 0: {
+        d.resize(rng_() % 601);
+        for (char& c : d) c = static_cast<char>(rng_());
+        break;
+      }
+      case 1: d = "12,99,1,0,0,0," + number; break;
+      case 2:
+        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng_() % 50);
+        break;
+      case 3: d = "11,5,1,3,5,0," + number; break;
+      default: d = "99," + std::to_string(rng_() % 8) + ",0,0,0,0," + number; break;
+    }
+    sockaddr_in to = Addr(1, o_.port);
+    // The faces of the clients that met the host: the ones it listens to.
+    const int seated = static_cast<int>(joinedFaces_.size());
+    const int clientFace = seated == 0 ? 12 : joinedFaces_[seated == 1 ? 0 : rng_() % seated];
+    const int client = fromFace ? face_[clientFace - 11] : stranger_;
+    sendto(client, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ++flooded;
+  }
+}
+
+std::string Relay::Counts() const {
+  char line[160];
+  std::snprintf(line, sizeof line, "forwarded %ld dropped %ld doubled %ld reordered %ld flooded %ld", forwarded,
+                dropped, doubled, reordered, flooded);
+  return line;
+}

@@ -1,0 +1,84 @@
+// A relay between network peers on loopback (a host and up to three
+// clients), standing in for a poor network. Instance k binds 127.0.0.k and
+// reaches the others at their faces 127.0.0.(10 + k) (the host, instance 1,
+// at 127.0.0.11). The relay proxies the TCP meeting from the joiner's face
+// and forwards datagrams with seeded loss, duplication, reordering past up
+// to three later ones and delay; it can also flood the host with hostile
+// datagrams.
+//
+// The net_relay program steps it in a loop of its own. A test whose peers
+// live in its own process steps it in that process's loop instead, so that
+// a machine too busy to run the test stalls the peers and the relay
+// together rather than starving one of them.
+#pragma once
+
+#include <poll.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+// The relay's clock: real milliseconds, from no fixed point.
+double RelayNowMs();
+
+struct RelayOptions {
+  int port = 0;
+  unsigned seed = 1;
+  double loss = 0.2, dup = 0.05, reorder = 0.1;
+  int delayMs = 5;
+  int flood = 0;  // hostile datagrams a second at the host
+};
+
+class Relay {
+ public:
+  explicit Relay(const RelayOptions& options);
+  ~Relay();
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // Binds the faces, the meeting's listener and the stranger (last, so a
+  // bind of the stranger's address being refused means every face is up).
+  // False, with the reason on stderr, when an address is taken.
+  bool Open();
+  // Waits up to `ms` for something to arrive; Step does the work.
+  void Wait(int ms);
+  // One pass that never blocks: whatever has arrived is taken and
+  // forwarded, whatever is due is released, the flood is caught up.
+  void Step();
+  // "forwarded F dropped D doubled U reordered R flooded L"
+  std::string Counts() const;
+
+  long forwarded = 0, dropped = 0, doubled = 0, reordered = 0, flooded = 0;
+
+ private:
+  struct Held {
+    double dueMs = 0;
+    int fromFace = 0;  // the face it leaves from (11..14)
+    int toLast = 0;    // the instance it goes to (1..4)
+    std::string bytes;
+    int passLeft = -1;  // reordered: released after this many later ones
+  };
+  struct Pipe {
+    int a = -1, b = -1;
+  };
+  static constexpr int kFaces = 4;
+
+  int Bound(int type, int last, int port);
+  void Watched(std::vector<pollfd>& fds) const;
+  void Meet();
+  bool Carry(const Pipe& p);
+  void TakeDatagrams(int f);
+  void Release(double now);
+  void Flood(double now);
+  void Forward(const Held& h);
+
+  RelayOptions o_;
+  std::mt19937 rng_;
+  std::uniform_real_distribution<double> unit_{0, 1};
+  int face_[kFaces] = {-1, -1, -1, -1};
+  int listener_ = -1, stranger_ = -1;
+  std::vector<Held> held_;
+  std::vector<Pipe> pipes_;
+  std::vector<int> joinedFaces_;
+  double nextFlood_ = 0;
+};
