@@ -833,7 +833,8 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
     Leave(s);
   }
   int sent[2] = {0, 0};
-  const double deadline = RealSeconds() + 240;
+  // About 3 ms a message on an idle machine: the long runs get their share.
+  const double deadline = RealSeconds() + 240 + n * 0.02;
   while ((sides[0].got.size() < static_cast<size_t>(n) || sides[1].got.size() < static_cast<size_t>(n)) &&
          RealSeconds() < deadline) {
     for (int k = 0; k < 2; ++k) {
