@@ -661,7 +661,7 @@ void ReceiveNetDeal() {
   SceneId = SCENE_NET_MATCH;
   const int32_t entered = NetMatchState;
   const int32_t start = Now();
-  const bool first = entered == NET_MATCH_START_TWO_SEAT && !gRematch;
+  const bool first = (entered == NET_MATCH_START_TWO_SEAT || entered == NET_MATCH_START_FOUR_SEAT) && !gRematch;
   while (!NetMatchFlags.dealReceived) {
     if (PumpMessages() == -1) return;
     FrameInput.event = INPUT_NONE;
@@ -673,6 +673,10 @@ void ReceiveNetDeal() {
       NetMatchState = NET_MATCH_TO_TITLE;
       return;
     }
+    // Until the first deal the host may still be waiting for other players
+    // and sends nothing: its silence is no give-up, the wait's own time-out
+    // below is.
+    if (first) NetStreams[0].lastHeardMs = Now();
     ReceiveNetMessage();
     // Standings were called while waiting, or the link gave up.
     if (NetMatchState != entered || NetLinkHasEnded()) return;

@@ -13,6 +13,7 @@
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
+#include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
@@ -953,6 +954,25 @@ TEST_F(FourSeatPeers, AClientGoneEndsTheMatchForTheOtherClientsAndTheHost) {
 }
 
 class FourSeatClient : public NetTest {};
+
+// An early client of four waits for its first deal while the host still
+// waits for the other players and sends nothing: that silence does not give
+// up the link; the host's whole accept wait (three time-outs) does.
+TEST_F(FourSeatClient, AnEarlyClientWaitsOutTheHostsWholeAcceptWaitForItsFirstDeal) {
+  InstallNetMatchHandlers();
+  NetFourSeatFlag = 1;
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
+  const int32_t start = GetTickMilliseconds(0);
+  ReceiveNetDeal();
+  const int32_t waited = GetTickMilliseconds(0) - start;
+  EXPECT_GE(waited, 3 * NET_ACCEPT_TIMEOUT_MS);
+  EXPECT_LT(waited, 3 * NET_ACCEPT_TIMEOUT_MS + 5000);
+  EXPECT_EQ(headless::CountLogLines("nothing from peer"), 0);
+  EXPECT_EQ(headless::CountLogLines("no deal came"), 1);
+  EXPECT_EQ(NetLink.ended, NET_LINK_SILENT);
+  NetFourSeatFlag = 0;
+  NetRole = 0;
+}
 
 TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndTheDrawByThisSidesRotation) {
   InstallNetMatchHandlers();
