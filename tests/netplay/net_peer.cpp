@@ -440,6 +440,7 @@ int main(int argc, char** argv) {
   bool announced = false;
   int rematchesLeft = o.rematches;
   int32_t lastState = 0;
+  double standingsSince = -1;
   int handsStarted = 0;
   int frame = 0;
   int handsEnded = 0;
@@ -478,9 +479,15 @@ int main(int argc, char** argv) {
       }
       lastState = NetMatchState;
       if (NetMatchState == NET_MATCH_FINAL_STANDINGS) {
+        if (standingsSince < 0) standingsSince = RealSeconds();
         // Rematch (left half) while any are left, then quit (right half).
-        Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0);
+        // Of four, the quit waits a second, as a person looks at the
+        // standings first: the others, some behind on a poor link, reach
+        // them before the quit's close notice.
+        const bool looking = NetFourSeatFlag && rematchesLeft <= 0 && RealSeconds() - standingsSince < 1.0;
+        Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0 && !looking);
       } else {
+        standingsSince = -1;
         Press(0, 0, false);
       }
     } else if (inMatch && SceneId == SCENE_TITLE) {
