@@ -514,7 +514,10 @@ int ScoreIn(const std::string& line, int seat) {
 TEST(NetMatchHarness, FourPeersDoubleRonGoesToTheHigherSeatAlone) {
   const std::string wall =
       "3: 123m 456m 789m 777z 5p  4: 123s 456s 789s 666z 5p  draws: 5p  dead: 1p 1p 1p 1p 9p  dice: 0 0";
-  const std::vector<std::string> hostArgs = {"--hands", "2", "--wall", wall, "--script", "d5p"};
+  // The next hand ends at once on the host's tsumo; its start shows the
+  // scores the ron left.
+  const std::string next = "1: 123m 456m 789m 777z 5p  draws: 5p  dead: 1p 1p 1p 1p 9p  dice: 0 0";
+  const std::vector<std::string> hostArgs = {"--hands", "2", "--wall", wall, "--wall", next, "--script", "d5p tsumo"};
   const std::vector<std::string> clientArgs = {"--hands", "2", "--script", "ron"};
   std::vector<Peer> peers = StartFourPeers("four-double-ron", HarnessPort(2), 79, "127.0.0.1", hostArgs, clientArgs);
   EndAfterHands(peers);
@@ -534,7 +537,8 @@ TEST(NetMatchHarness, FourPeersDoubleRonGoesToTheHigherSeatAlone) {
     EXPECT_EQ(ScoreIn(hands[1], 3), 24000) << hands[1];
     EXPECT_EQ(ScoreIn(hands[1], 4) + ScoreIn(hands[1], 1), 48000) << hands[1];
   }
-  ExpectFourTracesAgree(peers);
+  // Short hands: the tables compared line for line, however few.
+  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
 }
 
 // ---------------------------------------------------------------------------
