@@ -201,6 +201,13 @@ std::vector<std::string> Common(int port, unsigned seed) {
           "--silence-ms", "1000000", "--resend-limit", "1000", "--limit-seconds", "100"};
 }
 
+// A give-up of 100 s of match time, 2 s at this speed: short, yet longer
+// than a busy machine's stall in picture loading. The sanitizers slow those
+// stalls down as much as everything else, so the give-up grows with them.
+std::vector<std::string> ShortGiveUp() {
+  return {"--silence-ms", std::to_string(100000 * HZ_NET_SLOW_FACTOR)};
+}
+
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -232,9 +239,7 @@ TEST(NetMatchHarness, WholeMatchesEndAtTheTitleWithEqualTraces) {
 
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
-  // A give-up of 100 s of match time, 2 s at this speed: short, yet longer
-  // than a busy machine's stall in picture loading.
-  const std::vector<std::string> shortGiveUp = {"--silence-ms", "100000"};
+  const std::vector<std::string> shortGiveUp = ShortGiveUp();
   Peer host = StartPeer("killed-host", With(With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}), shortGiveUp));
   WaitUntilAccepting(host);
   Peer client = StartPeer("killed-client",
@@ -247,7 +252,7 @@ TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
   Finish(client, killed + 5);
   Finish(host, killed + 10);
   EXPECT_EQ(host.status, 0);
-  EXPECT_LT(RealSeconds() - killed, 10);
+  EXPECT_LT(RealSeconds() - killed, 10 * HZ_NET_SLOW_FACTOR);
 }
 
 TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
@@ -959,8 +964,7 @@ TEST(NetMatchHarness, FourPeersPlayWholeMatchesFromTheFirstRound) {
 // takes the other two there too.
 TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
-  // A give-up of 100 s of match time, 2 s at this speed.
-  const std::vector<std::string> shortGiveUp = {"--silence-ms", "100000"};
+  const std::vector<std::string> shortGiveUp = ShortGiveUp();
   std::vector<Peer> peers = StartFourPeers("four-killed", port, 701, "127.0.0.1", shortGiveUp, shortGiveUp);
   const double start = RealSeconds();
   while (Lines(peers[2].trace, "move").size() < 20 && RealSeconds() - start < 60) usleep(20000);
