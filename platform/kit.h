@@ -308,7 +308,7 @@ void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo 
 
 // What the kit holds in memory, by kind (benchmarks and tests).
 struct KitMemoryUse {
-  size_t pictures;   // decoded pictures: pixels, alpha and draw spans; masks and the mask layer
+  size_t pictures;   // pictures: pixels, alpha and draw spans, large ones' files; masks and the mask layer
   size_t sounds;     // sounds decoded whole; the current sound's file while it streams
   size_t text;       // font files read, rendered glyphs and composed strings
   size_t movies;     // open movie files

@@ -45,6 +45,13 @@ KitHandleTable g_imageHandles;
 std::deque<KitImage> g_images;
 KitHandleTable g_maskHandles;
 std::deque<KitMask> g_masks;
+// Pictures loaded or drawn count up on this (section 5 lets the large ones
+// drawn longest ago give up their pixels). What was loaded or drawn since
+// the last frame was shown stays decoded whatever the budget says: a frame,
+// or an animation loaded all at once, larger than the budget must not
+// decode its own pictures twice.
+uint64_t g_useCount = 0;
+uint64_t g_frameStartUse = 0;
 
 void ForgetPreparedPictures();   // section 5
 
@@ -395,7 +402,10 @@ int ClearDrawTarget(const KitRect* area) {
   return 0;
 }
 
-void KitForgetPreparedPictures() { ForgetPreparedPictures(); }
+void KitFrameShown() {
+  ForgetPreparedPictures();
+  g_frameStartUse = g_useCount;
+}
 
 void KitDrawReset() {
   ForgetPreparedPictures();
@@ -490,6 +500,85 @@ std::string CompanionPath(const char* path) {
   if (lastDot == std::string::npos || (lastSep != std::string::npos && lastDot < lastSep))
     return p + "_a";
   return p.substr(0, lastDot) + "_a" + p.substr(lastDot);
+}
+
+//----------------------------------------------------------------------------
+// Large pictures held decoded. The game keeps every picture it has loaded
+// until shut-down (effect animations of 16 to 50 full-screen frames,
+// backgrounds, standing pictures), so a story run would otherwise hold each
+// of them decoded for good. A large still picture keeps its file as read;
+// once the large pictures together pass the budget, those drawn longest ago
+// let their pixels go, and a draw decodes them again from the same bytes,
+// so what is shown does not change.
+//----------------------------------------------------------------------------
+// About a story scene's backgrounds and standing pictures, the match table
+// and the longest effect animation (46 full-screen frames) together.
+constexpr size_t kDecodedBudget = size_t{64} << 20;
+// Smaller pictures (buttons, tile sheets, faces) always stay decoded.
+constexpr size_t kDroppableBytes = size_t{256} << 10;
+
+size_t DecodedBytes(const KitImage& img) {
+  return img.pixels.capacity() * sizeof(uint16_t) + img.alpha.capacity() + img.spans.capacity() * sizeof(KitSpan) +
+         img.rowSpan.capacity() * sizeof(uint32_t);
+}
+
+bool Droppable(const KitImage& img) { return img.kind == IMAGE_STILL && !img.file.empty() && !img.dropped; }
+bool UsedThisFrame(const KitImage& img) { return img.lastUse > g_frameStartUse; }
+
+// `keep` is the picture about to be drawn or just loaded.
+void TrimDecodedPictures(const KitImage* keep) {
+  size_t held = 0;
+  for (const KitImage& img : g_images)
+    if (Droppable(img)) held += DecodedBytes(img);
+  while (held > kDecodedBudget) {
+    KitImage* oldest = nullptr;
+    for (KitImage& img : g_images)
+      if (&img != keep && Droppable(img) && !UsedThisFrame(img) && (!oldest || img.lastUse < oldest->lastUse))
+        oldest = &img;
+    if (!oldest) return;
+    held -= DecodedBytes(*oldest);
+    std::vector<uint16_t>().swap(oldest->pixels);
+    std::vector<uint8_t>().swap(oldest->alpha);
+    std::vector<KitSpan>().swap(oldest->spans);
+    std::vector<uint32_t>().swap(oldest->rowSpan);
+    oldest->spansReady = false;
+    oldest->dropped = true;
+  }
+}
+
+// After a load: a large picture keeps its file (and the companion whose
+// alpha it took) so that it can be dropped and decoded again.
+void KeepFileIfLarge(KitImage& img, std::vector<unsigned char>& file, std::vector<unsigned char>* companion) {
+  img.lastUse = ++g_useCount;
+  if (img.kind != IMAGE_STILL || DecodedBytes(img) < kDroppableBytes) return;
+  img.file = std::move(file);
+  img.file.shrink_to_fit();
+  if (companion) {
+    img.companionFile = std::move(*companion);
+    img.companionFile.shrink_to_fit();
+  }
+  TrimDecodedPictures(&img);
+}
+
+// A dropped picture decoded again from its kept bytes, as LoadImageFile
+// decoded it; false when that cannot be done now (no memory), and the draw
+// is then skipped.
+bool Redecode(KitImage& img) {
+  KitImage fresh;
+  PictureSink sink(fresh);
+  if (!KitDecodePicture(img.file, sink) || fresh.w != img.w || fresh.h != img.h) return false;
+  if (!img.companionFile.empty()) {
+    BlueSink blue(fresh.alpha);
+    blue.wantW = img.w;
+    blue.wantH = img.h;
+    if (!KitDecodePicture(img.companionFile, blue)) return false;
+  }
+  img.pixels = std::move(fresh.pixels);
+  img.alpha = std::move(fresh.alpha);
+  img.spansReady = false;
+  img.dropped = false;
+  TrimDecodedPictures(&img);
+  return true;
 }
 
 //----------------------------------------------------------------------------
@@ -814,22 +903,25 @@ int LoadImageFile(const char* gamePath, int) {
   std::vector<unsigned char>& companion = taken.companionBytes;
   const bool hasCompanion =
       prepared ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
+  bool alphaTaken = false;
   if (hasCompanion) {
     std::vector<uint8_t> alpha;
     if (taken.alphaDecoded) {
       alpha = std::move(taken.alpha);
+      alphaTaken = true;
     } else {
       BlueSink blue(alpha);
       blue.wantW = img.w;
       blue.wantH = img.h;
-      if (!KitDecodePicture(companion, blue)) {
-        WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
-        return handle;
-      }
+      alphaTaken = KitDecodePicture(companion, blue);
+      if (!alphaTaken) WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
     }
-    img.alpha = std::move(alpha);
-    img.spansReady = false;
+    if (alphaTaken) {
+      img.alpha = std::move(alpha);
+      img.spansReady = false;
+    }
   }
+  KeepFileIfLarge(img, bytes, alphaTaken ? &companion : nullptr);
   return handle;
 }
 
@@ -897,8 +989,7 @@ int ReleaseImage(int image, int quiet) {
 }
 
 size_t KitImageBytes(const KitImage& img) {
-  return img.pixels.capacity() * sizeof(uint16_t) + img.alpha.capacity() + img.spans.capacity() * sizeof(KitSpan) +
-         img.rowSpan.capacity() * sizeof(uint32_t);
+  return DecodedBytes(img) + img.file.capacity() + img.companionFile.capacity();
 }
 
 void GetKitMemoryUse(KitMemoryUse* out) {
@@ -939,6 +1030,8 @@ KitImage* BeginDraw(int image, const char* op, bool& skip) {
   ++g_draw.drawCalls;
   KitImage& img = g_images[slot];
   if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
+  img.lastUse = ++g_useCount;
+  if (g_draw.drawingEnabled && img.dropped && !Redecode(img)) skip = true;
   if (!g_draw.drawingEnabled || img.w <= 0 || img.h <= 0 ||
       img.pixels.size() != static_cast<size_t>(img.w) * img.h) skip = true;
   if (!img.alpha.empty() && img.alpha.size() != img.pixels.size()) skip = true;

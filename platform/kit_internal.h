@@ -51,6 +51,12 @@ struct KitImage {
   bool spansReady = false;
   std::vector<KitSpan> spans;      // visible stretches, row after row
   std::vector<uint32_t> rowSpan;   // h+1 indices into spans
+  // A large still picture keeps its file (and its "_a" companion) as read,
+  // so that its pixels can be let go while it is not drawn and decoded again
+  // when it next is; the game keeps such handles for the whole run.
+  std::vector<unsigned char> file, companionFile;
+  bool dropped = false;            // pixels, alpha and spans let go; file kept
+  uint64_t lastUse = 0;            // loaded or drawn, on the kit's use count
 };
 
 // Receives a decoded picture: its size first, then every row top to bottom as
@@ -130,5 +136,5 @@ size_t KitMovieMemory();
 
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
-void KitForgetPreparedPictures();           // PresentFrame: pictures prepared and not loaded are dropped
+void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

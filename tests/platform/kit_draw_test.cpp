@@ -327,4 +327,54 @@ TEST_F(DrawTest, PreparedPicturesLoadAsTheyWouldUnprepared) {
   EXPECT_EQ(drawn(paths[7]), std::vector<uint16_t>{0xDEAD});
 }
 
+TEST_F(DrawTest, LargePicturesNotDrawnLetTheirPixelsGoAndDrawTheSameAfter) {
+  // A busy picture with its alpha in a companion, then enough large
+  // pictures, each in a frame of its own, to hold far more than it is fair
+  // to keep decoded.
+  constexpr int kSide = 1024;
+  std::vector<uint32_t> busy(kSide * kSide), alpha(kSide * kSide);
+  for (uint32_t i = 0; i < busy.size(); ++i) {
+    busy[i] = (i * 2654435761u) | 0xFF;
+    alpha[i] = ((i % 251) * 0x01010100u) | 0xFF;
+  }
+  WritePicture("big/busy.png", kSide, kSide, busy, false);
+  WritePicture("big/busy_a.png", kSide, kSide, alpha, false);
+  WritePicture("big/plain.png", kSide, kSide, Solid(kSide, kSide, 0x336699C0), true);
+  auto screen = [] {
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + 800 * 600);
+  };
+  int busyPicture = LoadImageFile("big\\busy.png", 0);
+  ASSERT_NE(busyPicture, -1);
+  Fill(W);
+  ASSERT_EQ(DrawImage(-100, -50, busyPicture, 1), 0);
+  const std::vector<uint16_t> want = screen();
+  headless::StepFrames(1);
+
+  constexpr int kMore = 40;   // 3 MB each decoded
+  std::vector<int> more;
+  for (int i = 0; i < kMore; ++i) {
+    more.push_back(LoadImageFile("big\\plain.png", 0));
+    ASSERT_NE(more.back(), -1);
+    headless::StepFrames(1);
+  }
+  KitMemoryUse held{};
+  GetKitMemoryUse(&held);
+  EXPECT_LT(held.pictures, size_t{80} << 20);
+
+  Fill(W);
+  ASSERT_EQ(DrawImage(-100, -50, busyPicture, 1), 0);
+  EXPECT_TRUE(screen() == want);
+  int w = 0, h = 0;
+  EXPECT_EQ(GetImageSize(more.front(), &w, &h), 0);
+  EXPECT_EQ(w, kSide);
+
+  // Released pictures leave nothing behind, files included.
+  ReleaseImage(busyPicture);
+  for (int picture : more) ReleaseImage(picture);
+  GetKitMemoryUse(&held);
+  EXPECT_LT(held.pictures, size_t{64} << 10);
+  EXPECT_EQ(headless::CountLogLines("LoadImageFile"), 0);
+}
+
 }  // namespace
