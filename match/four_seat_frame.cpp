@@ -111,8 +111,10 @@ void PrepareFourSeatMatchStart() {
   InstallFourSeatHooks();
   StartFourSeatMatch();
   // As on the two-seat table: the item screen and the start exchange show
-  // the start scores before the first hand splits the digits.
+  // the start scores, and no river or meld of the last match, before the
+  // first hand's reset.
   for (int32_t seat = 1; seat <= 4; ++seat) SplitScoreDigits(seat);
+  ResetFourSeatHandState();
   MatchStartScore = MATCH_START_POINTS;
   // Watched: seat 1 plays itself, every hand is open and the results
   // confirm themselves.

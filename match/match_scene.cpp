@@ -42,10 +42,12 @@ void StartTwoSeatMatchStep() {
   BroadcastSeatScore(MATCH_START_POINTS, 1);
   BroadcastSeatScore(MATCH_START_POINTS, 2);
   // The item screen and the start exchange draw the table before the first
-  // hand splits the digits: it shows the start scores, not zeros or the
-  // last match's final scores.
+  // hand's reset: it shows the start scores, not zeros or the last match's
+  // final scores, and no river or meld of the last match's last hand (whose
+  // meld count would also cut the new hand short).
   SplitScoreDigits(1);
   SplitScoreDigits(2);
+  ResetTwoSeatHandState();
   MatchStartScore = MATCH_START_POINTS;
   DealTwoSeatHand();
   RollMatchStartDice(SEAT_MODE_TWO);

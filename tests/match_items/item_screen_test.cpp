@@ -13,6 +13,7 @@
 #include "match/match_state.h"
 #include "match_four/four_seat_fixture.h"
 #include "platform/kit.h"
+#include "rules/call_options.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
@@ -116,32 +117,48 @@ TEST_F(MatchTest, MagicStoneBecomesAnItemForTheRunAndIsOfferedAgain) {
   gMatchFrameObserver = nullptr;
 }
 
-// The item screen and the start exchange draw the table under them: its
-// score digits are the start scores already, not what an earlier match left.
-TEST_F(MatchTest, TheItemScreenShowsTheStartScoresOnBothTables) {
+// The item screen and the start exchange draw the table under them: it is
+// the new match's already, not what the last hand of an earlier one left
+// (its final scores, rivers and melds).
+TEST_F(MatchTest, TheItemScreenShowsTheNewMatchsTableOnBothTables) {
   const struct {
     int seats;
     std::function<void()> setUp;
-    ScoreDigitCopy table;
+    ScoreDigitCopy digits;
+    MeldCountCopy melds;
+    std::function<int()> riverLeft;  // the table's first river entry and count of seat 1
   } cases[] = {
-      {2, [] { SetUpTwoSeatMatch(4, false); }, ScoreDigitCopy::TWO_SEAT_TABLE},
-      {4, [] { SetUpFourSeatMatch(4, false); }, ScoreDigitCopy::FOUR_SEAT_TABLE},
+      {2, [] { SetUpTwoSeatMatch(4, false); }, ScoreDigitCopy::TWO_SEAT_TABLE, MeldCountCopy::TWO_SEAT_TABLE,
+       [] { return gTableRivers.twoSeat[1][1] + gTableRivers.twoSeatCount[1]; }},
+      {4, [] { SetUpFourSeatMatch(4, false); }, ScoreDigitCopy::FOUR_SEAT_TABLE, MeldCountCopy::FOUR_SEAT_TABLE,
+       [] {
+         return gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_RIVERS)[1][1] + gTableRivers.fourSeatCount[1];
+       }},
   };
   const std::array<int32_t, 7> start = {0, 0, 2, 4, 0, 0, 0};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seats);
     c.setUp();
-    // An earlier match's final scores are still in the digit cells.
     for (int32_t seat = 1; seat <= 4; ++seat) {
       BroadcastSeatScore(3500, seat);
       SplitScoreDigits(seat);
     }
+    gMeldCount.Broadcast(SeatInts{0, 1, 2, 1, 1});
+    gTableRivers.twoSeat[1][1] = 5;
+    gTableRivers.twoSeatCount[1] = 1;
+    FourSeatRiverRows rivers{};
+    rivers[1][1] = 5;
+    gTableRivers.fourSeat.Broadcast(rivers);
+    gTableRivers.fourSeatCount[1] = 1;
+
     for (int i = 0; i < 10 && MatchSubState != MATCH_ITEM_SCREEN; ++i) RunMatchScene();
     ASSERT_EQ(MatchSubState, MATCH_ITEM_SCREEN);
     for (int32_t seat = 1; seat <= c.seats; ++seat) {
-      const auto& cells = gScoreDigits.Read(c.table)[seat];
+      const auto& cells = gScoreDigits.Read(c.digits)[seat];
       EXPECT_TRUE(std::equal(start.begin(), start.end(), cells.begin())) << "seat " << seat;
+      EXPECT_EQ(gMeldCount.Read(c.melds)[seat], 0) << "seat " << seat;
     }
+    EXPECT_EQ(c.riverLeft(), 0);
   }
 }
 
