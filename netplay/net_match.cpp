@@ -59,7 +59,6 @@ namespace {
 constexpr int32_t kNoticeMs = 3000;
 constexpr int32_t kRejoinWaitMs = 3000;
 constexpr int32_t kDealBackButton = 19;
-constexpr int32_t kLeaveFlushMs = 3000;
 
 bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t Now() { return GetTickMilliseconds(0); }
@@ -742,7 +741,7 @@ void LeaveNetMatch() {
   if (!NetLinkHasEnded()) {
     // A quit's last words (the quit, a confirmation) reach a peer that
     // lags behind before the close notice cuts its queue short.
-    FlushNetLink(kLeaveFlushMs);
+    FlushNetLink();
     SendCloseNotice(NET_LINK_LEFT);
   }
   StopNetLink();

@@ -56,6 +56,17 @@ bool PeerPresent(int32_t slot) {
   return slot >= 0 && slot < NET_PEER_SLOTS && !IsEmptyAddress(NetPeers[slot]);
 }
 
+// A peer that sent its close notice has closed its socket: sending to it or
+// waiting on its acknowledgements would only run into the give-up limits.
+bool PeerListening(int32_t slot) { return PeerPresent(slot) && !NetStreams[slot].departed; }
+
+// A flush or a closing gives up once this many re-send intervals pass with
+// nothing acknowledged or handed over: long enough for a message to come
+// through heavy loss, short enough that a peer gone silent does not hold a
+// player who is leaving.
+constexpr int32_t kFlushStallResends = 10;
+int32_t FlushStallMs() { return kFlushStallResends * NetTransportSettings.resendIntervalMs; }
+
 // The peers this side talks to: a client only its host.
 int32_t PeerSlotsInUse() { return NetRole == NET_ROLE_HOST ? NET_PEER_SLOTS : 1; }
 
@@ -104,6 +115,12 @@ char gReadBuffers[kReadBatch][NET_LONG_DATAGRAM];
 
 void EndLink(uint8_t why) {
   if (NetLink.ended == NET_LINK_OPEN) NetLink.ended = why;
+}
+
+bool OutgoingQueued() {
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
+    if (PeerListening(slot) && NetStreams[slot].outCount > 0) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -189,7 +206,7 @@ void SendHead(int32_t slot) {
 // Numbers the message for this peer and sends it at once when nothing is in
 // flight. values[count - 1] is overwritten with the number.
 void QueueNumbered(int32_t slot, int32_t* values, int32_t count, uint8_t messageClass) {
-  if (!PeerPresent(slot) || NetLink.ended != NET_LINK_OPEN) return;
+  if (!PeerListening(slot) || NetLink.ended != NET_LINK_OPEN) return;
   NetStreamRecord& s = NetStreams[slot];
   if (s.outCount >= NET_QUEUE_MESSAGES) {
     // The peer has stopped acknowledging; the re-send limit ends the link.
@@ -268,7 +285,40 @@ void TakeAcknowledgement(int32_t slot, int32_t number) {
   s.resends = 0;
   s.outHead = (s.outHead + 1) % NET_QUEUE_MESSAGES;
   --s.outCount;
+  if (NetLink.closing) NetLink.closingProgressMs = Now();
   SendHead(slot);
+}
+
+// The close notice is unnumbered, so it may overtake what the peer sent
+// before it. The link ends only once the departed peers' messages are handed
+// over, and on the host of four, which passes the notice on, once what is
+// queued for the other clients got through: otherwise a lagging client would
+// leave without the last moves or the quit that ended the match. A closing
+// that stops moving ends all the same.
+void FinishClosing() {
+  if (!NetLink.closing || NetLink.ended != NET_LINK_OPEN) return;
+  const bool hub = NetRole == NET_ROLE_HOST && NetFourSeatFlag;
+  bool held = hub && OutgoingQueued();
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
+    held = held || (NetStreams[slot].departed && NetStreams[slot].inCount > 0);
+  if (held && Now() - NetLink.closingProgressMs < FlushStallMs()) return;
+  // A seat gone ends a match of four for every seat: the host, the only
+  // one the others hear, tells them.
+  if (hub)
+    SendCloseNotice(NET_LINK_PEER_LEFT);
+  else
+    EndLink(NET_LINK_PEER_LEFT);
+}
+
+void HearCloseNotice(int32_t slot) {
+  NetStreamRecord& s = NetStreams[slot];
+  if (s.departed) return;  // the notice comes three times
+  s.departed = 1;
+  s.inFlight = 0;
+  s.outCount = 0;
+  NetLink.closing = 1;
+  NetLink.closingProgressMs = Now();
+  FinishClosing();
 }
 
 void TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int32_t count) {
@@ -329,7 +379,7 @@ void HandOver(NetIncomingMessage& m) {
 void ServiceStreams() {
   const int32_t now = Now();
   for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
-    if (!PeerPresent(slot)) continue;
+    if (!PeerListening(slot)) continue;
     NetStreamRecord& s = NetStreams[slot];
     if (s.inFlight && now - s.sentAtMs >= NetTransportSettings.resendIntervalMs) {
       if (s.resends >= NetTransportSettings.resendLimit) {
@@ -354,7 +404,9 @@ void ServiceStreams() {
   if (now - NetLink.progressMs > NetTransportSettings.waitLimitMs) {
     WriteLog("network: the match stood still for %d ms", static_cast<int>(now - NetLink.progressMs));
     SendCloseNotice(NET_LINK_WAIT_LIMIT);
+    return;
   }
+  FinishClosing();
 }
 
 }  // namespace
@@ -416,6 +468,7 @@ void StartNetLink() {
     s.inFlight = 0;
     s.resends = 0;
     s.lastHeardMs = s.lastSentMs = now;
+    s.departed = 0;
   }
   NetLink = NetLinkRecord{};
   NetLink.running = 1;
@@ -429,13 +482,18 @@ void StopNetLink() {
   SetFrameService(nullptr);
 }
 
-void FlushNetLink(int32_t limitMs) {
-  const int32_t start = Now();
-  while (NetLink.ended == NET_LINK_OPEN && Now() - start < limitMs) {
-    bool pending = false;
+void FlushNetLink() {
+  int32_t progressMs = Now();
+  int32_t queuedBefore = -1;
+  while (NetLink.ended == NET_LINK_OPEN && Now() - progressMs < FlushStallMs()) {
+    int32_t queued = 0;
     for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
-      pending = pending || (PeerPresent(slot) && NetStreams[slot].outCount > 0);
-    if (!pending) return;
+      if (PeerListening(slot)) queued += NetStreams[slot].outCount;
+    if (queued == 0) return;
+    // Each acknowledgement taken starts the wait afresh: a lagging peer
+    // that still answers gets all of it.
+    if (queued != queuedBefore) progressMs = Now();
+    queuedBefore = queued;
     RunNetService();
     if (WaitMilliseconds(2) == -1) return;
   }
@@ -444,7 +502,8 @@ void FlushNetLink(int32_t limitMs) {
 void SendCloseNotice(uint8_t why) {
   if (NetLink.ended != NET_LINK_OPEN) return;
   for (int i = 0; i < 3; ++i)
-    for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) SendControl(slot, NET_CLOSE_NOTICE, 0);
+    for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot)
+      if (PeerListening(slot)) SendControl(slot, NET_CLOSE_NOTICE, 0);
   EndLink(why);
 }
 
@@ -473,12 +532,7 @@ void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
 
   if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
     if (values[1] == NET_CLOSE_NOTICE) {
-      // A seat gone ends a match of four for every seat: the host, the only
-      // one the others hear, tells them.
-      if (NetRole == NET_ROLE_HOST && NetFourSeatFlag)
-        SendCloseNotice(NET_LINK_PEER_LEFT);
-      else
-        EndLink(NET_LINK_PEER_LEFT);
+      HearCloseNotice(slot);
     } else if (values[6] != 0) {
       TakeAcknowledgement(slot, values[6]);
     }
@@ -526,6 +580,10 @@ void HandOverNetMessage() {
     NetLink.progressMs = Now();
     NetHandledSender = NetRole == NET_ROLE_HOST ? slot + 2 : NET_ROLE_HOST;
     HandOver(m);
+    if (NetLink.closing) {
+      NetLink.closingProgressMs = Now();
+      FinishClosing();
+    }
     return;
   }
 }

@@ -34,11 +34,14 @@ void SendLongValues(int32_t peerSlot, const int32_t* values, int32_t count);
 // from now, the service run by every frame. StopNetLink ends it.
 void StartNetLink();
 void StopNetLink();
-// Runs the service until every queued message has been acknowledged, the
-// link ends or limitMs pass: what is said before leaving gets there before
-// the close notice, which overtakes anything still queued.
-void FlushNetLink(int32_t limitMs);
-// The close notice, three times to every peer; the link ends as `why`.
+// Runs the service until every message queued to a peer still there has
+// been acknowledged, the link ends, or ten re-send intervals pass with
+// nothing acknowledged: what is said before leaving gets there before the
+// close notice, which overtakes anything still queued.
+void FlushNetLink();
+// The close notice, three times to every peer still there; the link ends as
+// `why`. A peer's notice ends the link here only once what that peer sent
+// before it has been handed over to the game.
 void SendCloseNotice(uint8_t why);
 
 // The transport service: reads what has arrived (at most 256 datagrams),

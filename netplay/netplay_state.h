@@ -199,6 +199,9 @@ struct NetStreamRecord {
   int32_t expected = 1;        // the number the peer sends next
   int32_t lastHeardMs = 0;
   int32_t lastSentMs = 0;
+  // The peer's close notice came: nothing more goes to it, and what it
+  // sent before the notice is still handed over.
+  uint8_t departed = 0;
 };
 extern NetStreamRecord NetStreams[NET_PEER_SLOTS];
 
@@ -217,6 +220,11 @@ struct NetLinkRecord {
   uint8_t running = 0;         // a match's link is up: the service runs
   uint8_t ended = NET_LINK_OPEN;
   int32_t progressMs = 0;      // last message handed over or sent
+  // A peer's close notice came: the link ends once what the peers that
+  // left had sent is handed over (and, on the host of four, what is queued
+  // for the others is acknowledged), or once that stops moving.
+  uint8_t closing = 0;
+  int32_t closingProgressMs = 0;
   int32_t datagramsRead = 0;   // by the last service run
   int32_t maxDatagramsRead = 0;
 };

@@ -953,6 +953,32 @@ TEST_F(FourSeatPeers, AClientGoneEndsTheMatchForTheOtherClientsAndTheHost) {
   EXPECT_EQ(NetFourSeatFlag, 0);
 }
 
+// A client's quit and its close notice come together: the host takes the
+// quit first and passes it on, and its own close notice follows only once
+// the other clients have acknowledged everything queued for them, a message
+// still in flight included.
+TEST_F(FourSeatPeers, AClientsCloseNoticeWaitsForItsQuitToReachTheOthers) {
+  using V = std::vector<std::string>;
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  NetMatchState = NET_MATCH_FINAL_STANDINGS;
+  SendShortMessageCode(NET_DRAW_CONFIRMED);
+  Send(2, "82,0,0,0,0,0");
+  SendRaw(2, "99,99,0,0,0,0,0");
+  usleep(1000);
+  RunNetService();
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+  HostFrames();
+  EXPECT_EQ(NetMatchState, NET_MATCH_TO_TITLE);
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+  EXPECT_EQ(Got(3), (V{"77,0,0,0,0,0", "82,0,0,0,0,0"}));
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);  // seat 4 has not answered yet
+  EXPECT_EQ(Got(4), (V{"77,0,0,0,0,0", "82,0,0,0,0,0"}));
+  EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
+  EXPECT_EQ(CloseNoticesAt(clients_[3]), 3);
+  EXPECT_EQ(CloseNoticesAt(clients_[2]), 0);  // it has gone
+}
+
 class FourSeatClient : public NetTest {};
 
 // An early client of four waits for its first deal while the host still

@@ -376,14 +376,33 @@ TEST_F(NetStreamTest, WaitLimitAndThePeersCloseNoticeEndTheLink) {
   }
   EXPECT_EQ(NetLink.ended, NET_LINK_WAIT_LIMIT);
 
+  // The notice overtakes what the peer sent before it: that is handed over
+  // first, and only then does the link end.
+  StartNetLink();
+  InstallRecorders();
+  SendNumbered("81,0,0,0,0,0", 1);
+  SendNumbered("82,0,0,0,0,0", 2);
+  SendFromPeer("99,99,0,0,0,0,0");
+  RunNetService();
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+  ReceiveNetMessage();
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+  ReceiveNetMessage();
+  EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
+  SendNumbered("83,0,0,0,0,0", 3);
+  ReceiveNetMessage();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"two:81/0", "two:82/0"}));  // nothing once the link ended
+
+  // A game that takes nothing more does not hold the link open for ever.
+  NetTransportSettings.waitLimitMs = NetTransportSettingsRecord{}.waitLimitMs;
   StartNetLink();
   InstallRecorders();
   SendNumbered("81,0,0,0,0,0", 1);
   SendFromPeer("99,99,0,0,0,0,0");
-  RunNetService();
+  Pass(9 * NetTransportSettings.resendIntervalMs);
+  EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+  Pass(NetTransportSettings.resendIntervalMs);
   EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
-  ReceiveNetMessage();
-  EXPECT_TRUE(gCalls.empty());  // nothing more is handed over once the link ended
 }
 
 TEST_F(NetStreamTest, HostSkipsEmptyPeerSlots) {
