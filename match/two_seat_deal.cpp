@@ -29,6 +29,10 @@ void StartTwoSeatHand() {
     DealTwoSeatHand();
   } else {
     gTwoSeatHand.firstHandDealt = 1;
+    // The hand reset cleared the waits the match start's deal had found (and
+    // the item screen may have changed the hands since): without them a hand
+    // tenpai as dealt could not ron the dealer's first discard.
+    SortAndAnalyzeTwoSeatHands();
   }
   SplitScoreDigits(1);
   SplitScoreDigits(2);

@@ -2,7 +2,8 @@
 // hands, with every table invariant (each plain code in play exactly four
 // times among them) checked after every step: a kan on a discard takes the
 // offered tile only, the replacement-tile and robbed-kan flags live only as
-// long as the moment they describe, and a hand's fifth kan is never offered.
+// long as the moment they describe, a hand's fifth kan is never offered, and
+// a hand tenpai as dealt can ron the dealer's first discard.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -197,6 +198,24 @@ TEST_F(CallKanSceneTest, ARobbedKanEndsWithItsHand) {
   EXPECT_EQ(GetCurrentTile(), 43) << "seat 1 drew the next live-wall tile";
   EXPECT_EQ(Melds(1), 0);
   EXPECT_EQ(gYakuInputs.chankan, 0);
+}
+
+// Seat 1 is dealt a hand waiting on 22 and seat 2 deals: the 22 seat 2
+// draws and throws first is offered to seat 1 as a ron, before seat 1 has
+// drawn anything.
+TEST_F(CallKanSceneTest, AHandTenpaiAsDealtCanRonTheFirstDiscard) {
+  SetDrawingEnabled(0);
+  SetUpTwoSeatMatch(7, false);
+  ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 20), 0);
+  Rig({1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 22}, kHonourHand, {22}, {}, 2);
+  EXPECT_EQ(gWaitTable.Read(WaitTableCopy::CALL_OPTIONS)[1][22], 1) << "seat 1's wait known at the hand start";
+  ASSERT_TRUE(StepUntil([] { return gTableRivers.twoSeatCount[2] == 1; })) << Problem();
+  EXPECT_EQ(GetLastDiscard(), 22);
+  ASSERT_TRUE(OfferedToSeatOne()) << "phase " << Phase() << ", acting " << Acting();
+  EXPECT_EQ(gTableRivers.twoSeatCount[1], 0);
+  Press(kRonButton);
+  ASSERT_TRUE(StepUntil([] { return MatchSubState == MATCH_HAND_WON; })) << Problem();
+  EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::YAKU), 1);
 }
 
 struct ReplacementCase {
