@@ -122,6 +122,27 @@ TEST_F(StandInContrast, TheScriptSideButtonsShowThroughTheMessageWindow) {
   EXPECT_EQ(changed, 0) << "pixels of the side buttons the window covers";
 }
 
+// A lesson page draws its board after the speaker's name (written from
+// y 395 on the message window): the board's frame pictures must leave the
+// name's strip as the window left it.
+TEST_F(StandInContrast, TheLessonBoardLeavesTheSpeakersNameUncovered) {
+  Draw("Simg\\REIZ3.png", 5, 390);
+  auto nameStrip = [] {
+    const uint16_t* px = GetBackScreenPixels();
+    std::vector<uint16_t> out;
+    for (int y = 395; y < 420; ++y) out.insert(out.end(), px + y * KIT_SCREEN_WIDTH, px + (y + 1) * KIT_SCREEN_WIDTH);
+    return out;
+  };
+  const std::vector<uint16_t> before = nameStrip();
+  Draw("Simg\\SMAT.png", 0, 0);
+  Draw("Simg\\WTFACE2.png", 650, 0);
+  for (int y : {3, 103, 203, 303}) Draw("Simg\\WTFACE.png", 0, y);
+  const std::vector<uint16_t> after = nameStrip();
+  int changed = 0;
+  for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+  EXPECT_EQ(changed, 0) << "pixels of the name strip the board covers";
+}
+
 TEST_F(StandInContrast, FirstPagesAreKeptForALook) {
   std::filesystem::create_directories(HZ_TEST_OUTPUT_DIR);
   auto save = [](const char* page) {

@@ -650,17 +650,19 @@ std::vector<Row> BuildRows() {
   unused(121, "NANAMINA.png");
   unused(122, "SY2KZLAY.png");
   // The lesson board's seat-row frame: whatever the page drew under the row
-  // (faces, score texts) shows through its field.
+  // (faces, score texts) shows through its field. The frame stops 8 px short
+  // of the next row: seat 1's row lies at y 303, and the speaker's name is
+  // written from y 395 before the board is drawn over it.
   add(123, "WTFACE.png", 650, 100, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Outline(p, Box{0, 0, r.w, r.h}, 4, MakeRgba(170, 220, 200));
+    Outline(p, Box{0, 0, r.w, 92}, 4, MakeRgba(170, 220, 200));
     Outline(p, Box{0, 0, 60, 60}, 2, MakeRgba(170, 220, 200));
     return p;
   });
-  // The board's side panel: see-through below the board area (y 405).
+  // The board's side panel: see-through from the speaker's name (y 395) down.
   add(124, "WTFACE2.png", 150, 600, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Panel(p, Box{0, 0, r.w, 405}, MakeRgba(18, 28, 60, 200), MakeRgba(170, 190, 235, 255), 10);
+    Panel(p, Box{0, 0, r.w, 395}, MakeRgba(18, 28, 60, 200), MakeRgba(170, 190, 235, 255), 10);
     return p;
   });
   add(125, "TENBO.png", 800, 30, PointSticks());
@@ -901,12 +903,13 @@ std::vector<Row> BuildRows() {
   });
   add(237, "APLBARS1.png", 100, 10, Stick(false));
   // The lesson board's felt: light enough for what a page drew under it to
-  // show, framed, and see-through below the board area (y 405).
+  // show, framed, and see-through from the speaker's name (y 395) down: the
+  // board is drawn after the name, so anything lower would cover it.
   add(238, "SMAT.png", 800, 600, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    FillBox(p, Box{0, 0, r.w, 405}, MakeRgba(30, 110, 70, 80));
-    Outline(p, Box{0, 0, r.w, 405}, 4, MakeRgba(90, 60, 30));
-    DrawLabel(p, Box{0, 380, 650, 22}, "講座の卓 (SMAT)", 16, MakeRgba(220, 240, 225, 160));
+    FillBox(p, Box{0, 0, r.w, 395}, MakeRgba(30, 110, 70, 80));
+    Outline(p, Box{0, 0, r.w, 395}, 4, MakeRgba(90, 60, 30));
+    DrawLabel(p, Box{0, 368, 650, 22}, "講座の卓 (SMAT)", 16, MakeRgba(220, 240, 225, 160));
     return p;
   });
   add(239, "FUHYO.png", 100, 25, Strip(25, 25, {"東", "南", "西", "北"}, MakeRgba(250, 240, 200, 245)));
