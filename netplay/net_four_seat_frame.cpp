@@ -776,19 +776,25 @@ void RunFourSeatNetFrame() {
     case TURN_DRAW_NEXT: screen = RunNetDrawPhase; break;
     default: break;
   }
+  const bool read = screen != nullptr && !local;
   if (screen != nullptr) {
     if (local) screen();
     else ReceiveNetMessage();
   }
   DrawMouseCursor();
+  // A frame that read the link has serviced it: what arrives while it draws
+  // waits for the next frame's read, as what arrives between frames does.
+  HoldNetFrameService(read);
   PresentMatchFrame();
+  HoldNetFrameService(false);
   // A result applied inside this frame has moved the state on already.
   if (NetMatchState == NET_MATCH_PLAY_FOUR_SEAT) {
     if (turn.winFlag) NetMatchState = NET_MATCH_HAND_WON;
     // After the won test: a hand both won and exhausted in one frame is a draw.
     if (turn.drawFlag) NetMatchState = NET_MATCH_EXHAUSTED;
   }
-  ResendPendingMessage();
+  // No service run of its own here: the frame has serviced the link once,
+  // and a second run straight after only pays the socket again for nothing.
 }
 
 void StartNetFourSeatHand() {

@@ -109,6 +109,12 @@ void SendHeldControls() {
   if (n > 0) SendUdpDatagrams(NetConnection.udpSocket, batch, n);
 }
 
+bool gFrameServiceHeld = false;
+
+void RunNetFrameService() {
+  if (!gFrameServiceHeld) RunNetService();
+}
+
 // The service's reads go into these, a batch at a time.
 constexpr int kReadBatch = 64;
 char gReadBuffers[kReadBatch][NET_LONG_DATAGRAM];
@@ -474,7 +480,8 @@ void StartNetLink() {
   NetLink.running = 1;
   NetLink.progressMs = now;
   NetShortMessage = NetShortMessageRecord{};
-  SetFrameService(RunNetService);
+  gFrameServiceHeld = false;
+  SetFrameService(RunNetFrameService);
 }
 
 void StopNetLink() {
@@ -589,6 +596,8 @@ void HandOverNetMessage() {
 }
 
 void ResendPendingMessage() { RunNetService(); }
+
+void HoldNetFrameService(bool hold) { gFrameServiceHeld = hold; }
 
 int32_t QueuedNetMessages() {
   int32_t n = 0;

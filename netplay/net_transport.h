@@ -54,6 +54,10 @@ void ReceiveNetMessage();
 void HandOverNetMessage();
 // The rules engine's per-frame resend call: the service.
 void ResendPendingMessage();
+// While held, the frame's present leaves the link alone: a frame that has
+// read the link at its start (ReceiveNetMessage) and sent what it had to at
+// once would pay the socket a second time for nothing.
+void HoldNetFrameService(bool hold);
 // Acts on one received datagram (the service's read and the fuzz target):
 // only a peer's address and the match port, with exactly its class's values,
 // each in range; anything else is dropped, logged and unacknowledged.

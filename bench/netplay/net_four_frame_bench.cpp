@@ -27,6 +27,7 @@
 #include "match/four_seat_play.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
@@ -81,6 +82,49 @@ void DrainClients() {
       ReceiveUdpDatagram(gClients[seat], nullptr, nullptr, sink, sizeof sink, 0);
 }
 
+// The clients acknowledge every numbered message the host sent them, as
+// live peers do within a frame or two, and the host takes the
+// acknowledgements in outside the timing. Left unacknowledged, the host's
+// earlier messages would stay in flight and the callable form would queue
+// behind them, so the measured frame would re-send old messages instead of
+// sending it.
+bool HostHasUnacknowledged() {
+  for (int32_t slot = 0; slot < 3; ++slot)
+    if (NetStreams[slot].outCount != 0) return true;
+  return false;
+}
+
+void ClientsAcknowledge() {
+  char text[600];
+  // Each acknowledgement lets the host send the next queued message.
+  for (int pass = 0; pass < 50 && HostHasUnacknowledged(); ++pass) {
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      int size;
+      while ((size = ReceiveUdpDatagram(gClients[seat], nullptr, nullptr, text, sizeof text - 1, 0)) > 0) {
+        text[size] = '\0';
+        int32_t values[NET_MAX_VALUES] = {};
+        int32_t count = 0;
+        for (char* at = text; count < NET_MAX_VALUES && *at != '\0' && *at != '\n';) {
+          values[count++] = static_cast<int32_t>(std::strtol(at, &at, 10));
+          if (*at == ',') ++at;
+        }
+        if (count == 0 || values[0] == NET_ACK || values[count - 1] < 1) continue;
+        const uint8_t messageClass = count == NET_SHORT_COUNT ? NET_CLASS_SHORT : NET_CLASS_MEDIUM;
+        char ack[NET_SHORT_DATAGRAM] = {};
+        std::snprintf(ack, sizeof ack, "%d,%d,0,0,0,0,%d", static_cast<int>(NET_ACK),
+                      static_cast<int>(NetAckIndexOf(messageClass, values)), static_cast<int>(values[count - 1]));
+        SendUdpDatagram(gClients[seat], Ipv4Address{127, 0, 0, 1}, kPort, ack, sizeof ack);
+      }
+    }
+    RunNetService();
+  }
+  if (HostHasUnacknowledged()) {
+    std::printf("the host's messages were not all acknowledged\n");
+    std::exit(1);
+  }
+  DrainClients();
+}
+
 // The host throws its drawn tile; nobody may call it.
 int32_t HostThrowsItsDraw(int32_t menu) { return menu == NET_MENU_TURN ? DISCARD_DRAWN_TILE_SLOT : CLAIM_PASS; }
 
@@ -99,6 +143,11 @@ void StartHandToSeatTwo() {
     std::printf("the host's first turn did not pass to seat 2\n");
     std::exit(1);
   }
+  ClientsAcknowledge();
+  // The host's frame waiting for seat 2's move: the frame timed next comes,
+  // as the other two do, straight after a frame over the same table rather
+  // than after the deal's loading.
+  RunFourSeatNetFrame();
 }
 
 // Seat 2's discard of the 5m it drew, numbered `number`.
@@ -108,13 +157,21 @@ void SeatTwoDiscards(int32_t number) {
   SendUdpDatagram(gClients[2], Ipv4Address{127, 0, 0, 1}, kPort, text, sizeof text);
 }
 
+// Loopback hands the datagram over within the send, so this rarely loops; it
+// waits without giving the processor away, as a sleep would let other work
+// run and leave the network frame colder than the offline one.
+void AwaitHostDatagram() {
+  while (IsUdpDatagramWaiting(NetConnection.udpSocket) != 1) {
+  }
+}
+
 FrameRound MeasureRound(int frames) {
   double taken = 0, menu = 0, offline = 0;
   for (int f = 0; f < 2 * frames; ++f) {
     StartHandToSeatTwo();
     const int32_t number = NetStreams[0].expected;
     SeatTwoDiscards(number);
-    usleep(50);
+    AwaitHostDatagram();
     double t0 = CpuNow();
     RunFourSeatNetFrame();
     double t1 = CpuNow();
@@ -126,7 +183,7 @@ FrameRound MeasureRound(int frames) {
     }
     if (f % 2 == 0) {
       SeatTwoDiscards(number);
-      usleep(50);
+      AwaitHostDatagram();
       t0 = CpuNow();
       RunFourSeatNetFrame();
       t1 = CpuNow();
@@ -189,6 +246,11 @@ int main(int argc, char** argv) {
   for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(seat, seat);
   NetTransportSettings.silenceLimitMs = 1 << 30;
   NetTransportSettings.waitLimitMs = 1 << 30;
+  // The clock runs 100,000 times fast for the set-up's waits; at that pace
+  // every service run would re-send what is in flight and beat the heart,
+  // which a live frame does at most once a second.
+  NetTransportSettings.resendIntervalMs = 1 << 30;
+  NetTransportSettings.heartbeatMs = 1 << 30;
   NetAutoplay.on = 1;
   StartNetLink();
   RigWall();
