@@ -122,6 +122,26 @@ TEST_F(StandInContrast, TheScriptSideButtonsShowThroughTheMessageWindow) {
   EXPECT_EQ(changed, 0) << "pixels of the side buttons the window covers";
 }
 
+// The third side button does nothing when pressed: it must not light up
+// under the pointer as if it would, nor carry a label (it read "close").
+TEST_F(StandInContrast, TheSideButtonWithoutAnActionLooksInert) {
+  const int h = LoadImageFile("Simg\\clozew_btn.png");
+  ASSERT_GT(h, 0);
+  DrawImagePart(0, 0, 0, 0, 54, 20, h, 1, 0);
+  DrawImagePart(100, 0, 54, 0, 54, 20, h, 1, 0);
+  const uint16_t* px = GetBackScreenPixels();
+  int differing = 0;
+  std::vector<uint16_t> inside;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 54; ++x) {
+      differing += px[y * KIT_SCREEN_WIDTH + x] != px[y * KIT_SCREEN_WIDTH + 100 + x];
+      if (y >= 5 && y < 15 && x >= 6 && x < 48) inside.push_back(px[y * KIT_SCREEN_WIDTH + x]);
+    }
+  EXPECT_EQ(differing, 0) << "pixels the pointer would change";
+  EXPECT_EQ(std::count(inside.begin(), inside.end(), inside.front()), static_cast<long>(inside.size()))
+      << "the cap holds a label";
+}
+
 // A lesson page draws its board after the speaker's name (written from
 // y 395 on the message window): the board's frame pictures must leave the
 // name's strip as the window left it.

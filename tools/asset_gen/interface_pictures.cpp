@@ -495,7 +495,13 @@ std::vector<Row> BuildRows() {
   });
   add(32, "log_btn.png", 108, 20, Btn2("ログ"));
   add(33, "auto_btn.png", 108, 20, Btn2("オート"));
-  add(34, "clozew_btn.png", 108, 20, Btn2("閉じる"));
+  // The third side button has no action in the game: a plain grey cap with
+  // no label and no lit look, so it promises nothing a press would not do.
+  add(34, "clozew_btn.png", 108, 20, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    for (int x : {0, r.w / 2}) Panel(p, Box{x, 0, r.w / 2, r.h}, MakeRgba(96, 100, 108, 235), MakeRgba(150, 154, 162), 6);
+    return p;
+  });
   unused(35, "MENUG.png");
   add(36, "BLOGBACK.png", 800, 600, Bg("バックログ"));
   add(37, "BLOG.png", 750, 120, [](const Row& r) {
