@@ -223,11 +223,13 @@ bool ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
 void TraceFourSeatTable(const char* what) {
   if (NetAutoplay.trace == nullptr) return;
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s st=%d move=%d ph=%d | read=%d disc=%d kans=%d sticks=%d", what,
+  std::snprintf(buf, sizeof buf, "%s st=%d move=%d ph=%d | read=%d disc=%d kans=%d sticks=%d honba=%d",
+                what,
                 static_cast<int>(NetMatchState), static_cast<int>(NetFourSeatTurn.seatToMove),
                 static_cast<int>(NetFourSeatTurn.phase), static_cast<int>(GetReadPosition()),
                 static_cast<int>(Discards()), static_cast<int>(gRoundRecord.kansMade),
-                static_cast<int>(gRiichiSticks.Read(StickCopy::FOUR_SEAT_TABLE)));
+                static_cast<int>(gRiichiSticks.Read(StickCopy::FOUR_SEAT_TABLE)),
+                static_cast<int>(gHonba.Read(StickCopy::FOUR_SEAT_TABLE)));
   std::string line = buf;
   // By network seat, so every peer's line reads the same.
   for (int32_t seat = 1; seat <= 4; ++seat) {

@@ -374,6 +374,49 @@ std::vector<std::string> TableStates(const Peer& p) {
   return out;
 }
 
+// A number traced as " key=N" in a table line, or -1.
+int TracedValue(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=");
+  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 2);
+}
+
+// The four scores of a traced table line plus its sticks on the table.
+int PointsOnTable(const std::string& line) {
+  int total = 1000 * TracedValue(line, "sticks");
+  for (int seat = 1; seat <= 4; ++seat) {
+    const size_t at = line.find(" " + std::to_string(seat) + ":h=");
+    const size_t s = at == std::string::npos ? std::string::npos : line.find(" s=", at);
+    EXPECT_NE(s, std::string::npos) << line;
+    if (s != std::string::npos) total += std::atoi(line.c_str() + s + 3);
+  }
+  return total;
+}
+
+// On every peer no point is made or lost: within a hand a riichi only moves
+// 1,000 from a seat to the table, and from one hand to the next the total
+// grows by nothing or, when a seat other than the dealer won, by the honba
+// bonus the winner takes on top of the payment, and by the one or two
+// points a dealer's self-draw leaves over when split in thirds; a rematch
+// starts afresh.
+void ExpectPointsKept(const std::vector<Peer>& peers) {
+  for (const Peer& p : peers) {
+    std::ifstream in(p.trace);
+    int last = -1;
+    int honba = 0;
+    for (std::string line; std::getline(in, line);) {
+      const bool handStart = line.rfind("hand st=", 0) == 0;
+      if (!handStart && line.rfind("move ", 0) != 0) continue;
+      const int total = PointsOnTable(line);
+      const int grown = total - last - (handStart && total - last >= 100 * honba ? 100 * honba : 0);
+      const bool kept = grown == 0 || (handStart && ((grown > 0 && grown <= 2) || total == 4 * 24000));
+      if (last >= 0 && !kept)
+        ADD_FAILURE() << p.trace << ": " << last << " points became " << total << " at: " << line;
+      last = total;
+      honba = TracedValue(line, "honba");
+    }
+  }
+}
+
 // Every peer's table after every move, in network-seat order, equals the
 // host's.
 void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
@@ -384,6 +427,7 @@ void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
     ASSERT_EQ(other.size(), host.size()) << peers[k].trace;
     for (size_t i = 0; i < host.size(); ++i) ASSERT_EQ(other[i], host[i]) << peers[k].trace << " line " << i;
   }
+  ExpectPointsKept(peers);
 }
 
 // Four peers on 127.0.0.1..4 in a four-seat match at 50 times the clock;
@@ -544,6 +588,38 @@ TEST(NetMatchHarness, FourPeersDoubleRonGoesToTheHigherSeatAlone) {
   }
   // Short hands: the tables compared line for line, however few.
   for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
+  ExpectPointsKept(peers);
+}
+
+// On a given wall seat 2 makes a closed kan of white dragons, throws back
+// its replacement and wins on the host's second discard: the host pays the
+// ron alone, the kan moves no points, on every peer. Every client plays the
+// same script, so whichever joined first holds the kan.
+TEST(NetMatchHarness, FourPeersPayAClientsRonAfterItsKanFromTheDiscarderAlone) {
+  const std::string wall = "2: 5555z 234p 567p 78s 9s  draws: 1s 9s 2z 3z 6s  dead: 1z 1p 1p 1p 9p  dice: 0 0";
+  // The next hand's start shows what the ron left.
+  const std::vector<std::string> hostArgs = {"--hands", "2", "--wall", wall, "--script", "dd dd dd*30"};
+  // The policy's kan, the replacement thrown back, then the policy's ron.
+  const std::vector<std::string> clientArgs = {"--hands", "2", "--script", "* dd"};
+  std::vector<Peer> peers = StartFourPeers("four-kan-ron", HarnessPort(2), 80, "127.0.0.1", hostArgs, clientArgs);
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    const std::vector<std::string> ends = Lines(p.trace, "hand end");
+    ASSERT_FALSE(ends.empty()) << p.trace;
+    EXPECT_EQ(ends[0], "hand end won") << p.trace;
+    std::vector<std::string> hands;
+    for (const std::string& line : Lines(p.trace, "hand"))
+      if (line.rfind("hand end", 0) != 0) hands.push_back(line);
+    ASSERT_EQ(hands.size(), 2u) << p.trace;
+    EXPECT_NE(hands[1].find(" 2:h="), std::string::npos) << hands[1];
+    EXPECT_GT(ScoreIn(hands[1], 2), 24000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 1) + ScoreIn(hands[1], 2), 48000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 3), 24000) << hands[1];
+    EXPECT_EQ(ScoreIn(hands[1], 4), 24000) << hands[1];
+  }
+  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
+  ExpectPointsKept(peers);
 }
 
 // ---------------------------------------------------------------------------
