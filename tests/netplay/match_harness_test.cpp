@@ -392,7 +392,8 @@ int PointsOnTable(const std::string& line) {
   return total;
 }
 
-// On every peer no point is made or lost: within a hand a riichi only moves
+// On every peer no point is made or lost, as its table shows them and as its
+// own result screen settled them: within a hand a riichi only moves
 // 1,000 from a seat to the table, and from one hand to the next the total
 // grows by nothing or, when a seat other than the dealer won, by the honba
 // bonus the winner takes on top of the payment, and by the one or two
@@ -404,7 +405,8 @@ void ExpectPointsKept(const std::vector<Peer>& peers) {
     int last = -1;
     int honba = 0;
     for (std::string line; std::getline(in, line);) {
-      const bool handStart = line.rfind("hand st=", 0) == 0;
+      // A settled result and the next hand's start are where points move.
+      const bool handStart = line.rfind("hand st=", 0) == 0 || line.rfind("settled ", 0) == 0;
       if (!handStart && line.rfind("move ", 0) != 0) continue;
       const int total = PointsOnTable(line);
       const int grown = total - last - (handStart && total - last >= 100 * honba ? 100 * honba : 0);

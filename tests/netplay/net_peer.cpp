@@ -47,6 +47,7 @@
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "netplay/address_book.h"
+#include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
@@ -527,6 +528,17 @@ int main(int argc, char** argv) {
     if (inMatch && ended && !handEnded) {
       WriteTrace(NetMatchState == NET_MATCH_WIN_RESULT ? "hand end won" : "hand end drawn");
       if (++handsEnded == o.hands) return IdleAfterHands(deadline);
+    }
+    // Once the result screen has settled the hand, the points as this side
+    // keeps them, by network seat: a client's own sum must hold too.
+    if (inMatch && handEnded && !ended) {
+      std::string line = "settled |";
+      line += " sticks=" + std::to_string(gRiichiSticks.Read(StickCopy::FOUR_SEAT_TABLE));
+      line += " honba=" + std::to_string(gHonba.Read(StickCopy::FOUR_SEAT_TABLE));
+      for (int32_t seat = 1; seat <= 4; ++seat)
+        line += " " + std::to_string(seat) + ":h= s=" +
+                std::to_string(gScores.Read(ScoresCopy::SCORE_DIGITS)[NetTableSeatOf(seat)]);
+      WriteTrace(line.c_str());
     }
     handEnded = ended;
   }
