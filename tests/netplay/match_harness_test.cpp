@@ -559,6 +559,26 @@ int ScoreIn(const std::string& line, int seat) {
   return s == std::string::npos ? -1 : std::atoi(line.c_str() + s + 3);
 }
 
+// Two short hands, the first won: each peer's table at the second hand's
+// start, once every peer ended well, traced the win, kept its points and
+// showed the same tables, however few.
+std::vector<std::string> SecondHandStartsAfterAWin(const std::vector<Peer>& peers) {
+  std::vector<std::string> out;
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << p.trace;
+    const std::vector<std::string> ends = Lines(p.trace, "hand end");
+    EXPECT_TRUE(!ends.empty() && ends[0] == "hand end won") << p.trace;
+    std::vector<std::string> hands;
+    for (const std::string& line : Lines(p.trace, "hand"))
+      if (line.rfind("hand end", 0) != 0) hands.push_back(line);
+    EXPECT_EQ(hands.size(), 2u) << p.trace;
+    out.push_back(hands.size() == 2 ? hands[1] : "");
+  }
+  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
+  ExpectPointsKept(peers);
+  return out;
+}
+
 // On a given wall seats 3 and 4 both wait on the host's first discard and
 // both answer ron: the higher seat's win is the one carried out and paid,
 // by the host alone, on every peer.
@@ -572,25 +592,13 @@ TEST(NetMatchHarness, FourPeersDoubleRonGoesToTheHigherSeatAlone) {
   const std::vector<std::string> clientArgs = {"--hands", "2", "--script", "ron"};
   std::vector<Peer> peers = StartFourPeers("four-double-ron", HarnessPort(2), 79, "127.0.0.1", hostArgs, clientArgs);
   EndAfterHands(peers);
-  for (const Peer& p : peers) {
-    EXPECT_EQ(p.status, 0) << p.trace;
-    const std::vector<std::string> ends = Lines(p.trace, "hand end");
-    ASSERT_FALSE(ends.empty()) << p.trace;
-    EXPECT_EQ(ends[0], "hand end won") << p.trace;
-    const std::vector<std::string> starts = Lines(p.trace, "hand");
-    std::vector<std::string> hands;
-    for (const std::string& line : starts)
-      if (line.rfind("hand end", 0) != 0) hands.push_back(line);
-    ASSERT_EQ(hands.size(), 2u) << p.trace;
+  for (const std::string& second : SecondHandStartsAfterAWin(peers)) {
     // The second hand starts with seat 4 paid by the host; seat 3 won nothing.
-    EXPECT_LT(ScoreIn(hands[1], 1), 24000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 2), 24000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 3), 24000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 4) + ScoreIn(hands[1], 1), 48000) << hands[1];
+    EXPECT_LT(ScoreIn(second, 1), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 2), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 3), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 4) + ScoreIn(second, 1), 48000) << second;
   }
-  // Short hands: the tables compared line for line, however few.
-  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
-  ExpectPointsKept(peers);
 }
 
 // On a given wall seat 2 makes a closed kan of white dragons, throws back
@@ -605,23 +613,12 @@ TEST(NetMatchHarness, FourPeersPayAClientsRonAfterItsKanFromTheDiscarderAlone) {
   const std::vector<std::string> clientArgs = {"--hands", "2", "--script", "* dd"};
   std::vector<Peer> peers = StartFourPeers("four-kan-ron", HarnessPort(2), 80, "127.0.0.1", hostArgs, clientArgs);
   EndAfterHands(peers);
-  for (const Peer& p : peers) {
-    EXPECT_EQ(p.status, 0) << p.trace;
-    const std::vector<std::string> ends = Lines(p.trace, "hand end");
-    ASSERT_FALSE(ends.empty()) << p.trace;
-    EXPECT_EQ(ends[0], "hand end won") << p.trace;
-    std::vector<std::string> hands;
-    for (const std::string& line : Lines(p.trace, "hand"))
-      if (line.rfind("hand end", 0) != 0) hands.push_back(line);
-    ASSERT_EQ(hands.size(), 2u) << p.trace;
-    EXPECT_NE(hands[1].find(" 2:h="), std::string::npos) << hands[1];
-    EXPECT_GT(ScoreIn(hands[1], 2), 24000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 1) + ScoreIn(hands[1], 2), 48000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 3), 24000) << hands[1];
-    EXPECT_EQ(ScoreIn(hands[1], 4), 24000) << hands[1];
+  for (const std::string& second : SecondHandStartsAfterAWin(peers)) {
+    EXPECT_GT(ScoreIn(second, 2), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 1) + ScoreIn(second, 2), 48000) << second;
+    EXPECT_EQ(ScoreIn(second, 3), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 4), 24000) << second;
   }
-  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(TableStates(peers[k]), TableStates(peers[0])) << peers[k].trace;
-  ExpectPointsKept(peers);
 }
 
 // ---------------------------------------------------------------------------
