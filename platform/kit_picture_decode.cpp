@@ -69,16 +69,23 @@ bool StartJpeg(const unsigned char* data, size_t size, JpegJob& job) {
 
 // Rows [first, end) into the sink; Begin is the caller's. A band that stops
 // short of the last row leaves the rest of the file unread. Rows are taken
-// from libjpeg a block at a time: handing each row on the moment libjpeg
-// has written it makes the sink's reads stall, costing more than the decode.
-void ReadJpegRows(JpegJob& job, KitPictureSink& sink, int first, int end) {
+// from libjpeg a block at a time, into rows that start off the 16-byte grid:
+// libjpeg writes aligned rows with stores that go around the cache, and the
+// sink, reading them straight after, then waits on memory for every row
+// (which cost more than the decoding itself).
+// False when some row of the band was not handed over.
+bool ReadJpegRows(JpegJob& job, KitPictureSink& sink, int first, int end) {
   constexpr int kBlockRows = 16;
   jpeg_decompress_struct& cinfo = job.cinfo;
-  if (first > 0) jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(first));
+  if (first > 0 && jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(first)) != static_cast<JDIMENSION>(first)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
-  job.row.resize(stride * kBlockRows);
+  constexpr size_t kOffGrid = 4;
+  job.row.resize(stride * kBlockRows + kOffGrid);
   JSAMPROW rows[kBlockRows];
-  for (int i = 0; i < kBlockRows; ++i) rows[i] = job.row.data() + stride * i;
+  for (int i = 0; i < kBlockRows; ++i) rows[i] = job.row.data() + kOffGrid + stride * i;
   while (static_cast<int>(cinfo.output_scanline) < end) {
     const int y = static_cast<int>(cinfo.output_scanline);
     const int want = std::min(kBlockRows, end - y);
@@ -86,8 +93,10 @@ void ReadJpegRows(JpegJob& job, KitPictureSink& sink, int first, int end) {
     for (int i = 0; i < got; ++i) sink.Row(y + i, rows[i]);
     if (got == 0) break;
   }
+  const bool whole = static_cast<int>(cinfo.output_scanline) >= end;
   if (end >= static_cast<int>(cinfo.output_height)) jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  return whole;
 }
 
 void ArmJpegErrors(JpegJob& job) {
@@ -251,8 +260,7 @@ bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& 
     return false;
   }
   if (!StartJpeg(bytes.data(), bytes.size(), job)) return false;
-  ReadJpegRows(job, sink, first, end);
-  return true;
+  return ReadJpegRows(job, sink, first, end);
 }
 
 bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
