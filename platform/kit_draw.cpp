@@ -537,7 +537,7 @@ void TrimDecodedPictures(const KitImage* keep) {
         oldest = &img;
     if (!oldest) return;
     held -= DecodedBytes(*oldest);
-    std::vector<uint16_t>().swap(oldest->pixels);
+    KitPixels().swap(oldest->pixels);
     std::vector<uint8_t>().swap(oldest->alpha);
     std::vector<KitSpan>().swap(oldest->spans);
     std::vector<uint32_t>().swap(oldest->rowSpan);
@@ -644,7 +644,13 @@ bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) 
   int w = 0, h = 0;
   PictureSink sink(p.image);
   if (!KitJpegBandSize(p.bytes, w, h) || h < kMinBandedRows) return KitDecodePictureDirect(p.bytes, sink);
-  sink.Begin(w, h, false);
+  // Between them the bands write every row (or the picture is not taken),
+  // so the rows start unset: each band's pages are then first touched by
+  // the worker writing them, both at once, instead of all being cleared here.
+  p.image.w = w;
+  p.image.h = h;
+  p.image.pixels.resize(static_cast<size_t>(w) * h);
+  p.image.alpha.clear();
   hold.lock();
   p.bandFirst = (h / 2) & ~15;   // a whole number of 16-row blocks above
   p.lowerBand = PREPARED_WAITING;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/kit.h"
@@ -42,8 +45,24 @@ enum KitSpanKind : uint8_t {
 };
 struct KitSpan { uint16_t x, len; uint8_t kind, value; };
 
+// Growing a picture's pixels with resize() leaves the new ones unset, for a
+// decoder that writes every row anyway: the pages are then first touched by
+// the threads writing the rows, not faulted in by one thread clearing them.
+// assign(n, value) still sets every pixel.
+template <class T>
+struct UnsetOnGrowAllocator : std::allocator<T> {
+  template <class U> struct rebind { using other = UnsetOnGrowAllocator<U>; };
+  UnsetOnGrowAllocator() = default;
+  template <class U> UnsetOnGrowAllocator(const UnsetOnGrowAllocator<U>&) noexcept {}
+  template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+  template <class U, class... Args> void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using KitPixels = std::vector<uint16_t, UnsetOnGrowAllocator<uint16_t>>;
+
 struct KitImage {
-  std::vector<uint16_t> pixels;    // w*h 5-6-5
+  KitPixels pixels;                // w*h 5-6-5
   std::vector<uint8_t> alpha;      // w*h, empty when the picture has no alpha (black is then transparent)
   int w = 0, h = 0;
   int kind = IMAGE_STILL;
@@ -77,7 +96,8 @@ bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureS
 // decoder (the lower one skips to its first row), into one sink whose Begin
 // (w, h, no alpha) the caller made. KitJpegBandSize: the size of a file that
 // can be read so (not progressive, a kind the direct path takes). Both bands
-// together give the rows, and the success, of KitDecodePictureDirect.
+// together give the rows, and the success, of KitDecodePictureDirect; a band
+// that could not hand over every one of its rows fails.
 bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h);
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end);
 
