@@ -18,6 +18,9 @@
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -160,9 +163,17 @@ void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>
   rowSpan[h] = static_cast<uint32_t>(spans.size());
 }
 
-// First black (0) pixel in row[x, limit), or limit; four pixels a step
-// while none of them is 0.
+// First black (0) pixel in row[x, limit), or limit; eight (or four) pixels
+// a step while none of them is 0.
 int NextBlack(const uint16_t* row, int x, int limit) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (x + 8 <= limit) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) break;
+    x += 8;
+  }
+#endif
   constexpr uint64_t kLow = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
   while (x + 4 <= limit) {
     uint64_t v;
