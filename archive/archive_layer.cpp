@@ -147,9 +147,13 @@ int AcquireArchive(int hint, const char* archivePath, int wholeLoad, int async) 
       if (CacheEntry(i) == nullptr) freePlace = i;
     if (freePlace < 0) return -1;
   }
-  auto entry = std::make_unique<ArchiveCacheEntry>();
   // Candidates are full paths below the game folder: open them from its root.
   std::string diskPath = std::string("\\") + archivePath;
+  // Most folders have no archive: one look-up settles that, where opening
+  // and then looking again to tell a missing archive from a damaged one
+  // would take two (every file read probes each of its folders).
+  if (!IsOnDisk(diskPath.c_str())) return -1;
+  auto entry = std::make_unique<ArchiveCacheEntry>();
   int r = wholeLoad ? LoadArchiveFile(&entry->archive, diskPath.c_str(), ArchiveKeyString(), async)
                     : OpenArchiveFile(&entry->archive, diskPath.c_str(), ArchiveKeyString());
   if (r != 0) {

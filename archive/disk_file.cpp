@@ -265,6 +265,11 @@ int ReadPlainFile(DiskFile* f, uint8_t* dest, int bytes) {
 // Disk set
 // ===========================================================================
 
+int IsOnDisk(const char* path) {
+  std::string gamePath, diskPath;
+  return MakeDiskGamePath(path, gamePath) && MapGamePath(gamePath.c_str(), 0, diskPath) == 0 ? 1 : 0;
+}
+
 StreamHandle OpenDiskFile(const char* path, int cache, int /*unused*/, int async) {
   int slot = -1;
   for (int i = 0; i < kDiskFileSlots; ++i) {

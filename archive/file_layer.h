@@ -153,6 +153,7 @@ constexpr int kDiskCacheBytes = 0x20000;
 constexpr int kDiskFileSlots = 1024;
 
 StreamHandle OpenDiskFile(const char* path, int cache, int unused, int async);
+int IsOnDisk(const char* path);  // 1 when the path names something on the disk, as OpenDiskFile looks it up
 int CloseDiskFile(StreamHandle file);
 int TellDiskFile(StreamHandle file);
 int SeekDiskFile(StreamHandle file, int offset, int origin);

@@ -118,10 +118,34 @@ const std::vector<std::string>* ListFolder(const std::string& dir, std::vector<s
   return &kept.names;
 }
 
-// The name in dir that matches want: the exact name first, else the first
-// (in byte order) that matches with ASCII letters folded. UTF-8 multi-byte
-// sequences never contain ASCII bytes, so folding bytes is safe.
+// The name in a listing that matches want: the exact name first, else the
+// first (in byte order) that matches with ASCII letters folded. UTF-8
+// multi-byte sequences never contain ASCII bytes, so folding bytes is safe.
+bool MatchInListing(const std::vector<std::string>& names, const std::string& want, std::string& found) {
+  if (std::binary_search(names.begin(), names.end(), want)) {
+    found = want;
+    return true;
+  }
+  for (const std::string& name : names) {
+    if (AsciiCaseEqual(name, want)) {
+      found = name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name in dir that matches want. A folder listed before, and unchanged
+// since, answers from its listing (a missing name costs no look-up of its
+// own); otherwise the exact name is looked up, and the folder is listed only
+// when that fails.
 bool FindOnDisk(const std::string& dir, const std::string& want, std::string& found) {
+  if (g_listings.count(dir) != 0) {
+    std::vector<std::string> scratch;
+    const std::vector<std::string>* names = ListFolder(dir, scratch);
+    if (!names) return false;
+    return MatchInListing(*names, want, found);
+  }
   struct stat st;
   if (lstat((dir + "/" + want).c_str(), &st) == 0) {
     found = want;
@@ -130,13 +154,7 @@ bool FindOnDisk(const std::string& dir, const std::string& want, std::string& fo
   std::vector<std::string> scratch;
   const std::vector<std::string>* names = ListFolder(dir, scratch);
   if (!names) return false;
-  for (const std::string& name : *names) {
-    if (AsciiCaseEqual(name, want)) {
-      found = name;
-      return true;
-    }
-  }
-  return false;
+  return MatchInListing(*names, want, found);
 }
 
 // Splits a Shift-JIS game path at '\' and '/', never inside a double-byte
