@@ -112,6 +112,8 @@ CataloguePath PathOf(const ImageCatalogueRecord& r) {
 
 }  // namespace
 
+void ListCatalogueFolderAhead() { ListGameFolderAhead("Simg"); }
+
 void LoadCatalogueImage(int32_t id) {
   if (id < 0 || id >= kImageIdCount) return;
   for (const ImageCatalogueRecord& r : ImageCatalogue) {

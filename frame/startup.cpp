@@ -2,6 +2,7 @@
 #include "frame/startup.h"
 
 #include <string>
+#include <thread>
 
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
@@ -58,6 +59,15 @@ void ProbeAddonPack(int pack) {
 }
 
 int StartUpGame() {
+  // Each title picture is looked for with an "_a" companion, mostly missing,
+  // which the picture folder's listing settles: a helper thread lists the
+  // folder while the kit starts, instead of the first look-up listing it.
+  std::thread lister(ListCatalogueFolderAhead);
+  struct JoinAtEnd {
+    std::thread& t;
+    ~JoinAtEnd() { t.join(); }
+  } joinLister{lister};
+
   SetWindowIconResource(101);
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);

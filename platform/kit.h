@@ -289,6 +289,10 @@ int RenameGameFile(const char* from, const char* to);  // replaces the target
 int SetGameFileWriteLimit(long bytes);                 // tests: writes through OpenGameFile fail past this many bytes in all (-1: no limit)
 int KitReadFile(const char* gamePath, std::vector<unsigned char>& out);   // the kit's loaders read through this
 void SetKitFileReader(int (*reader)(const char* gamePath, std::vector<unsigned char>& out));  // null: plain files
+// Lists a game folder on the disk and keeps the listing, so that a later
+// look-up of a name not there as written (a missing "_a" companion) need not
+// list it then; any thread may call it, also before the kit starts.
+void ListGameFolderAhead(const char* gameFolder);
 void WriteLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // one line to "Log.txt"
 void* KitAlloc(size_t size);                           // memory for the file layer
 void KitFree(void* block);                             // null is fine

@@ -22,7 +22,10 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -81,6 +84,12 @@ struct FolderListing {
   std::vector<std::string> names;          // byte order
 };
 std::unordered_map<std::string, FolderListing> g_listings;
+// A helper thread may list a folder ahead (KitListFolderAhead) while the
+// game's thread looks names up: the lock guards the listings kept and the
+// folders being listed, and a look-up in a folder being listed waits for it.
+std::mutex g_listingsLock;
+std::condition_variable g_listingDone;
+std::unordered_set<std::string> g_listingUnderWay;
 constexpr long kTimeStampStepNs = 100'000'000;
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -93,22 +102,34 @@ bool SettledLongAgo(const timespec& changed) {
   return ns > kTimeStampStepNs;
 }
 
-const std::vector<std::string>* ListFolder(const std::string& dir, std::vector<std::string>& scratch) {
+// Called with g_listingsLock held (in `hold`), which it lets go while it
+// reads the folder; what it returns is valid while the lock is held.
+const std::vector<std::string>* ListFolder(const std::string& dir, std::vector<std::string>& scratch,
+                                           std::unique_lock<std::mutex>& hold) {
+  g_listingDone.wait(hold, [&dir] { return g_listingUnderWay.count(dir) == 0; });
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   auto it = g_listings.find(dir);
   if (it != g_listings.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
       SameTime(it->second.changed, st.st_ctim))
     return &it->second.names;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return nullptr;
+  g_listingUnderWay.insert(dir);
+  hold.unlock();
   scratch.clear();
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name != "." && name != "..") scratch.emplace_back(name);
+  DIR* d = opendir(dir.c_str());
+  if (d) {
+    while (dirent* e = readdir(d)) {
+      std::string_view name = e->d_name;
+      if (name != "." && name != "..") scratch.emplace_back(name);
+    }
+    closedir(d);
+    std::sort(scratch.begin(), scratch.end());
   }
-  closedir(d);
-  std::sort(scratch.begin(), scratch.end());
+  hold.lock();
+  g_listingUnderWay.erase(dir);
+  g_listingDone.notify_all();
+  if (!d) return nullptr;
+  it = g_listings.find(dir);
   if (!SettledLongAgo(st.st_ctim)) {
     if (it != g_listings.end()) g_listings.erase(it);
     return &scratch;
@@ -140,19 +161,22 @@ bool MatchInListing(const std::vector<std::string>& names, const std::string& wa
 // own); otherwise the exact name is looked up, and the folder is listed only
 // when that fails.
 bool FindOnDisk(const std::string& dir, const std::string& want, std::string& found) {
-  if (g_listings.count(dir) != 0) {
+  std::unique_lock<std::mutex> hold(g_listingsLock);
+  if (g_listings.count(dir) != 0 || g_listingUnderWay.count(dir) != 0) {
     std::vector<std::string> scratch;
-    const std::vector<std::string>* names = ListFolder(dir, scratch);
+    const std::vector<std::string>* names = ListFolder(dir, scratch, hold);
     if (!names) return false;
     return MatchInListing(*names, want, found);
   }
+  hold.unlock();
   struct stat st;
   if (lstat((dir + "/" + want).c_str(), &st) == 0) {
     found = want;
     return true;
   }
   std::vector<std::string> scratch;
-  const std::vector<std::string>* names = ListFolder(dir, scratch);
+  hold.lock();
+  const std::vector<std::string>* names = ListFolder(dir, scratch, hold);
   if (!names) return false;
   return MatchInListing(*names, want, found);
 }
@@ -343,6 +367,14 @@ int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames)
   closedir(d);
   std::sort(sjisNames.begin(), sjisNames.end());
   return 0;
+}
+
+void ListGameFolderAhead(const char* gameFolder) {
+  std::string dir;
+  if (!gameFolder || MapGamePath(gameFolder, 0, dir) != 0) return;
+  std::vector<std::string> scratch;
+  std::unique_lock<std::mutex> hold(g_listingsLock);
+  ListFolder(dir, scratch, hold);
 }
 
 int RenameGameFile(const char* from, const char* to) {
