@@ -157,6 +157,11 @@ bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink,
   }
   job.src = {data, size, 0};
   png_set_read_fn(job.png, &job.src, PngRead);
+#if defined(PNG_IGNORE_ADLER32)
+  // Every chunk's CRC is still checked, and it covers the compressed data
+  // too: the stream's own checksum adds nothing but time.
+  png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(job.png, job.info);
   const int depth = png_get_bit_depth(job.png, job.info);
   const int type = png_get_color_type(job.png, job.info);
