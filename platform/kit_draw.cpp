@@ -188,11 +188,13 @@ int NextBlack(const uint16_t* row, int x, int limit) {
 // Pictures without alpha: solid stretches between black pixels. Large
 // opaque pictures (backgrounds) are mostly one stretch a row, found a word
 // at a time.
-void BuildKeySpans(const KitImage& img, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan) {
+// Rows [y1, y2): rowStart[y - y1] is the row's first stretch in `spans`.
+void BuildKeySpanRows(const KitImage& img, int y1, int y2, std::vector<KitSpan>& spans,
+                      std::vector<uint32_t>& rowStart) {
   spans.clear();
-  rowSpan.assign(static_cast<size_t>(img.h) + 1, 0);
-  for (int y = 0; y < img.h; ++y) {
-    rowSpan[y] = static_cast<uint32_t>(spans.size());
+  rowStart.assign(static_cast<size_t>(y2 - y1), 0);
+  for (int y = y1; y < y2; ++y) {
+    rowStart[static_cast<size_t>(y - y1)] = static_cast<uint32_t>(spans.size());
     const uint16_t* row = img.pixels.data() + static_cast<size_t>(y) * img.w;
     int x = 0;
     while (x < img.w) {
@@ -203,7 +205,11 @@ void BuildKeySpans(const KitImage& img, std::vector<KitSpan>& spans, std::vector
       spans.push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(x - start), SPAN_SOLID, 0});
     }
   }
-  rowSpan[img.h] = static_cast<uint32_t>(spans.size());
+}
+
+void BuildKeySpans(const KitImage& img, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan) {
+  BuildKeySpanRows(img, 0, img.h, spans, rowSpan);
+  rowSpan.push_back(static_cast<uint32_t>(spans.size()));
 }
 
 void EnsureSpans(KitImage& img) {
@@ -472,8 +478,11 @@ struct PictureSink final : KitPictureSink {
       out[x] = c;
     }
     if (!img.alpha.empty()) {
-      uint8_t* a = img.alpha.data() + static_cast<size_t>(y) * img.w;
-      for (int x = 0; x < img.w; ++x) a[x] = p[x * 4 + 3];
+      // The width in a local: a byte store could alias the picture record,
+      // which would have the loop read it again after every pixel.
+      const int w = img.w;
+      uint8_t* a = img.alpha.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) a[x] = p[x * 4 + 3];
     }
   }
 };
@@ -618,10 +627,15 @@ struct PreparedPicture {
   bool alphaDecoded = false;          // ...and its companion
   PreparedState state = PREPARED_WAITING;
   // A large JPEG's lower band of rows, which a second worker may decode
-  // while the first does the upper one.
+  // while the first does the upper one; whichever of the two ends last
+  // finishes the picture. Each band also finds the stretches of its rows.
   PreparedState lowerBand = PREPARED_TAKEN;   // TAKEN: no band to do
   int bandFirst = 0;
+  bool upperDone = false;             // the upper band's worker has left it to the other
+  bool upperDecoded = false;
   bool bandDecoded = false;
+  std::vector<KitSpan> bandSpans[2];
+  std::vector<uint32_t> bandRowStart[2];
 };
 
 struct PreparedPictures {
@@ -638,6 +652,13 @@ struct PreparedPictures {
 // workers that were never joined.
 PreparedPictures& g_prepared = *new PreparedPictures;
 
+// The processors online, asked once: the standard library reads a system
+// file for it at every call.
+unsigned Processors() {
+  static const unsigned count = std::thread::hardware_concurrency();
+  return count;
+}
+
 // Few workers: the pictures asked for ahead are a screen's worth, and the
 // caller's thread has its own work meanwhile.
 constexpr unsigned kMaxPrepareWorkers = 3;
@@ -648,13 +669,58 @@ constexpr int kMinBandedRows = 256;
 void DecodeLowerBand(PreparedPicture& p) {
   PictureSink sink(p.image);
   p.bandDecoded = KitDecodeJpegBand(p.bytes, sink, p.bandFirst, p.image.h);
+  if (p.bandDecoded) BuildKeySpanRows(p.image, p.bandFirst, p.image.h, p.bandSpans[1], p.bandRowStart[1]);
 }
 
-// The picture's rows, in two bands on two workers when it is a large JPEG.
-bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
+// The stretches of a banded picture without alpha, from its two bands: what
+// EnsureSpans would find, since rows are found each on its own.
+void JoinBandSpans(PreparedPicture& p) {
+  KitImage& img = p.image;
+  const std::vector<KitSpan>& upper = p.bandSpans[0];
+  const std::vector<KitSpan>& lower = p.bandSpans[1];
+  img.spans.clear();
+  img.spans.reserve(upper.size() + lower.size());
+  img.spans.insert(img.spans.end(), upper.begin(), upper.end());
+  img.spans.insert(img.spans.end(), lower.begin(), lower.end());
+  img.rowSpan = p.bandRowStart[0];
+  const uint32_t shift = static_cast<uint32_t>(upper.size());
+  for (uint32_t start : p.bandRowStart[1]) img.rowSpan.push_back(start + shift);
+  img.rowSpan.push_back(static_cast<uint32_t>(img.spans.size()));
+  img.spansReady = true;
+}
+
+// After the rows: the companion's alpha, or the stretches drawing needs.
+// Called and returns without the lock held.
+void FinishPrepared(PreparedPicture& p, bool rowsDecoded, std::unique_lock<std::mutex>& hold) {
+  p.decoded = rowsDecoded;
+  if (!p.decoded) return;
+  // The caller looks for the companion right after handing the picture over.
+  hold.lock();
+  g_prepared.done.wait(hold, [&p] { return p.companion != PreparedPicture::COMPANION_UNKNOWN; });
+  const auto companion = p.companion;
+  hold.unlock();
+  if (companion == PreparedPicture::COMPANION_READ) {
+    BlueSink blue(p.alpha);
+    blue.wantW = p.image.w;
+    blue.wantH = p.image.h;
+    p.alphaDecoded = KitDecodePictureDirect(p.companionBytes, blue);
+  } else if (p.lowerBand == PREPARED_DONE) {
+    JoinBandSpans(p);
+  } else {
+    EnsureSpans(p.image);
+  }
+}
+
+// The picture's rows, and its finish unless a large JPEG's lower band is
+// still being decoded elsewhere: that worker then finishes it. True when
+// the picture is finished. Called and returns without the lock held.
+bool DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   int w = 0, h = 0;
   PictureSink sink(p.image);
-  if (!KitJpegBandSize(p.bytes, w, h) || h < kMinBandedRows) return KitDecodePictureDirect(p.bytes, sink);
+  if (!KitJpegBandSize(p.bytes, w, h) || h < kMinBandedRows) {
+    FinishPrepared(p, KitDecodePictureDirect(p.bytes, sink), hold);
+    return true;
+  }
   // Between them the bands write every row (or the picture is not taken),
   // so the rows start unset: each band's pages are then first touched by
   // the worker writing them, both at once, instead of all being cleared here.
@@ -668,7 +734,14 @@ bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) 
   g_prepared.done.notify_all();
   hold.unlock();
   const bool upper = KitDecodeJpegBand(p.bytes, sink, 0, p.bandFirst);
+  if (upper) BuildKeySpanRows(p.image, 0, p.bandFirst, p.bandSpans[0], p.bandRowStart[0]);
   hold.lock();
+  if (p.lowerBand == PREPARED_DECODING) {
+    p.upperDone = true;
+    p.upperDecoded = upper;
+    hold.unlock();
+    return false;
+  }
   if (p.lowerBand == PREPARED_WAITING) {
     // No worker was free for it.
     p.lowerBand = PREPARED_DECODING;
@@ -677,28 +750,9 @@ bool DecodePreparedRows(PreparedPicture& p, std::unique_lock<std::mutex>& hold) 
     hold.lock();
     p.lowerBand = PREPARED_DONE;
   }
-  g_prepared.done.wait(hold, [&p] { return p.lowerBand == PREPARED_DONE; });
   hold.unlock();
-  return upper && p.bandDecoded;
-}
-
-// Called and returns without the lock held.
-void DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
-  p.decoded = DecodePreparedRows(p, hold);
-  if (!p.decoded) return;
-  // The caller looks for the companion right after handing the picture over.
-  hold.lock();
-  g_prepared.done.wait(hold, [&p] { return p.companion != PreparedPicture::COMPANION_UNKNOWN; });
-  const auto companion = p.companion;
-  hold.unlock();
-  if (companion == PreparedPicture::COMPANION_READ) {
-    BlueSink blue(p.alpha);
-    blue.wantW = p.image.w;
-    blue.wantH = p.image.h;
-    p.alphaDecoded = KitDecodePictureDirect(p.companionBytes, blue);
-  } else {
-    EnsureSpans(p.image);
-  }
+  FinishPrepared(p, upper && p.bandDecoded, hold);
+  return true;
 }
 
 // The first frame clears and draws the whole back screen, whose pages are
@@ -714,7 +768,7 @@ void PopulateBackScreen() {
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
-// Does one piece of waiting work: a lower band (a worker waits on each)
+// Does one piece of waiting work: a lower band (its picture waits on it)
 // before a whole picture, pictures in the order they were asked for.
 // Called, and returns, with the lock held; false when there was none.
 bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
@@ -725,6 +779,13 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
     DecodeLowerBand(p);
     hold.lock();
     p.lowerBand = PREPARED_DONE;
+    if (p.upperDone) {
+      // The upper band ended first and left the picture to this worker.
+      hold.unlock();
+      FinishPrepared(p, p.upperDecoded && p.bandDecoded, hold);
+      hold.lock();
+      p.state = PREPARED_DONE;
+    }
     g_prepared.done.notify_all();
     return true;
   }
@@ -732,10 +793,12 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
     if (p.state != PREPARED_WAITING) continue;
     p.state = PREPARED_DECODING;
     hold.unlock();
-    DecodePrepared(p, hold);
+    const bool finished = DecodePrepared(p, hold);
     hold.lock();
-    p.state = PREPARED_DONE;
-    g_prepared.done.notify_all();
+    if (finished) {
+      p.state = PREPARED_DONE;
+      g_prepared.done.notify_all();
+    }
     return true;
   }
   return false;
@@ -809,7 +872,7 @@ bool TakePreparedPicture(const char* path, TakenPicture& taken) {
   // A thread that sleeps on a busy machine may wait long for a processor
   // again: while a worker decodes this picture the caller does waiting work
   // itself, or spins for a while, before it sleeps.
-  const double spinUntil = std::thread::hardware_concurrency() > 1 ? MonotonicMs() + kSpinMs : 0;
+  const double spinUntil = Processors() > 1 ? MonotonicMs() + kSpinMs : 0;
   while (found->state == PREPARED_DECODING) {
     if (DecodeOneWaiting(hold)) continue;
     if (MonotonicMs() < spinUntil) {
@@ -950,7 +1013,7 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   if (!gamePaths || count < 0) return -1;
   JoinPrepareWorkers();
   if (!g_prepared.screenDone) g_prepared.screenPending = g_prepared.screenDone = true;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = Processors();
   const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxPrepareWorkers);
   // The workers start first, so that they are running by the time the
   // first file has been read.
