@@ -59,15 +59,6 @@ void ProbeAddonPack(int pack) {
 }
 
 int StartUpGame() {
-  // Each title picture is looked for with an "_a" companion, mostly missing,
-  // which the picture folder's listing settles: a helper thread lists the
-  // folder while the kit starts, instead of the first look-up listing it.
-  std::thread lister(ListCatalogueFolderAhead);
-  struct JoinAtEnd {
-    std::thread& t;
-    ~JoinAtEnd() { t.join(); }
-  } joinLister{lister};
-
   SetWindowIconResource(101);
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);
@@ -75,6 +66,16 @@ int StartUpGame() {
   // once DAT\config.cfg has been read.
   ChangeWindowMode(1);
   if (InitializeKit() == -1) return -1;
+  // Each title picture is looked for with an "_a" companion, mostly missing,
+  // which the picture folder's listing settles: a helper thread lists the
+  // folder meanwhile, instead of the first look-up listing it. (Only once
+  // the kit has started: its start loads libraries, which the helper's first
+  // text conversion might otherwise do at the same time.)
+  std::thread lister(ListCatalogueFolderAhead);
+  struct JoinAtEnd {
+    std::thread& t;
+    ~JoinAtEnd() { t.join(); }
+  } joinLister{lister};
 
   SetArchiveLayerEnabled(1);
   SetArchiveKey(HZ_ARCHIVE_KEY);
