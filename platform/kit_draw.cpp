@@ -1012,7 +1012,6 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   }
   if (!gamePaths || count < 0) return -1;
   JoinPrepareWorkers();
-  if (!g_prepared.screenDone) g_prepared.screenPending = g_prepared.screenDone = true;
   const unsigned cores = Processors();
   const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxPrepareWorkers);
   // The workers start first, so that they are running by the time the
@@ -1024,6 +1023,13 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   } catch (const std::system_error&) {
     // No thread to be had: LoadImageFile decodes what no worker took.
   }
+  // Only now: while the kernel supplies the back screen's pages no thread
+  // can be started (both need the process's map of its memory).
+  if (!g_prepared.screenDone) {
+    std::lock_guard<std::mutex> hold(g_prepared.lock);
+    g_prepared.screenPending = g_prepared.screenDone = true;
+  }
+  g_prepared.done.notify_all();
   for (int i = 0; i < count; ++i) {
     PreparedPicture read;
     // A file that cannot be read, or a movie, is left to LoadImageFile, which says why.
