@@ -109,7 +109,11 @@ void CutRulesBookRows(const char* text, char rows[kRulesBookRowsPerLine][kRulesB
 }
 
 void LoadRulesBook() {
-  RulesBook = RulesBookRecord{};
+  // The book starts in zero-filled storage: until a book has been read into
+  // it, clearing it would only have the kernel hand over every page of it.
+  static bool written = false;
+  if (written) RulesBook = RulesBookRecord{};
+  written = true;
   const int32_t stream = DataFileStream;
   DataFileStream = 0;
   if (stream == 0) return;  // no book: every topic shows an empty page
