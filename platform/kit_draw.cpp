@@ -93,10 +93,7 @@ void MakeAlphaTable(AlphaTable& t) {
 //============================================================================
 // 2. Spans
 //============================================================================
-// Rows split into stretches of the same kind (kit_internal.h). key(i) gives
-// -1 for a clear pixel, 256 + kind for a solid one, or 0..255 for a
-// translucent alpha; translucent stretches of one alpha become SPAN_EVEN when
-// they are long enough to pay, the rest SPAN_MIXED.
+// Rows split into stretches of the same kind (kit_internal.h).
 // Antialiased edges make many short stretches; past a point it is cheaper to
 // run one per-pixel stretch (vector code) over them, gaps and short solid
 // bits included (alpha 0 leaves a pixel alone, 255 copies it).
@@ -123,29 +120,50 @@ void MergeMixed(std::vector<KitSpan>& spans, size_t rowStart) {
   spans.resize(out);
 }
 
-template <typename Key>
-void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>& rowSpan, Key key,
-                bool evenAllowed) {
+// First pixel in row[x, limit) whose alpha is not v, or limit; sixteen
+// pixels a step while they all are.
+int AlphaRunEnd(const uint8_t* row, int x, int limit, uint8_t v) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(static_cast<char>(v));
+  while (x + 16 <= limit) {
+    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, want)));
+    if (same != 0xFFFFu) return x + __builtin_ctz(~same & 0xFFFFu);
+    x += 16;
+  }
+#endif
+  while (x < limit && row[x] == v) ++x;
+  return x;
+}
+
+// Pictures with alpha: stretches of one alpha between clear (alpha 0)
+// pixels; opaque ones (255) are SPAN_SOLID, translucent ones SPAN_EVEN when
+// they are long enough to pay, the rest SPAN_MIXED.
+void BuildAlphaSpans(int w, int h, const uint8_t* alpha, std::vector<KitSpan>& spans,
+                     std::vector<uint32_t>& rowSpan) {
   constexpr int kMinEven = 4;
   spans.clear();
   rowSpan.assign(static_cast<size_t>(h) + 1, 0);
   for (int y = 0; y < h; ++y) {
     rowSpan[y] = static_cast<uint32_t>(spans.size());
     const size_t rowStart = spans.size();
-    const size_t base = static_cast<size_t>(y) * w;
+    const uint8_t* row = alpha + static_cast<size_t>(y) * w;
     int x = 0;
     while (x < w) {
-      const int k = key(base + x);
-      if (k < 0) { ++x; continue; }
+      const uint8_t v = row[x];
+      if (v == 0) {
+        x = AlphaRunEnd(row, x, w, 0);
+        continue;
+      }
       const int start = x;
-      while (x < w && x - start < 65535 && key(base + x) == k) ++x;
+      x = AlphaRunEnd(row, x, std::min(w, start + 65535), v);
       const int len = x - start;
       KitSpan sp{static_cast<uint16_t>(start), static_cast<uint16_t>(len), 0, 0};
-      if (k >= 256) {
-        sp.kind = static_cast<uint8_t>(k - 256);
-      } else if (evenAllowed && len >= kMinEven) {
+      if (v == 255) {
+        sp.kind = SPAN_SOLID;
+      } else if (len >= kMinEven) {
         sp.kind = SPAN_EVEN;
-        sp.value = static_cast<uint8_t>(k);
+        sp.value = v;
       } else {
         sp.kind = SPAN_MIXED;
         if (spans.size() > rowStart) {
@@ -158,7 +176,7 @@ void BuildSpans(int w, int h, std::vector<KitSpan>& spans, std::vector<uint32_t>
       }
       spans.push_back(sp);
     }
-    if (evenAllowed) MergeMixed(spans, rowStart);
+    MergeMixed(spans, rowStart);
   }
   rowSpan[h] = static_cast<uint32_t>(spans.size());
 }
@@ -215,9 +233,7 @@ void BuildKeySpans(const KitImage& img, std::vector<KitSpan>& spans, std::vector
 void EnsureSpans(KitImage& img) {
   if (img.spansReady) return;
   if (!img.alpha.empty()) {
-    const uint8_t* a = img.alpha.data();
-    BuildSpans(img.w, img.h, img.spans, img.rowSpan,
-               [a](size_t i) { return a[i] == 0 ? -1 : a[i] == 255 ? 256 + SPAN_SOLID : a[i]; }, true);
+    BuildAlphaSpans(img.w, img.h, img.alpha.data(), img.spans, img.rowSpan);
   } else {
     BuildKeySpans(img, img.spans, img.rowSpan);
   }
