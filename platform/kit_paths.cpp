@@ -216,12 +216,30 @@ std::string JoinDisk(const std::vector<std::string>& parts, size_t count) {
 //----------------------------------------------------------------------------
 // 1. Shift-JIS conversions for the kit's edges (glyphs, window title, file names)
 //----------------------------------------------------------------------------
+namespace {
+// Both encodings keep ASCII as it is, and most names the game uses are
+// ASCII: those need no converter.
+bool IsAscii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
 int SjisToUtf8(std::string_view sjis, std::string& utf8) {
+  if (IsAscii(sjis)) {
+    utf8.assign(sjis);
+    return 0;
+  }
   thread_local Converter conv("UTF-8", "CP932");
   return Convert(conv.cd, sjis, utf8);
 }
 
 int Utf8ToSjis(std::string_view utf8, std::string& sjis) {
+  if (IsAscii(utf8)) {
+    sjis.assign(utf8);
+    return 0;
+  }
   thread_local Converter conv("CP932", "UTF-8");
   return Convert(conv.cd, utf8, sjis);
 }
