@@ -2,6 +2,7 @@
 #include "frame/startup.h"
 
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "archive/file_layer.h"
@@ -71,10 +72,17 @@ int StartUpGame() {
   // folder meanwhile, instead of the first look-up listing it. (Only once
   // the kit has started: its start loads libraries, which the helper's first
   // text conversion might otherwise do at the same time.)
-  std::thread lister(ListCatalogueFolderAhead);
+  std::thread lister;
+  try {
+    lister = std::thread(ListCatalogueFolderAhead);
+  } catch (const std::system_error&) {
+    // No thread to be had: the first missing companion lists the folder.
+  }
   struct JoinAtEnd {
     std::thread& t;
-    ~JoinAtEnd() { t.join(); }
+    ~JoinAtEnd() {
+      if (t.joinable()) t.join();
+    }
   } joinLister{lister};
 
   SetArchiveLayerEnabled(1);
