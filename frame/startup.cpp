@@ -126,17 +126,20 @@ int StartUpGame() {
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
 
-  LoadCatalogueImage(2);    // title background
-  LoadCatalogueImage(3);    // cursor sheet
-  LoadCatalogueImage(176);  // title logo
-
   // A player who chose full screen expects the next run to start that way.
   if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();
 
+  // The music starts before the title's pictures are taken from the
+  // workers: no frame is drawn in between, and opening the music fills
+  // time the background's decoding may still need.
   if (GameSettings.bgmMode >= 2)
     PlayBgmAsSound(1);
   else
     PlayBgmAsMusic(1);
+
+  LoadCatalogueImage(2);    // title background
+  LoadCatalogueImage(3);    // cursor sheet
+  LoadCatalogueImage(176);  // title logo
 
   // The first story background is not drawn by the title: it is loaded by its
   // first look-up (GetPicture loads any record whose handle is still 0), so
