@@ -33,6 +33,9 @@
 namespace {
 
 std::string g_gameFolder;                 // absolute, no trailing '/'
+// Taken from the working folder at the first look when none was set; a
+// helper thread mapping paths may be the first to look.
+std::mutex g_gameFolderLock;
 int (*g_fileReader)(const char*, std::vector<unsigned char>&) = nullptr;
 bool g_logStarted = false;                // the first line of a run (or after SetGameFolder) starts a fresh log
 
@@ -252,6 +255,7 @@ int SetGameFolder(const char* dir) {
   if (!dir || !realpath(dir, buf)) return -1;
   struct stat st;
   if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  std::lock_guard<std::mutex> hold(g_gameFolderLock);
   g_gameFolder = buf;
   if (g_gameFolder.size() > 1 && g_gameFolder.back() == '/') g_gameFolder.pop_back();
   g_logStarted = false;
@@ -259,6 +263,7 @@ int SetGameFolder(const char* dir) {
 }
 
 const char* GetGameFolder() {
+  std::lock_guard<std::mutex> hold(g_gameFolderLock);
   if (g_gameFolder.empty()) {
     char buf[PATH_MAX];
     g_gameFolder = getcwd(buf, sizeof buf) ? buf : ".";
