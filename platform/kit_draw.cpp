@@ -303,6 +303,21 @@ Area ClipArea() {
 
 bool MaskOn() { return g_draw.maskEnabled && !g_draw.maskLayer.empty(); }
 
+// Whether picture rows [srow, srow + rows), columns [sx1, sx2) are drawn as
+// plain copies: drawn whole, or every row one opaque stretch over them.
+bool CopiedWhole(const KitImage& img, int srow, int rows, int sx1, int sx2, bool transparent) {
+  if (!transparent) return true;
+  for (int r = srow; r < srow + rows; ++r) {
+    bool covered = false;
+    for (uint32_t k = img.rowSpan[r]; k < img.rowSpan[r + 1] && !covered; ++k) {
+      const KitSpan& sp = img.spans[k];
+      covered = sp.kind == SPAN_SOLID && sp.x <= sx1 && sp.x + sp.len >= sx2;
+    }
+    if (!covered) return false;
+  }
+  return true;
+}
+
 // An unscaled, unmirrored block: picture rows sy.., columns sx.. at (dx, dy).
 template <bool Masked>
 void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy, bool transparent) {
@@ -311,6 +326,14 @@ void BlitBlock(const KitImage& img, int sx, int sy, int w, int h, int dx, int dy
   int x2 = static_cast<int>(std::min<int64_t>(int64_t{dx} + w, a.x2));
   int y2 = static_cast<int>(std::min<int64_t>(int64_t{dy} + h, a.y2));
   if (x1 >= x2 || y1 >= y2) return;
+  if (g_draw.clearPending) {
+    // A background copied over the whole screen leaves nothing of the clear.
+    const bool whole = !Masked && g_draw.blendMode == BLEND_NONE && x1 == 0 && y1 == 0 &&
+                       x2 == KIT_SCREEN_WIDTH && y2 == KIT_SCREEN_HEIGHT &&
+                       CopiedWhole(img, sy + (y1 - dy), y2 - y1, sx + (x1 - dx), sx + (x2 - dx), transparent);
+    if (whole) g_draw.clearPending = false;
+    else KitSettleClear();
+  }
   AlphaTable t;
   MakeAlphaTable(t);
   const uint32_t full = t.level[255];
@@ -378,6 +401,7 @@ void DrawBlock(KitImage& img, int sx, int sy, int w, int h, int dx, int dy, bool
 void DrawMapped(const KitImage& img, int x1, int y1, const std::vector<int>& xs, const std::vector<int>& ys,
                 bool transparent) {
   if (xs.empty() || ys.empty()) return;
+  KitSettleClear();
   if (MaskOn()) BlitMapped<true>(img, x1, y1, xs, ys, transparent);
   else BlitMapped<false>(img, x1, y1, xs, ys, transparent);
 }
@@ -422,12 +446,20 @@ int SelectDrawTarget(int target) {
 }
 
 // Clearing is not a draw: blend, clip and mask do not apply.
+void KitSettleClear() {
+  if (!g_draw.clearPending) return;
+  std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+  g_draw.clearPending = false;
+}
+
 int ClearDrawTarget(const KitRect* area) {
   if (!g_draw.drawingEnabled) return 0;
   if (!area) {
-    std::memset(g_draw.screen, 0, sizeof g_draw.screen);
+    // Held back: most frames draw their background over the whole screen next.
+    g_draw.clearPending = true;
     return 0;
   }
+  KitSettleClear();
   int x1 = std::max(0, area->left), y1 = std::max(0, area->top);
   int x2 = std::min(KIT_SCREEN_WIDTH, area->right), y2 = std::min(KIT_SCREEN_HEIGHT, area->bottom);
   for (int y = y1; y < y2; ++y)
@@ -452,6 +484,7 @@ void KitDrawReset() {
   // program was handed: clearing them would only make the kernel supply them.
   if (g_draw.screenUsed) std::memset(g_draw.screen, 0, sizeof g_draw.screen);
   g_draw.screenUsed = true;
+  g_draw.clearPending = false;
   g_draw.blendMode = BLEND_NONE;
   g_draw.blendParam = 255;
   SetClipRect(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
@@ -464,7 +497,10 @@ void KitDrawReset() {
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
-const uint16_t* GetBackScreenPixels() { return g_draw.screen; }
+const uint16_t* GetBackScreenPixels() {
+  KitSettleClear();
+  return g_draw.screen;
+}
 
 //============================================================================
 // 5. Pictures
@@ -1289,6 +1325,7 @@ SDL_Surface* CaptureSurface(int x1, int y1, int x2, int y2) {
   x2 = std::min(KIT_SCREEN_WIDTH, x2);
   y2 = std::min(KIT_SCREEN_HEIGHT, y2);
   if (x1 >= x2 || y1 >= y2) return nullptr;
+  KitSettleClear();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, x2 - x1, y2 - y1, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return nullptr;
   for (int y = y1; y < y2; ++y) {

@@ -138,6 +138,10 @@ int Utf8ToSjis(std::string_view utf8, std::string& sjis);
 struct KitDrawState {
   uint16_t screen[KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT];  // the back screen
   bool screenUsed = false;                 // false until the kit first starts: nothing can have drawn
+  // A whole-screen clear not yet made: the next draw that covers every pixel
+  // with an opaque copy (a background) makes it needless; anything else that
+  // touches the screen makes it first (KitSettleClear).
+  bool clearPending = false;
   int blendMode = BLEND_NONE;
   int blendParam = 255;
   int clipX1 = 0, clipY1 = 0, clipX2 = KIT_SCREEN_WIDTH, clipY2 = KIT_SCREEN_HEIGHT;
@@ -156,5 +160,6 @@ size_t KitMovieMemory();
 
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
+void KitSettleClear();                      // makes a held-back whole-screen clear; call before touching the screen
 void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

@@ -236,6 +236,7 @@ void SleepUntil(double realMs) {
 // True when the back screen differs from what the window last showed (or
 // the window asks for a frame); the copy is kept for the next comparison.
 bool BackScreenChanged() {
+  KitSettleClear();
   constexpr size_t kPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
   if (!g_win.windowNeedsFrame && g_win.shown.size() == kPixels &&
       std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) == 0)
@@ -246,6 +247,7 @@ bool BackScreenChanged() {
 }
 
 void RenderBackScreen() {
+  KitSettleClear();
   SDL_UpdateTexture(g_win.texture, nullptr, g_draw.screen, KIT_SCREEN_WIDTH * 2);
   SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_win.renderer);
@@ -286,6 +288,7 @@ int SetWindowTitle(const char* title) {
 namespace {
 
 void FillScreenRect(int x1, int y1, int x2, int y2, uint16_t colour) {
+  KitSettleClear();
   for (int y = std::max(0, y1); y < std::min(KIT_SCREEN_HEIGHT, y2); ++y)
     for (int x = std::max(0, x1); x < std::min(KIT_SCREEN_WIDTH, x2); ++x) g_draw.screen[y * KIT_SCREEN_WIDTH + x] = colour;
 }

@@ -62,6 +62,43 @@ TEST_F(DrawTest, ClearFillsBlackAndOpaqueDrawCopiesBlackToo) {
   EXPECT_EQ(Row(9, 10, 5), (std::vector<uint16_t>{kWhite, kRed, 0, kGreen, kWhite}));
 }
 
+// A whole-screen clear may be left undone when a background is about to be
+// copied over every pixel; whatever comes after the clear, nothing drawn
+// before it may show through.
+TEST_F(DrawTest, NothingFromBeforeAClearShowsThroughWhateverIsDrawnNext) {
+  // A blue background with one black (clear) pixel at (5, 5).
+  std::vector<uint32_t> bg(800 * 600, B);
+  bg[5 * 800 + 5] = K;
+  const int back = Load("bg.png", 800, 600, bg);
+  const int small = Load("small.png", 2, 1, {R, G});
+  struct Case {
+    const char* what;
+    void (*draw)(int back, int small);
+    int x, y;
+    uint16_t want;
+  };
+  const Case cases[] = {
+      {"opaque background", [](int b, int) { DrawImage(0, 0, b, 1); }, 400, 300, kBlue},
+      {"its clear pixel", [](int b, int) { DrawImage(0, 0, b, 1); }, 5, 5, 0},
+      {"background copied whole", [](int b, int) { DrawImage(0, 0, b, 0); }, 5, 5, 0},
+      {"a small picture", [](int, int s) { DrawImage(10, 10, s, 1); }, 400, 300, 0},
+      {"outside a clip", [](int b, int) { SetClipRect(0, 0, 400, 600); DrawImage(0, 0, b, 1); }, 600, 300, 0},
+      {"under a blend", [](int b, int) { SetBlendMode(BLEND_ALPHA, 128); DrawImage(0, 0, b, 1); }, 400, 300,
+       static_cast<uint16_t>(((31 * 16) >> 5))},
+      {"nothing drawn", [](int, int) {}, 400, 300, 0},
+  };
+  for (const Case& c : cases) {
+    SetClipRect(0, 0, 800, 600);
+    SetBlendMode(BLEND_NONE, 255);
+    Fill(W);
+    ASSERT_EQ(ClearDrawTarget(), 0);
+    c.draw(back, small);
+    EXPECT_EQ(Pixel(c.x, c.y), c.want) << c.what;
+  }
+  SetClipRect(0, 0, 800, 600);
+  SetBlendMode(BLEND_NONE, 255);
+}
+
 TEST_F(DrawTest, TransparencyMakesPureBlackClearOnPicturesWithoutAlpha) {
   Fill(W);
   // (4,0,0) packs to 0 but is not pure black: it must stay visible.
