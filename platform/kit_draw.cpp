@@ -23,6 +23,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -694,6 +695,9 @@ struct PreparedPictures {
   std::mutex lock;
   std::condition_variable done;
   std::deque<PreparedPicture> pictures;   // a deque: workers hold records while more are added
+  // Raised under the lock when a picture is done or a lower band is waiting:
+  // the caller's thread watches it without the lock while it waits.
+  std::atomic<uint32_t> changes{0};
   std::vector<std::thread> workers;
   size_t untaken = 0;
   bool screenPending = false;         // the back screen's pages are to be made present
@@ -783,6 +787,7 @@ bool DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   hold.lock();
   p.bandFirst = (h / 2) & ~15;   // a whole number of 16-row blocks above
   p.lowerBand = PREPARED_WAITING;
+  g_prepared.changes.fetch_add(1, std::memory_order_release);
   g_prepared.done.notify_all();
   hold.unlock();
   const bool upper = KitDecodeJpegBand(p.bytes, sink, 0, p.bandFirst);
@@ -837,6 +842,7 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
       FinishPrepared(p, p.upperDecoded && p.bandDecoded, hold);
       hold.lock();
       p.state = PREPARED_DONE;
+      g_prepared.changes.fetch_add(1, std::memory_order_release);
     }
     g_prepared.done.notify_all();
     return true;
@@ -849,6 +855,7 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
     hold.lock();
     if (finished) {
       p.state = PREPARED_DONE;
+      g_prepared.changes.fetch_add(1, std::memory_order_release);
       g_prepared.done.notify_all();
     }
     return true;
@@ -923,13 +930,17 @@ bool TakePreparedPicture(const char* path, TakenPicture& taken) {
   if (!found) return false;
   // A thread that sleeps on a busy machine may wait long for a processor
   // again: while a worker decodes this picture the caller does waiting work
-  // itself, or spins for a while, before it sleeps.
+  // itself, or spins for a while, before it sleeps. It spins without the
+  // lock, which the worker finishing the picture needs: a worker that found
+  // it taken would sleep, and wake late.
   const double spinUntil = Processors() > 1 ? MonotonicMs() + kSpinMs : 0;
   while (found->state == PREPARED_DECODING) {
     if (DecodeOneWaiting(hold)) continue;
     if (MonotonicMs() < spinUntil) {
+      const uint32_t seen = g_prepared.changes.load(std::memory_order_relaxed);
       hold.unlock();
-      for (int i = 0; i < 100; ++i) CpuRelax();
+      while (g_prepared.changes.load(std::memory_order_acquire) == seen && MonotonicMs() < spinUntil)
+        for (int i = 0; i < 100; ++i) CpuRelax();
       hold.lock();
     } else {
       g_prepared.done.wait(hold);
