@@ -165,7 +165,9 @@ bool MatchInListing(const std::vector<std::string>& names, const std::string& wa
 // when that fails.
 bool FindOnDisk(const std::string& dir, const std::string& want, std::string& found) {
   std::unique_lock<std::mutex> hold(g_listingsLock);
-  if (g_listings.count(dir) != 0 || g_listingUnderWay.count(dir) != 0) {
+  // A listing still being made is not waited for when the name is there as
+  // written: the look-up below settles that.
+  if (g_listings.count(dir) != 0) {
     std::vector<std::string> scratch;
     const std::vector<std::string>* names = ListFolder(dir, scratch, hold);
     if (!names) return false;
