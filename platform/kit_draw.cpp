@@ -446,13 +446,13 @@ int SelectDrawTarget(int target) {
   return 0;
 }
 
-// Clearing is not a draw: blend, clip and mask do not apply.
 void KitSettleClear() {
   if (!g_draw.clearPending) return;
   std::memset(g_draw.screen, 0, sizeof g_draw.screen);
   g_draw.clearPending = false;
 }
 
+// Clearing is not a draw: blend, clip and mask do not apply.
 int ClearDrawTarget(const KitRect* area) {
   if (!g_draw.drawingEnabled) return 0;
   if (!area) {

@@ -87,7 +87,7 @@ struct FolderListing {
   std::vector<std::string> names;          // byte order
 };
 std::unordered_map<std::string, FolderListing> g_listings;
-// A helper thread may list a folder ahead (KitListFolderAhead) while the
+// A helper thread may list a folder ahead (ListGameFolderAhead) while the
 // game's thread looks names up: the lock guards the listings kept and the
 // folders being listed, and a look-up in a folder being listed waits for it.
 std::mutex g_listingsLock;
@@ -166,21 +166,17 @@ bool MatchInListing(const std::vector<std::string>& names, const std::string& wa
 bool FindOnDisk(const std::string& dir, const std::string& want, std::string& found) {
   std::unique_lock<std::mutex> hold(g_listingsLock);
   // A listing still being made is not waited for when the name is there as
-  // written: the look-up below settles that.
-  if (g_listings.count(dir) != 0) {
-    std::vector<std::string> scratch;
-    const std::vector<std::string>* names = ListFolder(dir, scratch, hold);
-    if (!names) return false;
-    return MatchInListing(*names, want, found);
-  }
-  hold.unlock();
-  struct stat st;
-  if (lstat((dir + "/" + want).c_str(), &st) == 0) {
-    found = want;
-    return true;
+  // written: the look-up settles that.
+  if (g_listings.count(dir) == 0) {
+    hold.unlock();
+    struct stat st;
+    if (lstat((dir + "/" + want).c_str(), &st) == 0) {
+      found = want;
+      return true;
+    }
+    hold.lock();
   }
   std::vector<std::string> scratch;
-  hold.lock();
   const std::vector<std::string>* names = ListFolder(dir, scratch, hold);
   if (!names) return false;
   return MatchInListing(*names, want, found);
