@@ -16,6 +16,10 @@
 //   Finds ............... FindFirstArchiveLayer, FindNextArchiveLayer, FindCloseArchiveLayer
 //   Whole files ......... ReadWholeStreamFile
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,18 +65,36 @@ ArchiveCacheEntry* CacheEntry(int index) {
 // that falls through to its (absent) loose folder.
 std::vector<std::string> DamagedArchives;
 
+// Why something that stands at an archive's name cannot even be opened as
+// a file; nullptr when nothing stands there (an archive is optional).
+const char* UnopenableArchiveReason(const std::string& diskPath) {
+  std::string gamePath, disk;
+  if (!MakeDiskGamePath(diskPath.c_str(), gamePath) || MapGamePath(gamePath.c_str(), 0, disk) != 0) return nullptr;
+  struct stat st;
+  if (lstat(disk.c_str(), &st) != 0) return nullptr;
+  if (S_ISLNK(st.st_mode) && stat(disk.c_str(), &st) != 0) return "is a link to nothing";
+  if (stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
+  if (access(disk.c_str(), R_OK) != 0 && errno == EACCES) return "cannot be read (no permission)";
+  return "cannot be read";
+}
+
 // An archive that is there but did not open: say which and why, once.
 void ReportDamagedArchive(const char* archivePath, const std::string& diskPath) {
   const StreamHandle file = OpenDiskFile(diskPath.c_str(), 0, 1, 0);
-  if (file == 0) return;  // not there: an archive is optional
-  const int size = GetDiskFileSize(file);
-  CloseDiskFile(file);
+  const char* why = nullptr;
+  if (file == 0) {
+    why = UnopenableArchiveReason(diskPath);
+    if (why == nullptr) return;
+  } else {
+    const int size = GetDiskFileSize(file);
+    CloseDiskFile(file);
+    why = size < int(kArchiveHeaderSizeOld) ? "is too short to be an archive"
+                                             : "cannot be opened (damaged, cut short, or packed with another key)";
+  }
   for (const std::string& p : DamagedArchives)
     if (p == archivePath) return;
   DamagedArchives.emplace_back(archivePath);
-  WriteLog("archive: %s %s; its files are looked for in the loose folder", archivePath,
-           size < int(kArchiveHeaderSizeOld) ? "is too short to be an archive"
-                                            : "cannot be opened (damaged, cut short, or packed with another key)");
+  WriteLog("archive: %s %s; its files are looked for in the loose folder", archivePath, why);
 }
 
 }  // namespace

@@ -57,10 +57,22 @@ constexpr int32_t kNoButton = 19;
 constexpr int32_t kBackButton = 20;
 constexpr int32_t kFacePose = 4;
 
+// A character of an add-on pack has pictures only with its pack: without
+// it the slot is not offered at all.
 bool SlotShown(int32_t slot) {
+  if (slot == 11) return AddonPacks.extraUnlock[ADDON_SUZUNA] == 1;
+  if (slot == 12) return AddonPacks.extraUnlock[ADDON_MIO] == 1;
   if (slot == 15) return AddonPacks.extraUnlock[ADDON_MIZUHO] == 1;
   if (slot == 16) return AddonPacks.extraUnlock[ADDON_YAYOI] == 1;
   return slot >= 1 && slot <= 14;
+}
+
+// The slot a button id stands for, shown or not; 0 for other ids.
+int32_t SlotOfButtonId(int32_t buttonId) {
+  if (buttonId >= 3 && buttonId <= 16) return buttonId - 2;
+  if (buttonId == 17) return 15;
+  if (buttonId == 21) return 16;
+  return 0;
 }
 
 }  // namespace
@@ -73,10 +85,7 @@ int32_t GetGridCharacter(int32_t slot) {
 // A slot whose pack is missing has no button: the keys land on its id all
 // the same, and its character's pictures were never catalogued.
 int32_t GridSlotOfButton(int32_t buttonId) {
-  int32_t slot = 0;
-  if (buttonId >= 3 && buttonId <= 16) slot = buttonId - 2;
-  if (buttonId == 17) slot = 15;
-  if (buttonId == 21) slot = 16;
+  const int32_t slot = SlotOfButtonId(buttonId);
   return SlotShown(slot) ? slot : 0;
 }
 
@@ -220,7 +229,8 @@ void StepOverHiddenSlots() {
   if (FrameInput.event != INPUT_UP && FrameInput.event != INPUT_DOWN) return;
   const int32_t step = FrameInput.event == INPUT_UP ? -1 : 1;
   auto hidden = [](int32_t id) {
-    return (id == kSlots[15].buttonId && !SlotShown(15)) || (id == kSlots[16].buttonId && !SlotShown(16));
+    const int32_t slot = SlotOfButtonId(id);
+    return slot != 0 && !SlotShown(slot);
   };
   int32_t id = FrameInput.hoveredButton;
   for (int guard = 0; guard < kGridButtonIds && hidden(id); ++guard) id = WrapButtonId(id + step);

@@ -54,11 +54,17 @@ bool Listed(const std::vector<std::string>& list, const char* path) {
   return false;
 }
 
-void ReportDataFile(const char* path, const char* problem) {
+}  // namespace
+
+void ReportDataFileProblem(const char* path, const char* problem) {
   if (Listed(ReportedFiles, path)) return;
   ReportedFiles.emplace_back(path);
   WriteLog("data file: %s %s", path, problem);
 }
+
+namespace {
+
+void ReportDataFile(const char* path, const char* problem) { ReportDataFileProblem(path, problem); }
 
 void KeepDataFile(const char* path, const char* problem) {
   ReportDataFile(path, problem);
@@ -76,6 +82,27 @@ const char* UnreadableReason(const std::string& disk) {
     return "cannot be read (no permission); it is left as it is and the game runs on its defaults";
   return "cannot be read; it is left as it is and the game runs on its defaults";
 }
+
+}  // namespace
+
+const char* DiskProblemOf(const std::string& disk) {
+  struct stat st;
+  if (lstat(disk.c_str(), &st) != 0) return "is missing";
+  if (S_ISLNK(st.st_mode) && stat(disk.c_str(), &st) != 0) return "is a link to nothing";
+  if (stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
+  if (access(disk.c_str(), R_OK) != 0 && errno == EACCES) return "cannot be read (no permission)";
+  return "cannot be read";
+}
+
+void ReportUnopenedFile(const char* path, const char* consequence) {
+  std::string disk;
+  const char* why = MapGamePath(path, 0, disk) == 0 ? DiskProblemOf(disk) : "is missing";
+  char problem[160];
+  std::snprintf(problem, sizeof problem, "%s; %s", why, consequence);
+  ReportDataFileProblem(path, problem);
+}
+
+namespace {
 
 // The size of an open stream; its position is back at the start.
 int StreamSize(StreamHandle h) {
@@ -247,6 +274,15 @@ int32_t CatalogueRecords() {
   return c.music + c.sound + c.picture + c.characterPicture + c.effect + c.wipe + c.explanationPage;
 }
 
+// The add-on catalogue lists every pack, and only the installed packs'
+// lines are taken: with none installed it gives nothing, as it should.
+bool ExpectsRecords(int kind) {
+  if (kind != READ_ADDON_CATALOGUE) return true;
+  for (int pack = ADDON_SUZUNA; pack <= ADDON_YAYOI; ++pack)
+    if (AddonPacks.installed[pack] == 1) return true;
+  return false;
+}
+
 const char* EnsurePath(int kind) {
   switch (kind) {
     case ENSURE_SAVE_INI: return "DAT\\save.ini";
@@ -264,6 +300,9 @@ void ReadDataFile(int kind) {
   // Only the base catalogue starts the catalogues afresh: the counts say
   // where the next record goes, and later reads must not undo start-up's.
   if (kind == READ_BASE_CATALOGUE) ResetCatalogueCounts();
+  // Each reading of the settings takes the file from its first line: the
+  // extras page reads it again every time it opens, writes or not.
+  if (kind == READ_CONFIG) ConfigLineCounter = 0;
   BuildFrameSuffixes();
 
   const char* path = ReadPath(kind);
@@ -307,7 +346,8 @@ void ReadDataFile(int kind) {
   if (DataFileStream == h) DataFileStream = 0;
   if (problem == nullptr && path != nullptr) {
     if (size == 0) problem = "is empty";
-    else if (DataRecordsTaken + CatalogueRecords() == recordsBefore) problem = "yields none of its records";
+    else if (DataRecordsTaken + CatalogueRecords() == recordsBefore && ExpectsRecords(kind))
+      problem = "yields none of its records";
     else if (!ended) problem = "ends before its \"ex\" line (cut short?)";
     if (problem) ReportDataFile(path, problem);
   }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // ---------------------------------------------------------------------------
@@ -20,7 +21,7 @@ constexpr int kDataOutputLineSize = 200;
 extern char DataInputLine[kDataInputLineSize];
 extern char DataOutputLine[kDataOutputLineSize];  // formatted line, "\n" at its end
 extern int32_t DataWriteLineCounter;              // line the formatters are making
-extern int32_t ConfigLineCounter;                 // lines ParseConfigLine took since the last write
+extern int32_t ConfigLineCounter;                 // lines ParseConfigLine took in this reading
 constexpr int32_t kConfigLinesTaken = 14;          // ParseConfigLine takes no line past this count
 
 // ---------------------------------------------------------------------------
@@ -73,6 +74,14 @@ extern int32_t DataRecordsTaken;
 // Start-up forgets what the last run found.
 void ForgetDataFileProblems();
 bool IsDataFileKept(const char* path);
+
+// One log line per file and run: "data file: <path> <problem>".
+void ReportDataFileProblem(const char* path, const char* problem);
+// For a file that gave no stream: logs why (missing, a folder, a link to
+// nothing, no permission) and `consequence`, once per run.
+void ReportUnopenedFile(const char* path, const char* consequence);
+// Why the file at a disk path cannot be read: "is missing", "is a folder"...
+const char* DiskProblemOf(const std::string& diskPath);
 
 // Opens `path` into DataFileStream and reads it as `kind`.
 void ReadDataFileAt(const char* path, int kind);

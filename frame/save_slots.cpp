@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <vector>
 
 #include "frame/data_files.h"
@@ -29,6 +30,12 @@ int32_t StoryChapterCopies[STORY_COPY_COUNT];
 int32_t SaveSlotLoadIndex = 0;
 char SaveCaptionText[kSlotCaptionSize];
 int32_t SlotThumbnailVersion[9];
+int32_t SlotPictureStamp[9];
+int32_t SaveCaptureFailed = 0;
+
+namespace {
+constexpr const char* kCapturePath = "DAT\\Save.bmp";
+}  // namespace
 
 uint8_t GetItemOwned(int32_t n) {
   const uint8_t* items = StoryProgress.items;
@@ -53,6 +60,8 @@ void ClearSaveSlots() {
   std::memset(StoryMoneyCopies, 0, sizeof StoryMoneyCopies);
   std::memset(StoryChapterCopies, 0, sizeof StoryChapterCopies);
   std::memset(SaveCaptionText, 0, sizeof SaveCaptionText);
+  std::memset(SlotPictureStamp, 0, sizeof SlotPictureStamp);
+  SaveCaptureFailed = 0;
   SaveSlotLoadIndex = 0;
 }
 
@@ -121,25 +130,47 @@ void CopyProgressToSlot(int record) {
   s.items[SLOT_ITEM_TAKE_DISCARD] = live.items[SLOT_ITEM_TAKE_DISCARD];
 }
 
+// 0 names the picture as saves before named pictures wrote it.
+void SlotPicturePath(int32_t n, int32_t stamp, char* out, int size) {
+  if (stamp <= 0)
+    std::snprintf(out, static_cast<size_t>(size), "DAT\\Save%d.bmp", static_cast<int>(n));
+  else
+    std::snprintf(out, static_cast<size_t>(size), "DAT\\Save%d_%d.bmp", static_cast<int>(n), static_cast<int>(stamp));
+}
+
 void SlotThumbnailPath(int32_t n, char* out, int size) {
-  std::snprintf(out, static_cast<size_t>(size), "DAT\\Save%d.bmp", static_cast<int>(n));
+  SlotPicturePath(n, n >= 1 && n <= 8 ? SlotPictureStamp[n] : 0, out, size);
+}
+
+int CaptureScreenForSave() {
+  // A capture that fails must not leave the previous save's screen to be
+  // taken for this one.
+  std::string disk;
+  if (MapGamePath(kCapturePath, 0, disk) == 0) std::remove(disk.c_str());
+  SaveCaptureFailed = SaveDrawScreen(0, 0, 800, 600, kCapturePath, 0, 0, 0, 0) != 0 ? 1 : 0;
+  return SaveCaptureFailed ? -1 : 0;
 }
 
 namespace {
 
-// Writes the picture the story's save captured just before the slot was
-// chosen ("DAT\\Save.bmp") to `path`. No capture, no picture: 0 and nothing
-// written; -1 when the picture could not be written (nothing changed).
-int CopyCapture(const char* path, bool* copied) {
-  *copied = false;
+void RemoveGameFile(const char* gamePath) {
+  std::string disk;
+  if (MapGamePath(gamePath, 0, disk) == 0) std::remove(disk.c_str());
+}
+
+// Writes this save's screen capture as slot n's picture under the fresh
+// stamp, so the slot's current picture stays untouched until the slot's
+// line names the new one. 1 when written, 0 when there is no capture to
+// write, -1 when it could not be written (nothing left behind).
+int WriteSlotPicture(int32_t n, int32_t stamp) {
   std::vector<unsigned char> picture;
-  if (ReadWholeGameFile("DAT\\Save.bmp", picture) != 0 || picture.empty()) return 0;
+  if (SaveCaptureFailed || ReadWholeGameFile(kCapturePath, picture) != 0 || picture.empty()) return 0;
+  char path[32];
+  SlotPicturePath(n, stamp, path, sizeof path);
   DataFileWriter w;
   if (!BeginDataFileWrite(w, path)) return -1;
   WriteDataBytes(w, picture.data(), picture.size());
-  if (FinishDataFileWrite(w) != 0) return -1;
-  *copied = true;
-  return 0;
+  return FinishDataFileWrite(w) == 0 ? 1 : -1;
 }
 
 void StoreSaveDateRecord(int32_t n) {
@@ -168,11 +199,13 @@ int StoreSaveDateSlot(int32_t n) {
     return -1;
   }
   StoreSaveDateRecord(n);
-  char path[32];
-  SlotThumbnailPath(n, path, sizeof path);
-  bool copied = false;
-  if (CopyCapture(path, &copied) != 0) return -1;
-  if (copied) ++SlotThumbnailVersion[n];
+  const int32_t stamp = SlotPictureStamp[n] + 1;
+  const int written = WriteSlotPicture(n, stamp);
+  if (written < 0) return -1;
+  if (written == 1) {
+    SlotPictureStamp[n] = stamp;
+    ++SlotThumbnailVersion[n];
+  }
   return 0;
 }
 
@@ -197,32 +230,104 @@ int SaveProgressSlot(int32_t n) {
   return -1;
 }
 
-// The picture is written first, beside the slot's own, then the slot's
-// line; only then does the new picture replace the old one. A failure of
-// either leaves the slot, its line and its picture as they were.
+// One rename decides the save: the picture is written first under a name
+// of its own, then the slot's line, which names that picture, replaces the
+// file. Until that rename the slot's old line and old picture stand; after
+// it the new ones do, and the old picture is only a leftover (removed here,
+// or at the next start when a crash came first). A capture that failed, or
+// a picture or line that could not be written, fails the whole save.
 int SaveInStorySlot(int32_t n) {
   if (n < 1 || n > 8) return -1;
-  char path[32];
-  SlotThumbnailPath(n, path, sizeof path);
-  const std::string fresh = std::string(path) + ".new";
-  bool copied = false;
-  if (CopyCapture(fresh.c_str(), &copied) != 0) return -1;
-  const SaveSlot before = SaveSlotTable[n];
-  StoreSaveDateRecord(n);
-  if (WriteSaveDateFile() != 0) {
-    SaveSlotTable[n] = before;
-    std::string disk;
-    if (copied && MapGamePath(fresh.c_str(), 0, disk) == 0) std::remove(disk.c_str());
+  const int32_t oldStamp = SlotPictureStamp[n];
+  const int32_t stamp = oldStamp + 1;
+  const int written = WriteSlotPicture(n, stamp);
+  if (written != 1) {
+    if (written == 0)
+      WriteLog("save: the screen could not be captured; in-story slot %d is not saved", static_cast<int>(n));
     return -1;
   }
-  if (copied) {
-    if (RenameGameFile(fresh.c_str(), path) == 0) {
-      ++SlotThumbnailVersion[n];
-    } else {
-      WriteLog("save: the picture of in-story slot %d could not be replaced", static_cast<int>(n));
-    }
+  char fresh[32];
+  SlotPicturePath(n, stamp, fresh, sizeof fresh);
+  const SaveSlot before = SaveSlotTable[n];
+  StoreSaveDateRecord(n);
+  SlotPictureStamp[n] = stamp;
+  if (WriteSaveDateFile() != 0) {
+    SaveSlotTable[n] = before;
+    SlotPictureStamp[n] = oldStamp;
+    RemoveGameFile(fresh);
+    return -1;
   }
+  char old[32];
+  SlotPicturePath(n, oldStamp, old, sizeof old);
+  RemoveGameFile(old);
+  ++SlotThumbnailVersion[n];
   return 0;
+}
+
+namespace {
+
+// Whether `name` (a name in DAT, any letter case) is a file the game writes,
+// and for a slot picture which slot and stamp it carries (stamp 0 the old
+// name "Save<n>.bmp"; slot 0 for any other file).
+bool IsSlotPictureName(const std::string& name, int32_t* slot, int32_t* stamp) {
+  int n = 0, k = 0, used = 0;
+  char ext[8] = {};
+  const char* c = name.c_str();
+  if (std::sscanf(c, "%*1[Ss]%*1[Aa]%*1[Vv]%*1[Ee]%1d_%d.%3s%n", &n, &k, ext, &used) == 3 &&
+      static_cast<size_t>(used) == name.size() && strcasecmp(ext, "bmp") == 0 && k > 0) {
+    *slot = n;
+    *stamp = k;
+    return n >= 1 && n <= 8;
+  }
+  if (std::sscanf(c, "%*1[Ss]%*1[Aa]%*1[Vv]%*1[Ee]%1d.%3s%n", &n, ext, &used) == 2 &&
+      static_cast<size_t>(used) == name.size() && strcasecmp(ext, "bmp") == 0) {
+    *slot = n;
+    *stamp = 0;
+    return n >= 1 && n <= 8;
+  }
+  return false;
+}
+
+bool EndsWith(const std::string& name, const char* tail) {
+  const size_t t = std::strlen(tail);
+  return name.size() >= t && strcasecmp(name.c_str() + name.size() - t, tail) == 0;
+}
+
+// The files whose temporary copies a write interrupted by a crash leaves.
+bool IsWrittenFileName(const std::string& name) {
+  static const char* const kWritten[] = {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt",
+                                         "Save.bmp"};
+  for (const char* w : kWritten)
+    if (strcasecmp(name.c_str(), w) == 0) return true;
+  int32_t slot = 0, stamp = 0;
+  return IsSlotPictureName(name, &slot, &stamp);
+}
+
+}  // namespace
+
+void CleanInterruptedSaves() {
+  std::vector<std::string> names;
+  if (ListGameFolder("DAT", names) != 0) return;
+  // Slot lines that could not be read name no picture that is known here:
+  // their pictures are left alone.
+  const bool slotsKnown = !IsDataFileKept("DAT\\SAVEDATE.txt");
+  for (const std::string& name : names) {
+    bool leftover = false;
+    int32_t slot = 0, stamp = 0;
+    if (EndsWith(name, ".tmp")) {
+      leftover = IsWrittenFileName(name.substr(0, name.size() - 4));
+    } else if (EndsWith(name, ".bmp.new")) {
+      leftover = IsSlotPictureName(name.substr(0, name.size() - 4), &slot, &stamp);
+    } else if (slotsKnown && IsSlotPictureName(name, &slot, &stamp)) {
+      leftover = SlotPictureStamp[slot] != stamp;
+    }
+    if (!leftover) continue;
+    const std::string path = "DAT\\" + name;
+    std::string disk;
+    if (MapGamePath(path.c_str(), 0, disk) == 0 && std::remove(disk.c_str()) == 0)
+      continue;
+    WriteLog("save: %s, left by an interrupted save, could not be removed", path.c_str());
+  }
 }
 
 void LoadProgressSlot() {
@@ -398,6 +503,13 @@ size_t AppendCaption(char* line, size_t room, size_t used, const char* caption) 
 constexpr int kTailFields = 3;
 constexpr int kTailSize = 3 * 2 + 2;  // ",b,b,b" with the "\n" and the zero
 constexpr int kCaptionField = 22;
+// A slot saved with a named picture carries the picture's stamp as one more
+// field after the tail. Readers that know 26 fields at most stop before it
+// and read the rest as ever; so that the fields before it stay where those
+// readers look, such a line always has a caption (a space for an empty one).
+constexpr int kStampField = kCaptionField + 1 + kTailFields;
+constexpr int kStampSize = 1 + 10;  // "," and the digits
+constexpr const char* kNoCaption = " ";
 
 }  // namespace
 
@@ -415,11 +527,20 @@ int WriteSaveDateFile() {
         static_cast<int>(s.hour), static_cast<int>(s.minute), static_cast<int>(s.money),
         static_cast<int>(s.chapter), static_cast<int>(s.charmKind), it[1], it[2], it[3], it[4],
         it[5], it[6], it[7], it[8], it[9], it[10]);
-    const size_t room = sizeof line - kTailSize;
+    const int32_t stamp = SlotPictureStamp[r];
+    const size_t room = sizeof line - kTailSize - (stamp > 0 ? kStampSize : 0);
     size_t end = used < 0 ? 0 : std::min(static_cast<size_t>(used), room);
+    const size_t captionStart = end;
     end = AppendCaption(line, room, end, s.caption);
-    std::snprintf(line + end, sizeof line - end, ",%d,%d,%d\n", Flag(it[SLOT_MODE_BYTE]),
-                  Flag(it[SLOT_ITEM_HAND_SWAP]), Flag(it[SLOT_ITEM_TAKE_DISCARD]));
+    if (stamp > 0 && end == captionStart) end = AppendCaption(line, room, end, kNoCaption);
+    end += static_cast<size_t>(std::max(
+        0, std::snprintf(line + end, sizeof line - end, ",%d,%d,%d", Flag(it[SLOT_MODE_BYTE]),
+                         Flag(it[SLOT_ITEM_HAND_SWAP]), Flag(it[SLOT_ITEM_TAKE_DISCARD]))));
+    end = std::min(end, sizeof line - 1);
+    if (stamp > 0)
+      std::snprintf(line + end, sizeof line - end, ",%d\n", static_cast<int>(stamp));
+    else
+      std::snprintf(line + end, sizeof line - end, "\n");
     WriteDataText(w, line);
   }
   WriteDataText(w, "ed\n");
@@ -429,9 +550,18 @@ int WriteSaveDateFile() {
 
 void ParseSaveDateLine() {
   constexpr int kMaxFields = kCaptionField + 1 + kTailFields;
-  std::string_view f[kMaxFields];
-  int n = SplitDataFields(DataInputLine, f, kMaxFields);
+  std::string_view f[kMaxFields + 1];
+  int n = SplitDataFields(DataInputLine, f, kMaxFields + 1);
   if (n == 0 || !DataKeyIs(f[0], "SA")) return;
+  // The picture's stamp; the fields before it are read as in a line without.
+  int32_t stamp = 0;
+  if (n == kMaxFields + 1) {
+    if (!ParseDataNumber(f[kStampField], stamp) || stamp < 0) {
+      LogBadSlotLine("SAVEDATE.txt", DataInputLine);
+      return;
+    }
+    n = kMaxFields;
+  }
   // 22 fields: no caption; 23: a caption; 25: no caption, the tail; 26 both.
   const bool tail = n >= kCaptionField + kTailFields;
   const bool caption = n == kCaptionField + 1 || n == kMaxFields;
@@ -449,6 +579,8 @@ void ParseSaveDateLine() {
   }
   SaveSlot& s = SaveSlotTable[v[1]];
   s.slot = v[1];
+  if (SlotPictureStamp[v[1]] != stamp) ++SlotThumbnailVersion[v[1]];
+  SlotPictureStamp[v[1]] = stamp;
   s.scriptId = v[2];
   s.line = v[3];
   s.year = v[4];
@@ -476,5 +608,6 @@ void ParseSaveDateLine() {
     std::memcpy(text, c.data(), len);
     text[len] = '\0';
     CopyWholeCharacters(s.caption, sizeof s.caption, text);
+    if (std::strcmp(s.caption, kNoCaption) == 0) s.caption[0] = '\0';
   }
 }

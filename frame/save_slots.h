@@ -69,7 +69,8 @@ void SetStoryChapter(int32_t chapter);  // all copies
 // Storing and loading
 void CopyProgressToSlot(int record);
 // In-story slot 1..8 from the live progress, with the screen captured for
-// it; -1 when the slot does not exist or its picture could not be written.
+// it as its picture under a new stamp (none without a capture); -1 when the
+// slot does not exist or its picture could not be written.
 int StoreSaveDateSlot(int32_t n);
 void StoreProgressSlot(int32_t n);   // progress slot 1..4
 // A save as the screens make it: the slot is stored and its file written;
@@ -82,9 +83,22 @@ void SetSlotItemByte(int record, int k, uint8_t value);
 void SetSlotField(int record, int k, int32_t value);
 
 // Each in-story slot keeps the screen captured at its save ("DAT\Save.bmp"
-// at the moment of saving) as "DAT\Save<n>.bmp" for its panel's thumbnail.
+// at the moment of saving) for its panel's thumbnail, as
+// "DAT\Save<n>_<stamp>.bmp": every save writes a picture of a new stamp, and
+// the slot's line names it (stamp 0, from older saves: "DAT\Save<n>.bmp").
 void SlotThumbnailPath(int32_t n, char* out, int size);
+void SlotPicturePath(int32_t n, int32_t stamp, char* out, int size);
 extern int32_t SlotThumbnailVersion[9];  // grows each time slot n gets a new picture
+extern int32_t SlotPictureStamp[9];      // the stamp of slot n's picture, 0 the old name
+
+// The script scene's save captures the screen when its dialog opens; 0 or
+// -1. After a failed capture every in-story save of that dialog fails.
+int CaptureScreenForSave();
+extern int32_t SaveCaptureFailed;
+
+// At start-up, once DAT\SAVEDATE.txt has been read: removes what an
+// interrupted save left (pictures no slot names, temporary files).
+void CleanInterruptedSaves();
 
 // The two slot files (return 0, or -1 when the file could not be written)
 int WriteSaveIniFile();

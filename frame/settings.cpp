@@ -156,6 +156,9 @@ bool Inside(int x, int y, int x1, int y1, int x2, int y2) {
 // ---------------------------------------------------------------------------
 void InitExtrasScreen() {
   ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);
+  // The page shows what the file holds; the music plays at that level too,
+  // also when the file could not take the last change.
+  ApplyMusicVolumeNow();
   FontChoiceIndex = GameSettings.fontIndex;
 
   std::memset(InstalledFontNames, 0, sizeof InstalledFontNames);
@@ -218,16 +221,24 @@ void StepExtrasSection() {
   FrameInput.keyCursor = 0;
 }
 
+// Every way off the page keeps what was changed on it: the page reads the
+// file again when it opens, so a change left unwritten would be undone there.
+void WriteSettingsOnLeaving() {
+  if (WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg") != 0) ShowSaveFailedNotice();
+}
+
 void HandleExtrasClick() {
   FrameInputState& in = FrameInput;
   int32_t id = ExtrasFrameHover;
   if (!ApplyLevelClick(id)) {
     switch (id) {
       case 28:
+        WriteSettingsOnLeaving();
         MenuPageId = MENU_GALLERY;
         in.keyCursor = 13;
         break;
       case 29:
+        WriteSettingsOnLeaving();
         StoryChapterCopies[STORY_COPY_HUB] = 10;  // the replay list shows every chapter
         EventReplayMode = 1;
         MenuPageId = MENU_EVENT_REPLAY;
@@ -237,7 +248,7 @@ void HandleExtrasClick() {
         MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
         in.keyCursor = 0;
         in.hoveredButton = 0;
-        if (WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg") != 0) ShowSaveFailedNotice();
+        WriteSettingsOnLeaving();
         break;
       case 31:
       case 32:

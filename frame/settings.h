@@ -11,10 +11,10 @@ struct GameSettingsRecord {
   int32_t seLevel = 0;    // 1..5 ("SE")
   int32_t reLevel = 0;    // 1..5 ("RE")
   int32_t atLevel = 0;    // 1..5 ("AT")
-  int32_t bgmVolume = 0;  // 0..10000: music, effects and movies all play at it
-  int32_t seVolume = 0;   // kept, nothing else reads it
-  int32_t atValue = 0;    // written as "GM", not read back
-  int32_t reValue = 0;    // kept, nothing else reads it
+  int32_t bgmVolume = 0;  // 0..10000: music and movies play at it
+  int32_t seVolume = 0;   // 0..255: the loudness of every sound effect
+  int32_t atValue = 0;    // ms a finished line stays up in the story's auto mode; also written as "GM"
+  int32_t reValue = 0;    // kept: the game has nothing the RE level acts on
   int32_t bgmMode = 0;    // "VE": below 2 streamed music, 2 or more a sound per piece
   int32_t fontIndex = 0;  // "FT": entry of InstalledFontNames used as the default face
   uint8_t fullScreen = 0; // "FS": 1 full screen, 0 window

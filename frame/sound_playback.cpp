@@ -108,5 +108,6 @@ void PlaySoundEffect(int32_t effectId) {
   SoundRecord& r = SoundCatalogue[i];
   if (r.sound == 0) LoadSoundEffect(effectId);
   StartSoundPlayback(r.sound, PLAY_ONCE, 1);
-  SetSoundVolume(GameSettings.bgmVolume, r.sound);
+  // Effects follow the SE level (0 silent .. 255 full), not the music's.
+  SetSoundLevel(GameSettings.seVolume, r.sound);
 }

@@ -10,6 +10,7 @@
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/save_slots.h"
 #include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
@@ -124,6 +125,7 @@ int StartUpGame() {
   ReadDataFileFrom("txt\\CHARSEET.txt", READ_BASE_CATALOGUE);
   ReadDataFileFrom("txt\\PATCHCHAR.txt", READ_ADDON_CATALOGUE);
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+  CleanInterruptedSaves();
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
 
   // A player who chose full screen expects the next run to start that way.

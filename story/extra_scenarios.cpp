@@ -56,12 +56,12 @@ constexpr int32_t kShopButton = 16;
 constexpr int32_t kLastId = 16;
 
 struct EpisodeButton {
-  int32_t id, x, character, pack;  // pack 0: offered without its pack
+  int32_t id, x, character, pack;  // offered only with the pack that holds its pictures
   int32_t scriptId;
 };
 constexpr EpisodeButton kEpisodes[] = {
-    {4, 50, 51, 0, 12},
-    {5, 200, 52, 0, 13},
+    {4, 50, 51, ADDON_SUZUNA, 12},
+    {5, 200, 52, ADDON_MIO, 13},
     {14, 350, 59, ADDON_MIZUHO, 22},
     {15, 500, 60, ADDON_YAYOI, 23},
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/file_layer.h"
+#include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 
@@ -11,6 +12,8 @@ RulesBookRecord RulesBook;
 RulesBookRowBuffers RulesBookRows;
 
 namespace {
+
+constexpr const char* kRulesBookPath = "txt\\tsetu.txt";
 
 // The page being filled and its counters.
 struct LoaderCursor {
@@ -116,15 +119,24 @@ void LoadRulesBook() {
   written = true;
   const int32_t stream = DataFileStream;
   DataFileStream = 0;
-  if (stream == 0) return;  // no book: every topic shows an empty page
+  if (stream == 0) {
+    // No book: every topic shows an empty page.
+    ReportUnopenedFile(kRulesBookPath, "the rules book shows empty pages");
+    return;
+  }
   LoaderCursor at;
   char line[256];
   char field[kRulesBookLineBytes];
+  bool anyLine = false, ended = false;
   while (ReadStreamLine(line, sizeof line, stream) != -1) {
+    anyLine = true;
     line[sizeof line - 1] = '\0';
     size_t n = strlen(line);
     while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == '\n')) line[--n] = '\0';
-    if (std::strcmp(line, "ex") == 0) break;
+    if (std::strcmp(line, "ex") == 0) {
+      ended = true;
+      break;
+    }
     const int length = FirstField(line, field);
     bool closed = false;
     if (std::strstr(field, "PC") != nullptr) {
@@ -141,6 +153,10 @@ void LoadRulesBook() {
     StoreTextLine(at, field, length);
   }
   CloseStreamFile(stream);
+  if (!anyLine)
+    ReportDataFileProblem(kRulesBookPath, "is empty; the rules book shows empty pages");
+  else if (!ended)
+    ReportDataFileProblem(kRulesBookPath, "ends before its \"ex\" line (cut short?); the pages read so far are shown");
 }
 
 int LoadRulesBookLine(int line, int page) {

@@ -18,6 +18,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/effects.h"
 #include "frame/input_poll.h"
+#include "frame/settings.h"
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -226,20 +227,41 @@ void SkipRelease() {
   ScriptPlayer.lineLength = ShowScriptLine(ScriptPlayer.currentLine + 1);
 }
 
+namespace {
+
+// When the line auto mode is waiting on was complete; -1 while none is.
+int autoLineDoneAt = -1;
+
+}  // namespace
+
 void HandleScriptAdvance() {
   ScriptPlayerRecord& p = ScriptPlayer;
   const int32_t event = FrameInput.event;
   if (!p.autoMode) {
+    autoLineDoneAt = -1;
     if (event == INPUT_CONFIRM && p.typedThisFrame == 0 && p.typing == 0) AdvanceLine();
     return;
   }
   if (p.typedThisFrame == 0) {
+    // The AT level is how long a finished line stays up before auto mode
+    // moves on (0 at the fastest level: the very next frame).
+    const int now = GetTickMilliseconds();
+    if (autoLineDoneAt < 0 || now < autoLineDoneAt) autoLineDoneAt = now;
+    if (now - autoLineDoneAt < GameSettings.atValue) {
+      if (event == INPUT_CLICK || event == INPUT_CONFIRM) {
+        p.autoMode = 0;
+        autoLineDoneAt = -1;
+      }
+      return;
+    }
+    autoLineDoneAt = -1;
     // Auto mode keeps a skip run going.
     const uint8_t skip = p.skipMode;
     AdvanceLine();
     p.skipMode = skip;
-  } else if (event == INPUT_CLICK || event == INPUT_CONFIRM) {
-    p.autoMode = 0;
+  } else {
+    autoLineDoneAt = -1;
+    if (event == INPUT_CLICK || event == INPUT_CONFIRM) p.autoMode = 0;
   }
 }
 

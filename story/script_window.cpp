@@ -182,7 +182,8 @@ void OpenScriptSaveDialog() {
   LoadCatalogueImage(56);
   // The scene has drawn its background, sprite, typed text and side panel
   // so far this frame: that is the slot's picture.
-  SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0);
+  // A failed capture fails the saves of this dialog (the notice shows).
+  CaptureScreenForSave();
 
   ScriptDialog.page = DIALOG_SAVE;
   ScriptDialog.keyCursor = 0;

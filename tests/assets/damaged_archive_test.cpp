@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "archive/file_layer.h"
@@ -19,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class SimgArchive { kMissing, kTooShort, kBadHeader, kCutInHalf };
+enum class SimgArchive { kMissing, kTooShort, kBadHeader, kCutInHalf, kFolder, kDanglingLink, kNoPermission };
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -39,8 +41,11 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
   if (!fs::exists(packed / "Simg.DXA")) GTEST_SKIP() << "no packed game folder";
   const std::string simg = ReadBytes(packed / "Simg.DXA");
   for (SimgArchive damage : {SimgArchive::kMissing, SimgArchive::kTooShort, SimgArchive::kBadHeader,
-                             SimgArchive::kCutInHalf}) {
+                             SimgArchive::kCutInHalf, SimgArchive::kFolder, SimgArchive::kDanglingLink,
+                             SimgArchive::kNoPermission}) {
     SCOPED_TRACE(static_cast<int>(damage));
+    // Permissions do not hold the superuser back.
+    if (damage == SimgArchive::kNoPermission && geteuid() == 0) continue;
     std::string tmpl = (fs::temp_directory_path() / "hzarchive-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const fs::path folder = tmpl;
@@ -57,7 +62,16 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
       case SimgArchive::kBadHeader: bytes = std::string(64, '\x5a') + simg.substr(64); break;
       case SimgArchive::kCutInHalf: bytes = simg.substr(0, simg.size() / 2); break;
     }
-    if (damage != SimgArchive::kMissing) std::ofstream(folder / "Simg.DXA", std::ios::binary) << bytes;
+    switch (damage) {
+      case SimgArchive::kMissing: break;
+      case SimgArchive::kFolder: fs::create_directory(folder / "Simg.DXA"); break;
+      case SimgArchive::kDanglingLink: fs::create_symlink(folder / "gone.DXA", folder / "Simg.DXA"); break;
+      case SimgArchive::kNoPermission:
+        std::ofstream(folder / "Simg.DXA", std::ios::binary) << simg;
+        fs::permissions(folder / "Simg.DXA", fs::perms::none);
+        break;
+      default: std::ofstream(folder / "Simg.DXA", std::ios::binary) << bytes; break;
+    }
 
     FrameInput = FrameInputState{};
     FontSet = FontSetHandles{};
@@ -80,6 +94,14 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
     } else {
       EXPECT_EQ(CountLines(log, "archive: SIMG.DXA"), 1) << log;  // the name as the look-ups spell it
     }
+    // What stands in the archive's place is named with why it cannot be read.
+    const char* why = damage == SimgArchive::kFolder         ? "SIMG.DXA is a folder"
+                      : damage == SimgArchive::kDanglingLink ? "SIMG.DXA is a link to nothing"
+                      : damage == SimgArchive::kNoPermission ? "SIMG.DXA cannot be read (no permission)"
+                                                             : nullptr;
+    if (why) EXPECT_EQ(CountLines(log, why), 1) << log;
+    std::error_code ec;
+    fs::permissions(folder / "Simg.DXA", fs::perms::owner_all, ec);
     fs::remove_all(folder);
   }
 }

@@ -156,18 +156,29 @@ TEST_F(MediaTest, LastMusicRecordWithTheIdWins) {
   EXPECT_STREQ(GetCurrentSoundPath(), "Bgm\\late.ogg");
 }
 
-TEST_F(MediaTest, EffectSoundsOverlapOnThreeBuffersAtTheBgmVolume) {
+TEST_F(MediaTest, EffectSoundsOverlapOnThreeBuffersAtTheSeLevel) {
   StartKitOnly();
   WriteWav("SE/hit.wav");
   ParseCatalogueLine("SE,7,hit.wav");
-  GameSettings.bgmVolume = 8000;
+  SetSettingLevel(1, 4);
+  SetSettingLevel(2, 3);
   const int expectedVoice[] = {0, 1, 2, 0};
   for (int voice : expectedVoice) {
     PlaySoundEffect(7);
     EXPECT_EQ(GetSoundLastVoice(SoundCatalogue[0].sound), voice);
   }
-  EXPECT_EQ(GetSoundVolume(SoundCatalogue[0].sound), 8000);
   EXPECT_EQ(IsSoundPlaying(SoundCatalogue[0].sound), 1);
+  // Each SE level gives its own loudness (hundredths of a decibel below
+  // full), whatever the music's level.
+  const struct {
+    int32_t level, volume;
+  } levels[] = {{1, 0}, {2, 7187}, {3, 8585}, {4, 9187}, {5, 10000}};
+  for (const auto& l : levels) {
+    SetSettingLevel(2, l.level);
+    PlaySoundEffect(7);
+    EXPECT_EQ(GetSoundVolume(SoundCatalogue[0].sound), l.volume) << "SE level " << l.level;
+  }
+  EXPECT_EQ(GameSettings.bgmVolume, 9500);
   // A missing file stays a failed load and plays nothing.
   ParseCatalogueLine("SE,8,missing.wav");
   PlaySoundEffect(8);

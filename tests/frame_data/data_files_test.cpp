@@ -325,17 +325,20 @@ TEST_F(DataFilesTest, ConfigKeysAndTheLineCounter) {
   }
 }
 
-TEST_F(DataFilesTest, ASecondReadWithoutAWriteTakesOnlySixMoreLines) {
-  PutGameFile("DAT\\config.cfg", Golden("config.cfg"));
-  ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);
-  EXPECT_EQ(ConfigLineCounter, 9);
-  GameSettings.bgmMode = 7;
-  ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);  // BG..FT only
-  EXPECT_EQ(GameSettings.bgmMode, 7);
-  ASSERT_EQ(WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg"), 0);  // a write resets the count
-  ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);
-  EXPECT_EQ(GameSettings.bgmMode, 7);  // read back as written
-  EXPECT_EQ(ConfigLineCounter, 9);
+// The extras page reads the settings again each time it opens: every
+// reading takes the whole file, and a good file is never logged.
+TEST_F(DataFilesTest, EveryReadingOfTheSettingsTakesTheWholeFile) {
+  std::string file = Golden("config.cfg");
+  file.replace(file.find("VE,0"), 4, "VE,2");
+  PutGameFile("DAT\\config.cfg", file);
+  for (int reading = 1; reading <= 3; ++reading) {
+    SCOPED_TRACE(reading);
+    GameSettings.bgmMode = 7;
+    ReadDataFileAt("DAT\\config.cfg", READ_CONFIG);
+    EXPECT_EQ(GameSettings.bgmMode, 2);  // the seventh line, read every time
+    EXPECT_EQ(ConfigLineCounter, 9);
+  }
+  EXPECT_EQ(headless::CountLogLines("config.cfg"), 0);
 }
 
 TEST_F(DataFilesTest, AddressValuesSplitIntoDigits) {
@@ -475,6 +478,67 @@ TEST_F(DataFilesTest, AnInStorySlotReadsBackEveryByteItSaved) {
   }
   EXPECT_STREQ(SaveSlotTable[1].caption, "x");
   EXPECT_STREQ(SaveSlotTable[2].caption, "");
+}
+
+// A slot saved with a named picture carries the picture's stamp as a last
+// field. Cut off, the rest is a line as the readers of 26 fields at most
+// read it (they never look further): the same record, the caption in its
+// place, also when the caption is empty.
+TEST_F(DataFilesTest, ASlotLineNamingItsPictureReadsAsBeforeWithoutItsLastField) {
+  struct Case {
+    const char* caption;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"x", "SA,3,2,31,2026,3,9,0,0,900,2,5,0,0,0,0,0,0,0,0,0,1,x,1,0,0,7"},
+      {"", "SA,3,2,31,2026,3,9,0,0,900,2,5,0,0,0,0,0,0,0,0,0,1, ,1,0,0,7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ResetRecords();
+    StoryProgress = SaveSlot{};
+    StoryProgress.scriptId = 2;
+    StoryProgress.line = 31;
+    StoryProgress.year = 2026;
+    StoryProgress.month = 3;
+    StoryProgress.day = 9;
+    StoryProgress.money = 900;
+    StoryProgress.chapter = 2;
+    StoryProgress.charmKind = 5;
+    StoryProgress.items[SLOT_ITEM_CHARM] = 1;
+    StoryProgress.items[SLOT_ITEM_PEEK] = 1;
+    StoryProgress.items[SLOT_MODE_BYTE] = 1;
+    for (int n = 1; n <= 8; ++n) SaveSlotTable[n].slot = n;
+    std::strcpy(SaveCaptionText, c.caption);
+    StoreSaveDateSlot(3);
+    SlotPictureStamp[3] = 7;
+    const SaveSlot saved = SaveSlotTable[3];
+    ASSERT_EQ(WriteSaveDateFile(), 0);
+    const std::string line = Lines(GameFile("DAT\\SAVEDATE.txt"))[2];
+    EXPECT_EQ(line, c.line);
+
+    ClearSaveSlots();
+    ReadDataFileAt("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+    EXPECT_EQ(SlotPictureStamp[3], 7);
+    EXPECT_STREQ(SaveSlotTable[3].caption, c.caption);
+    char path[32];
+    SlotThumbnailPath(3, path, sizeof path);
+    EXPECT_STREQ(path, "DAT\\Save3_7.bmp");
+
+    const std::string cut = line.substr(0, line.rfind(','));
+    std::string_view fields[30];
+    ASSERT_EQ(SplitDataFields(cut.c_str(), fields, 30), 26);
+    PutGameFile("DAT\\SAVEDATE.txt", cut + "\r\ned\r\nex\r\n");
+    ClearSaveSlots();
+    ReadDataFileAt("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
+    const SaveSlot& back = SaveSlotTable[3];
+    EXPECT_EQ(back.line, saved.line);
+    EXPECT_EQ(back.money, saved.money);
+    EXPECT_EQ(back.charmKind, saved.charmKind);
+    for (int b = 0; b <= SLOT_ITEM_TAKE_DISCARD; ++b) EXPECT_EQ(back.items[b], saved.items[b]) << "item byte " << b;
+    EXPECT_EQ(SlotPictureStamp[3], 0);
+  }
+  EXPECT_EQ(headless::CountLogLines("SAVEDATE"), 0);
 }
 
 TEST_F(DataFilesTest, SlotNumbersOutsideTheTableStoreNothing) {

@@ -1,5 +1,9 @@
 // Scene tests of the settings, save and load pages, through the game's own
 // start-up in a headless kit.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +11,8 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -685,4 +691,108 @@ TEST_F(DataSceneTest, AFailedSaveOnTheSavePageShowsItsNotice) {
   EXPECT_EQ(SaveSlotTable[12].money, 0);
   EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/frame_data/golden/save_failed_notice.png", 4,
                                     {40, 20, 6.0}, "save_failed_notice"));
+}
+
+namespace {
+
+// A 24-bit BMP whose every pixel carries `serial` in its three bytes, so a
+// slot's picture tells which save wrote it.
+std::string SerialBmp(uint32_t serial) {
+  const int w = 200, h = 150, size = 54 + w * h * 3;
+  std::string out(54, '\0');
+  auto put32 = [&](int at, int v) { for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF); };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, w * h * 3);
+  const char px[3] = {static_cast<char>(serial & 0xFF), static_cast<char>((serial >> 8) & 0xFF),
+                      static_cast<char>((serial >> 16) & 0xFF)};
+  out.reserve(static_cast<size_t>(size));
+  for (int i = 0; i < w * h; ++i) out.append(px, 3);
+  return out;
+}
+
+uint32_t SerialOf(const std::string& bmp) {
+  if (bmp.size() < 57) return 0;
+  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bmp[i])); };
+  return b(54) | b(55) << 8 | b(56) << 16;
+}
+
+}  // namespace
+
+// In-story saves one after another, each with a picture of its own, killed
+// at random moments. At the next start every saved slot's line and picture
+// come from the same save, and nothing an interrupted save wrote is left.
+// HZ_SAVE_KILL_COUNT sets the number of kills (HZ_SAVE_KILL_SEED the seed).
+TEST_F(DataSceneTest, InStorySavesKilledAtRandomMomentsNeverMixTwoSaves) {
+  const char* countText = std::getenv("HZ_SAVE_KILL_COUNT");
+  const char* seedText = std::getenv("HZ_SAVE_KILL_SEED");
+  const int kills = countText ? std::atoi(countText) : 12;
+  const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10)) : 1u;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delay(0, 120000);  // microseconds after the saves begin
+  int leftoversSeen = 0, slotsChecked = 0;
+  for (int k = 0; k < kills; ++k) {
+    SCOPED_TRACE(k);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      ResetRun();
+      SetHeadlessMode(1);
+      if (SetGameFolder(folder_.c_str()) != 0 || StartUpGame() != 0) _exit(2);
+      uint32_t serial = static_cast<uint32_t>(k + 1) * 10000;
+      if (write(ready[1], "r", 1) != 1) _exit(3);
+      for (;;) {
+        ++serial;
+        CaptureScreenForSave();
+        FILE* f = OpenGameFile("DAT\\Save.bmp", "wb");
+        if (!f) _exit(4);
+        const std::string bmp = SerialBmp(serial);
+        std::fwrite(bmp.data(), 1, bmp.size(), f);
+        std::fclose(f);
+        std::snprintf(SaveCaptionText, sizeof SaveCaptionText, "S%u", static_cast<unsigned>(serial));
+        StoryProgress.year = 2026;
+        StoryProgress.line = static_cast<int32_t>(serial);
+        SaveInStorySlot(1 + static_cast<int32_t>(serial % 3));
+      }
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself: " << status;
+
+    const auto before = DatFolder(folder_);
+    Start();
+    std::set<std::string> named = {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt", "Save.bmp"};
+    for (int n = 1; n <= 8; ++n) {
+      const SaveSlot& s = SaveSlotTable[n];
+      if (s.year < 1) continue;
+      ++slotsChecked;
+      char path[32];
+      SlotThumbnailPath(n, path, sizeof path);
+      named.insert(path + 4);
+      const std::string picture = GameFile(path);
+      EXPECT_EQ(SerialOf(picture), static_cast<uint32_t>(s.line)) << "slot " << n << ": line and picture of two saves";
+      EXPECT_EQ(std::string(s.caption), "S" + std::to_string(s.line)) << "slot " << n;
+    }
+    for (const auto& [name, bytes] : DatFolder(folder_)) EXPECT_TRUE(named.count(name)) << name << " left behind";
+    for (const auto& [name, bytes] : before) leftoversSeen += named.count(name) ? 0 : 1;
+    Stop();
+  }
+  std::printf("%d kills, %d slots checked, %d leftovers removed at the next start\n", kills, slotsChecked,
+              leftoversSeen);
 }

@@ -8,6 +8,7 @@
 
 #include "extras_fixture.h"
 #include "frame/free_match_setup.h"
+#include "frame/save_screens.h"
 #include "frame/frame_state.h"
 #include "frame/scene_entries.h"
 #include "frame/save_slots.h"
@@ -17,6 +18,8 @@
 #include "netplay/net_setup.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
+#include "story/extra_scenarios.h"
+#include "story/rules_book_viewer.h"
 #include "story/shop.h"
 #include "support/headless.h"
 
@@ -186,20 +189,21 @@ TEST_F(FreeMatchTest, FourSeatsNeedFourPicksAndNoStartsThePicksOver) {
 TEST_F(FreeMatchTest, AddonCharactersJoinTheGridWithTheirPacks) {
   struct Case {
     ExtrasFolder layout;
-    bool mizuho, yayoi;
+    bool suzunaMio, mizuho, yayoi;
   };
   const Case cases[] = {
-      {{.packs12 = false}, false, false},
-      {{.pack3 = true}, true, false},
-      {{.pack4 = true}, false, true},
+      {{.packs12 = false}, false, false, false},
+      {{.pack3 = true}, true, true, false},
+      {{.pack4 = true}, true, false, true},
   };
   uint16_t withoutMizuho = 0, withMizuho = 0;
   for (const Case& c : cases) {
     StartGameIn(c.layout);
     OpenGrid(FREE_SEATS_TWO);
-    // Packs 1 and 2's characters are on the grid with or without their packs.
-    EXPECT_EQ(HoverOn(kSlot11.x, kSlot11.y), kSlot11.button);
-    EXPECT_EQ(HoverOn(kSlot12.x, kSlot12.y), kSlot12.button);
+    // Each add-on character is on the grid only with the pack that holds
+    // its pictures.
+    EXPECT_EQ(HoverOn(kSlot11.x, kSlot11.y), c.suzunaMio ? kSlot11.button : 0);
+    EXPECT_EQ(HoverOn(kSlot12.x, kSlot12.y), c.suzunaMio ? kSlot12.button : 0);
     EXPECT_EQ(HoverOn(kSlot15.x, kSlot15.y), c.mizuho ? kSlot15.button : 0);
     EXPECT_EQ(HoverOn(kSlot16.x, kSlot16.y), c.yayoi ? kSlot16.button : 0);
     (c.mizuho ? withMizuho : withoutMizuho) = headless::Pixel(100, 340);  // inside the face
@@ -211,12 +215,12 @@ TEST_F(FreeMatchTest, AddonCharactersJoinTheGridWithTheirPacks) {
   EXPECT_NE(withMizuho, withoutMizuho) << "Mizuho's face is drawn only with her pack";
 }
 
-// Without their packs Mizuho's and Yayoi's slots are out of reach: the keys
-// step over their ids, and neither a click on their place nor Return with
-// their id picks them.
+// Without their packs the add-on characters' slots are out of reach: the
+// keys step over their ids, and neither a click on their place nor Return
+// with their id picks them.
 TEST_F(FreeMatchTest, HiddenAddonSlotsAreNeverPicked) {
-  StartGameIn({});
-  for (const SlotPoint& p : {kSlot15, kSlot16}) {
+  StartGameIn({.packs12 = false});
+  for (const SlotPoint& p : {kSlot11, kSlot12, kSlot15, kSlot16}) {
     SCOPED_TRACE(p.slot);
     OpenGrid(FREE_SEATS_TWO);
     for (int key : {KEY_DOWN, KEY_UP}) {
@@ -494,4 +498,116 @@ TEST_F(FreeMatchTest, FreeFourSeatMatchFromTheTitleReachesTheTableWithSeatOnesHa
   gFourSeat.faceUp[1] = 0;
   EXPECT_NE(shown, handRow()) << "seat 1's tiles are drawn face up, not as backs";
   gFourSeat.faceUp[1] = 1;
+}
+
+// The extra-scenario select offers an episode only with the pack that holds
+// its character's pictures, as the grid does.
+TEST_F(FreeMatchTest, ExtraScenarioEpisodesComeWithTheirPacks) {
+  const FrameFn select = [] { return ExtraScenarioSelectFrame(); };
+  for (bool packs : {false, true}) {
+    SCOPED_TRACE(packs);
+    StartGameIn({.packs12 = packs});
+    OpenExtraScenarioSelect();
+    BeginExtraScenarioSelect();
+    Step(select);
+    const struct {
+      int x, y;
+      int32_t button;
+    } faces[] = {{100, 500, 4}, {250, 500, 5}};
+    for (const auto& f : faces) {
+      FrameInput.hoveredButton = 0;
+      headless::MoveMouse(f.x, f.y);
+      Step(select);
+      EXPECT_EQ(FrameInput.hoveredButton, packs ? f.button : 0) << f.button;
+    }
+    EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  }
+}
+
+// A new player's first look round a game folder without the add-on packs:
+// every entry of the title, a free match hand, the extras page twice by way
+// of the event replay, and back to the title. Nothing reaches Log.txt.
+TEST_F(FreeMatchTest, ARoundOfTheTitleWithoutTheAddonPacksLogsNothing) {
+  StartGameIn({.packs12 = false});
+  auto log = [this] { return ReadWholeFile(folder_ + "/Log.txt"); };
+  EXPECT_EQ(headless::CountLogLines(""), 0) << "start-up: " << log();
+  FrameInput.completedClicks = 1;
+  Step(TitleFrame);
+
+  // New story: the mode choice, left by its back button.
+  Click(600, 265, TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
+  Click(750, 15, TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_TITLE);
+
+  // Continue: the load page, left by its back button.
+  Click(600, 315, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_LOAD_PROGRESS);
+  BeginLoadProgressScreen();
+  bool left = false;
+  const FrameFn load = [&left] {
+    if (!left) left = LoadProgressScreenFrame();
+    return !left;
+  };
+  Step(load);
+  Click(750, 15, load);
+  ASSERT_TRUE(left);
+  ASSERT_EQ(SceneId, SCENE_TITLE);
+  MenuPageId = MENU_TITLE;
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  Step(TitleFrame);
+
+  // Extras, to the event replay and back twice, then to the title.
+  Click(600, 365, TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  for (int round = 0; round < 2; ++round) {
+    Click(260, 520, TitleFrame);
+    ASSERT_EQ(MenuPageId, MENU_EVENT_REPLAY);
+    Click(750, 585, TitleFrame);
+    ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  }
+  Click(750, 585, TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_TITLE);
+
+  // The rules book (its viewer runs a loop of its own), out by its back.
+  FrameInput.buttonCount = 8;
+  StartRulesBookViewer();
+  bool viewing = true;
+  const FrameFn viewer = [&viewing] {
+    if (viewing) viewing = RunRulesBookViewerFrame();
+    return viewing;
+  };
+  Step(viewer);
+  Click(750, 585, viewer);
+  ASSERT_FALSE(viewing);
+  ASSERT_EQ(SceneId, SCENE_TITLE);
+  MenuPageId = MENU_TITLE;
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  Step(TitleFrame);
+
+  // The extra scenarios, out by their back button.
+  Click(600, 565, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  BeginExtraScenarioSelect();
+  const FrameFn select = [] { return ExtraScenarioSelectFrame(); };
+  Step(select);
+  Click(750, 585, select);
+  ASSERT_EQ(SceneId, SCENE_TITLE);
+  MenuPageId = MENU_TITLE;
+  Step(TitleFrame);
+
+  // Free versus: a watched two-seat hand to its end.
+  OpenSetupFromTitle();
+  FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+  OpenGrid(FREE_SEATS_TWO);
+  Pick(kSlot1);
+  Pick(kSlot4);
+  Click(kYesX, kYesY, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  for (int step = 0; step < 5000 && MatchSubState != MATCH_HAND_WON && MatchSubState != MATCH_EXHAUSTED &&
+                     MatchSubState != MATCH_WIN_SETUP && MatchSubState != MATCH_DRAW_RESULT;
+       ++step)
+    RunMatchScene();
+
+  EXPECT_EQ(headless::CountLogLines(""), 0) << log();
 }

@@ -1,12 +1,17 @@
 // The rules-book loader: control lines, first field only, the row rule,
 // capacities, a missing book, and the book we ship.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "archive/file_layer.h"
+#include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 #include "story/rules_book.h"
@@ -122,6 +127,51 @@ TEST_F(RulesBookLoaderTest, AMissingBookLeavesItEmpty) {
   EXPECT_EQ(Page(0).textLineCount, 0);
   EXPECT_EQ(GetRulesBookRowY(0, 0), 90);
   EXPECT_EQ(LoadRulesBookLine(0, 0), 0);
+}
+
+// A book that cannot be read whole gets one line in the log naming the file
+// and why; a whole one gets none.
+TEST_F(RulesBookLoaderTest, ABookThatCannotBeReadWholeIsNamedInTheLog) {
+  namespace fs = std::filesystem;
+  const fs::path txt = fs::path(headless::GameFolder()) / "txt";
+  const fs::path book = txt / "tsetu.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> lay;
+    const char* logged;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"whole", [&] { headless::WriteGameFile("txt/tsetu.txt", "one\r\nPC\r\ned\r\nex\r\n"); }, nullptr},
+      {"missing", [] {}, "txt\\tsetu.txt is missing"},
+      {"empty", [] { headless::WriteGameFile("txt/tsetu.txt", ""); }, "txt\\tsetu.txt is empty"},
+      {"cut short", [] { headless::WriteGameFile("txt/tsetu.txt", "one\r\nPC\r\ntw"); },
+       "txt\\tsetu.txt ends before its \"ex\" line"},
+      {"a folder", [&] { fs::create_directories(book); }, "txt\\tsetu.txt is a folder"},
+      {"a link to nothing", [&] { fs::create_directories(txt); fs::create_symlink(txt / "gone.txt", book); },
+       "txt\\tsetu.txt is a link to nothing"},
+      {"no permission",
+       [&] {
+         headless::WriteGameFile("txt/tsetu.txt", "one\r\nex\r\n");
+         fs::permissions(book, fs::perms::none);
+       },
+       "txt\\tsetu.txt cannot be read (no permission)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Permissions do not hold the superuser back.
+    if (std::string(c.name) == "no permission" && geteuid() == 0) continue;
+    std::error_code ec;
+    fs::remove_all(txt, ec);
+    ForgetDataFileProblems();
+    c.lay();
+    const int before = headless::CountLogLines("tsetu");
+    const int named = c.logged ? headless::CountLogLines(c.logged) : 0;
+    DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
+    LoadRulesBook();
+    EXPECT_EQ(headless::CountLogLines("tsetu") - before, c.logged ? 1 : 0);
+    if (c.logged) EXPECT_EQ(headless::CountLogLines(c.logged) - named, 1);
+    fs::permissions(book, fs::perms::owner_all, ec);
+  }
 }
 
 // The book we ship, as the build lays it out: every topic the viewer opens

@@ -303,10 +303,10 @@ TEST_F(EpisodeTest, WithoutPacksTheAddonEpisodesAreNeitherDrawnNorReachedByKeys)
   EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
   EXPECT_EQ(AddonPacks.extraUnlock[ADDON_MIZUHO], 0);
   EXPECT_EQ(AddonPacks.extraUnlock[ADDON_YAYOI], 0);
-  // Episodes 1 and 2 are offered without their packs.
+  // Nor are episodes 1 and 2, whose characters' pictures come with packs 1 and 2.
   Click(100, 500, SelectFrame);
-  EXPECT_EQ(SceneId, SCENE_SCRIPT);
-  EXPECT_EQ(StoryProgress.scriptId, 12);
+  Click(250, 500, SelectFrame);
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
 }
 
 TEST_F(EpisodeTest, TheReplayPageReplaysWithoutMatchesAndGivesTheHubItsChapterBack) {

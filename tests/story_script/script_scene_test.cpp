@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/settings.h"
+
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
@@ -135,7 +137,9 @@ TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle
   EXPECT_EQ(ScriptPlayer.currentLine, 3);  // one more line on release, still skipping
   EXPECT_EQ(ScriptPlayer.skipMode, 1);
 
-  // Auto mode moves on in the frame after a line completes.
+  // Auto mode at the fastest AT level moves on in the frame after a line
+  // completes.
+  SetSettingLevel(4, 5);
   ScriptPlayer.autoMode = 1;
   TypeOut();
   Step(SceneFrame);
@@ -148,6 +152,37 @@ TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle
   EXPECT_EQ(SceneId, SCENE_TITLE);
   EXPECT_EQ(MenuPageId, MENU_TITLE);
   EXPECT_EQ(ScriptPlayer.currentLine, 5);
+}
+
+// The AT level is how long auto mode leaves a finished line up before it
+// moves on, on the game's clock; a click while it waits ends auto mode.
+TEST_F(ScriptSceneTest, AutoModeWaitsTheAtLevelsTimeOnAFinishedLine) {
+  const struct {
+    int32_t level, ms;
+  } levels[] = {{1, 1000}, {2, 500}, {3, 300}, {4, 100}, {5, 0}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.level);
+    Play("いち\r\nに\r\nさん\r\nex\r\n");
+    SetSettingLevel(4, l.level);
+    ScriptPlayer.autoMode = 1;
+    TypeOut();
+    const int done = GetTickMilliseconds();
+    int last = done;
+    while (ScriptPlayer.currentLine == 0 && GetTickMilliseconds() - done < 3000) {
+      last = GetTickMilliseconds();
+      Step(SceneFrame);
+    }
+    EXPECT_EQ(ScriptPlayer.currentLine, 1);
+    EXPECT_GE(last - done + 40, l.ms) << "moved on too soon";
+    EXPECT_LE(last - done, l.ms + 40) << "moved on too late";
+  }
+  SetSettingLevel(4, 1);
+  ScriptPlayer.autoMode = 1;
+  TypeOut();
+  Step(SceneFrame);
+  Click(400, 300, SceneFrame);
+  EXPECT_EQ(ScriptPlayer.autoMode, 0);
+  EXPECT_EQ(ScriptPlayer.currentLine, 1);
 }
 
 TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter) {

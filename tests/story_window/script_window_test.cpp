@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,7 +30,17 @@ namespace {
 // set in a step reaches the loop's poll in the frame after.
 std::deque<std::function<void()>> g_steps;
 
+// The save-failed notice's black panel, as the loop's last frame left it.
+bool NoticeOnScreen() {
+  for (int y = 252; y < 262; ++y)
+    for (int x = 172; x < 182; ++x)
+      if (headless::Pixel(x, y) != 0 || headless::Pixel(x + 440, y + 76) != 0) return false;
+  return true;
+}
+int g_noticeFrames = 0;
+
 void HookStep() {
+  if (NoticeOnScreen()) ++g_noticeFrames;
   if (g_steps.empty()) {
     ADD_FAILURE() << "the backlog or dialog is still open with nothing left to do";
     headless::RequestClose();
@@ -407,4 +418,97 @@ TEST_F(ScriptWindowTest, TheKeyboardPicksASlotOnTheSavePage) {
   ClickSide(kSaveX, kSaveY);
   EXPECT_EQ(ScriptActive, 1);
   EXPECT_EQ(ScriptPlayer.currentLine, 2);
+}
+
+namespace {
+
+// Every file in DAT but the dialog's own screen capture, name and bytes.
+std::map<std::string, std::string> SavedFiles(const fs::path& dat) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dat)) {
+    const std::string name = e.path().filename().string();
+    if (name == "Save.bmp" || name == "S.txt" || e.is_directory()) continue;
+    files[name] = Slurp(e.path());
+  }
+  return files;
+}
+
+}  // namespace
+
+// From the title into the story, an in-story save into slot 3, then a save
+// over it that cannot be made whole: the notice shows, and slot 3's line and
+// picture stay those of the first save, on disk and on its panel.
+TEST_F(ScriptWindowTest, AnInStorySaveThatCannotBeMadeWholeShowsTheNoticeAndKeepsTheSlot) {
+  struct Case {
+    const char* name;
+    std::function<void()> beforeDialog;  // before the save button
+    std::function<void()> beforeSlot;    // inside the dialog, before the slot
+    std::function<void()> after;
+  };
+  auto nothing = [] {};
+  // The picture the failing save would write, in the way of its rename.
+  auto blocker = [this] {
+    char path[32];
+    SlotPicturePath(3, SlotPictureStamp[3] + 1, path, sizeof path);
+    return Dat(path + 4);
+  };
+  const Case cases[] = {
+      {"the screen capture fails", [] { SetGameFileWriteLimit(0); }, [] { SetGameFileWriteLimit(-1); }, nothing},
+      {"the picture cannot be written", nothing, [] { SetGameFileWriteLimit(0); }, [] { SetGameFileWriteLimit(-1); }},
+      {"the picture's final rename fails", nothing, [blocker] { fs::create_directory(blocker()); },
+       [blocker] { fs::remove(blocker()); }},
+      {"the slot's line cannot be written", nothing,
+       [this] { SetGameFileWriteLimit(static_cast<long>(fs::file_size(Dat("Save.bmp"))) + 10); },
+       [] { SetGameFileWriteLimit(-1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartStoryGame();
+    ClearSaveSlots();
+    g_steps.clear();
+    FrameInput.completedClicks = 1;
+    Step(TitleFrame);
+    Click(600, 265, TitleFrame);  // new story
+    ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
+    Click(400, 150, TitleFrame);  // the upper mode
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    TypeOut();
+
+    // A first save that works: no notice.
+    g_noticeFrames = 0;
+    Then([] { headless::ReleaseMouse(); });
+    Idle();
+    ClickIn(SlotX(3), SlotY(3));
+    Idle();
+    ClickIn(kDialogBackX, kDialogBackY, true);
+    ClickSide(kSaveX, kSaveY);
+    ASSERT_EQ(g_noticeFrames, 0);
+    ASSERT_GE(SaveSlotTable[3].year, 2000);
+    char first[32];
+    SlotThumbnailPath(3, first, sizeof first);
+    const SaveSlot saved = SaveSlotTable[3];
+    const auto before = SavedFiles(fs::path(folder_) / "DAT");
+    ASSERT_TRUE(before.count(first + 4)) << first;
+
+    // Read on, then the save that fails.
+    Tap(KEY_RETURN, SceneFrame);
+    TypeOut();
+    c.beforeDialog();
+    Then([] { headless::ReleaseMouse(); });
+    Then([&c] { c.beforeSlot(); });
+    ClickIn(SlotX(3), SlotY(3));
+    Idle();
+    Then([&c] { c.after(); });
+    ClickIn(kDialogBackX, kDialogBackY, true);
+    ClickSide(kSaveX, kSaveY);
+    SetGameFileWriteLimit(-1);
+
+    EXPECT_GT(g_noticeFrames, 0) << "no notice";
+    EXPECT_EQ(SavedFiles(fs::path(folder_) / "DAT"), before);
+    EXPECT_EQ(SaveSlotTable[3].line, saved.line);
+    EXPECT_STREQ(SaveSlotTable[3].caption, saved.caption);
+    char now[32];
+    SlotThumbnailPath(3, now, sizeof now);
+    EXPECT_STREQ(now, first);
+  }
 }

@@ -1,0 +1,108 @@
+// The extras page as the player leaves it and comes back: every way off the
+// page keeps the changes made on it, what the page shows is what plays, and
+// a good settings file is never logged, however often the page opens.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "extras_fixture.h"
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/gallery.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "platform/kit.h"
+#include "support/headless.h"
+
+namespace {
+
+constexpr int kExtrasX = 600, kExtrasY = 365;      // the title's extras button
+constexpr int kBgmLevel1X = 60, kLevelY = 165;     // BGM row, level 1
+constexpr int kFullScreenX = 300, kFullScreenY = 365;
+constexpr int kGalleryX = 100, kReplayX = 260, kEntranceY = 520;
+constexpr int kBackX = 750, kBackY = 585;          // the extras page's and the replay page's back
+constexpr int kGalleryBackX = 730, kGalleryBackY = 580;
+int SeLevelX(int level) { return 430 + 50 * (level - 1) + 25; }
+
+class SettingsRoundTripTest : public ExtrasSceneTest {
+ protected:
+  void OpenExtras() {
+    Click(kExtrasX, kExtrasY, TitleFrame);
+    ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  }
+  std::string Config() const { return ReadWholeFile(folder_ + "/DAT/config.cfg"); }
+};
+
+}  // namespace
+
+// Music level, effect level and full screen changed on the page, the page
+// left by the gallery or by the event replay and opened again, twice: the
+// page shows the changes, the music and effects play at them, the file
+// holds them, and Log.txt holds nothing.
+TEST_F(SettingsRoundTripTest, ChangesSurviveEveryWayOffThePage) {
+  struct Way {
+    const char* name;
+    std::function<void()> leaveAndReturn;
+  };
+  const Way ways[] = {
+      {"gallery",
+       [this] {
+         // The title loop runs the gallery as a loop of its own, from the
+         // frame after the click: the test steps that loop's frames.
+         headless::MoveMouse(kGalleryX, kEntranceY);
+         Step(TitleFrame);
+         headless::PressMouse();
+         Step(TitleFrame);
+         ASSERT_EQ(MenuPageId, MENU_GALLERY);
+         headless::ReleaseMouse();
+         BeginGallery();
+         Step(GalleryStep);
+         Click(kGalleryBackX, kGalleryBackY, GalleryStep);
+         ASSERT_EQ(MenuPageId, MENU_TITLE);
+         Step(TitleFrame);
+         OpenExtras();
+       }},
+      {"event replay",
+       [this] {
+         Click(kReplayX, kEntranceY, TitleFrame);
+         ASSERT_EQ(MenuPageId, MENU_EVENT_REPLAY);
+         Click(kBackX, kBackY, TitleFrame);
+         ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    StartGameIn({});
+    FrameInput.completedClicks = 1;
+    Step(TitleFrame);
+    OpenExtras();
+    Click(kBgmLevel1X, kLevelY, TitleFrame);
+    Click(SeLevelX(2), kLevelY, TitleFrame);
+    Click(kFullScreenX, kFullScreenY, TitleFrame);
+    ASSERT_EQ(GameSettings.bgmLevel, 1);
+    ASSERT_EQ(GameSettings.seLevel, 2);
+    ASSERT_EQ(GameSettings.fullScreen, 1);
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      way.leaveAndReturn();
+      EXPECT_EQ(GameSettings.bgmLevel, 1);
+      EXPECT_EQ(SettingLevelMirror[1], 1);  // the lit cell
+      EXPECT_EQ(GetCurrentSoundVolume(), 0) << "the music plays at the level shown";
+      EXPECT_EQ(GameSettings.seLevel, 2);
+      EXPECT_EQ(SettingLevelMirror[2], 2);
+      EXPECT_EQ(GameSettings.fullScreen, 1);
+      const std::string file = Config();
+      EXPECT_NE(file.find("BG,1\r\n"), std::string::npos) << file;
+      EXPECT_NE(file.find("SE,2\r\n"), std::string::npos) << file;
+      EXPECT_NE(file.find("FS,1\r\n"), std::string::npos) << file;
+    }
+    // An effect sounds at the level the page shows, music silenced or not.
+    ASSERT_GT(CatalogueCounts.sound, 0);
+    PlaySoundEffect(SoundCatalogue[0].id);
+    EXPECT_EQ(GetSoundVolume(SoundCatalogue[0].sound), 7187);
+    Click(kBackX, kBackY, TitleFrame);
+    EXPECT_EQ(MenuPageId, MENU_TITLE);
+    EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  }
+}
