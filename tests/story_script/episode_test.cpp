@@ -21,6 +21,7 @@
 #include "frame/settings.h"
 #include "frame/title_menus.h"
 #include "frame/sound_playback.h"
+#include "lessons/lesson_board.h"
 #include "match/round_result.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/four_seat_play.h"
@@ -740,6 +741,7 @@ TEST_F(EpisodeTest, EpisodesWithoutPacksAndLessonSevenFirstLeaveTheLogEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start(kNoPack);
+    LessonBoard = LessonBoardRecord{};  // as a fresh run has it: no lesson has set a face
     EnterSelect();
     Click(c.x, c.y, SelectFrame);
     ASSERT_EQ(SceneId, SCENE_SCRIPT);
