@@ -18,6 +18,7 @@
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/scene_entries.h"
+#include "rules/match_state.h"
 #include "story/script_open.h"
 #include "platform/kit.h"
 
@@ -55,7 +56,45 @@ void SetStoryChapter(int32_t chapter) {
   for (int32_t& c : StoryChapterCopies) c = chapter;
 }
 
+namespace {
+
+struct HeldProgress {
+  bool held = false;
+  SaveSlot live{};
+  int32_t money[STORY_COPY_COUNT]{};
+  int32_t chapters[STORY_COPY_COUNT]{};
+  int32_t matchChapter = 0;
+  int32_t matchMoney = 0;
+};
+HeldProgress gReplayHold;
+
+}  // namespace
+
+void HoldProgressForReplay() {
+  HeldProgress& h = gReplayHold;
+  h.held = true;
+  h.live = StoryProgress;
+  std::memcpy(h.money, StoryMoneyCopies, sizeof h.money);
+  std::memcpy(h.chapters, StoryChapterCopies, sizeof h.chapters);
+  h.matchChapter = gMatchProgress.storyChapter;
+  h.matchMoney = gMatchProgress.storyMoney;
+}
+
+void RestoreProgressAfterReplay() {
+  HeldProgress& h = gReplayHold;
+  if (!h.held) return;
+  h.held = false;
+  StoryProgress = h.live;
+  std::memcpy(StoryMoneyCopies, h.money, sizeof h.money);
+  std::memcpy(StoryChapterCopies, h.chapters, sizeof h.chapters);
+  gMatchProgress.storyChapter = h.matchChapter;
+  gMatchProgress.storyMoney = h.matchMoney;
+}
+
+void DropHeldReplayProgress() { gReplayHold.held = false; }
+
 void ClearSaveSlots() {
+  DropHeldReplayProgress();
   std::memset(SaveSlotTable, 0, sizeof SaveSlotTable);
   std::memset(StoryMoneyCopies, 0, sizeof StoryMoneyCopies);
   std::memset(StoryChapterCopies, 0, sizeof StoryChapterCopies);
@@ -336,6 +375,7 @@ void LoadProgressSlot() {
     WriteLog("load: slot record %d does not exist", r);
     return;
   }
+  DropHeldReplayProgress();
   const SaveSlot& s = SaveSlotTable[r];
   SaveSlot& live = StoryProgress;
   for (int b = 0; b <= 11; ++b) live.items[b] = s.items[b];

@@ -65,6 +65,13 @@ extern char SaveCaptionText[kSlotCaptionSize];    // text of the line shown at a
 uint8_t GetItemOwned(int32_t n);     // owned flag of ItemId n + 2; 0 for ids outside the items
 void SetStoryMoney(int32_t money);   // all copies
 void SetStoryChapter(int32_t chapter);  // all copies
+// An event replay opens a finished chapter over the live progress: what it
+// moves (chapter, money, their copies, the script id) is held as it starts
+// and put back when it hands over or the title comes back. A load replaces
+// the progress, so it drops what is held.
+void HoldProgressForReplay();
+void RestoreProgressAfterReplay();  // nothing held: nothing changes
+void DropHeldReplayProgress();
 
 // Storing and loading
 void CopyProgressToSlot(int record);

@@ -80,7 +80,16 @@ bool RunTitleLoopFrame() {
   return true;
 }
 
+void EnterTitleScene() {
+  // Whatever led back here, the title's pages draw the game's own pictures
+  // (an episode left by the title had the add-on ones on) and the live
+  // progress is the story's, not an unfinished event replay's.
+  AddonPictureMode = 0;
+  RestoreProgressAfterReplay();
+}
+
 void RunTitleLoop() {
+  EnterTitleScene();
   while (RunTitleLoopFrame()) {
   }
 }

@@ -4,6 +4,9 @@
 
 // SCENE_TITLE handler: returns once SceneId no longer names the title.
 void RunTitleLoop();
+// What every arrival at the title does before its first frame (the handler
+// runs it; tests that step the frames themselves call it on arriving).
+void EnterTitleScene();
 
 // Starts decoding the pictures of the first title frame (background, logo,
 // cursor, the full page's buttons) on the kit's worker threads.

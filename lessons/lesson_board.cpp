@@ -32,6 +32,10 @@ int RowY(int32_t seat) { return seat == 1 ? 303 : 3 + kRowStep * (seat - 2); }
 
 int32_t Handle(int32_t id) { return ImageHandleOf(id); }
 
+// A seat's face once a page has set one: lesson 7 has no pages of its own
+// and, first in a run, raises the board before any lesson set a face.
+bool IsFace(int32_t handle) { return handle != 0 && handle != kNoFace; }
+
 // The bottom edge's face switch is the small tiles' one.
 void SetSmallTilesFaceUp(uint8_t on) { gFourSeat.faceUp[1] = on; }
 
@@ -107,7 +111,7 @@ void SetLessonPortrait(int32_t character, int32_t seat, int32_t x, int32_t y) {
     LessonBoard.seatCharacter[seat] = character;
     LessonBoard.seatFace[seat] = face;
   }
-  DrawImagePart(x, y, 0, 0, 100, 100, face, 0, 0);
+  if (IsFace(face)) DrawImagePart(x, y, 0, 0, 100, 100, face, 0, 0);
 }
 
 void SetLessonPortraits(int32_t preset) {
@@ -186,7 +190,8 @@ void DrawLessonBoard() {
   // Again, over whatever the side panel put where they overlap.
   for (int32_t seat : kBoardSeatOrder) DrawLessonSeatMelds(RowY(seat), seat);
 
-  for (int32_t seat : kBoardSeatOrder) DrawImagePart(0, RowY(seat), 0, 0, 60, 60, b.seatFace[seat], 0, 0);
+  for (int32_t seat : kBoardSeatOrder)
+    if (IsFace(b.seatFace[seat])) DrawImagePart(0, RowY(seat), 0, 0, 60, 60, b.seatFace[seat], 0, 0);
 
   static constexpr int kWindCellX[LESSON_SEATS] = {0, 50, 75, 0, 25};
   for (int32_t seat : kBoardSeatOrder)

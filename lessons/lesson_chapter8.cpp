@@ -377,7 +377,7 @@ constexpr BoardPage kResultPages[] = {
      {Winner(1), Indicator(0, 39), ExampleHand({22, 41, 41, 41, 15, 16, 17, 39, 39, 39, 43, 43, 43}),
       Yaku({29, 48, 49}), Points(503316480), WinningTile(22)}},
     {76, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(1), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3], kIndicators76[4],
+     {Winner(1), Tsumo(), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3], kIndicators76[4],
       ExampleHand({8, 8, 8, 39, 39, 43, 43, 43, 41, 41, 41, 6, 6}), Yaku({21, 48, 49}), Points(38400),
       WinningTile(6)}},
     {77, BOARD_RESULT, NO_PRESET, NO_BASE,

@@ -359,6 +359,9 @@ bool RunBoardPage(std::span<const BoardPage> table, int32_t page) {
   if (p->preset != NO_PRESET) SetLessonPortraits(p->preset);
   Resolved r;
   Resolve(table, *p, r, 0);
+  // A worked example says how it was won: without a tsumo item it is a ron,
+  // whatever an earlier example, lesson or match left in the flag.
+  if (p->mode == BOARD_RESULT) WriteTsumo(0);
   for (int i = 0; i < r.n; ++i) ApplyItem(r.items[static_cast<size_t>(i)]);
   if (p->mode == BOARD_DEMO) LessonBoard.seatToMove = 0;
   LessonBoardMode = p->mode;

@@ -284,7 +284,7 @@ bool TenpaiAfterDiscard(int32_t choice) {
 
 }  // namespace
 
-int32_t ChooseCpuDiscard() {
+int32_t ChooseCpuDiscard(bool drawnTileForced) {
   CpuWorkspace& w = gCpu;
   const int32_t s = ActingSeat();
   gHandAnalysis.tenpai.fill(0);
@@ -308,6 +308,9 @@ int32_t ChooseCpuDiscard() {
   }
   const int32_t m = gMeldCount.Read(MeldCountCopy::COMPUTER_OPPONENT)[s];
   if (choice - 3 >= CurrentPosition(m)) choice = 16;
+  // The table throws the drawn tile whatever the seat would keep: a riichi
+  // judged on another discard would be declared on a hand that never waits.
+  if (drawnTileForced) choice = DISCARD_DRAWN_TILE_SLOT;
 
   // A drawn tile that completes the hand is a self-draw win, with no riichi,
   // when the win would stand; a void one is discarded like any tile. After a
@@ -325,10 +328,10 @@ int32_t ChooseCpuDiscard() {
   return choice;
 }
 
-int32_t ComputerTurnChoice(int32_t seat) {
+int32_t ComputerTurnChoice(int32_t seat, bool drawnTileForced) {
   LoadCpuHand(seat);
   SelectCpuKeepTiles();
-  return ChooseCpuDiscard();
+  return ChooseCpuDiscard(drawnTileForced);
 }
 
 // ---------------------------------------------------------------------------

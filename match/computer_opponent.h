@@ -8,7 +8,10 @@
 
 int32_t LoadCpuHand(int32_t seat);  // returns the last concealed index
 void SelectCpuKeepTiles();
-int32_t ChooseCpuDiscard();         // a turn button 3..16, or 19 for a self-draw win
+// A turn button 3..16, or 19 for a self-draw win. When the seat must throw
+// its drawn tile (no exchange, the episode rule) that is the discard its
+// riichi is judged on.
+int32_t ChooseCpuDiscard(bool drawnTileForced = false);
 int32_t DecideCpuClaim(int32_t seat);
 // The answer to a robbed kan: ron when the win would stand, else a pass.
 int32_t DecideCpuRobbingClaim(int32_t seat);
@@ -19,4 +22,4 @@ int32_t DecideCpuRobbingClaim(int32_t seat);
 bool WinWouldStand(int32_t seat, TileCode tile, bool tsumo);
 
 // LoadCpuHand, SelectCpuKeepTiles and ChooseCpuDiscard for the seat.
-int32_t ComputerTurnChoice(int32_t seat);
+int32_t ComputerTurnChoice(int32_t seat, bool drawnTileForced = false);

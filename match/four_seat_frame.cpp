@@ -152,6 +152,8 @@ void StartFourSeatMatchStep() {
   gFourSeat.episodeMatch = 0;
 
   DealFourSeatHand();
+  // As on the two-seat table: the start exchange sees a wall not yet drawn.
+  SetWallReadStart();
   RollMatchStartDice(SEAT_MODE_FOUR);
   gFourSeat.diceDealer = Dealer();
   MatchSubState = MATCH_INTRO;
@@ -179,9 +181,13 @@ void NewFourSeatHandStep() {
 // ---------------------------------------------------------------------------
 
 void DealFourSeatHand() {
+  const bool specialCopies = gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1;
   if (gFourSeat.stackedWall) {
     BuildStackedWall();
-  } else if (gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1) {
+    // Stage 8's gauges and totals count the special copies: the charm
+    // stacks the player's tiles within that wall, not in place of it.
+    if (specialCopies) MarkSpecialCopiesInMasterWall();
+  } else if (specialCopies) {
     ShuffleSpecialCopyWall();
   } else {
     ShuffleStandardWall();

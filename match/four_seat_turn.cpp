@@ -89,9 +89,15 @@ void RecomputeSeatWaits(int32_t seat) {
 
 // The computer's choice for a seat's own turn: its waits first, then the
 // keep marks and the discard (a 19 is its self-draw win).
-int32_t ComputerChoice(int32_t seat) {
+int32_t ComputerChoice(int32_t seat, bool drawnTileForced = false) {
   RecomputeSeatWaits(seat);
-  return ComputerTurnChoice(seat);
+  return ComputerTurnChoice(seat, drawnTileForced);
+}
+
+// The no-exchange target and the episode rule make a side seat throw its draw.
+bool DrawnTileForced(int32_t seat) {
+  if (gFourSeat.noExchangeTarget[seat] && gFourSeat.noExchangeCountdown[seat] > 0) return true;
+  return Option(TURN_OPTION_EPISODE_MATCH) == 1 && (gFourSeat.episodeMatch == 1 || gFourSeat.episodeMatch == 2);
 }
 
 }  // namespace
@@ -241,7 +247,7 @@ int32_t RunSideSeatTurnFourSeat(int32_t seat) {
   }
   const bool computer = TurnComputer(seat);
   if (computer) {
-    FrameInput.hoveredButton = ComputerChoice(seat);
+    FrameInput.hoveredButton = ComputerChoice(seat, DrawnTileForced(seat));
     FrameInput.event = INPUT_CONFIRM;
   }
   if (gFourSeat.noExchangeTarget[seat]) {

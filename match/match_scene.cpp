@@ -23,6 +23,7 @@
 #include "rules/furiten.h"
 #include "rules/points.h"
 #include "rules/score_digits.h"
+#include "rules/wall_draws.h"
 #include "rules/yaku.h"
 
 namespace {
@@ -50,6 +51,9 @@ void StartTwoSeatMatchStep() {
   ResetTwoSeatHandState();
   MatchStartScore = MATCH_START_POINTS;
   DealTwoSeatHand();
+  // The start exchange takes only wall slots not yet drawn: the read
+  // position an earlier match's last hand left would have it take none.
+  SetWallReadStart();
   RollMatchStartDice(SEAT_MODE_TWO);
   BroadcastSeatIsComputer(1, 2);
   const bool watch = gMatchProgress.watchMode == MATCH_WATCH_MODE;

@@ -346,17 +346,20 @@ void OpenTakeDiscardDialogFourSeat() {
 // 5. Peeks
 // ---------------------------------------------------------------------------
 
-void DrawPeekRow(int y) {
+// Only the seat's held slots: behind them a seat with melds keeps stale
+// codes that are not in its hand.
+void DrawPeekRow(int y, int32_t seat) {
   const uint8_t faceUp = TilesFaceUp;
   TilesFaceUp = 1;
-  for (int k = 0; k < HAND_SLOTS; ++k) DrawTileSprite(gSkills.peekRow[k], y, 2 + 40 * k);
+  const int32_t last = GetLastConcealedIndex(seat);
+  for (int k = 0; k <= last && k < HAND_SLOTS; ++k) DrawTileSprite(gSkills.peekRow[k], y, 2 + 40 * k);
   TilesFaceUp = faceUp;
 }
 
 void ShowOpponentHandTwoSeat() {
   DrawImage(0, 250, TablePicture(kPeekBand), 1);
   gSkills.peekRow = gSeatHands.twoSeat[2];
-  DrawPeekRow(253);
+  DrawPeekRow(253, 2);
   DrawMouseCursor();
   PresentMatchFrame();
   WaitMilliseconds(1000);
@@ -366,7 +369,7 @@ void ShowOpponentHandsFourSeat() {
   for (int y : {230, 300, 370}) DrawImage(0, y, TablePicture(kPeekBand), 1);
   for (int32_t seat = 2; seat <= 4; ++seat) {
     gSkills.peekRow = gSeatHands.fourSeat[seat];
-    DrawPeekRow(233 + 70 * (seat - 2));
+    DrawPeekRow(233 + 70 * (seat - 2), seat);
   }
   DrawMouseCursor();
   PresentMatchFrame();

@@ -51,7 +51,7 @@ enum ItemDialogPage : int32_t {
 // --- Skill dialogs (skill_dialogs.cpp) ---------------------------------------
 // Modal until the page is DIALOG_CLOSED (or the window closes: SCENE_QUIT).
 void RunItemDialog();
-void DrawPeekRow(int y);
+void DrawPeekRow(int y, int32_t seat);  // the seat's held slots of peekRow
 void ShowOpponentHandTwoSeat();
 void ShowOpponentHandsFourSeat();
 void OpenTakeDiscardDialogTwoSeat();

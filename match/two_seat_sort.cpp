@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/sound_playback.h"
+#include "match/computer_opponent.h"
 #include "match/items.h"
 #include "match/skills.h"
 #include "match/match_state.h"
@@ -85,6 +86,9 @@ void ScanRiversForWinTwoSeat(int32_t seat) {
   for (int k = 0; k <= count; ++k) {
     const TileCode t = gTableRivers.twoSeat[seat][k];
     if (t < 0 || t >= TILE_COUNT_CELLS || !waits[t]) continue;
+    // Only a win that stands is offered: the seat's own discards are
+    // furiten, and a hand without a yaku would be a false win.
+    if (!WinWouldStand(2, t, true)) continue;
     BroadcastCurrentTile(t);
     gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN_TAKEN] = 1;
     gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN] = 0;

@@ -85,6 +85,9 @@ void DrawActionButtons() {
 }
 
 
+// Whether the countdown below will throw the seat's drawn tile this turn.
+bool SeatBound(int32_t option) { return Option(option) && gTwoSeatHand.noExchangeCountdown >= 1; }
+
 // The discard of seat 1 with the slot in the hovered id, then seat 2's options.
 void DiscardSeatOne() {
   DiscardSelectedTile(1);
@@ -158,7 +161,7 @@ void RunPlayerTurnTwoSeat() {
   } else {
     LoadTestHand(1);
     RecomputeWaits();
-    FrameInput.hoveredButton = ComputerTurnChoice(1);
+    FrameInput.hoveredButton = ComputerTurnChoice(1, SeatBound(TURN_OPTION_SEAT1_BOUND));
     FrameInput.event = INPUT_CONFIRM;
   }
   if (Option(TURN_OPTION_SEAT1_BOUND)) RunNoExchangeCountdown();
@@ -300,7 +303,7 @@ void RunOpponentTurnTwoSeat() {
   if (!Option(TURN_OPTION_RIVER_WIN_TAKEN)) {
     LoadTestHand(2);
     RecomputeWaits();
-    FrameInput.hoveredButton = ComputerTurnChoice(2);
+    FrameInput.hoveredButton = ComputerTurnChoice(2, SeatBound(TURN_OPTION_SEAT2_BOUND));
     FrameInput.event = INPUT_CONFIRM;
   }
   if (Option(TURN_OPTION_SEAT2_BOUND)) RunNoExchangeCountdown();

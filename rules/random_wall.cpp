@@ -90,6 +90,19 @@ void ShuffleStandardWall() { ShuffleSetIntoMaster(kStandardSet); }
 void ShuffleRedFiveWall() { ShuffleSetIntoMaster(kRedFiveSet); }
 void ShuffleSpecialCopyWall() { ShuffleSetIntoMaster(kSpecialCopySet); }
 
+void MarkSpecialCopiesInMasterWall() {
+  for (TileCode c : ALL_TILE_KINDS) {
+    std::array<int, 4> slots{};
+    int n = 0;
+    for (int i = 0; i < WALL_TILES && n < 4; ++i)
+      if (gMasterWall[i] == c) slots[n++] = i;
+    if (n == 0) continue;
+    const int plain = GetRandomFraction(n) % n;
+    for (int k = 0; k < n; ++k)
+      if (k != plain) gMasterWall[slots[k]] = c + SPECIAL_COPY_OFFSET;
+  }
+}
+
 void BuildWallWithChosenTiles() {
   // Take one copy of each pick out of the standard set. A pick the set cannot
   // supply (not a plain tile, or a fifth copy of a code) would make the

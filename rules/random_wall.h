@@ -53,6 +53,10 @@ extern std::array<int32_t, NUMBER_DECK_SIZE> gNumberDeck;
 void ShuffleStandardWall();
 void ShuffleRedFiveWall();
 void ShuffleSpecialCopyWall();
+// Turns an already built plain master wall into a special-copy one: of each
+// code's four copies one, chosen at random, stays plain and the others are
+// marked, so a wall laid out for another purpose keeps the special copies.
+void MarkSpecialCopiesInMasterWall();
 // The chosen tiles in front (last chosen first), the rest of the standard set
 // shuffled behind. A pick the standard set cannot supply (not a plain tile,
 // or a fifth copy) is dropped, so the wall always holds four of every code.

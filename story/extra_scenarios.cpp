@@ -87,7 +87,9 @@ void DrawSelect() {
   Button(0, 720, 75, 570, 30, kBackButton);
   for (const EpisodeButton& e : kEpisodes) {
     if (e.pack != 0 && AddonPacks.extraUnlock[e.pack] != 1) continue;
-    DrawImage(e.x, 450, GetCharacterFaceMedium(e.character, 4), 1);
+    // Episodes 1 and 2 are offered without their packs, and so without faces.
+    const int32_t face = GetCharacterFaceMedium(e.character, 4);
+    if (face != kNoFace) DrawImage(e.x, 450, face, 1);
     Button(kEpisodeFrame, e.x, 100, 450, 100, e.id);
   }
   DrawImagePart(650, 450, 800, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
@@ -241,12 +243,14 @@ void RunEventReplayScreen() {
     FrameInput.hoveredButton = 0;
     return;
   }
-  if (id == kOpeningId) {
-    RestoreHubChapterCopy();
-    PlayScript(1);
-    return;
-  }
-  if (!OpponentButtonShown(id)) return;
-  if (id <= 12) PlayScript(id - 2);  // the chapters write every copy
-  else PlayScript(kReplayEpisodeScript[id - 13]);
+  if (id != kOpeningId && !OpponentButtonShown(id)) return;
+  // The chapters write every copy of the chapter: the live progress is held
+  // and comes back when the replay hands over.
+  RestoreHubChapterCopy();
+  HoldProgressForReplay();
+  bool opened = false;
+  if (id == kOpeningId) opened = PlayScript(1);
+  else if (id <= 12) opened = PlayScript(id - 2);
+  else opened = PlayScript(kReplayEpisodeScript[id - 13]);
+  if (!opened) DropHeldReplayProgress();
 }

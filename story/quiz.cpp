@@ -315,6 +315,8 @@ void LayOutPointsHand(int32_t problemType) {
   for (int k = 0; k < 13; ++k) DrawTileSprite(p->tiles[k], 223, 42 + 40 * k);
   DrawTileSprite(p->winningTile, 223, 602);
   DrawTileSprite(p->doraIndicator, 123, 142);
+  if (p->conditions != nullptr)
+    DrawTextWithFont(42, 295, p->conditions, MakeColorValue(255, 255, 255), FontSet.messageFont, 0);
   QuizAnswer.cell[0] = p->fu / 10;
   QuizAnswer.cell[1] = p->fu % 10;
   QuizAnswer.cell[2] = p->han;

@@ -78,6 +78,9 @@ struct QuizPointsProblem {
   int32_t doraIndicator;
   int32_t fu;
   int32_t han;
+  // Round, seat, riichi and ron or tsumo: what the answer depends on that
+  // the tiles alone do not show (Shift-JIS, drawn under the hand).
+  const char* conditions;
 };
 struct QuizWaitsProblem {
   int32_t tiles[13];

@@ -257,6 +257,8 @@ void FlagChapterPictures(int32_t page, int lastScene) {
 
 }  // namespace
 
+// Each hand-over out of a script puts back the progress an event replay
+// held: a replayed chapter moves no live chapter or money.
 void RunScriptEvent(int32_t event) {
   switch (event) {
     case EVENT_QUIZ_POINTS:
@@ -280,17 +282,20 @@ void RunScriptEvent(int32_t event) {
       break;
     case EVENT_EXTRA_MENU:
       LeaveScriptFor(SCENE_EXTRA_SCENARIOS);
+      RestoreProgressAfterReplay();
       break;
     case EVENT_OPENING_MOVIE:
       LeaveScriptFor(SCENE_MOVIE);
       MovieSceneMode = MOVIE_OPENING;
       if (Chapter() == 0) SetStoryChapter(1);
       RewriteCgFlagFile();
+      RestoreProgressAfterReplay();
       break;
     case EVENT_ENDING_MOVIE:
       LeaveScriptFor(SCENE_MOVIE);
       MovieSceneMode = MOVIE_ENDING;
       if (Chapter() == 10) SetStoryChapter(11);
+      RestoreProgressAfterReplay();
       break;
     case EVENT_CHAPTER_DONE: {
       LeaveScriptFor(SCENE_HUB);
@@ -302,6 +307,7 @@ void RunScriptEvent(int32_t event) {
         SetStoryChapter(11);
       }
       RewriteCgFlagFile();
+      RestoreProgressAfterReplay();
       break;
     }
     case EVENT_EPISODE_DONE:
@@ -310,6 +316,7 @@ void RunScriptEvent(int32_t event) {
       if (SpecialEpisode >= 1 && SpecialEpisode <= 4)
         FlagChapterPictures(10 + SpecialEpisode, SpecialEpisode == 4 ? 40 : 30);
       RewriteCgFlagFile();
+      RestoreProgressAfterReplay();
       break;
     case EVENT_STORY_MATCH:
       RunStoryMatchEvent();

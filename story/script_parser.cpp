@@ -203,7 +203,9 @@ bool ParseScriptLine(const char* line) {
     commandLine = true;
     if (!StageKey(k + 1, f, fieldCount)) LogScriptLine("key without its numbers", line);
   }
-  const bool endKey = f[0].find("ed") != std::string_view::npos;
+  // Only the end command itself: a text line that merely contains the two
+  // letters (a word of a user's own script) must not end the story there.
+  const bool endKey = f[0] == "ed";
   if (endKey) ScriptStaging.parseState = PARSE_END;
   if (commandLine) return true;
 

@@ -272,7 +272,9 @@ bool RunScriptSceneFrame() {
   ScriptPlayerRecord& p = ScriptPlayer;
   const int R = RowWidth();
   ClearDrawTarget(nullptr);
-  DrawImage(0, 0, p.backgroundHandle, 1);
+  // Episodes 1 and 2 play without their packs on a screen with no
+  // background of theirs.
+  if (p.backgroundHandle != 0) DrawImage(0, 0, p.backgroundHandle, 1);
   // A narration line has no standing picture to draw.
   if (p.spriteHandle != 0)
     DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);

@@ -420,3 +420,38 @@ TEST_F(MatchTest, PeekShowsTheOpponentsForASecondWithoutInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The draw calls of one peek while the peeked seat holds `melds` melds.
+long PeekDraws(int32_t seats, int32_t seat, int32_t melds) {
+  gMeldCount.ForEach([&](SeatInts& m) {
+    for (int32_t s = 2; s <= 4; ++s) m[s] = s == seat ? melds : 0;
+  });
+  const long before = GetDrawCallCount();
+  if (seats == 4) {
+    ShowOpponentHandsFourSeat();
+  } else {
+    ShowOpponentHandTwoSeat();
+  }
+  return GetDrawCallCount() - before;
+}
+
+}  // namespace
+
+// A seat with melds holds fewer tiles than its thirteen slots; the slots
+// behind them keep old codes and the peek must not show them.
+TEST_F(MatchTest, PeekShowsOnlyTheTilesASeatHolds) {
+  struct Case {
+    int32_t seats;
+    int32_t seat;
+  };
+  for (const Case c : {Case{2, 2}, Case{4, 3}}) {
+    TableAtFirstHand(c.seats);
+    const long whole = PeekDraws(c.seats, c.seat, 0);
+    const long perTile = (whole - PeekDraws(c.seats, c.seat, 1)) / 3;
+    EXPECT_GT(perTile, 0) << c.seats << " seats: a seat with a meld shows three tiles fewer";
+    for (int32_t melds = 1; melds <= 4; ++melds)
+      EXPECT_EQ(whole - PeekDraws(c.seats, c.seat, melds), 3 * melds * perTile) << c.seats << " seats, " << melds;
+  }
+}

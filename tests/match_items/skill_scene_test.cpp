@@ -159,58 +159,108 @@ std::vector<TileCode> Sorted(std::vector<TileCode> tiles) {
   return tiles;
 }
 
+struct ExchangeLayout {
+  int seats;
+  int slotX0, slotStep, slotY;
+  int confirm[2];
+};
+constexpr ExchangeLayout kExchangeLayouts[] = {{2, 22, 40, 550, {742, 543}}, {4, 66, 34, 569, {552, 565}}};
+
+// From the item screen of a match on `l`'s table: the start exchange chosen,
+// slots 0 and 5 clicked (5 twice, so it is picked and dropped and picked
+// again), the page confirmed; the hand holds the two wall tiles and the
+// wall is whole.
+void ExchangeSlotsZeroAndFive(const ExchangeLayout& l, const std::string& what) {
+  auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
+  const std::array<TileCode, HAND_SLOTS> before = hand;
+  const WallSlots wallBefore = gWall.Read(WallCopy::SKILLS);
+  Choose({ITEM_START_EXCHANGE});
+  script::Clear();
+  const int confirmAsk[2] = {340, 360};
+  Press(confirmAsk);
+  for (int k : {0, 5, 5, 5}) {
+    script::PointAt(l.slotX0 + l.slotStep * k, l.slotY);
+    script::PressReturn();
+  }
+  Press(l.confirm);
+  ASSERT_NO_FATAL_FAILURE(ToFirstHand(l.seats));
+  ASSERT_TRUE(script::Done()) << what;
+  EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED);
+  std::vector<TileCode> want(before.begin(), before.end());
+  want[0] = wallBefore[SKILL_EXCHANGE_FIRST];
+  want[5] = wallBefore[SKILL_EXCHANGE_FIRST + 5];
+  EXPECT_NE(Sorted({before.begin(), before.end()}), Sorted(want)) << "the seed must give new tiles, " << what;
+  EXPECT_EQ(Sorted({hand.begin(), hand.end()}), Sorted(want)) << what;
+  EXPECT_TRUE(gWall.AllEqual());
+  const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
+  std::array<int, TILE_COUNT_CELLS> count{};
+  if (l.seats == 2) {
+    // The wall behind the hands is dealt again around them.
+    for (int32_t seat = 1; seat <= 2; ++seat)
+      for (TileCode t : gSeatHands.twoSeat[seat]) ++count[PlainCode(t)];
+    for (int slot = 2 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gRoundRecord.kanReplacement[i], wall[124 + i]);
+    for (int slot = 0; slot < DORA_SLOTS; ++slot)
+      EXPECT_EQ(gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT)[slot], wall[128 + slot]) << slot;
+  } else {
+    // The wall keeps its order; the hand's tiles went into the two slots.
+    EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST], before[0]);
+    EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST + 5], before[5]);
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      for (TileCode t : gSeatHands.fourSeat[seat]) ++count[PlainCode(t)];
+    for (int slot = 4 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
+  }
+  for (TileCode c : ALL_TILE_KINDS) EXPECT_EQ(count[c], 4) << "code " << c << ", " << what;
+}
+
 TEST_F(MatchTest, StartExchangeSwapsTheClickedSlotsWithTheirWallSlots) {
-  struct Layout {
-    int seats;
-    int slotX0, slotStep, slotY;
-    int confirm[2];
-  };
-  const Layout layouts[] = {{2, 22, 40, 550, {742, 543}}, {4, 66, 34, 569, {552, 565}}};
   SetDrawingEnabled(0);
-  for (const Layout& l : layouts) {
+  for (const ExchangeLayout& l : kExchangeLayouts) {
     MatchItemState = {};
     ASSERT_NO_FATAL_FAILURE(ToItemScreen(l.seats));
-    auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
-    const std::array<TileCode, HAND_SLOTS> before = hand;
-    const WallSlots wallBefore = gWall.Read(WallCopy::SKILLS);
-    Choose({ITEM_START_EXCHANGE});
-    // Yes to the question, slots 0 and 5 picked (5 twice, so it is picked
-    // and dropped and picked again), then the page's confirm.
-    script::Clear();
-    const int confirmAsk[2] = {340, 360};
-    Press(confirmAsk);
-    for (int k : {0, 5, 5, 5}) {
-      script::PointAt(l.slotX0 + l.slotStep * k, l.slotY);
-      script::PressReturn();
+    ExchangeSlotsZeroAndFive(l, std::to_string(l.seats) + " seats");
+  }
+}
+
+// A run goes from one match to the next without a reset: the last hand of
+// the earlier match has drawn past the exchange's wall slots, and the new
+// match's start must not leave its read position there.
+TEST_F(MatchTest, StartExchangeAfterAnEarlierMatchOfEitherTable) {
+  struct Case {
+    int earlierSeats;
+    int seats;
+  };
+  // A two-seat hand ends long before slot 105; a four-seat one may not.
+  const Case cases[] = {{4, 4}, {4, 2}};
+  SetDrawingEnabled(0);
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.seats) + " seats after " + std::to_string(c.earlierSeats);
+    MatchItemState = {};
+    // The first seed whose match ends on a hand that drew past the slots.
+    gRoundRecord.readPosition = 0;
+    for (uint32_t seed = 11; seed < 60 && gRoundRecord.readPosition <= SKILL_EXCHANGE_FIRST + 5; ++seed) {
+      if (c.earlierSeats == 4) {
+        SetUpFourSeatMatch(seed, true);
+      } else {
+        SetUpTwoSeatMatch(seed, true);
+      }
+      ASSERT_GE(StepMatchUntil({MATCH_FINAL_STANDINGS}, 400000), 0) << what;
     }
-    Press(l.confirm);
-    ASSERT_NO_FATAL_FAILURE(ToFirstHand(l.seats));
-    ASSERT_TRUE(script::Done()) << l.seats;
-    EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED);
-    std::vector<TileCode> want(before.begin(), before.end());
-    want[0] = wallBefore[SKILL_EXCHANGE_FIRST];
-    want[5] = wallBefore[SKILL_EXCHANGE_FIRST + 5];
-    EXPECT_EQ(Sorted({hand.begin(), hand.end()}), Sorted(want)) << l.seats << " seats";
-    EXPECT_TRUE(gWall.AllEqual());
-    const WallSlots& wall = gWall.Read(WallCopy::ROUND_RECORD);
-    std::array<int, TILE_COUNT_CELLS> count{};
-    if (l.seats == 2) {
-      // The wall behind the hands is dealt again around them.
-      for (int32_t seat = 1; seat <= 2; ++seat)
-        for (TileCode t : gSeatHands.twoSeat[seat]) ++count[PlainCode(t)];
-      for (int slot = 2 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
-      for (int i = 0; i < 4; ++i) EXPECT_EQ(gRoundRecord.kanReplacement[i], wall[124 + i]);
-      for (int slot = 0; slot < DORA_SLOTS; ++slot)
-        EXPECT_EQ(gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT)[slot], wall[128 + slot]) << slot;
+    ASSERT_GT(gRoundRecord.readPosition, SKILL_EXCHANGE_FIRST + 5) << what;
+    // The next match as the menus start it: only the seat mode and the
+    // sub-state change.
+    StoryProgress = SaveSlot{};
+    MatchItemState = {};
+    gMatchProgress.watchMode = 0;
+    BroadcastSeatIsComputer(0, 1);
+    if (c.seats == 2) {
+      BroadcastSeatMode(SEAT_MODE_TWO);
+      MatchSubState = MATCH_START_TWO_SEAT;
     } else {
-      // The wall keeps its order; the hand's tiles went into the two slots.
-      EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST], before[0]);
-      EXPECT_EQ(wall[SKILL_EXCHANGE_FIRST + 5], before[5]);
-      for (int32_t seat = 1; seat <= 4; ++seat)
-        for (TileCode t : gSeatHands.fourSeat[seat]) ++count[PlainCode(t)];
-      for (int slot = 4 * HAND_SLOTS; slot < WALL_TILES; ++slot) ++count[wall[slot]];
+      MatchSubState = MATCH_START_FOUR_SEAT;
     }
-    for (TileCode c : ALL_TILE_KINDS) EXPECT_EQ(count[c], 4) << "code " << c << ", " << l.seats << " seats";
+    ASSERT_GE(StepMatchUntil({MATCH_ITEM_SCREEN}, 50), 0) << what;
+    ExchangeSlotsZeroAndFive(kExchangeLayouts[c.seats == 2 ? 0 : 1], what);
   }
 }
 
@@ -501,3 +551,130 @@ TEST_F(MatchTest, PeekAndCountdownMatchTheirPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// One short of waiting: with the drawn 23 it waits once an honour goes, and
+// thrown back the 23 leaves it where it was.
+const std::vector<TileCode> kOneShortHand = {1, 2, 3, 4, 5, 6, 11, 12, 13, 21, 22, 31, 35};
+// Waiting on the lone west already.
+const std::vector<TileCode> kWaitingHand = {1, 2, 3, 4, 5, 6, 11, 12, 13, 21, 22, 23, 35};
+const std::vector<TileCode> kFillerHand = {7, 7, 8, 8, 9, 14, 14, 15, 16, 17, 18, 19, 33};
+const std::vector<TileCode> kFillerHand2 = {24, 25, 26, 27, 28, 29, 29, 37, 37, 37, 39, 39, 41};
+const std::vector<TileCode> kFillerHand3 = {9, 9, 19, 19, 29, 29, 33, 33, 31, 31, 24, 26, 28};
+
+int32_t RiverCount(int seats, int32_t seat) {
+  return seats == 2 ? gTableRivers.twoSeatCount[seat] : gTableRivers.fourSeatCount[seat];
+}
+TileCode RiverEntry(int seats, int32_t seat, int entry) {
+  return seats == 2 ? gTableRivers.twoSeat[seat][entry]
+                    : gTableRivers.fourSeat.Read(FourSeatRiverCopy::FOUR_SEAT_TABLE)[seat][entry];
+}
+
+}  // namespace
+
+// A seat made to throw its drawn tile (no exchange on either table, the
+// episode rule of the four-seat episode matches) declares riichi only when
+// that discard leaves it waiting.
+TEST_F(MatchTest, AForcedDiscardDeclaresRiichiOnlyWhenItLeavesAWait) {
+  enum Binding { SEAT1_BOUND, SEAT2_BOUND, NO_EXCHANGE_TARGET, EPISODE_RULE };
+  struct Case {
+    const char* what;
+    int seats;
+    Binding binding;
+    int32_t seat;
+    std::vector<TileCode> hand;
+    TileCode draw;
+    uint8_t riichi;
+  };
+  const Case cases[] = {
+      {"two seats, seat 1 bound", 2, SEAT1_BOUND, 1, kOneShortHand, 23, 0},
+      {"two seats, seat 2 bound", 2, SEAT2_BOUND, 2, kOneShortHand, 23, 0},
+      {"two seats, seat 2 bound and waiting after its draw goes", 2, SEAT2_BOUND, 2, kWaitingHand, 31, 1},
+      {"four seats, seat 3 the no-exchange target", 4, NO_EXCHANGE_TARGET, 3, kOneShortHand, 23, 0},
+      {"four seats, seat 2 under the episode rule", 4, EPISODE_RULE, 2, kOneShortHand, 23, 0},
+      {"four seats, seat 4 under the episode rule and waiting", 4, EPISODE_RULE, 4, kWaitingHand, 31, 1},
+  };
+  SetDrawingEnabled(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every seat the computer's; the bound seat draws its tile first (on
+    // four seats it deals).
+    if (c.seats == 2) {
+      SetUpTwoSeatMatch(5, true);
+      ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 400), 0);
+      if (c.seat == 1) {
+        RigTwoSeatHand(c.hand, kFillerHand, {c.draw, 33});
+      } else {
+        RigTwoSeatHand(kFillerHand, c.hand, {33, c.draw});
+      }
+    } else {
+      SetUpFourSeatMatch(5, true);
+      ASSERT_GE(StepFourSeatUntil({MATCH_NEW_HAND_FOUR_SEAT}, 400), 0);
+      std::vector<std::vector<TileCode>> hands = {kFillerHand, kFillerHand2, kFillerHand3};
+      hands.insert(hands.begin() + (c.seat - 1), c.hand);
+      RigFourSeatHand(hands, {c.draw}, c.seat);
+    }
+    ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT, MATCH_PLAY_FOUR_SEAT}, 400), 0);
+    switch (c.binding) {
+      case SEAT1_BOUND:
+      case SEAT2_BOUND:
+        gTwoSeatTurnOptions[c.binding == SEAT1_BOUND ? TURN_OPTION_SEAT1_BOUND : TURN_OPTION_SEAT2_BOUND] = 1;
+        gTwoSeatHand.noExchangeCountdown = 4;
+        break;
+      case NO_EXCHANGE_TARGET:
+        gFourSeat.noExchangeTarget[c.seat] = 1;
+        gFourSeat.noExchangeCountdown[c.seat] = 4;
+        break;
+      case EPISODE_RULE:
+        gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 1;
+        gFourSeat.episodeMatch = 1;
+        break;
+    }
+    for (int i = 0; i < 400 && RiverCount(c.seats, c.seat) == 0; ++i) StepMatch();
+    ASSERT_EQ(RiverCount(c.seats, c.seat), 1);
+    EXPECT_EQ(RiverEntry(c.seats, c.seat, 1), c.draw) << "the drawn tile went";
+    EXPECT_EQ(gTwoSeatHand.riichi[c.seat], c.riichi);
+  }
+}
+
+// Seat 2's river win on two seats takes only a tile whose win stands: its own
+// discards are furiten, so a hit there is no win and the turn is a normal
+// draw; a hit in seat 1's river wins.
+TEST_F(MatchTest, TheRiverWinTakesOnlyAWinThatStands) {
+  struct Case {
+    const char* what;
+    int32_t riverSeat;  // whose river holds the waited tile
+    bool taken;
+  };
+  const Case cases[] = {{"in its own river", 2, false}, {"in seat 1's river", 1, true}};
+  SetDrawingEnabled(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUpTwoSeatMatch(5, true);
+    ASSERT_GE(StepMatchUntil({MATCH_NEW_HAND_TWO_SEAT}, 400), 0);
+    RigTwoSeatHand(kFillerHand, kWaitingHand, {33, 7});
+    ASSERT_GE(StepMatchUntil({MATCH_PLAY_TWO_SEAT}, 400), 0);
+    for (int i = 0; i < 400 && !(TwoSeatActing() == 2 && TwoSeatPhase() == TURN_OWN_DRAWN); ++i) StepMatch();
+    ASSERT_EQ(TwoSeatActing(), 2);
+    // Seat 2 in riichi with the river win armed, the west in a river.
+    SetSeatRiichi(2, 1);
+    gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN] = 1;
+    const int at = ++gTableRivers.twoSeatCount[c.riverSeat];
+    gTableRivers.twoSeat[c.riverSeat][at] = 35;
+    StepMatch();
+    EXPECT_EQ(gTwoSeatTurnOptions[TURN_OPTION_RIVER_WIN_TAKEN], c.taken ? 1 : 0);
+    if (!c.taken) {
+      EXPECT_EQ(GetLastDiscard(), 7) << "the drawn tile went";
+      EXPECT_EQ(gHandEndFlags.twoSeatHandWon, 0);
+      continue;
+    }
+    EXPECT_EQ(GetCurrentTile(), 35);
+    script::Clear();
+    script::PressReturn();
+    ASSERT_TRUE(script::Run(50));
+    EXPECT_EQ(gHandEndFlags.twoSeatHandWon, 1);
+    ASSERT_GE(StepMatchUntil({MATCH_WIN_RESULT, MATCH_FALSE_WIN}, 400), 0);
+    EXPECT_EQ(MatchSubState, MATCH_WIN_RESULT);
+  }
+}

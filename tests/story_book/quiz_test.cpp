@@ -2,6 +2,10 @@
 // wheels, wait answers picked from the grid, the results screen and the
 // episode state it leaves; the wait tables against the rules engine.
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include "frame/frame_state.h"
 #include "platform/kit.h"
 #include "rules/winning_shape.h"  // kCountCells
+#include "rules/yaku.h"
 #include "story/episode_match.h"
 #include "story/quiz.h"
 #include "story_book_fixture.h"
@@ -121,6 +126,163 @@ TEST(QuizTables, WinningTilesAreEveryTileThatCompletesTheHand) {
   EXPECT_EQ(FindQuizPointsProblem(10), nullptr);
 }
 
+namespace {
+
+// What a point problem's line says, read from its text.
+struct WinConditions {
+  int32_t roundWind = 0, seatWind = 0;
+  bool riichi = false, ippatsu = false, tsumo = false;
+};
+
+bool Says(const char* text, const char* words) { return std::strstr(text, words) != nullptr; }
+
+WinConditions ReadConditions(const char* text) {
+  WinConditions c;
+  c.roundWind = Says(text, "南場") ? 33 : Says(text, "東場") ? 31 : 0;
+  const struct { const char* words; int32_t wind; } seats[] = {
+      {"東家", 31}, {"南家", 33}, {"西家", 35}, {"北家", 37}};
+  for (const auto& s : seats)
+    if (Says(text, s.words)) c.seatWind = s.wind;
+  c.riichi = Says(text, "リーチをかけ") || Says(text, "リーチ一発");
+  c.ippatsu = Says(text, "リーチ一発");
+  c.tsumo = Says(text, "ツモ");
+  return c;
+}
+
+bool Terminal(int32_t t) { return t >= 31 || t % 10 == 1 || t % 10 == 9; }
+
+// A player's count of a closed hand: every reading into four sets and a
+// pair (or seven pairs) with the winning tile in each place it can take;
+// the reading worth most han, then most fu. {fu, han}.
+std::pair<int, int> CountClosedHand(const QuizPointsProblem& p, const WinConditions& c) {
+  int32_t counts[kCountCells] = {};
+  for (int32_t t : p.tiles) ++counts[t];
+  ++counts[p.winningTile];
+  const int32_t dora = DoraFromIndicator(p.doraIndicator);
+  int doraHan = dora > 0 ? counts[dora] : 0;
+  bool simples = true, honours = false;
+  int suits = 0;
+  for (int base : {0, 10, 20}) {
+    bool any = false;
+    for (int v = 1; v <= 9; ++v) any = any || counts[base + v] > 0;
+    suits += any ? 1 : 0;
+  }
+  for (int32_t t = 1; t < kCountCells; ++t)
+    if (counts[t] > 0) {
+      simples = simples && !Terminal(t);
+      honours = honours || t >= 31;
+    }
+  int base = doraHan + (c.riichi ? 1 : 0) + (c.ippatsu ? 1 : 0) + (c.tsumo ? 1 : 0) + (simples ? 1 : 0);
+  if (suits == 1) base += honours ? 3 : 6;
+  std::pair<int, int> best{0, 0};
+  auto better = [&](int fu, int han) {
+    if (han > best.second || (han == best.second && fu > best.first)) best = {fu, han};
+  };
+  int pairs = 0;
+  for (int32_t t = 1; t < kCountCells; ++t) pairs += counts[t] == 2 ? 1 : 0;
+  if (pairs == 7) better(25, base + 2);
+
+  auto valued = [&](int32_t t) { return (t >= 39 ? 1 : 0) + (t == c.roundWind ? 1 : 0) + (t == c.seatWind ? 1 : 0); };
+  // Sets as {first tile, run?}.
+  std::vector<std::pair<int32_t, bool>> sets;
+  std::function<void(int32_t)> search = [&](int32_t pair) {
+    int32_t t = 1;
+    while (t < kCountCells && counts[t] == 0) ++t;
+    if (t == kCountCells) {
+      // Each place the winning tile can have taken in this reading.
+      const int32_t w = p.winningTile;
+      for (size_t k = 0; k <= sets.size(); ++k) {
+        const bool inPair = k == sets.size();
+        int waitFu = 0;
+        bool ryanmen = false;
+        if (inPair) {
+          if (pair != w) continue;
+          waitFu = 2;
+        } else {
+          const auto [first, run] = sets[k];
+          if (run) {
+            if (w < first || w > first + 2) continue;
+            const bool edge = (w == first + 2 && first % 10 == 1) || (w == first && first % 10 == 7);
+            if (w == first + 1 || edge) waitFu = 2;
+            else ryanmen = true;
+          } else if (first != w) {
+            continue;
+          }
+        }
+        int fu = 20, han = base, runs = 0;
+        for (size_t j = 0; j < sets.size(); ++j) {
+          const auto [first, run] = sets[j];
+          if (run) {
+            ++runs;
+            continue;
+          }
+          const bool open = !c.tsumo && j == k;  // a ron completes this triplet
+          fu += (Terminal(first) ? 4 : 2) * (open ? 1 : 2);
+          han += valued(first);
+        }
+        fu += 2 * valued(pair);
+        for (int32_t b : {1, 11, 21}) {
+          bool straight[3] = {false, false, false};
+          for (const auto& s : sets)
+            if (s.second && s.first >= b && s.first <= b + 6 && (s.first - b) % 3 == 0) straight[(s.first - b) / 3] = true;
+          if (straight[0] && straight[1] && straight[2]) han += 2;
+        }
+        const bool pinfu = runs == 4 && valued(pair) == 0 && ryanmen;
+        if (pinfu) {
+          better(c.tsumo ? 20 : 30, han + 1);
+          continue;
+        }
+        fu += waitFu + (c.tsumo ? 2 : 10);
+        better((fu + 9) / 10 * 10, han);
+      }
+      return;
+    }
+    if (pair == 0 && counts[t] >= 2) {
+      counts[t] -= 2;
+      search(t);
+      counts[t] += 2;
+    }
+    if (counts[t] >= 3) {
+      counts[t] -= 3;
+      sets.push_back({t, false});
+      search(pair);
+      sets.pop_back();
+      counts[t] += 3;
+    }
+    if (t < 30 && t % 10 <= 7 && counts[t + 1] > 0 && counts[t + 2] > 0) {
+      --counts[t], --counts[t + 1], --counts[t + 2];
+      sets.push_back({t, true});
+      search(pair);
+      sets.pop_back();
+      ++counts[t], ++counts[t + 1], ++counts[t + 2];
+    }
+  };
+  search(0);
+  return best;
+}
+
+}  // namespace
+
+// Every point problem says under its hand what its answer depends on beyond
+// the tiles (round and seat, riichi, ron or tsumo), and under that the
+// answer is the count a player makes.
+TEST(QuizTables, PointProblemsSayTheirConditionsAndTheAnswerFollows) {
+  for (int32_t type = 1; type <= kQuizProblemTypes; ++type) {
+    SCOPED_TRACE("point problem " + std::to_string(type));
+    const QuizPointsProblem* p = FindQuizPointsProblem(type);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->conditions, nullptr);
+    const WinConditions c = ReadConditions(p->conditions);
+    EXPECT_NE(c.roundWind, 0) << "the round";
+    EXPECT_TRUE(c.seatWind != 0 || Says(p->conditions, "親")) << "the seat";
+    EXPECT_NE(Says(p->conditions, "ロン"), c.tsumo) << "ron or tsumo";
+    EXPECT_TRUE(Says(p->conditions, "リーチ")) << "riichi or not";
+    const auto [fu, han] = CountClosedHand(*p, c.seatWind != 0 ? c : WinConditions{c.roundWind, 31, c.riichi, c.ippatsu, c.tsumo});
+    EXPECT_EQ(fu, p->fu);
+    EXPECT_EQ(han, p->han);
+  }
+}
+
 TEST_F(QuizTest, TheDealGivesSixDistinctTypesAndAFreshStart) {
   QuizRightFlags[4] = 1;
   QuizProblemList.rightCount = 3;
@@ -152,6 +314,17 @@ TEST_F(QuizTest, WheelsMoveBothWaysWrapAndTheProblemIsDrawn) {
     for (int x : {50, 70, 610, 630}) inked += headless::Pixel(x, y) != headless::Pixel(5, 300) ? 1 : 0;
   EXPECT_GT(inked, 100);
   headless::DumpScreen("quiz_points_problem");
+}
+
+TEST_F(QuizTest, EachPointProblemShowsItsConditionsUnderTheHand) {
+  for (int32_t type = 1; type <= kQuizProblemTypes; ++type) {
+    DealQuizProblems();
+    StartProblem(QUIZ_POINTS, type);
+    int white = 0;
+    for (int y = 295; y < 320; ++y)
+      for (int x = 42; x < 600; ++x) white += headless::Pixel(x, y) == 0xFFFF ? 1 : 0;
+    EXPECT_GT(white, 100) << "point problem " << type;
+  }
 }
 
 TEST_F(QuizTest, PointAnswersAreJudgedOnFuAndBothHanWheels) {

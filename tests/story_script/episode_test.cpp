@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +19,9 @@
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
+#include "frame/title_menus.h"
 #include "frame/sound_playback.h"
+#include "lessons/lesson_board.h"
 #include "match/round_result.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/four_seat_play.h"
@@ -35,6 +39,7 @@
 #include "story/hub_state.h"
 #include "story/script_open.h"
 #include "story/script_state.h"
+#include "story/script_window.h"
 #include "story/shop.h"
 #include "support/headless.h"
 #include "../match_four/four_seat_fixture.h"
@@ -82,6 +87,44 @@ class EpisodeTest : public ExtrasSceneTest {
   static bool EpisodeStep() {
     RunEpisodeMatchScene();
     return SceneId == SCENE_EPISODE_MATCH;
+  }
+
+  // From the title, as the scene dispatcher arrives there: the extras page,
+  // then its event replay entrance.
+  void ToReplayPageFromTheTitle() {
+    SceneId = SCENE_TITLE;
+    MenuPageId = MENU_TITLE;
+    EnterTitleScene();
+    Step(TitleFrame);
+    Click(650, 370, TitleFrame);  // the extras page
+    ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+    Click(275, 520, TitleFrame);  // its event replay entrance
+    ASSERT_EQ(MenuPageId, MENU_EVENT_REPLAY);
+    Step(TitleFrame);
+  }
+
+  // The save page from the message window's side button, its title button,
+  // then the title as the dispatcher enters it.
+  void LeaveScriptByTheTitle() {
+    for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(ScriptFrame);
+    static std::deque<std::function<void()>> steps;
+    steps = {[] { headless::ReleaseMouse(); }, [] {}, [] { headless::MoveMouse(680, 15); }, [] {},
+             [] { headless::PressMouse(); }, [] {}};
+    ScriptWindowFrameHook = [] {
+      if (steps.empty()) {
+        ADD_FAILURE() << "the save page is still open";
+        headless::RequestClose();
+        return;
+      }
+      auto step = std::move(steps.front());
+      steps.pop_front();
+      step();
+    };
+    Click(740, 520, ScriptFrame);
+    headless::ReleaseMouse();
+    ScriptWindowFrameHook = nullptr;
+    ASSERT_EQ(SceneId, SCENE_TITLE);
+    EnterTitleScene();
   }
 
   void EnterSelect() {
@@ -600,5 +643,120 @@ TEST_F(EpisodeTest, EachLessonFromTheTitleToItsFirstBoardAndBack) {
     for (int i = 0; i < 2000 && ScriptActive == 1; ++i) Step(ScriptFrame);
     headless::ReleaseKey(KEY_LSHIFT);
     EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  }
+}
+
+
+TEST_F(EpisodeTest, AReplayAfterTheEndingLeavesTheLiveProgressAsItWas) {
+  // The story is finished; a chapter or an episode replayed from the title
+  // hands the hub or the title back the finished story, however it ends.
+  struct Case {
+    const char* what;
+    int x, y;       // the replay page's button
+    bool byTitle;   // left by the message window's title button
+  };
+  const Case cases[] = {{"chapter 1 to its hand-over", 100, 150, false},
+                        {"chapter 5 left by the title", 200, 250, true},
+                        {"an episode left by the title", 300, 450, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetStoryChapterEverywhere(11);
+    SetStoryMoneyEverywhere(54321);
+    StoryProgress.scriptId = 10;
+    ToReplayPageFromTheTitle();
+    Click(c.x, c.y, TitleFrame);
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    if (c.byTitle) {
+      Step(ScriptFrame);
+      LeaveScriptByTheTitle();
+    } else {
+      ReadScriptToHandOver();
+      EXPECT_EQ(SceneId, SCENE_HUB);
+    }
+    EXPECT_EQ(StoryProgress.chapter, 11);
+    EXPECT_EQ(StoryProgress.money, 54321);
+    EXPECT_EQ(StoryProgress.scriptId, 10);
+    EXPECT_EQ(gMatchProgress.storyChapter, 11);
+    for (int32_t copy : StoryChapterCopies) EXPECT_EQ(copy, 11);
+    for (int32_t copy : StoryMoneyCopies) EXPECT_EQ(copy, 54321);
+  }
+  // A load during a replay is the player's new progress: nothing is put back.
+  SetStoryChapterEverywhere(11);
+  ToReplayPageFromTheTitle();
+  Click(100, 150, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  SaveSlotTable[12] = SaveSlot{};
+  SaveSlotTable[12].chapter = 3;
+  SaveSlotTable[12].scriptId = 3;
+  SaveSlotTable[12].money = 777;
+  SaveSlotLoadIndex = 12;
+  LoadProgressSlot();
+  ReadScriptToHandOver();
+  SceneId = SCENE_TITLE;
+  EnterTitleScene();
+  EXPECT_EQ(StoryProgress.money, 777);
+  EXPECT_EQ(StoryChapterCopies[STORY_COPY_HUB], StoryProgress.chapter);
+  EXPECT_NE(StoryProgress.chapter, 11);
+}
+
+TEST_F(EpisodeTest, AnEpisodeLeftByTheTitleLeavesTheReplayPageItsBackground) {
+  SetStoryChapterEverywhere(11);
+  ToReplayPageFromTheTitle();
+  const int spots[][2] = {{5, 300}, {795, 5}, {400, 590}, {250, 80}};
+  std::vector<uint16_t> before;
+  for (const auto& p : spots) before.push_back(headless::Pixel(p[0], p[1]));
+
+  // An episode from the extra-scenario select, left by the title.
+  SceneId = SCENE_TITLE;
+  MenuPageId = MENU_TITLE;
+  EnterTitleScene();
+  Step(TitleFrame);
+  Click(650, 570, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  BeginExtraScenarioSelect();
+  Step(SelectFrame);
+  Click(100, 500, SelectFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  EXPECT_EQ(AddonPictureMode, 1);
+  Step(ScriptFrame);
+  LeaveScriptByTheTitle();
+  EXPECT_EQ(AddonPictureMode, 0);
+
+  ToReplayPageFromTheTitle();
+  for (size_t k = 0; k < before.size(); ++k)
+    EXPECT_EQ(headless::Pixel(spots[k][0], spots[k][1]), before[k]) << spots[k][0] << "," << spots[k][1];
+}
+
+// Episodes 1 and 2 without their packs, and lesson 7 as the first lesson of
+// a run, draw only pictures they have: no line in Log.txt.
+TEST_F(EpisodeTest, EpisodesWithoutPacksAndLessonSevenFirstLeaveTheLogEmpty) {
+  struct Case {
+    const char* what;
+    int x, y;  // the select's button
+    bool lesson;
+  };
+  const Case cases[] = {{"episode 1 without its pack", 100, 500, false},
+                        {"episode 2 without its pack", 250, 500, false},
+                        {"lesson 7 first", 300, 250, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(kNoPack);
+    LessonBoard = LessonBoardRecord{};  // as a fresh run has it: no lesson has set a face
+    EnterSelect();
+    Click(c.x, c.y, SelectFrame);
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    if (c.lesson) {
+      headless::PressKey(KEY_LSHIFT);
+      for (int i = 0; i < 3000 && ScriptActive == 1; ++i) Step(ScriptFrame);
+      headless::ReleaseKey(KEY_LSHIFT);
+      EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+    } else {
+      ReadScriptToHandOver();
+      ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
+      gMatchProgress.watchMode = MATCH_WATCH_MODE;
+      for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
+      EXPECT_NE(SceneId, SCENE_EPISODE_MATCH);
+    }
+    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
 }

@@ -185,6 +185,32 @@ TEST_F(ScriptSceneTest, AutoModeWaitsTheAtLevelsTimeOnAFinishedLine) {
   EXPECT_EQ(ScriptPlayer.currentLine, 1);
 }
 
+// Only the end command ends a script: a text line whose first field merely
+// contains the two letters (an English word of a player's own script) is
+// read like any other, and the event after it still runs.
+TEST_F(ScriptSceneTest, OnlyTheEndCommandEndsAScript) {
+  struct Case {
+    const char* line;
+    bool ends;
+  };
+  const Case cases[] = {{"Speed up", false}, {"ned", false}, {"edge", false}, {"ed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetStoryChapter(1);
+    Play(std::string("A\r\n") + c.line + "\r\nB\r\nsp,3\r\nC\r\ned\r\nex\r\n");
+    EXPECT_EQ(ScriptEndTextLine, c.ends ? 1 : 4);
+    const int read = ReadUntilHandOver(10);
+    if (c.ends) {
+      EXPECT_EQ(read, 1);
+      EXPECT_EQ(SceneId, SCENE_TITLE);
+    } else {
+      EXPECT_EQ(read, 3);  // A, the line, B; C's chapter-done leaves for the hub
+      EXPECT_EQ(SceneId, SCENE_HUB);
+    }
+    SceneId = SCENE_SCRIPT;
+  }
+}
+
 TEST_F(ScriptSceneTest, NewStoryFromTheTitleThroughTheOpeningIntoTheFirstChapter) {
   SetStoryChapter(0);
   StoryProgress.items[SLOT_ITEM_OLD_SCORING] = 1;
