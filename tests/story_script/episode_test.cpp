@@ -727,36 +727,17 @@ TEST_F(EpisodeTest, AnEpisodeLeftByTheTitleLeavesTheReplayPageItsBackground) {
     EXPECT_EQ(headless::Pixel(spots[k][0], spots[k][1]), before[k]) << spots[k][0] << "," << spots[k][1];
 }
 
-// Episodes 1 and 2 without their packs, and lesson 7 as the first lesson of
-// a run, draw only pictures they have: no line in Log.txt.
-TEST_F(EpisodeTest, EpisodesWithoutPacksAndLessonSevenFirstLeaveTheLogEmpty) {
-  struct Case {
-    const char* what;
-    int x, y;  // the select's button
-    bool lesson;
-  };
-  const Case cases[] = {{"episode 1 without its pack", 100, 500, false},
-                        {"episode 2 without its pack", 250, 500, false},
-                        {"lesson 7 first", 300, 250, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Start(kNoPack);
-    LessonBoard = LessonBoardRecord{};  // as a fresh run has it: no lesson has set a face
-    EnterSelect();
-    Click(c.x, c.y, SelectFrame);
-    ASSERT_EQ(SceneId, SCENE_SCRIPT);
-    if (c.lesson) {
-      headless::PressKey(KEY_LSHIFT);
-      for (int i = 0; i < 3000 && ScriptActive == 1; ++i) Step(ScriptFrame);
-      headless::ReleaseKey(KEY_LSHIFT);
-      EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
-    } else {
-      ReadScriptToHandOver();
-      ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
-      gMatchProgress.watchMode = MATCH_WATCH_MODE;
-      for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
-      EXPECT_NE(SceneId, SCENE_EPISODE_MATCH);
-    }
-    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
-  }
+// Lesson 7 as the first lesson of a run draws only pictures it has: no line
+// in Log.txt. (Episodes 1 and 2 are not offered at all without their packs.)
+TEST_F(EpisodeTest, LessonSevenFirstLeavesTheLogEmpty) {
+  Start(kNoPack);
+  LessonBoard = LessonBoardRecord{};  // as a fresh run has it: no lesson has set a face
+  EnterSelect();
+  Click(300, 250, SelectFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  headless::PressKey(KEY_LSHIFT);
+  for (int i = 0; i < 3000 && ScriptActive == 1; ++i) Step(ScriptFrame);
+  headless::ReleaseKey(KEY_LSHIFT);
+  EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+  EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
 }
