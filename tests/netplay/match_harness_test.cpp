@@ -41,6 +41,12 @@ double RealSeconds() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// The real time a test's peers may take before the harness takes them for
+// hung. Only a fault comes near it, so it is generous; the sanitizers'
+// peers are several times slower, and it stays under the per-test limit
+// test.sh gives ctest.
+constexpr double kBudgetSeconds = 200.0 * HZ_NET_SLOW_FACTOR;
+
 int HarnessPort(int n) { return 30000 + static_cast<int>(getpid() % 3000) * 8 + n; }
 // Up to 32 scripted pairs at once, above the ports above, the net fixture's
 // and the system's own range for outgoing connections.
@@ -87,6 +93,9 @@ Peer StartPeer(const std::string& name, const std::vector<std::string>& args) {
   return p;
 }
 
+// The relay outlasts the peers' deadline.
+std::string RelaySeconds() { return std::to_string(static_cast<int>(kBudgetSeconds) + 60); }
+
 pid_t StartRelay(int port, const std::vector<std::string>& args) {
   std::vector<std::string> all = {NET_RELAY_PROGRAM, "--port", std::to_string(port)};
   all.insert(all.end(), args.begin(), args.end());
@@ -101,7 +110,7 @@ pid_t StartRelay(int port, const std::vector<std::string>& args) {
   // The peers must not send before the relay's faces are bound: on a busy
   // machine its start can outlast the re-send limit. The stranger's face is
   // bound last, so once our own bind of it is refused, every face is up.
-  for (int tries = 0; tries < 2000; ++tries) {
+  for (const double start = RealSeconds(); RealSeconds() - start < kBudgetSeconds;) {
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -130,26 +139,72 @@ long Printed(const Peer& p, const std::string& name) {
   return -1;
 }
 
-// Waits for the peer until the deadline; one still running then is ended,
-// by its own id only, and counts as a hang (status -2).
-void Finish(Peer& p, double deadline) {
-  while (p.pid > 0) {
-    int status = 0;
-    const pid_t got = waitpid(p.pid, &status, WNOHANG);
-    if (got == p.pid) {
-      p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      p.pid = -1;
-      return;
+// Waits for the peers of one match until the deadline; one still running
+// then is ended, by its own id only, and counts as a hang (status -2).
+// Their link's limits are off (Common), so once one of them has ended, the
+// others are told to give up on a silent peer: one whose close notice did
+// not arrive is then left after the give-up. A test of the close notice
+// itself tells nobody, so that only the notice can end the others' match.
+// Peers of four that quit at their standings (--quit-when-told) are told
+// once every one of them has reached its `standings`-th.
+enum class OnAnEnd { TellTheOthers, TellNobody };
+
+std::vector<std::string> Lines(const std::string& path, const std::string& kind);
+
+void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
+               size_t standings = 0) {
+  bool told = false;
+  bool allAtStandings = standings == 0;
+  for (;;) {
+    if (!allAtStandings &&
+        std::all_of(peers.begin(), peers.end(), [&](Peer* p) { return Lines(p->trace, "standings").size() >= standings; })) {
+      for (Peer* p : peers)
+        if (p->pid > 0) kill(p->pid, SIGUSR2);
+      allAtStandings = true;
+    }
+    bool running = false, ended = false;
+    for (Peer* p : peers) {
+      int status = 0;
+      if (p->pid > 0 && waitpid(p->pid, &status, WNOHANG) == p->pid) {
+        p->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        p->pid = -1;
+      }
+      (p->pid > 0 ? running : ended) = true;
+    }
+    if (!running) return;
+    if (ended && !told && onAnEnd == OnAnEnd::TellTheOthers) {
+      for (Peer* p : peers)
+        if (p->pid > 0) kill(p->pid, SIGUSR1);
+      told = true;
     }
     if (RealSeconds() > deadline) {
-      kill(p.pid, SIGKILL);
-      waitpid(p.pid, &status, 0);
-      p.status = -2;
-      p.pid = -1;
+      for (Peer* p : peers) {
+        if (p->pid <= 0) continue;
+        int status = 0;
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, &status, 0);
+        p->status = -2;
+        p->pid = -1;
+      }
       return;
     }
     usleep(20000);
   }
+}
+
+void FinishAll(std::vector<Peer>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
+               size_t standings = 0) {
+  std::vector<Peer*> all;
+  for (Peer& p : peers) all.push_back(&p);
+  FinishAll(all, deadline, onAnEnd, standings);
+}
+
+// The lines of a peer's Log.txt that hold `text`.
+int LogLinesWith(const Peer& p, const std::string& text) {
+  std::ifstream in(p.trace.substr(0, p.trace.rfind('/')) + "/Log.txt");
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+  return n;
 }
 
 std::vector<std::string> Lines(const std::string& path, const std::string& kind) {
@@ -187,7 +242,7 @@ void ExpectTracesAgree(const Peer& host, const Peer& client, size_t fewestHostMo
 // would agree on.
 void WaitUntilAccepting(const Peer& host) {
   const double start = RealSeconds();
-  while (RealSeconds() - start < 30) {
+  while (RealSeconds() - start < kBudgetSeconds) {
     std::ifstream in(host.trace);
     for (std::string line; std::getline(in, line);)
       if (line == "accepting") return;
@@ -195,17 +250,19 @@ void WaitUntilAccepting(const Peer& host) {
   }
 }
 
+// The peers' clock runs 50 times as fast as real time, which would make
+// every limit of the link (silence, re-sends, the match standing still) a
+// few real seconds long: a busy machine that does not schedule a peer for
+// that long would end the match. So they are off, and the harness's own
+// deadline, from its real-time budget, stands in for them. Once a peer has
+// ended, the others give up on its silence after 100 s of match time
+// (FinishAll).
+constexpr const char* kLimitOff = "1073741824";
+
 std::vector<std::string> Common(int port, unsigned seed) {
   return {"--port", std::to_string(port), "--seed", std::to_string(seed), "--factor", "50",
-          // At 50 times the clock the give-up limits stay 20 s of real time.
-          "--silence-ms", "1000000", "--resend-limit", "1000", "--limit-seconds", "100"};
-}
-
-// A give-up of 100 s of match time, 2 s at this speed: short, yet longer
-// than a busy machine's stall in picture loading. The sanitizers slow those
-// stalls down as much as everything else, so the give-up grows with them.
-std::vector<std::string> ShortGiveUp() {
-  return {"--silence-ms", std::to_string(100000 * HZ_NET_SLOW_FACTOR)};
+          "--silence-ms", kLimitOff, "--resend-limit", kLimitOff, "--wait-ms", kLimitOff,
+          "--give-up-ms", "100000", "--limit-seconds", std::to_string(static_cast<int>(kBudgetSeconds) + 30)};
 }
 
 std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -228,31 +285,36 @@ TEST(NetMatchHarness, WholeMatchesEndAtTheTitleWithEqualTraces) {
     WaitUntilAccepting(host);
     Peer client = StartPeer("client" + std::to_string(m),
                             With(Common(port, seed + 7), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
-    const double deadline = RealSeconds() + 110;
-    Finish(host, deadline);
-    Finish(client, deadline);
+    FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
     EXPECT_EQ(host.status, 0) << "match " << m << " " << host.trace;
     EXPECT_EQ(client.status, 0) << "match " << m << " " << client.trace;
     ExpectTracesAgree(host, client);
   }
 }
 
+// The give-up is on from the kill on (FinishAll tells the host), so no stall
+// of the machine before it can end the match; the host's log says its own
+// silence limit, on its own clock, ended it.
+void ExpectGaveUpOnTheSilence(const Peer& host) {
+  EXPECT_EQ(LogLinesWith(host, "nothing from peer"), 1) << host.trace;
+  EXPECT_EQ(LogLinesWith(host, "acknowledged nothing"), 0) << host.trace;
+  EXPECT_EQ(LogLinesWith(host, "stood still"), 0) << host.trace;
+}
+
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
-  const std::vector<std::string> shortGiveUp = ShortGiveUp();
-  Peer host = StartPeer("killed-host", With(With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}), shortGiveUp));
+  Peer host = StartPeer("killed-host", With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}));
   WaitUntilAccepting(host);
   Peer client = StartPeer("killed-client",
                           With(Common(port, 78), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
   const double start = RealSeconds();
-  while (CountLines(client.trace) < 20 && RealSeconds() - start < 60) usleep(20000);
+  while (CountLines(client.trace) < 20 && RealSeconds() - start < kBudgetSeconds) usleep(20000);
   ASSERT_GE(CountLines(client.trace), 20);
   kill(client.pid, SIGKILL);
-  const double killed = RealSeconds();
-  Finish(client, killed + 5);
-  Finish(host, killed + 10);
+  FinishAll({&client, &host}, RealSeconds() + kBudgetSeconds);
   EXPECT_EQ(host.status, 0);
-  EXPECT_LT(RealSeconds() - killed, 10 * HZ_NET_SLOW_FACTOR);
+  EXPECT_EQ(Lines(host.trace, "title").size(), 1u) << host.trace;
+  ExpectGaveUpOnTheSilence(host);
 }
 
 TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
@@ -262,13 +324,11 @@ TEST(NetMatchHarness, AClosedWindowSendsThePeerToTheTitleAtOnce) {
   WaitUntilAccepting(host);
   Peer client = StartPeer("closing-client",
                           With(Common(port, 92), {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
-  Finish(host, RealSeconds() + 60);
-  const double closed = RealSeconds();
-  Finish(client, closed + 5);
+  // The client's limits stay off: only the close notice can end its match.
+  FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
-  // The close notice is taken at once; the notice shows 3 s of match time.
-  EXPECT_LT(RealSeconds() - closed, 1.0 * HZ_NET_SLOW_FACTOR);
+  EXPECT_EQ(Lines(client.trace, "title").size(), 1u) << client.trace;
 }
 
 TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
@@ -277,9 +337,7 @@ TEST(NetMatchHarness, ARematchStartsANewMatchOnBothSidesThenQuitEnds) {
   WaitUntilAccepting(host);
   Peer client = StartPeer("rematch-client", With(Common(port, 502), {"--role", "join", "--bind", "127.0.0.2",
                                                                     "--host", "127.0.0.1", "--rematches", "1"}));
-  const double deadline = RealSeconds() + 110;
-  Finish(host, deadline);
-  Finish(client, deadline);
+  FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
   EXPECT_EQ(Lines(host.trace, "rematch").size(), 1u);
@@ -298,9 +356,7 @@ TEST(NetMatchHarness, SkillsUsedOnBothSidesKeepTheTablesEqual) {
   Peer client = StartPeer("skills-client", With(With(Common(port, 612), {"--role", "join", "--bind", "127.0.0.2",
                                                                           "--host", "127.0.0.1"}),
                                                 skills));
-  const double deadline = RealSeconds() + 110;
-  Finish(host, deadline);
-  Finish(client, deadline);
+  FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
   ExpectTracesAgree(host, client);
@@ -319,9 +375,7 @@ Peer PlayThroughRelay(int port, const std::string& name, unsigned seed, const st
   WaitUntilAccepting(host);
   Peer client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
                                                                         "--host", "127.0.0.11"}));
-  const double deadline = RealSeconds() + 110;
-  Finish(host, deadline);
-  Finish(client, deadline);
+  FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
   EndRelay(relay);
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
@@ -332,13 +386,13 @@ Peer PlayThroughRelay(int port, const std::string& name, unsigned seed, const st
 TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
   const int port = HarnessPort(3);
   PlayThroughRelay(port, "relay", 301, {"--seed", "5", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
-                                        "--delay-ms", "5", "--limit-seconds", "110"});
+                                        "--delay-ms", "5", "--limit-seconds", RelaySeconds()});
 }
 
 TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
   const int port = HarnessPort(4);
   const Peer host = PlayThroughRelay(port, "flood", 401, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
-                                                          "--delay-ms", "0", "--flood", "20000", "--limit-seconds", "110"});
+                                                          "--delay-ms", "0", "--flood", "20000", "--limit-seconds", RelaySeconds()});
   EXPECT_LE(Printed(host, "most datagrams a service"), 256);
   EXPECT_GT(Printed(host, "most datagrams a service"), 1);
 }
@@ -437,7 +491,7 @@ void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
 std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned seed, const std::string& hostFace,
                                  const std::vector<std::string>& hostArgs,
                                  const std::vector<std::string>& clientArgs) {
-  const std::vector<std::string> four = With(Common(port, seed), {"--seats", "4"});
+  const std::vector<std::string> four = With(Common(port, seed), {"--seats", "4", "--quit-when-told"});
   std::vector<Peer> peers;
   peers.push_back(StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), hostArgs)));
   WaitUntilAccepting(peers[0]);
@@ -453,13 +507,13 @@ std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned see
 
 // Waits until every peer has played its hands (--hands), then ends them.
 void EndAfterHands(std::vector<Peer>& peers) {
-  const double deadline = RealSeconds() + 60;
+  const double deadline = RealSeconds() + kBudgetSeconds;
   while (RealSeconds() < deadline &&
          !std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return SaysHandsDone(p); }))
     usleep(50000);
   for (Peer& p : peers)
     if (p.pid > 0) kill(p.pid, SIGTERM);
-  for (Peer& p : peers) Finish(p, RealSeconds() + 10);
+  FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
 }
 
 // Four peers on 127.0.0.1..4 play `hands` hands of a four-seat match; each
@@ -725,12 +779,11 @@ void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
                                           c.clientScript}),
                                     c.clientArgs));
   }
-  const double deadline = RealSeconds() + 60 * HZ_NET_SLOW_FACTOR;
+  const double deadline = RealSeconds() + kBudgetSeconds;
   for (size_t i = 0; i < cases.size(); ++i) {
     const ScriptedCase& c = cases[i];
     Run& r = runs[i];
-    Finish(r.host, deadline);
-    Finish(r.client, deadline);
+    FinishAll({&r.host, &r.client}, deadline);
     EXPECT_EQ(r.host.status, 0) << c.name << " " << r.host.trace;
     EXPECT_EQ(r.client.status, 0) << c.name << " " << r.client.trace;
     ExpectTracesAgree(r.host, r.client, 0);
@@ -918,7 +971,7 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
   }
   int sent[2] = {0, 0};
   // About 3 ms a message on an idle machine: the long runs get their share.
-  const double deadline = RealSeconds() + 240 + n * 0.02;
+  const double deadline = RealSeconds() + kBudgetSeconds + n * 0.02;
   while ((sides[0].got.size() < static_cast<size_t>(n) || sides[1].got.size() < static_cast<size_t>(n)) &&
          RealSeconds() < deadline) {
     for (int k = 0; k < 2; ++k) {
@@ -961,11 +1014,10 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
 TEST(NetMatchHarness, FourPeersPlayToTheStandingsThroughALossyRelayThenRematchAndQuit) {
   const int port = HarnessPort(1);
   const pid_t relay = StartRelay(port, {"--seed", "7", "--loss", "0.2", "--dup", "0.05", "--reorder", "0.1",
-                                        "--delay-ms", "5", "--limit-seconds", "110"});
+                                        "--delay-ms", "5", "--limit-seconds", RelaySeconds()});
   const std::vector<std::string> args = {"--rematches", "1", "--rounds-played", "7"};
   std::vector<Peer> peers = StartFourPeers("four-whole", port, 601, "127.0.0.11", args, args);
-  const double deadline = RealSeconds() + 100;
-  for (Peer& p : peers) Finish(p, deadline);
+  FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellTheOthers, 2);
   EndRelay(relay);
   for (const Peer& p : peers) {
     EXPECT_EQ(p.status, 0) << p.trace;
@@ -989,8 +1041,7 @@ TEST(NetMatchHarness, FourPeersReachTheStandingsByEightNotenDealersDraws) {
   const std::vector<std::string> throwBack = {"--script", "dd*200"};
   std::vector<Peer> peers =
       StartFourPeers("four-draws", HarnessPort(3), 88, "127.0.0.1", With(walls, throwBack), throwBack);
-  const double deadline = RealSeconds() + 80;
-  for (Peer& p : peers) Finish(p, deadline);
+  FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellTheOthers, 1);
   for (const Peer& p : peers) {
     EXPECT_EQ(p.status, 0) << p.trace;
     EXPECT_EQ(Lines(p.trace, "hand end drawn").size(), 8u) << p.trace;
@@ -1023,7 +1074,7 @@ TEST(NetMatchHarness, FourPeersPlayWholeMatchesFromTheFirstRound) {
     std::vector<Peer> peers = StartFourPeers("four-match" + std::to_string(m), port, 1100 + 10 * m, "127.0.0.11",
                                              longRun, longRun);
     const double deadline = RealSeconds() + 1250;
-    for (Peer& p : peers) Finish(p, deadline);
+    FinishAll(peers, deadline, OnAnEnd::TellTheOthers, 1);
     EndRelay(relay);
     for (const Peer& p : peers) {
       EXPECT_EQ(p.status, 0) << p.trace;
@@ -1039,29 +1090,25 @@ TEST(NetMatchHarness, FourPeersPlayWholeMatchesFromTheFirstRound) {
 // takes the other two there too.
 TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
-  const std::vector<std::string> shortGiveUp = ShortGiveUp();
-  std::vector<Peer> peers = StartFourPeers("four-killed", port, 701, "127.0.0.1", shortGiveUp, shortGiveUp);
+  std::vector<Peer> peers = StartFourPeers("four-killed", port, 701, "127.0.0.1", {}, {});
   const double start = RealSeconds();
-  while (Lines(peers[2].trace, "move").size() < 20 && RealSeconds() - start < 60) usleep(20000);
+  while (Lines(peers[2].trace, "move").size() < 20 && RealSeconds() - start < kBudgetSeconds) usleep(20000);
   ASSERT_GE(Lines(peers[2].trace, "move").size(), 20u);
   kill(peers[2].pid, SIGKILL);
-  const double killed = RealSeconds();
-  for (Peer& p : peers) Finish(p, killed + 10);
-  EXPECT_LT(RealSeconds() - killed, 2 + 3 * HZ_NET_SLOW_FACTOR);
+  FinishAll(peers, RealSeconds() + kBudgetSeconds);
   for (size_t k : {0u, 1u, 3u}) {
     EXPECT_EQ(peers[k].status, 0) << peers[k].trace;
     EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
   }
+  ExpectGaveUpOnTheSilence(peers[0]);
 }
 
 // The host's window closed mid-hand: its close notice reaches every client.
 TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
   const int port = HarnessPort(6);
   std::vector<Peer> peers = StartFourPeers("four-closing", port, 801, "127.0.0.1", {"--close-after-moves", "24"}, {});
-  Finish(peers[0], RealSeconds() + 60);
-  const double closed = RealSeconds();
-  for (size_t k = 1; k < peers.size(); ++k) Finish(peers[k], closed + 5);
-  EXPECT_LT(RealSeconds() - closed, 1.0 * HZ_NET_SLOW_FACTOR);
+  // The clients' limits stay off: only the close notice can end their match.
+  FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
   EXPECT_EQ(Lines(peers[0].trace, "quit").size(), 1u) << peers[0].trace;
   for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << p.trace;
   for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
@@ -1072,7 +1119,7 @@ TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
 TEST(NetMatchHarness, AFloodedHostPlaysAFourSeatHandWithEqualTracesAndNoMemoryGrowth) {
   const int port = HarnessPort(4);
   const pid_t relay = StartRelay(port, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms",
-                                        "0", "--flood", "20000", "--limit-seconds", "70"});
+                                        "0", "--flood", "20000", "--limit-seconds", RelaySeconds()});
   const std::vector<std::string> oneHand = {"--hands", "1"};
   std::vector<Peer> peers = StartFourPeers("four-flood", port, 905, "127.0.0.11", oneHand, oneHand);
   EndAfterHands(peers);

@@ -5,9 +5,10 @@
 //   net_peer --folder DIR --bind 127.0.0.K --role host|join --port P
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
 //            [--limit-seconds S] [--rematches N] [--close-after-moves N]
-//            [--silence-ms MS] [--resend-limit N] [--from-title] [--seats 2|4]
+//            [--silence-ms MS] [--resend-limit N] [--wait-ms MS] [--give-up-ms MS]
+//            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
-//            [--rounds-played N] [--follow-host]
+//            [--rounds-played N] [--follow-host] [--quit-when-told]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -24,6 +25,16 @@
 // reaches its standings within a few hands. --follow-host leaves a client's
 // result screens to the host's confirmations, as a person's client has them
 // (a person hosting in a window then sees every result screen).
+// --quit-when-told: of four, the quit at the last standings waits for
+// SIGUSR2, the test's word that every peer has reached them (each traces
+// "standings" as it does); else it waits a second, as a person looks at the
+// standings first.
+//
+// --silence-ms, --resend-limit and --wait-ms replace the link's limits for
+// the whole run. --give-up-ms is a silence limit held back until SIGUSR1
+// says another side has gone: a test whose peers run on a sped-up clock
+// turns the limits off, so that a side the machine did not schedule for a
+// while is not given up on, and turns the give-up on once it has ended one.
 //
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
@@ -72,6 +83,8 @@ struct Options {
   int closeAfterMoves = -1;
   int silenceMs = 0;
   int resendLimit = 0;
+  int waitMs = 0;
+  int giveUpMs = 0;
   bool fromTitle = false;
   int seats = 2;
   bool window = false;
@@ -81,6 +94,7 @@ struct Options {
   bool skills = false;
   int roundsPlayed = 0;
   bool followHost = false;
+  bool quitWhenTold = false;
 };
 
 FILE* gTrace = nullptr;
@@ -89,7 +103,17 @@ FILE* gTrace = nullptr;
 // Moves of a four-seat hand traced so far (its table after each move).
 int gFourSeatMoves = 0;
 
+// The clock speeds up to the match's factor at the first deal this side
+// makes or takes: until then it waits for the others to start and meet,
+// which takes the real time it takes on a busy machine, and the first
+// deal's own time-out would be a few real seconds at the factor.
+double gMatchFactor = 0;
+
 void WriteTrace(const char* line) {
+  if (gMatchFactor > 0 && std::strncmp(line, "deal", 4) == 0) {
+    SetHeadlessClockFactor(gMatchFactor);
+    gMatchFactor = 0;
+  }
   if (std::strncmp(line, "move ", 5) == 0) ++gFourSeatMoves;
   if (gTrace == nullptr) return;
   std::fprintf(gTrace, "%s\n", line);
@@ -125,12 +149,11 @@ void SetHostDigits(const Options& o) {
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
-    const bool flag = std::strcmp(argv[i], "--from-title") == 0 || std::strcmp(argv[i], "--window") == 0 ||
-                      std::strcmp(argv[i], "--follow-host") == 0;
-    if (i + 1 >= argc && !flag) break;
     const std::string k = argv[i];
-    if (k == "--from-title" || k == "--window" || k == "--follow-host") {
-      (k == "--window" ? o.window : k == "--follow-host" ? o.followHost : o.fromTitle) = true;
+    const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told";
+    if (i + 1 >= argc && !flag) break;
+    if (flag) {
+      (k == "--window" ? o.window : k == "--follow-host" ? o.followHost : k == "--quit-when-told" ? o.quitWhenTold : o.fromTitle) = true;
       continue;
     }
     const char* v = argv[++i];
@@ -147,6 +170,8 @@ Options Parse(int argc, char** argv) {
     else if (k == "--close-after-moves") o.closeAfterMoves = std::atoi(v);
     else if (k == "--silence-ms") o.silenceMs = std::atoi(v);
     else if (k == "--resend-limit") o.resendLimit = std::atoi(v);
+    else if (k == "--wait-ms") o.waitMs = std::atoi(v);
+    else if (k == "--give-up-ms") o.giveUpMs = std::atoi(v);
     else if (k == "--seats") o.seats = std::atoi(v);
     else if (k == "--wall") o.walls.push_back(v);
     else if (k == "--script") o.script = v;
@@ -343,6 +368,14 @@ int32_t FourSeatChoice(int32_t menu) {
 }
 
 volatile sig_atomic_t gTerm = 0;
+volatile sig_atomic_t gPeerGone = 0;
+volatile sig_atomic_t gAllAtStandings = 0;
+
+// Once the test has said another side is gone, silence from a peer gives
+// up after --give-up-ms.
+void TakeGiveUp(const Options& o) {
+  if (gPeerGone && o.giveUpMs > 0) NetTransportSettings.silenceLimitMs = o.giveUpMs;
+}
 
 // Resident memory from a few moves into the play to its last frame: what
 // the match itself grows by, pictures and start-up left out.
@@ -367,12 +400,13 @@ void SampleResident(int frame) {
 }
 
 // The hands are played: the link keeps answering until the test ends us.
-int IdleAfterHands(double deadline) {
+int IdleAfterHands(const Options& o, double deadline) {
   std::printf("resident growth kb %ld\n", gResidentLastKb - gResidentFirstKb);
   std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
   std::fflush(stdout);
   WriteTrace("hands done");
   while (RealSeconds() < deadline && !gTerm) {
+    TakeGiveUp(o);
     RunNetService();
     usleep(2000);
   }
@@ -383,6 +417,9 @@ int IdleAfterHands(double deadline) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: the test may say another side has gone at any time.
+  signal(SIGUSR1, [](int) { gPeerGone = 1; });
+  signal(SIGUSR2, [](int) { gAllAtStandings = 1; });
   const Options o = Parse(argc, argv);
   if (!o.trace.empty()) gTrace = std::fopen(o.trace.c_str(), "w");
   SetHeadlessMode(o.window ? 0 : 1);
@@ -403,9 +440,11 @@ int main(int argc, char** argv) {
   }
   SeedKitRandom(o.seed);
   SeedGameRandom(o.seed);
-  // The meeting runs at the pace of real time, so a slow start of the other
-  // side is not taken for a time-out; the match runs at the factor.
+  // The meeting and the wait for the first deal run at the pace of real
+  // time, so a slow start of the others is not taken for a time-out; the
+  // match runs at the factor.
   SetHeadlessClockFactor(1);
+  gMatchFactor = o.factor;
   SetNetBindAddress(o.bind.c_str());
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
@@ -421,6 +460,7 @@ int main(int argc, char** argv) {
   // StartNetLink keeps the settings; only the link's records start afresh.
   if (o.silenceMs > 0) NetTransportSettings.silenceLimitMs = o.silenceMs;
   if (o.resendLimit > 0) NetTransportSettings.resendLimit = o.resendLimit;
+  if (o.waitMs > 0) NetTransportSettings.waitLimitMs = o.waitMs;
   if (o.fromTitle) {
     if (!ReachSetupFromTitle(o, deadline)) return 2;
   } else {
@@ -447,6 +487,7 @@ int main(int argc, char** argv) {
   int handsEnded = 0;
   bool handEnded = false;
   while (RealSeconds() < deadline) {
+    TakeGiveUp(o);
     if (gTerm) {
       WriteTrace("ended");
       ShutDownGame();
@@ -466,7 +507,6 @@ int main(int argc, char** argv) {
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
       if (!inMatch) {
-        SetHeadlessClockFactor(o.factor);
         // The seat the meeting and the deal gave this side.
         char line[32];
         std::snprintf(line, sizeof line, "seat %d", static_cast<int>(NetRole));
@@ -480,12 +520,16 @@ int main(int argc, char** argv) {
       }
       lastState = NetMatchState;
       if (NetMatchState == NET_MATCH_FINAL_STANDINGS) {
-        if (standingsSince < 0) standingsSince = RealSeconds();
+        if (standingsSince < 0) {
+          standingsSince = RealSeconds();
+          WriteTrace("standings");
+        }
         // Rematch (left half) while any are left, then quit (right half).
-        // Of four, the quit waits a second, as a person looks at the
-        // standings first: the others, some behind on a poor link, reach
-        // them before the quit's close notice.
-        const bool looking = NetFourSeatFlag && rematchesLeft <= 0 && RealSeconds() - standingsSince < 1.0;
+        // Of four, the quit waits until the others, some behind on a poor
+        // link or a busy machine, have reached them too: its close notice
+        // would end their match before they do.
+        const bool looking = NetFourSeatFlag && rematchesLeft <= 0 &&
+                             (o.quitWhenTold ? !gAllAtStandings : RealSeconds() - standingsSince < 1.0);
         Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0 && !looking);
       } else {
         standingsSince = -1;
@@ -527,7 +571,7 @@ int main(int argc, char** argv) {
     const bool ended = NetFourSeatFlag && (NetMatchState == NET_MATCH_WIN_RESULT || NetMatchState == NET_MATCH_DRAW_RESULT);
     if (inMatch && ended && !handEnded) {
       WriteTrace(NetMatchState == NET_MATCH_WIN_RESULT ? "hand end won" : "hand end drawn");
-      if (++handsEnded == o.hands) return IdleAfterHands(deadline);
+      if (++handsEnded == o.hands) return IdleAfterHands(o, deadline);
     }
     // Once the result screen has settled the hand, the points as this side
     // keeps them, by network seat: a client's own sum must hold too.
