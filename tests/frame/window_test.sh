@@ -21,9 +21,12 @@ cleanup() {
 trap cleanup EXIT
 
 "$probe" prepare "$folder" || { echo "cannot lay out the game folder"; exit 1; }
+# Every wait below polls until what it waits for has happened; its bound is
+# only there to end a run that never gets there, so it is far above what a
+# busy two-core machine takes.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xpid=$!
-for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
 
@@ -32,9 +35,9 @@ export DISPLAY=":$(head -n1 "$displayfile")"
 run_once() {  # folder, probe mode, screenshot name
   (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$game") &
   gamepid=$!
-  "$probe" "$2" "$artifacts/$3" 20
+  "$probe" "$2" "$artifacts/$3" 180
   local shot=$?
-  for _ in $(seq 100); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$gamepid" 2>/dev/null; then echo "the game did not end on the window close"; return 1; fi
   wait "$gamepid"
   local status=$?

@@ -2,9 +2,10 @@
 // window_match_test.sh): the game starts as usual, the computer plays every
 // seat of the two- or four-seat table, and the back screen is saved at a few
 // moments of the first hand.
-//   window_match <game folder> <artifact dir> <seconds> [2|4]
+//   window_match <game folder> <artifact dir> <frames> [2|4]
 // Exit status 0 when the window opened, the hand was played to its end (or
-// for the given seconds) and every screenshot was written.
+// for the given frames of play) and every screenshot was written. Frames,
+// not seconds: a busy machine plays as much of the hand as an idle one.
 #include <time.h>
 
 #include <cstdio>
@@ -32,7 +33,7 @@ double NowSeconds() {
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
   const std::string artifacts = argv[2];
-  const double seconds = std::atof(argv[3]);
+  const int frameLimit = std::atoi(argv[3]);
   const bool fourSeats = argc > 4 && std::atoi(argv[4]) == 4;
   SetGameFolder(argv[1]);
   if (StartUpGame() != 0) {
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     ++shots;
   };
   bool played = false;
-  while (SceneId == SCENE_MATCH && NowSeconds() - start < seconds) {
+  for (int calls = 0; SceneId == SCENE_MATCH && calls < frameLimit; ++calls) {
     RunMatchScene();
     if (MatchSubState == playState) {
       played = true;

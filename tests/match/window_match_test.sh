@@ -16,7 +16,11 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xpid=$!
-for _ in $(seq 50); do [ -s "$displayfile" ] && break; sleep 0.1; done
+# The bounds below only end a run that never gets there: far above what a
+# busy two-core machine takes.
+for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$displayfile")"
-SDL_AUDIODRIVER=dummy timeout 120 "$program" "$folder" "$artifacts" 40 "$seats"
+# At most 2,400 frames of play (40 s at 60 frames a second), counted rather
+# than timed, so a slow machine plays as much of the hand as a fast one.
+SDL_AUDIODRIVER=dummy timeout 900 "$program" "$folder" "$artifacts" 2400 "$seats"
