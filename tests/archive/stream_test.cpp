@@ -212,8 +212,9 @@ TEST(DiskFiles, ReadAheadCacheAndAsynchronousReads) {
   ASSERT_NE(f, 0);
   int start = -1, valid = -1;
   // Looking hands the thread a command, which restarts its idle time-out:
-  // look less often than every 100 ms.
-  for (int tries = 0; tries < 20 && valid < kDiskCacheBytes; ++tries) {
+  // look less often than every 100 ms. Up to half a minute, for a busy
+  // machine that leaves the thread waiting.
+  for (int tries = 0; tries < 200 && valid < kDiskCacheBytes; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     GetDiskFileCacheState(f, &start, &valid);
   }

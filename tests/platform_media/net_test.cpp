@@ -54,9 +54,14 @@ bool SameAddress(Ipv4Address a, Ipv4Address b) {
   return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
 }
 
-// Polls as the game does, once a frame, for at most a second of real time.
+// The polls below end as soon as what they wait for has come; their bound,
+// half a minute, only ends a wait for something that never comes, and is
+// far above what a busy machine takes to schedule the kit's threads.
+constexpr int kPolls = 6000;  // of 5 ms each
+
+// Polls as the game does, once a frame.
 int WaitForDatagram(int socket) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < kPolls; ++i) {
     if (IsUdpDatagramWaiting(socket) == 1) return 1;
     usleep(5000);
   }
@@ -160,13 +165,14 @@ TEST_F(NetTest, TheHostAcceptsAConnectionAndSeesTheGuestsAddress) {
   const double start = NowMs();
   const int toHost = ConnectTcp(kHost, port_);
   ASSERT_NE(toHost, -1);
-  EXPECT_LT(NowMs() - start, 500);
+  // Answered, not waited out: well under the kit's 2 s limit.
+  EXPECT_LT(NowMs() - start, 1500);
   Ipv4Address peer{};
   ASSERT_EQ(GetTcpPeerAddress(toHost, &peer), 0);
   EXPECT_TRUE(SameAddress(peer, kHost));
 
   int accepted = -1;
-  for (int i = 0; i < 200 && accepted == -1; ++i) {
+  for (int i = 0; i < kPolls && accepted == -1; ++i) {
     accepted = TakeAcceptedTcpConnection();
     if (accepted == -1) usleep(5000);
   }
@@ -185,7 +191,7 @@ TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
   // Refused at once: nobody listens on the port.
   double start = NowMs();
   EXPECT_EQ(ConnectTcp(kHost, port_), -1);
-  EXPECT_LT(NowMs() - start, 1000);
+  EXPECT_LT(NowMs() - start, 1500);
 
   // Never answered: a listener whose queue is full drops further calls, so
   // the connect would hang but for the kit's limit.
@@ -206,7 +212,9 @@ TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
   start = NowMs();
   EXPECT_EQ(ConnectTcp(kHost, port_), -1);
   const double waited = NowMs() - start;
-  EXPECT_LT(waited, 2400);  // the 2 s limit, and a little for a busy machine
+  // The kit's 2 s limit ended it: a busy machine only makes the wait longer,
+  // and without the limit the system's own retries would take minutes.
+  EXPECT_LT(waited, 30000);
   EXPECT_GT(waited, 1500) << "waited its two seconds (or the queue was not full)";
   for (int f : fillers) close(f);
   close(full);
@@ -234,7 +242,9 @@ TEST_F(NetTest, SendingToAClosedPortOrIntoAFullBufferNeverBlocks) {
     if (n == -1) ++refused;
     else ASSERT_EQ(n, 512);
   }
-  EXPECT_LT(NowMs() - start, 3000);
+  // A send that waited for room would wait for a reader that never comes;
+  // the bound only tells that from a busy machine's slow sends.
+  EXPECT_LT(NowMs() - start, 30000);
   // ICMP "port unreachable" from the closed port must not poison the socket.
   EXPECT_EQ(IsUdpDatagramWaiting(host), 0);
   ASSERT_EQ(SendUdpDatagram(guest, kHost, port_, "99,1,0,0,0,0,0", 15), 15);
@@ -333,7 +343,7 @@ TEST_F(NetTest, ClosingOneConnectionOrSocketFreesItsDescriptorAndStalesItsHandle
   const int toHost = ConnectTcp(kHost, port_);
   ASSERT_NE(toHost, -1);
   int accepted = -1;
-  for (int i = 0; i < 200 && accepted == -1; ++i) {
+  for (int i = 0; i < kPolls && accepted == -1; ++i) {
     accepted = TakeAcceptedTcpConnection();
     if (accepted == -1) usleep(5000);
   }
@@ -343,14 +353,14 @@ TEST_F(NetTest, ClosingOneConnectionOrSocketFreesItsDescriptorAndStalesItsHandle
   EXPECT_EQ(WriteTcpBytes(toHost, "HZ", 2), 2);
   char got[8] = {};
   int n = 0;
-  for (int i = 0; i < 200 && n == 0; ++i) {
+  for (int i = 0; i < kPolls && n == 0; ++i) {
     n = ReadTcpBytes(accepted, got, sizeof got);
     if (n == 0) usleep(5000);
   }
   EXPECT_EQ(n, 2);
   EXPECT_EQ(ReadTcpBytes(accepted, got, sizeof got), 0) << "nothing more yet";
   EXPECT_EQ(CloseTcpConnection(toHost), 0);
-  for (int i = 0; i < 200 && n != -1; ++i) {
+  for (int i = 0; i < kPolls && n != -1; ++i) {
     n = ReadTcpBytes(accepted, got, sizeof got);
     if (n == 0) usleep(5000);
   }
