@@ -8,13 +8,16 @@
 // has. A crash or sanitizer report ends the process, which fails the test.
 //
 // Like libFuzzer it passes a valid pointer for an empty input, fails an input
-// that runs longer than -timeout=N seconds (default 10), and keeps the input
+// that runs longer than -timeout=N seconds (default 10) of processor time
+// (so a busy machine that leaves it waiting does not fail it; an input that
+// blocks instead is failed after 30 times that in real time), and keeps the input
 // of any failure in a file it names. The seed is -seed=N, else HZ_FUZZ_SEED
 // from the environment, else a fresh one; the seed used is printed, so a
 // failure can be replayed and CI's runs do not all start alike.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +153,7 @@ void OnCrash(int signal) {
 void OnSanitizerReport() { KeepFailingInput("a sanitizer reported a fault"); }
 
 void InstallFailureHandlers() {
+  ::signal(SIGPROF, OnTimeout);
   ::signal(SIGALRM, OnTimeout);
   struct sigaction ours {};
   ours.sa_handler = OnCrash;
@@ -164,9 +168,14 @@ void RunOne(const Bytes& b, unsigned timeoutSeconds) {
   static const uint8_t kNothing = 0;
   g_input = b.empty() ? &kNothing : b.data();
   g_inputSize = b.size();
-  alarm(timeoutSeconds);
+  itimerval limit{};
+  limit.it_value.tv_sec = timeoutSeconds;
+  setitimer(ITIMER_PROF, &limit, nullptr);
+  alarm(timeoutSeconds * 30);
   LLVMFuzzerTestOneInput(g_input, g_inputSize);
   alarm(0);
+  limit.it_value.tv_sec = 0;
+  setitimer(ITIMER_PROF, &limit, nullptr);
 }
 
 unsigned ChooseSeed(const char* fromArgs) {
