@@ -1,16 +1,34 @@
-# hz_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest executable; its cases are listed by ctest when it runs.
+# Every test carries the label "quick" or "soak": `ctest -L quick` runs the
+# fast ones alone (a minute or two), `ctest -L soak` the long ones (whole
+# matches, peers in processes of their own, the fuzz runs, the real window);
+# plain `ctest` runs both.
+#
+# hz_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [SOAK gtest-filter])
+# One GoogleTest executable; its cases are listed by ctest when it runs. The
+# cases SOAK names (a GoogleTest filter, e.g. "*WholeMatches*:*Soak*") are
+# labelled "soak", the others "quick"; SOAK "*" makes them all soak.
 function(hz_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SOAK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  if(NOT T_SOAK)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
+    return()
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_soak TEST_FILTER "${T_SOAK}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS soak)
+  if(NOT T_SOAK STREQUAL "*")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_quick TEST_FILTER "-${T_SOAK}"
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
+  endif()
 endfunction()
 
 # hz_add_fuzz_target(name SOURCES fuzz_x.cpp LIBS libs CORPUS dir)
@@ -32,4 +50,5 @@ function(hz_add_fuzz_target name)
   add_test(NAME fuzz.${name}
            COMMAND fuzz_${name} -max_total_time=${HZ_FUZZ_SECONDS} ${corpus_arg}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS "soak;fuzz")
 endfunction()
