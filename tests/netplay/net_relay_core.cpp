@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -219,6 +220,11 @@ void Relay::Flood(double now) {
     nextFlood_ = now;
     return;
   }
+  // A relay the machine left waiting does not catch up on the flood it
+  // missed: it would send nothing else until it had, and the meeting's and
+  // the match's own bytes would wait behind it. At most 20 ms of it go at
+  // once, so on a slow machine the flood is as fast as the relay runs.
+  nextFlood_ = std::max(nextFlood_, now - 20.0);
   while (nextFlood_ <= now) {
     nextFlood_ += 1000.0 / o_.flood;
     // From the client's face the numbers are never ones the stream could
