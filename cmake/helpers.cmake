@@ -7,6 +7,12 @@
 # One GoogleTest executable; its cases are listed by ctest when it runs. The
 # cases SOAK names (a GoogleTest filter, e.g. "*WholeMatches*:*Soak*") are
 # labelled "soak", the others "quick"; SOAK "*" makes them all soak.
+#
+# ctest lists each executable's cases as it starts the run, by running it:
+# under the sanitizers on a busy machine that takes longer than the 5 s
+# GoogleTest allows by default, and the whole run stopped there.
+set(hz_discovery_seconds 300)
+
 function(hz_add_test name)
   cmake_parse_arguments(T "" "SOAK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -16,16 +22,16 @@ function(hz_add_test name)
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
   if(NOT T_SOAK)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_soak TEST_FILTER "${T_SOAK}"
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_soak TEST_FILTER "${T_SOAK}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS soak)
   if(NOT T_SOAK STREQUAL "*")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_quick TEST_FILTER "-${T_SOAK}"
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_quick TEST_FILTER "-${T_SOAK}"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
   endif()
