@@ -1,5 +1,5 @@
 # Every test carries the label "quick" or "soak": `ctest -L quick` runs the
-# fast ones alone (a minute or two), `ctest -L soak` the long ones (whole
+# fast ones alone, `ctest -L soak` the long ones (whole
 # matches, peers in processes of their own, the fuzz runs, the real window);
 # plain `ctest` runs both.
 #
