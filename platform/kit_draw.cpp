@@ -589,6 +589,9 @@ std::string CompanionPath(const char* path) {
 constexpr size_t kDecodedBudget = size_t{64} << 20;
 // Smaller pictures (buttons, tile sheets, faces) always stay decoded.
 constexpr size_t kDroppableBytes = size_t{256} << 10;
+// A picture loaded deferred waits for its first draw from this size on
+// (a few hundred microseconds of decoding); smaller ones are decoded at once.
+constexpr size_t kDeferredBytes = size_t{64} << 10;
 
 size_t DecodedBytes(const KitImage& img) {
   return img.pixels.capacity() * sizeof(uint16_t) + img.alpha.capacity() + img.spans.capacity() * sizeof(KitSpan) +
@@ -672,6 +675,11 @@ bool Redecode(KitImage& img) {
   img.spansReady = false;
   img.dropped = false;
   std::string().swap(img.deferredPath);
+  if (first && DecodedBytes(img) < kDroppableBytes) {
+    // A smaller picture stays decoded from now on, as one loaded at once does.
+    std::vector<unsigned char>().swap(img.file);
+    std::vector<unsigned char>().swap(img.companionFile);
+  }
   TrimDecodedPictures(&img);
   return true;
 }
@@ -1121,7 +1129,7 @@ int LoadImageFileDeferred(const char* gamePath) {
   if (!ReadPicture(gamePath, taken, prepared)) return -1;
   int w = 0, h = 0;
   if (prepared || !KitPictureHeaderSize(taken.bytes, w, h) ||
-      static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) < kDroppableBytes)
+      static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) < kDeferredBytes)
     return LoadPictureBytes(gamePath, taken, prepared);
   taken.companionRead = KitReadFile(CompanionPath(gamePath).c_str(), taken.companionBytes) == 0;
   int cw = 0, ch = 0;

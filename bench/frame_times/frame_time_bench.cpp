@@ -40,43 +40,56 @@
 namespace {
 
 // <chrono> does not compile under the Shift-JIS execution character set.
-double NowMs() {
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+bool g_clickInLoops = false;   // the story match waits for clicks in loops of its own
 
 // The kit runs the frame service at every PresentFrame and every
 // WaitMilliseconds, before the virtual clock moves: a shown frame moves it
 // by 1000 sixtieths of a ms, which no whole-ms wait does, so the next call
 // tells what the last one was. A frame lasts from one shown frame to the next.
+// Beside the real time, the game thread's own processor time per frame: on
+// a busy machine a frame may wait for a processor, which is not the game's
+// doing (nor what a player's idle machine shows).
 struct FrameClock {
   std::vector<double> frames;      // ms of real time per shown frame
   double lastShownMs = -1, lastCallMs = 0;
+  double lastShownCpuMs = 0, lastCallCpuMs = 0, longestCpu = 0;
   int64_t lastSteps = -1;
+  double longest = 0;
+  int over50 = 0;
   int longestScene = 0, longestSubState = 0;
   int scene = 0, subState = 0;     // at the last call
 } g_clock;
 
 void OnFrameService() {
   const double now = NowMs();
+  const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
   const int64_t steps = static_cast<int64_t>(KitNowMs() * 60.0 + 0.5);
   FrameClock& c = g_clock;
   if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame
     if (c.lastShownMs >= 0) {
       const double ms = c.lastCallMs - c.lastShownMs;
-      const bool longest = c.frames.empty() || ms > *std::max_element(c.frames.begin(), c.frames.end());
-      c.frames.push_back(ms);
-      if (getenv("HZ_FRAME_TRACE") && ms > 20) fprintf(stderr, "frame %zu: %.1f ms scene %d sub %d cut %d [%.3f %.3f]\n", c.frames.size(), ms, c.scene, c.subState, CutInFrame, c.lastShownMs, c.lastCallMs);
-      if (longest) {
+      if (ms > c.longest) {
+        c.longest = ms;
         c.longestScene = c.scene;
         c.longestSubState = c.subState;
       }
+      if (ms > 50.0) ++c.over50;
+      c.frames.push_back(ms);
+      c.longestCpu = std::max(c.longestCpu, c.lastCallCpuMs - c.lastShownCpuMs);
     }
     c.lastShownMs = c.lastCallMs;
+    c.lastShownCpuMs = c.lastCallCpuMs;
+    if (g_clickInLoops) ClickInOwnLoops();
   }
   c.lastSteps = steps;
   c.lastCallMs = now;
+  c.lastCallCpuMs = cpu;
   c.scene = SceneId;
   c.subState = MatchSubState;
 }
@@ -130,6 +143,7 @@ int RunMode(const std::string& mode) {
     SetFrameService(OnFrameService);
     if (!HubToChapterOneMatch()) return 1;
     gMatchProgress.watchMode = MATCH_WATCH_MODE;
+    g_clickInLoops = true;
     return MatchToFirstHandEnd(200000) ? 0 : 1;
   }
   return 1;
@@ -148,9 +162,21 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   std::sort(v.begin(), v.end());
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d\n", v.size(), v.back(), v[v.size() / 2], g_clock.longestScene,
-               g_clock.longestSubState, g_called ? 1 : 0, g_won ? 1 : 0, rc);
+  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %.3f\n", v.size(), v.back(), v[v.size() / 2],
+               g_clock.longestScene, g_clock.longestSubState, g_called ? 1 : 0, g_won ? 1 : 0, rc, g_clock.over50,
+               g_clock.longestCpu);
   return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// The one-minute load average: on a shared machine real times move with it.
+double LoadAverage() {
+  double load = -1;
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
 }
 
 const char* SceneName(int scene) {
@@ -180,7 +206,8 @@ int main(int argc, char** argv) {
   fs::copy(source, folder, fs::copy_options::recursive);
   fs::remove(fs::path(folder) / "harukaze");
 
-  std::printf("longest frame, headless with drawing on, each run a fresh process (%s)\n", source.c_str());
+  std::printf("longest frame, headless with drawing on, each run a fresh process (%s; load average %.2f)\n",
+              source.c_str(), LoadAverage());
   const struct { const char* mode; const char* label; } runs[] = {
       {"two", "two-seat first match"}, {"four", "four-seat first match"},
       {"story", "story opening to the hub"}, {"chapter", "chapter 1 to its first hand's end"}};
@@ -193,18 +220,21 @@ int main(int argc, char** argv) {
     fs::remove(result, ec);
     size_t frames = 0;
     double longest = 0, median = 0;
-    int scene = 0, subState = 0, called = 0, won = 0, reached = 1;
+    int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0;
+    double longestCpu = 0;
     FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
-    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d", &frames, &longest, &median, &scene, &subState, &called,
-                          &won, &reached) != 8) {
+    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %lf", &frames, &longest, &median, &scene, &subState,
+                          &called, &won, &reached, &over, &longestCpu) != 10) {
       if (f) std::fclose(f);
       std::printf("  %-34s the run failed\n", r.label);
       ++failed;
       continue;
     }
     std::fclose(f);
-    std::printf("  %-34s %6zu frames  longest %6.1f ms (%s, sub-state %d)  median %5.2f ms  (no frame over 50 ms: %s)",
-                r.label, frames, longest, SceneName(scene), subState, median, longest <= 50.0 ? "met" : "MISSED");
+    std::printf("  %-34s %5zu frames  longest %6.1f ms (%s, sub-state %d), median %5.2f ms, over 50 ms: %d "
+                "(none: %s); longest in processor time %5.1f ms",
+                r.label, frames, longest, SceneName(scene), subState, median, over, longest <= 50.0 ? "met" : "MISSED",
+                longestCpu);
     if (std::strcmp(r.mode, "story") != 0)
       std::printf("  calls: %s, a win: %s", called ? "yes" : "no", won ? "yes" : "no");
     std::printf("%s\n", reached == 0 ? "" : "  (the script stopped short)");

@@ -166,9 +166,16 @@ int RunMode(const std::string& mode) {
     if (!StoryToHub() || !HubToChapterOneMatch()) return 1;
     gMatchProgress.watchMode = MATCH_WATCH_MODE;
     g_scenesSeen |= 1u << SCENE_MATCH;
-    // The match to its end (a lost one played again from its dialog), then
-    // its script clicked through to the hub.
-    Drive(4000000, 12, {{200, 550}}, [] { return StoryStep() && SceneId != SCENE_HUB; });
+    // The match to its end (its talks clicked away, a lost one played again
+    // from its dialog), then its script clicked through to the hub. The
+    // clicks come with every shown frame, as the match waits in loops of
+    // its own.
+    SetFrameService(ClickInOwnLoops);
+    for (int f = 0; f < 4000000 && SceneId != SCENE_HUB; ++f) {
+      if (!StoryStep()) break;
+      Tick();
+    }
+    SetFrameService(nullptr);
     if (SceneId != SCENE_HUB) return 1;
     Drive(300, 300, {{400, 300}}, StoryStep, false);
     return SceneId == SCENE_HUB ? 0 : 1;

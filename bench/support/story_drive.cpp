@@ -4,6 +4,7 @@
 #include "frame/movie_scene.h"
 #include "frame/scene_entries.h"
 #include "frame/title_menus.h"
+#include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"
@@ -61,4 +62,12 @@ bool HubToChapterOneMatch() {
   Drive(2000, 20, {{365, 85}}, [] { return StoryStep() && SceneId == SCENE_HUB; });
   Drive(20000, 12, {{400, 300}}, [] { return StoryStep() && SceneId != SCENE_MATCH; });
   return SceneId == SCENE_MATCH;
+}
+
+void ClickInOwnLoops() {
+  static int frame = 0;
+  Point p{400, 300};
+  if (SceneId == SCENE_MATCH) p = MatchSubState == MATCH_LOST_CONTINUE ? Point{200, 550} : Point{757, 585};
+  const int phase = frame++ % 12;
+  Input(p.x, p.y, phase >= 6 && phase < 9);
 }
