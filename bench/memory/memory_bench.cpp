@@ -142,9 +142,15 @@ bool WholeRulesBook() {
       RulesViewerState.viewerPage = m.menu;
       if (!Click(225, y + 25, RunRulesBookViewerFrame)) return false;
       if (RulesViewerState.viewerPage == m.menu) return false;   // the topic did not open
-      for (int k = 0; k < 3000 && RulesViewerState.viewerPage != m.menu; ++k)
-        if (!Click(400, 300, RunRulesBookViewerFrame)) return false;
-      if (RulesViewerState.viewerPage != m.menu) return false;
+      // A picture is left by its back button; a text is read to its end.
+      auto inTopic = [] {
+        return RulesViewerState.viewerPage == RULES_PICTURE_PAGE || RulesViewerState.viewerPage == RULES_TEXT_PAGE;
+      };
+      for (int k = 0; k < 3000 && inTopic(); ++k) {
+        const bool picture = RulesViewerState.viewerPage == RULES_PICTURE_PAGE;
+        if (!Click(picture ? 757 : 400, picture ? 585 : 300, RunRulesBookViewerFrame)) return false;
+      }
+      if (inTopic()) return false;
     }
   return true;
 }
