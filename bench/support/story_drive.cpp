@@ -67,7 +67,11 @@ bool HubToChapterOneMatch() {
 void ClickInOwnLoops() {
   static int frame = 0;
   Point p{400, 300};
-  if (SceneId == SCENE_MATCH) p = MatchSubState == MATCH_LOST_CONTINUE ? Point{200, 550} : Point{757, 585};
+  if (SceneId == SCENE_MATCH) {
+    if (MatchSubState == MATCH_LOST_CONTINUE) p = {200, 550};          // "next match"
+    else if (MatchSubState == MATCH_FINAL_STANDINGS) p = {757, 25};   // the standings' "next"
+    else p = {757, 585};                                              // the talk's button
+  }
   const int phase = frame++ % 12;
   Input(p.x, p.y, phase >= 6 && phase < 9);
 }

@@ -32,6 +32,6 @@ bool HubToChapterOneMatch();
 // Clicks from inside the game's own frame loops (the story match's defeat
 // talk and its continue dialog wait in loops of their own): called once per
 // presented frame, it presses for three of every twelve frames where the
-// scene wants a click (the talk's button, the dialog's "next match", the
-// middle of the screen elsewhere).
+// scene wants a click (the talk's button, the standings' "next", the
+// dialog's "next match", the middle of the screen elsewhere).
 void ClickInOwnLoops();
