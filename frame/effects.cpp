@@ -28,7 +28,12 @@ bool IsHandle(int32_t h) { return h != 0 && h != -1; }
 
 // A record without a path for a slot (an unused catalogue entry, which the
 // story's start asks for as effect 0) has nothing to read there.
-int32_t LoadFrame(const char* path) { return path[0] != '\0' ? LoadImageFile(path, 0) : 0; }
+// The files are read now, but each frame's pixels wait for its own first
+// draw: loading a whole effect happens in the frame that first draws it (a
+// win cut-in, a dice roll), and a loading screen steps several effects a
+// frame, so decoding there would hold that frame for every picture at once.
+// Drawn, an animation decodes one picture per display frame.
+int32_t LoadFrame(const char* path) { return path[0] != '\0' ? LoadImageFileDeferred(path) : 0; }
 
 }  // namespace
 

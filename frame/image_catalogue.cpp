@@ -114,11 +114,16 @@ CataloguePath PathOf(const ImageCatalogueRecord& r) {
 
 void ListCatalogueFolderAhead() { ListGameFolderAhead("Simg"); }
 
+// Screens load their pictures in bulk as they open (a story scene a dozen
+// full-screen ones), most of them drawn only later or never: a large picture
+// is read now and decoded when it is first drawn, so the frame that loads
+// them does not decode them all. A picture decoded ahead for this frame
+// (PrepareCatalogueImages) is taken as it is.
 void LoadCatalogueImage(int32_t id) {
   if (id < 0 || id >= kImageIdCount) return;
   for (const ImageCatalogueRecord& r : ImageCatalogue) {
     if (r.id != id || ImageHandleTable[id] != 0) continue;
-    ImageHandleTable[id] = LoadImageFile(PathOf(r).text, 0);
+    ImageHandleTable[id] = LoadImageFileDeferred(PathOf(r).text);
   }
 }
 
@@ -173,8 +178,10 @@ int FindPictureRecord(int32_t id, PictureMatch how) {
   return found;
 }
 
+// Backgrounds, event pictures and faces: decoded at their first draw, as
+// the interface pictures are.
 int32_t LoadOnce(int32_t& handle, const char* path) {
-  if (handle == 0) handle = LoadImageFile(path, 0);
+  if (handle == 0) handle = LoadImageFileDeferred(path);
   return handle;
 }
 
@@ -254,7 +261,7 @@ int32_t SetSpeakerPicture(int32_t character, int32_t pose) {
   CharacterPictureRecord* r = FindCharacterPicture(character, pose);
   if (!r) return 0;
   if (r->standing == 0) {
-    r->standing = LoadImageFile(r->standingPath, 0);
+    r->standing = LoadImageFileDeferred(r->standingPath);   // its size is known before it is decoded
     int w = 0, h = 0;
     if (GetImageSize(r->standing, &w, &h) == 0) {
       // Centred, standing on the bottom edge of the screen.

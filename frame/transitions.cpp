@@ -38,7 +38,7 @@ void DrawWipeFrame(int32_t wipePosition, uint8_t oldKind, int32_t lastFrame, int
                    int32_t oldPictureId, int32_t waitMs) {
   if (wipePosition < 0 || wipePosition >= kWipeCapacity) return;
   PictureRecord* old = oldPictureId < kNoPictureFrom ? FindWipePicture(oldPictureId, oldKind) : nullptr;
-  if (old && old->picture == 0) old->picture = LoadImageFile(old->path, 0);
+  if (old && old->picture == 0) old->picture = LoadImageFileDeferred(old->path);
   if (lastFrame > kEffectFrameSlots - 1) lastFrame = kEffectFrameSlots - 1;  // 50 mask slots
   const int k = WipeFrameCounter;
   if (k < 0 || k > lastFrame) return;

@@ -165,6 +165,31 @@ void DrawCutInPortrait(int32_t character) {
   if (effect != 0) DrawEffect(effect, CutInFrame, 0, 15, 1);
 }
 
+// A win's first cut-in frame would otherwise read every frame file of the
+// winner's portrait and of the word (a file layer look-up and read each) and
+// the overlay, on top of decoding what it shows. Between the frames of play
+// (the dice, the deal, the turns) they are read ahead, one file a frame:
+// the portraits of the seated characters, both words, then the overlay.
+// Reading only: each picture is still decoded when it is first drawn, so
+// what is shown, and when, stays the same.
+void ReadWinCutInAheadStep() {
+  if (CutInsEnabled == 0) return;
+  const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
+  for (int32_t seat = 1; seat <= seats; ++seat) {
+    const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
+    if (effect != 0 && IsEffectLoaded(effect) == 0) {
+      LoadNextEffectFrame(effect);
+      return;
+    }
+  }
+  for (int32_t word : {kTsumoWord, kRonWord})
+    if (IsEffectLoaded(word) == 0) {
+      LoadNextEffectFrame(word);
+      return;
+    }
+  LoadCatalogueImage(kCutInOverlay);
+}
+
 void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   LoadCatalogueImage(kCutInOverlay);
   CutInFrame = 0;

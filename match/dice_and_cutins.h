@@ -23,5 +23,8 @@ void DrawDieFace(int x, int32_t face);
 
 // The winner's cut-in over the table, then a 3 s hold on the shared stopwatch.
 void PlayWinCutIn(int32_t seat, int32_t tsumo);
+// One piece of the cut-in read ahead (a file of a seated character's portrait
+// or of a word, or the overlay); every frame the match shows calls it.
+void ReadWinCutInAheadStep();
 // Frame CutInFrame of the character's portrait effect (none for some).
 void DrawCutInPortrait(int32_t character);

@@ -22,6 +22,7 @@ void (*gMatchFrameObserver)() = nullptr;
 
 int PresentMatchFrame() {
   const int r = PresentFrame();
+  ReadWinCutInAheadStep();
   if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
   return r;
 }

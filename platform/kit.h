@@ -171,6 +171,9 @@ int LoadImageFile(const char* gamePath, int reserved = 0);   // BMP/JPEG/PNG (+"
 // Reads the picture files now and decodes them on worker threads; a LoadImageFile
 // of one of these paths before the next PresentFrame takes that picture. 0 / -1.
 int PrepareImageFiles(const char* const* gamePaths, int count);
+// LoadImageFile for a large picture that may wait to be drawn (a frame of an
+// animation): the files are read now, the pixels decoded at its first draw.
+int LoadImageFileDeferred(const char* gamePath);
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels
 int DrawImage(int x, int y, int image, int transparent);                        // top-left at (x, y)

@@ -589,6 +589,9 @@ std::string CompanionPath(const char* path) {
 constexpr size_t kDecodedBudget = size_t{64} << 20;
 // Smaller pictures (buttons, tile sheets, faces) always stay decoded.
 constexpr size_t kDroppableBytes = size_t{256} << 10;
+// A picture loaded deferred waits for its first draw from this size on
+// (a few hundred microseconds of decoding); smaller ones are decoded at once.
+constexpr size_t kDeferredBytes = size_t{64} << 10;
 
 size_t DecodedBytes(const KitImage& img) {
   return img.pixels.capacity() * sizeof(uint16_t) + img.alpha.capacity() + img.spans.capacity() * sizeof(KitSpan) +
@@ -636,20 +639,47 @@ void KeepFileIfLarge(KitImage& img, std::vector<unsigned char>& file, std::vecto
 // A dropped picture decoded again from its kept bytes, as LoadImageFile
 // decoded it; false when that cannot be done now (no memory), and the draw
 // is then skipped.
+// A picture loaded deferred is decoded here the first time: what loading it
+// at once would have refused or logged is logged now, and it then draws what
+// that load would have drawn (nothing, or the picture without the alpha).
 bool Redecode(KitImage& img) {
+  const bool first = !img.deferredPath.empty();
   KitImage fresh;
   PictureSink sink(fresh);
-  if (!KitDecodePicture(img.file, sink) || fresh.w != img.w || fresh.h != img.h) return false;
+  if (!KitDecodePicture(img.file, sink) || fresh.w != img.w || fresh.h != img.h) {
+    if (first) {
+      WriteLog("LoadImageFile: cannot decode %s (%s)", img.deferredPath.c_str(), IMG_GetError());
+      std::vector<unsigned char>().swap(img.file);
+      std::vector<unsigned char>().swap(img.companionFile);
+      std::string().swap(img.deferredPath);
+      img.dropped = false;   // and without pixels: never drawn
+    }
+    return false;
+  }
   if (!img.companionFile.empty()) {
-    BlueSink blue(fresh.alpha);
+    std::vector<uint8_t> alpha;
+    BlueSink blue(alpha);
     blue.wantW = img.w;
     blue.wantH = img.h;
-    if (!KitDecodePicture(img.companionFile, blue)) return false;
+    if (KitDecodePicture(img.companionFile, blue)) {
+      fresh.alpha = std::move(alpha);
+    } else if (first) {
+      WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", img.deferredPath.c_str());
+      std::vector<unsigned char>().swap(img.companionFile);
+    } else {
+      return false;
+    }
   }
   img.pixels = std::move(fresh.pixels);
   img.alpha = std::move(fresh.alpha);
   img.spansReady = false;
   img.dropped = false;
+  std::string().swap(img.deferredPath);
+  if (first && DecodedBytes(img) < kDroppableBytes) {
+    // A smaller picture stays decoded from now on, as one loaded at once does.
+    std::vector<unsigned char>().swap(img.file);
+    std::vector<unsigned char>().swap(img.companionFile);
+  }
   TrimDecodedPictures(&img);
   return true;
 }
@@ -992,19 +1022,12 @@ void KitImagePixelsChanged(int slot) {
   if (slot >= 0 && slot < static_cast<int>(g_images.size())) g_images[slot].spansReady = false;
 }
 
-int LoadImageFile(const char* gamePath, int) {
-  if (!KitIsInitialized()) {
-    WriteLog("LoadImageFile: the kit is not initialised");
-    return -1;
-  }
-  // A picture prepared for this frame was read then and is not read again.
-  TakenPicture taken;
-  const bool prepared = gamePath && TakePreparedPicture(gamePath, taken);
+namespace {
+
+// A picture file read (or prepared) into `taken`, decoded into a new handle.
+// companionKnown: taken says whether the "_a" companion is there, and holds it.
+int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKnown) {
   std::vector<unsigned char>& bytes = taken.bytes;
-  if (!prepared && (!gamePath || KitReadFile(gamePath, bytes) != 0)) {
-    WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
-    return -1;
-  }
   int handle;
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
     int slot = NewImageSlot(handle);
@@ -1045,7 +1068,7 @@ int LoadImageFile(const char* gamePath, int) {
   // A companion picture with "_a" before the extension gives the alpha (its blue channel).
   std::vector<unsigned char>& companion = taken.companionBytes;
   const bool hasCompanion =
-      prepared ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
+      companionKnown ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
   bool alphaTaken = false;
   if (hasCompanion) {
     std::vector<uint8_t> alpha;
@@ -1065,6 +1088,72 @@ int LoadImageFile(const char* gamePath, int) {
     }
   }
   KeepFileIfLarge(img, bytes, alphaTaken ? &companion : nullptr);
+  return handle;
+}
+
+// The files of a picture, read now. A picture prepared for this frame was
+// read then and is not read again.
+bool ReadPicture(const char* gamePath, TakenPicture& taken, bool& prepared) {
+  prepared = gamePath && TakePreparedPicture(gamePath, taken);
+  if (!prepared && (!gamePath || KitReadFile(gamePath, taken.bytes) != 0)) {
+    WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int LoadImageFile(const char* gamePath, int) {
+  if (!KitIsInitialized()) {
+    WriteLog("LoadImageFile: the kit is not initialised");
+    return -1;
+  }
+  TakenPicture taken;
+  bool prepared = false;
+  if (!ReadPicture(gamePath, taken, prepared)) return -1;
+  return LoadPictureBytes(gamePath, taken, prepared);
+}
+
+// Only a large picture whose size (and its companion's) the headers tell is
+// deferred; anything else, or one already decoded ahead, is loaded at once,
+// so that what each draws, and every failure logged, stays as LoadImageFile
+// has it.
+int LoadImageFileDeferred(const char* gamePath) {
+  if (!KitIsInitialized()) {
+    WriteLog("LoadImageFile: the kit is not initialised");
+    return -1;
+  }
+  TakenPicture taken;
+  bool prepared = false;
+  if (!ReadPicture(gamePath, taken, prepared)) return -1;
+  int w = 0, h = 0;
+  if (prepared || !KitPictureHeaderSize(taken.bytes, w, h) ||
+      static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) < kDeferredBytes)
+    return LoadPictureBytes(gamePath, taken, prepared);
+  taken.companionRead = KitReadFile(CompanionPath(gamePath).c_str(), taken.companionBytes) == 0;
+  int cw = 0, ch = 0;
+  if (taken.companionRead && (!KitPictureHeaderSize(taken.companionBytes, cw, ch) || cw != w || ch != h))
+    return LoadPictureBytes(gamePath, taken, true);
+  int handle;
+  const int slot = NewImageSlot(handle);
+  if (slot < 0) {
+    WriteLog("LoadImageFile: no free picture slot");
+    return -1;
+  }
+  KitImage& img = g_images[slot];
+  img = KitImage{};
+  img.w = w;
+  img.h = h;
+  img.file = std::move(taken.bytes);
+  img.file.shrink_to_fit();
+  if (taken.companionRead) {
+    img.companionFile = std::move(taken.companionBytes);
+    img.companionFile.shrink_to_fit();
+  }
+  img.dropped = true;
+  img.deferredPath = gamePath;
+  img.lastUse = ++g_useCount;
   return handle;
 }
 

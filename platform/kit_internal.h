@@ -75,6 +75,9 @@ struct KitImage {
   // when it next is; the game keeps such handles for the whole run.
   std::vector<unsigned char> file, companionFile;
   bool dropped = false;            // pixels, alpha and spans let go; file kept
+  // Loaded to be decoded at its first draw (LoadImageFileDeferred) and not
+  // decoded yet: the path its load failures are logged with then.
+  std::string deferredPath;
   uint64_t lastUse = 0;            // loaded or drawn, on the kit's use count
 };
 
@@ -99,6 +102,9 @@ bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureS
 // together give the rows, and the success, of KitDecodePictureDirect; a band
 // that could not hand over every one of its rows fails.
 bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h);
+// The size a PNG or JPEG file states in its header, without decoding it;
+// false for other kinds and for a header that cannot be read.
+bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h);
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end);
 
 KitImage* KitImageAt(int slot);             // null for a free slot
@@ -161,5 +167,6 @@ size_t KitMovieMemory();
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
 void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
 void KitSettleClear();                      // makes a held-back whole-screen clear; call before touching the screen
+void KitTextFrameShown();                   // PresentFrame: the default face is read ahead after a while
 void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

@@ -257,6 +257,37 @@ bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
   return banded;
 }
 
+bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
+  const unsigned char* d = bytes.data();
+  const size_t n = bytes.size();
+  if (n >= 24 && png_sig_cmp(d, 0, 8) == 0) {
+    // The first chunk is the header: its length (13), "IHDR", width, height.
+    if (std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    const auto be32 = [](const unsigned char* b) {
+      return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+    };
+    const uint32_t pw = be32(d + 16), ph = be32(d + 20);
+    if (pw == 0 || ph == 0 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+  }
+  if (n < 3 || d[0] != 0xFF || d[1] != 0xD8 || d[2] != 0xFF) return false;
+  JpegJob job;
+  ArmJpegErrors(job);
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&job.cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&job.cinfo);
+  jpeg_mem_src(&job.cinfo, d, static_cast<unsigned long>(n));
+  jpeg_read_header(&job.cinfo, TRUE);
+  w = static_cast<int>(job.cinfo.image_width);
+  h = static_cast<int>(job.cinfo.image_height);
+  jpeg_destroy_decompress(&job.cinfo);
+  return w > 0 && h > 0;
+}
+
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end) {
   JpegJob job;
   ArmJpegErrors(job);

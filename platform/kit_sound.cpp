@@ -203,8 +203,9 @@ int KitSoundOpenDevice() {
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     WriteLog("sound: cannot open the audio device (%s); running silent", Mix_GetError());
     Mix_Quit();
-    if (gKitSound.subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    gKitSound.subsystemStarted = false;
+    // The audio subsystem stays started until shut-down: stopping it now
+    // would have this thread wait for the driver's device-watch thread,
+    // which sleeps in 100 ms steps, before the first frame is shown.
     return -1;
   }
   Mix_AllocateChannels(kFirstChannels);

@@ -9,16 +9,22 @@
 //
 // Every glyph is rendered once per font into an 8-bit coverage picture (and,
 // for edged fonts, its outline); a screen of text then costs span fills only.
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -30,11 +36,48 @@ namespace {
 //============================================================================
 const char* const kDefaultFace = "IPAGothic";
 
-std::map<std::string, std::vector<unsigned char>> g_fontFiles;   // disk path -> bytes, kept until shutdown
+// A font file as the font engine reads it: mapped, so that only the parts it
+// reads are ever brought in (a Japanese face is several megabytes, most of
+// it glyphs never drawn), or read whole where it cannot be mapped.
+class FontFileBytes {
+ public:
+  FontFileBytes() = default;
+  explicit FontFileBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  FontFileBytes(void* map, size_t size) : map_(map), mapSize_(size) {}
+  FontFileBytes(FontFileBytes&& o) noexcept { *this = std::move(o); }
+  FontFileBytes& operator=(FontFileBytes&& o) noexcept {
+    if (this != &o) {
+      Unmap();
+      bytes_ = std::move(o.bytes_);
+      map_ = o.map_;
+      mapSize_ = o.mapSize_;
+      o.map_ = nullptr;
+      o.mapSize_ = 0;
+    }
+    return *this;
+  }
+  ~FontFileBytes() { Unmap(); }
+  const unsigned char* data() const { return map_ ? static_cast<const unsigned char*>(map_) : bytes_.data(); }
+  size_t size() const { return map_ ? mapSize_ : bytes_.size(); }
+  bool empty() const { return size() == 0; }
+
+ private:
+  void Unmap() {
+    if (map_) munmap(map_, mapSize_);
+    map_ = nullptr;
+    mapSize_ = 0;
+  }
+  std::vector<unsigned char> bytes_;
+  void* map_ = nullptr;
+  size_t mapSize_ = 0;
+};
+
+std::map<std::string, FontFileBytes> g_fontFiles;   // disk path -> bytes, kept until shutdown
 
 // Disk file of a face (UTF-8 family name); empty face: the default Japanese
-// face. exact: the family must really be installed (no fallback).
-std::string FindFontFile(const std::string& face, bool exact) {
+// face. exact: the family must really be installed (no fallback). Touches
+// nothing of ours, so the default face's helper may run it.
+std::string LookUpFontFile(const std::string& face, bool exact) {
   if (!FcInit()) return {};
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? kDefaultFace : face.c_str()));
@@ -63,16 +106,69 @@ std::string FindFontFile(const std::string& face, bool exact) {
   return file;
 }
 
-const std::vector<unsigned char>* FontBytes(const std::string& file) {
-  auto it = g_fontFiles.find(file);
-  if (it != g_fontFiles.end()) return &it->second;
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return nullptr;
+// A font file (empty when it cannot be read).
+FontFileBytes ReadFontFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      close(fd);
+      return FontFileBytes(map, static_cast<size_t>(st.st_size));
+    }
+  }
   std::vector<unsigned char> bytes;
   unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  close(fd);
+  return FontFileBytes(std::move(bytes));
+}
+
+//----------------------------------------------------------------------------
+// The default face, found and mapped ahead. Looking it up (fontconfig's
+// start) costs far more than a frame, and the first text a player meets (a
+// win cut-in's balloon, a story scene's first line) would otherwise wait for
+// it. A helper thread does it once the game has shown its first frames, when
+// its own start-up is done and before a player can have clicked past the
+// title; short runs that stop sooner never start it. Only the helper writes
+// its record until it is joined, and everything here that uses fontconfig or
+// the font files joins it first.
+//----------------------------------------------------------------------------
+struct FontPrefetch {
+  std::thread worker;
+  std::string file;                    // the default face's file, empty when none was found
+  FontFileBytes bytes;
+  bool started = false;                // once per kit run
+  bool known = false;                  // joined, and `file` is the look-up's answer
+};
+// Never destroyed: a program that ends without ShutdownKit must not find a
+// helper that was never joined.
+FontPrefetch& g_prefetch = *new FontPrefetch;
+int g_framesShown = 0;
+constexpr int kPrefetchAfterFrames = 10;
+
+void SettleFontPrefetch() {
+  if (!g_prefetch.worker.joinable()) return;
+  g_prefetch.worker.join();
+  g_prefetch.known = true;
+  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty() && !g_fontFiles.count(g_prefetch.file))
+    g_fontFiles.emplace(g_prefetch.file, std::move(g_prefetch.bytes));
+  g_prefetch.bytes = FontFileBytes();
+}
+
+std::string FindFontFile(const std::string& face, bool exact) {
+  SettleFontPrefetch();
+  if (face.empty() && !exact && g_prefetch.known) return g_prefetch.file;
+  return LookUpFontFile(face, exact);
+}
+
+const FontFileBytes* FontBytes(const std::string& file) {
+  SettleFontPrefetch();
+  auto it = g_fontFiles.find(file);
+  if (it != g_fontFiles.end()) return &it->second;
+  FontFileBytes bytes = ReadFontFile(file);
   if (bytes.empty()) return nullptr;
   return &(g_fontFiles[file] = std::move(bytes));
 }
@@ -157,7 +253,7 @@ void CloseFont(std::unique_ptr<Font>& f) {
 std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickness, int style, int edgeSize,
                                int italic) {
   std::string file = FindFontFile(faceUtf8, false);
-  const std::vector<unsigned char>* bytes = file.empty() ? nullptr : FontBytes(file);
+  const FontFileBytes* bytes = file.empty() ? nullptr : FontBytes(file);
   if (!bytes) {
     WriteLog("font: no font file for face \"%s\"", faceUtf8.c_str());
     return nullptr;
@@ -387,7 +483,25 @@ Font* DefaultFont() {
 
 }  // namespace
 
+void KitTextFrameShown() {
+  if (g_prefetch.started || ++g_framesShown < kPrefetchAfterFrames) return;
+  g_prefetch.started = true;
+  try {
+    g_prefetch.worker = std::thread([] {
+      g_prefetch.file = LookUpFontFile(std::string(), false);
+      if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first text finds and reads the face itself.
+  }
+}
+
 void KitTextReset() {
+  SettleFontPrefetch();
+  g_prefetch.started = false;
+  g_prefetch.known = false;
+  g_prefetch.file.clear();
+  g_framesShown = 0;
   for (auto& f : g_fonts) CloseFont(f);
   CloseFont(g_defaultFont);
   KitHandleTableInit(g_fontHandles, KIND_FONT);
@@ -498,6 +612,7 @@ int SetDefaultFontSize(int size) {
 int GetDefaultFontSize() { return g_defaultSize; }
 
 int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
+  SettleFontPrefetch();
   if (!FcInit()) return -1;
   FcPattern* pat = FcPatternCreate();
   if (japaneseOnly) {
@@ -545,7 +660,7 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
 
 size_t KitTextMemory() {
   size_t bytes = 0;
-  for (const auto& file : g_fontFiles) bytes += file.second.capacity();
+  for (const auto& file : g_fontFiles) bytes += file.second.size();
   auto fontBytes = [&bytes](const std::unique_ptr<Font>& f) {
     if (!f) return;
     bytes += f->glyphIndex.capacity() * sizeof(int32_t);

@@ -449,6 +449,7 @@ void SetHeadlessClockFactor(double factor) {
 int PresentFrame() {
   if (!g_win.initialized) return -1;
   KitFrameShown();
+  KitTextFrameShown();
   RunFrameService();
   if (g_win.headless && g_win.clockFactor > 0) {
     const double period = 1000.0 / 60.0 / g_win.clockFactor;

@@ -8,11 +8,12 @@
 //
 //   bench_memory [game folder]   default: the build's game folder
 //
-// Modes: the title; a two-seat and a four-seat watch-mode match to their
-// first hand and through ten discards; the story from the title by clicks
-// through its opening and movie to the hub, then chapter 1's spot, its script
-// and its match through ten discards; the rules book; the gallery with every
-// picture unlocked, opened one after another.
+// Modes, each played whole: the title; a two-seat and a four-seat watch-mode
+// match to their final standings; the story from the title by clicks
+// through its opening and movie to the hub, then chapter 1's spot, its
+// script, its match to the end and its script on to the hub again; the
+// rules book through every topic of every menu; the gallery with every
+// picture unlocked, each slot of every page opened through its variants.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "story/rules_book_viewer.h"
 #include "story/script_state.h"
 #include "child_run.h"
+#include "story_drive.h"
 #include "watch_match.h"
 
 namespace {
@@ -63,63 +65,98 @@ void NoteKitMemory() {
   g_kitPeak.movies = std::max(g_kitPeak.movies, now.movies);
 }
 
-// The player's mouse for the next frames.
-void Input(int x, int y, bool press) {
-  HeadlessInput in{};
-  in.mouseX = x;
-  in.mouseY = y;
-  in.mouseButtons = press ? MOUSE_LEFT : 0;
-  HeadlessSetInput(in);
+// Every frame of a run: the scenes it reached, and the kit's memory now and then.
+void Tick() {
+  static long frames = 0;
+  if (SceneId >= 0 && SceneId < 32) g_scenesSeen |= 1u << SceneId;
+  if (++frames % 30 == 0) NoteKitMemory();
 }
 
-struct Point { int x, y; };
-
-// Runs `frame` up to `frames` times; every `every` frames the player moves
-// to the next point of `points` (cycling) and, with `click`, clicks there.
-// Stops when `frame` says its loop is over.
-void Drive(int frames, int every, const std::vector<Point>& points, const std::function<bool()>& frame,
-           bool click = true) {
-  for (int f = 0; f < frames; ++f) {
-    const Point& p = points[static_cast<size_t>(f / every) % points.size()];
-    // Pressed for three frames and let go before the pointer moves on.
-    const int phase = f % every;
-    Input(p.x, p.y, click && phase >= every - 6 && phase < every - 3);
-    if (!frame()) return;
-    if (SceneId >= 0 && SceneId < 32) g_scenesSeen |= 1u << SceneId;
-    if (f % 30 == 0) NoteKitMemory();
+// One click at (x, y) through `frame`: the pointer there for three frames,
+// pressed for three, let go for three. False when `frame` says its loop is over.
+bool Click(int x, int y, const std::function<bool()>& frame) {
+  for (int f = 0; f < 9; ++f) {
+    Input(x, y, f >= 3 && f < 6);
+    if (!frame()) return false;
+    Tick();
   }
+  return true;
 }
 
-// One step of whatever scene the story has reached; the hub is set up on
-// the way in, as its own loop does.
-bool StoryStep() {
-  static int lastScene = 0;
-  const bool entered = SceneId != lastScene;
-  lastScene = SceneId;
-  switch (SceneId) {
-    case SCENE_TITLE: return RunTitleLoopFrame() || SceneId != SCENE_QUIT;
-    case SCENE_SCRIPT: RunScriptSceneFrame(); return true;
-    case SCENE_HUB:
-      if (entered) BeginAdventureHub();
-      AdventureHubFrame();
-      return true;
-    case SCENE_MATCH: RunMatchScene(); return true;
-    case SCENE_MOVIE: RunMovieScene(); return true;   // plays to its end on the virtual clock
-    default: return false;   // a scene this run does not drive
-  }
-}
-
-bool MatchToTenDiscards(bool fourSeats) {
-  const DiscardCountCopy copy = fourSeats ? DiscardCountCopy::FOUR_SEAT_TABLE : DiscardCountCopy::TWO_SEAT_TABLE;
-  for (int step = 0; step < 100000; ++step) {
+// The match played to its final standings, which are then shown a while.
+bool MatchToStandings() {
+  for (int step = 0; step < 2000000; ++step) {
     RunMatchScene();
-    if (step % 30 == 0) NoteKitMemory();
-    if (gDiscardCount.Read(copy) >= 10) return true;
+    Tick();
+    if (SceneId != SCENE_MATCH) return false;
+    if (MatchSubState != MATCH_FINAL_STANDINGS) continue;
+    for (int shown = 0; shown < 120 && SceneId == SCENE_MATCH && MatchSubState == MATCH_FINAL_STANDINGS; ++shown) {
+      RunMatchScene();
+      Tick();
+    }
+    return true;
   }
   return false;
 }
 
+// Every page of the gallery: each slot opened and stepped through its
+// variants back to the page, then the next page, to the last.
+bool WholeGallery() {
+  for (CgRecord& r : CgTable)
+    if (r.page != 0) r.seen = 1;
+  MenuPageId = MENU_GALLERY;
+  BeginGallery();
+  const Point slots[5] = {{530, 210}, {700, 210}, {530, 340}, {700, 340}, {530, 470}};
+  const int32_t first = GalleryState.page;
+  Input(400, 300, false);
+  if (!GalleryFrame()) return false;   // the first page drawn, its slots counted
+  for (int turned = 0; turned < 20; ++turned) {
+    const int32_t page = GalleryState.page;
+    for (int32_t slot = 0; slot < GalleryState.thumbnailCount && slot < 5; ++slot) {
+      if (!Click(slots[slot].x, slots[slot].y, GalleryFrame)) return false;
+      for (int k = 0; k < 10 && GalleryState.state != GALLERY_PAGE; ++k)
+        if (!Click(757, 585, GalleryFrame)) return false;
+      if (GalleryState.state != GALLERY_PAGE) return false;
+    }
+    if (!Click(725, 25, GalleryFrame)) return false;
+    if (GalleryState.page == page) return false;
+    if (GalleryState.page == first) return true;   // every page seen, back at the first
+  }
+  return false;
+}
+
+// Every topic of the rules book: each menu, each of its topics opened and
+// read (or looked at) to its end, back on the menu.
+bool WholeRulesBook() {
+  StartRulesBookViewer();
+  const struct { int32_t menu; std::vector<int> ys; } menus[] = {
+      {RULES_TOP_MENU, {290}},
+      {RULES_MENU_2, {150, 290, 430}},
+      {RULES_MENU_3, {110, 180, 250, 320, 390, 460}},
+      {RULES_MENU_4, {110, 180, 250, 320, 390}},
+      {RULES_MENU_5, {110, 180, 250, 320, 390}}};
+  for (const auto& m : menus)
+    for (int y : m.ys) {
+      // The menus are reached by their own buttons in play; here the
+      // viewer is put on the menu, which is then drawn as usual.
+      RulesViewerState.viewerPage = m.menu;
+      if (!Click(225, y + 25, RunRulesBookViewerFrame)) return false;
+      if (RulesViewerState.viewerPage == m.menu) return false;   // the topic did not open
+      // A picture is left by its back button; a text is read to its end.
+      auto inTopic = [] {
+        return RulesViewerState.viewerPage == RULES_PICTURE_PAGE || RulesViewerState.viewerPage == RULES_TEXT_PAGE;
+      };
+      for (int k = 0; k < 3000 && inTopic(); ++k) {
+        const bool picture = RulesViewerState.viewerPage == RULES_PICTURE_PAGE;
+        if (!Click(picture ? 757 : 400, picture ? 585 : 300, RunRulesBookViewerFrame)) return false;
+      }
+      if (inTopic()) return false;
+    }
+  return true;
+}
+
 int RunMode(const std::string& mode) {
+  gAfterDriveFrame = [](int) { Tick(); };
   if (mode == "kit") return 0;
   if (mode == "title") {
     std::vector<Point> hover;
@@ -129,56 +166,28 @@ int RunMode(const std::string& mode) {
   }
   if (mode == "two" || mode == "four") {
     mode == "four" ? StartFourSeatWatchMatch(7) : StartWatchMatch(7);
-    return MatchToTenDiscards(mode == "four") ? 0 : 1;
+    return MatchToStandings() ? 0 : 1;
   }
   if (mode == "story") {
-    // From the title: "new story", then the plain story mode (the title
-    // takes a click from the second of a run).
-    Drive(160, 40, {{650, 270}, {650, 270}, {400, 180}, {400, 180}}, RunTitleLoopFrame);
-    if (SceneId != SCENE_SCRIPT) return 1;
-    // The opening clicked through (and its movie) to the hub.
-    Drive(20000, 12, {{400, 300}}, [] { return StoryStep() && SceneId != SCENE_HUB; });
-    if (SceneId != SCENE_HUB) return 1;
-    Drive(300, 300, {{400, 300}}, StoryStep, false);
-    // Chapter 1's spot on the map, its script clicked through to the match.
-    Drive(2000, 20, {{365, 85}}, [] { return StoryStep() && SceneId == SCENE_HUB; });
-    Drive(20000, 12, {{400, 300}}, [] { return StoryStep() && SceneId != SCENE_MATCH; });
-    if (SceneId != SCENE_MATCH) return 1;
+    if (!StoryToHub() || !HubToChapterOneMatch()) return 1;
     gMatchProgress.watchMode = MATCH_WATCH_MODE;
     g_scenesSeen |= 1u << SCENE_MATCH;
-    return MatchToTenDiscards(false) ? 0 : 1;
-  }
-  if (mode == "rules") {
-    StartRulesBookViewer();
-    std::vector<Point> clicks;
-    for (int y = 130; y <= 530; y += 80)
-      for (int x = 200; x <= 600; x += 200) clicks.push_back({x, y});
-    clicks.push_back({400, 300});
-    Drive(6000, 10, clicks, [] {
-      if (!RunRulesBookViewerFrame()) StartRulesBookViewer();
-      return true;
-    });
-    return 0;
-  }
-  if (mode == "gallery") {
-    for (CgRecord& r : CgTable)
-      if (r.page != 0) r.seen = 1;
-    MenuPageId = MENU_GALLERY;
-    BeginGallery();
-    // Each slot opened and stepped through its variants, then the next page.
-    std::vector<Point> clicks;
-    const Point slots[5] = {{530, 210}, {700, 210}, {530, 340}, {700, 340}, {530, 470}};
-    for (const Point& s : slots) {
-      clicks.push_back(s);
-      for (int k = 0; k < 4; ++k) clicks.push_back({730, 580});
+    // The match to its end (its talks clicked away, a lost one played again
+    // from its dialog), then its script clicked through to the hub. The
+    // clicks come with every shown frame, as the match waits in loops of
+    // its own.
+    SetFrameService(ClickInOwnLoops);
+    for (int f = 0; f < 4000000 && SceneId != SCENE_HUB; ++f) {
+      if (!StoryStep()) break;
+      Tick();
     }
-    clicks.push_back({725, 25});
-    Drive(14 * static_cast<int>(clicks.size()) * 10, 10, clicks, [] {
-      if (!GalleryFrame()) BeginGallery();
-      return true;
-    });
-    return 0;
+    SetFrameService(nullptr);
+    if (SceneId != SCENE_HUB) return 1;
+    Drive(300, 300, {{400, 300}}, StoryStep, false);
+    return SceneId == SCENE_HUB ? 0 : 1;
   }
+  if (mode == "rules") return WholeRulesBook() ? 0 : 1;
+  if (mode == "gallery") return WholeGallery() ? 0 : 1;
   return 1;
 }
 

@@ -279,6 +279,31 @@ TEST_F(MediaTest, DrawEffectFrameLoadsOnFirstUseAndHonoursTheLastFrame) {
   EXPECT_EQ(GetEffectFrameHandle(3), 0);
 }
 
+// A full-screen effect loaded whole by its first draw holds the pictures of
+// the frames drawn so far, not all of them: each frame is decoded when it is
+// first shown, so no one display frame decodes the whole animation.
+TEST_F(MediaTest, AnEffectDecodesEachFrameWhenItIsFirstShown) {
+  StartKitOnly();
+  constexpr int kFrames = 16;
+  auto colour = [](int k) { return TestRgb{static_cast<uint8_t>(10 + 15 * k), 90, 40}; };
+  for (int k = 1; k <= kFrames; ++k) {
+    const std::string n = std::to_string(k);
+    WritePicture("EFFECT/cut" + std::string(k < 10 ? "0" : "") + n + ".png", 800, 600, colour(k - 1));
+  }
+  ParseCatalogueLine("EF,27,15,cut");
+  constexpr size_t kDecoded = 800 * 600 * 2;
+  KitMemoryUse before{}, now{};
+  GetKitMemoryUse(&before);
+  for (int k = 0; k < kFrames; ++k) {
+    ClearDrawTarget(nullptr);
+    DrawEffectFrame(27, k, 0, 15, 1);
+    EXPECT_EQ(headless::Pixel(400, 300), To565(colour(k))) << k;
+    GetKitMemoryUse(&now);
+    EXPECT_LT(now.pictures - before.pictures, (k + 1) * kDecoded + kDecoded / 2) << k;
+  }
+  EXPECT_EQ(IsEffectLoaded(27), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Transitions
 // ---------------------------------------------------------------------------

@@ -364,6 +364,81 @@ TEST_F(DrawTest, PreparedPicturesLoadAsTheyWouldUnprepared) {
   EXPECT_EQ(drawn(paths[7]), std::vector<uint16_t>{0xDEAD});
 }
 
+// A deferred load reads the files at once and decodes at the first draw;
+// whatever the files hold, it draws, sizes and logs as LoadImageFile does.
+TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
+  constexpr int kW = 480, kH = 300;   // large enough to be deferred
+  std::vector<uint32_t> busy;
+  for (int i = 0; i < kW * kH; ++i)
+    busy.push_back(i % 7 == 0 ? K : (0x10203000u * static_cast<uint32_t>(i % 5 + 1)) | static_cast<uint32_t>(i * 13 % 256));
+  WritePicture("fx/alpha.png", kW, kH, busy, true);
+  WritePicture("fx/key.png", kW, kH, busy, false);
+  WritePicture("fx/comp.png", kW, kH, busy, false);
+  WritePicture("fx/comp_a.png", kW, kH, Solid(kW, kH, 0x000080FF), false);
+  WritePicture("fx/odd.png", kW, kH, busy, false);
+  WritePicture("fx/odd_a.png", 8, 8, Solid(8, 8, 0x000080FF), false);      // another size: not taken
+  WritePicture("fx/bent.png", kW, kH, busy, false);
+  WritePicture("fx/bent_a.png", kW, kH, Solid(kW, kH, 0x000080FF), false);  // damaged below its header
+  WritePicture("fx/old.bmp", kW, kH, busy, false, "bmp");
+  WritePicture("fx/small.png", 40, 24, busy, true);
+  int src = Load("fx/src.png", kW, kH, busy, true);
+  DrawImage(0, 0, src, 0);
+  ASSERT_EQ(SaveDrawScreen(0, 0, kW, kH, "fx\\photo.jpg", 1, 80, 1, -1), 0);
+  ReleaseImage(src);
+  auto cut = [](const std::string& from, const std::string& to) {
+    std::ifstream in(headless::GameFolder() + "/" + from, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    headless::WriteGameFile(to, ss.str().substr(0, ss.str().size() / 2));
+  };
+  cut("fx/alpha.png", "fx/broken.png");
+  cut("fx/bent_a.png", "fx/bent_a.png");
+
+  // What two draws over white show (a load that failed draws nothing), and
+  // the log lines the load and the draws wrote.
+  struct Drawn {
+    std::vector<uint16_t> pixels;
+    int lines = 0;
+  };
+  auto drawn = [this](const char* path, bool deferred) {
+    Drawn d;
+    const int before = headless::CountLogLines("LoadImageFile");
+    const int h = deferred ? LoadImageFileDeferred(path) : LoadImageFile(path, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      Fill(W);
+      if (h != -1) DrawImage(0, 0, h, 1);
+    }
+    for (int y = 0; y < kH; ++y)
+      for (uint16_t p : Row(0, y, kW)) d.pixels.push_back(p);
+    if (h != -1) ReleaseImage(h);
+    d.lines = headless::CountLogLines("LoadImageFile") - before;
+    return d;
+  };
+  const char* const paths[] = {"fx\\photo.jpg", "fx\\alpha.png", "fx\\key.png",    "fx\\comp.png", "fx\\odd.png",
+                               "fx\\bent.png",  "fx\\old.bmp",   "fx\\small.png", "fx\\broken.png", "fx\\missing.png"};
+  for (const char* p : paths) {
+    const Drawn now = drawn(p, false), later = drawn(p, true);
+    EXPECT_EQ(later.pixels, now.pixels) << p;
+    EXPECT_EQ(later.lines, now.lines) << p;
+    if (std::string(p) == "fx\\alpha.png") {
+      EXPECT_NE(later.pixels, std::vector<uint16_t>(kW * kH, kWhite));
+    }
+  }
+  EXPECT_EQ(headless::CountLogLines("cannot decode fx\\broken.png"), 2);
+
+  // Until it is drawn, a deferred picture holds its files, not its pixels.
+  WritePicture("fx/plain.png", kW, kH, Solid(kW, kH, 0x336699FF), false);
+  WritePicture("fx/plain_a.png", kW, kH, Solid(kW, kH, 0x000080FF), false);
+  KitMemoryUse before{}, loaded{}, shown{};
+  GetKitMemoryUse(&before);
+  const int h = LoadImageFileDeferred("fx\\plain.png");
+  GetKitMemoryUse(&loaded);
+  DrawImage(0, 0, h, 1);
+  GetKitMemoryUse(&shown);
+  EXPECT_LT(loaded.pictures - before.pictures, size_t{kW} * kH);
+  EXPECT_GE(shown.pictures - before.pictures, size_t{kW} * kH * 3);
+}
+
 TEST_F(DrawTest, LargePicturesNotDrawnLetTheirPixelsGoAndDrawTheSameAfter) {
   // A busy picture with its alpha in a companion, then enough large
   // pictures, each in a frame of its own, to hold far more than it is fair

@@ -1,0 +1,244 @@
+// The longest frame a player meets, headless with drawing on: the real time
+// the game spends between two shown frames (the virtual clock makes every
+// wait instant, so this is the game's own work), each run in a fresh
+// process so that every picture and effect is met for the first time.
+//
+//   bench_frame_times [game folder]   default: the build's game folder
+//
+// Runs:
+//   two-seat / four-seat first match: a watch-mode match from the title's
+//     start-up, its dice and deal, play with the computer's calls, to the
+//     end of the first won hand's result (its cut-in included);
+//   story: the title's "new story", the opening and its movie to the hub;
+//   chapter 1: the hub's spot, its script, the story match's loading screen
+//     and its first hand to the end of its result.
+// Each prints the frames, the longest and the median frame, where the
+// longest was, and the goal: no frame over 50 ms.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "frame/scene_entries.h"
+#include "frame/startup.h"
+#include "match/dice_and_cutins.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+#include "rules/call_options.h"
+#include "rules/match_state.h"
+#include "child_run.h"
+#include "story_drive.h"
+#include "watch_match.h"
+
+namespace {
+
+// <chrono> does not compile under the Shift-JIS execution character set.
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+bool g_clickInLoops = false;   // the story match waits for clicks in loops of its own
+
+// The kit runs the frame service at every PresentFrame and every
+// WaitMilliseconds, before the virtual clock moves: a shown frame moves it
+// by 1000 sixtieths of a ms, which no whole-ms wait does, so the next call
+// tells what the last one was. A frame lasts from one shown frame to the next.
+// Beside the real time, the game thread's own processor time per frame: on
+// a busy machine a frame may wait for a processor, which is not the game's
+// doing (nor what a player's idle machine shows).
+struct FrameClock {
+  std::vector<double> frames;      // ms of real time per shown frame
+  double lastShownMs = -1, lastCallMs = 0;
+  double lastShownCpuMs = 0, lastCallCpuMs = 0, longestCpu = 0;
+  int64_t lastSteps = -1;
+  double longest = 0;
+  int over50 = 0;
+  int longestScene = 0, longestSubState = 0;
+  int scene = 0, subState = 0;     // at the last call
+} g_clock;
+
+void OnFrameService() {
+  const double now = NowMs();
+  const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
+  const int64_t steps = static_cast<int64_t>(KitNowMs() * 60.0 + 0.5);
+  FrameClock& c = g_clock;
+  if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame
+    if (c.lastShownMs >= 0) {
+      const double ms = c.lastCallMs - c.lastShownMs;
+      if (ms > c.longest) {
+        c.longest = ms;
+        c.longestScene = c.scene;
+        c.longestSubState = c.subState;
+      }
+      if (ms > 50.0) ++c.over50;
+      c.frames.push_back(ms);
+      c.longestCpu = std::max(c.longestCpu, c.lastCallCpuMs - c.lastShownCpuMs);
+    }
+    c.lastShownMs = c.lastCallMs;
+    c.lastShownCpuMs = c.lastCallCpuMs;
+    if (g_clickInLoops) ClickInOwnLoops();
+  }
+  c.lastSteps = steps;
+  c.lastCallMs = now;
+  c.lastCallCpuMs = cpu;
+  c.scene = SceneId;
+  c.subState = MatchSubState;
+}
+
+bool g_called = false, g_won = false;
+
+void NoteMatch() {
+  const SeatInts& melds = gMeldCount.Read(MeldCountCopy::CALL_OPTIONS);
+  for (int32_t m : melds)
+    if (m > 0) g_called = true;
+  if (MatchSubState == MATCH_WIN_RESULT) g_won = true;
+}
+
+// Steps the match until the first won hand's result is over (the next hand
+// starts, or the standings), or until `steps` have run.
+bool MatchToFirstWinResult(int steps) {
+  for (int s = 0; s < steps; ++s) {
+    RunMatchScene();
+    NoteMatch();
+    if (g_won && MatchSubState != MATCH_WIN_RESULT) return true;
+    if (SceneId != SCENE_MATCH) return false;
+  }
+  return false;
+}
+
+// Steps the match until its first hand has ended and its result is over.
+bool MatchToFirstHandEnd(int steps) {
+  bool ended = false;
+  for (int s = 0; s < steps; ++s) {
+    RunMatchScene();
+    NoteMatch();
+    const bool result = MatchSubState == MATCH_WIN_RESULT || MatchSubState == MATCH_DRAW_RESULT;
+    if (result) ended = true;
+    if (ended && !result) return true;
+    if (SceneId != SCENE_MATCH) return ended;
+  }
+  return false;
+}
+
+int RunMode(const std::string& mode) {
+  if (mode == "two" || mode == "four") {
+    mode == "four" ? StartFourSeatWatchMatch(11) : StartWatchMatch(11);
+    CutInsEnabled = 1;
+    return MatchToFirstWinResult(200000) ? 0 : 1;
+  }
+  if (mode == "story") return StoryToHub() ? 0 : 1;
+  if (mode == "chapter") {
+    // The story's opening is played first without the clock: what is timed
+    // is the chapter, met after the hub as a player meets it.
+    if (!StoryToHub()) return 1;
+    SetFrameService(OnFrameService);
+    if (!HubToChapterOneMatch()) return 1;
+    gMatchProgress.watchMode = MATCH_WATCH_MODE;
+    g_clickInLoops = true;
+    return MatchToFirstHandEnd(200000) ? 0 : 1;
+  }
+  return 1;
+}
+
+int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
+  SetHeadlessMode(1);
+  SetGameFolder(folder);
+  if (StartUpGame() != 0) return 1;
+  if (mode != "chapter") SetFrameService(OnFrameService);
+  const int rc = RunMode(mode);
+  SetFrameService(nullptr);
+  ShutDownGame();
+  std::vector<double> v = g_clock.frames;
+  if (v.empty()) return 1;
+  std::sort(v.begin(), v.end());
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %.3f\n", v.size(), v.back(), v[v.size() / 2],
+               g_clock.longestScene, g_clock.longestSubState, g_called ? 1 : 0, g_won ? 1 : 0, rc, g_clock.over50,
+               g_clock.longestCpu);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// The one-minute load average: on a shared machine real times move with it.
+double LoadAverage() {
+  double load = -1;
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+const char* SceneName(int scene) {
+  switch (scene) {
+    case SCENE_TITLE: return "title";
+    case SCENE_SCRIPT: return "script";
+    case SCENE_HUB: return "hub";
+    case SCENE_MATCH: return "match";
+    case SCENE_MOVIE: return "movie";
+    default: return "other";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4]);
+
+  namespace fs = std::filesystem;
+  const std::string source = argc > 1 ? argv[1] : HZ_GAME_DIR;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return 1;
+  }
+  const std::string folder = (fs::temp_directory_path() / "hzbench-frame-times").string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+
+  std::printf("longest frame, headless with drawing on, each run a fresh process (%s; load average %.2f)\n",
+              source.c_str(), LoadAverage());
+  const struct { const char* mode; const char* label; } runs[] = {
+      {"two", "two-seat first match"}, {"four", "four-seat first match"},
+      {"story", "story opening to the hub"}, {"chapter", "chapter 1 to its first hand's end"}};
+  int failed = 0;
+  const std::string result = folder + "/frame-times.txt";
+  for (const auto& r : runs) {
+    std::error_code ec;
+    for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
+      fs::remove(folder + "/DAT/" + f, ec);
+    fs::remove(result, ec);
+    size_t frames = 0;
+    double longest = 0, median = 0;
+    int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0;
+    double longestCpu = 0;
+    FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
+    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %lf", &frames, &longest, &median, &scene, &subState,
+                          &called, &won, &reached, &over, &longestCpu) != 10) {
+      if (f) std::fclose(f);
+      std::printf("  %-34s the run failed\n", r.label);
+      ++failed;
+      continue;
+    }
+    std::fclose(f);
+    std::printf("  %-34s %5zu frames  longest %6.1f ms (%s, sub-state %d), median %5.2f ms, over 50 ms: %d "
+                "(none: %s); longest in processor time %5.1f ms",
+                r.label, frames, longest, SceneName(scene), subState, median, over, longest <= 50.0 ? "met" : "MISSED",
+                longestCpu);
+    if (std::strcmp(r.mode, "story") != 0)
+      std::printf("  calls: %s, a win: %s", called ? "yes" : "no", won ? "yes" : "no");
+    std::printf("%s\n", reached == 0 ? "" : "  (the script stopped short)");
+  }
+  fs::remove_all(folder);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,173 @@
+// Spawn to the first presented frame in a real window on a virtual display
+// (its own Xvfb) with no sound device: the game (start-up and its first
+// title frame) beside a minimal SDL2 program with the same libraries that
+// opens the same window and presents once. The runs alternate, 15 of each;
+// the medians and their ratio are printed. The audio driver is left to SDL,
+// as a player's machine without sound leaves it.
+//
+//   bench_window_startup [game folder]   default: the build's game folder;
+//                                        runs use a scratch copy
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/startup.h"
+#include "frame/title_menus.h"
+#include "platform/kit.h"
+
+extern char** environ;
+
+namespace {
+
+// <chrono> does not compile under the Shift-JIS execution character set.
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+int RunGameChild(const char* folder, double spawnMs, const char* resultFile) {
+  SetGameFolder(folder);
+  if (StartUpGame() != 0) return 1;
+  RunTitleLoopFrame();   // the first presented title frame
+  const double elapsed = NowMs() - spawnMs;
+  ShutDownGame();
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%.3f\n", elapsed);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+bool TimeOne(const std::vector<std::string>& argv, const std::string& result, double& ms) {
+  std::error_code ec;
+  std::filesystem::remove(result, ec);
+  const double start = NowMs();
+  char spawnText[32];
+  std::snprintf(spawnText, sizeof spawnText, "%.3f", start);
+  std::vector<std::string> all = argv;
+  all.push_back(spawnText);
+  all.push_back(result);
+  std::vector<char*> args;
+  for (std::string& a : all) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return false;
+  const bool ok = std::fscanf(f, "%lf", &ms) == 1;
+  std::fclose(f);
+  return ok;
+}
+
+// An Xvfb of our own; its display number is set into DISPLAY. 0 on failure.
+pid_t StartXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<char*> args;
+  for (std::string& a : all) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return 0;
+  }
+  char text[16] = {};
+  size_t got = 0;
+  while (got < sizeof text - 1) {
+    const ssize_t n = read(fds[0], text + got, sizeof text - 1 - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+    if (std::strchr(text, '\n')) break;
+  }
+  close(fds[0]);
+  const int display = std::atoi(text);
+  if (got == 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  const std::string name = ":" + std::to_string(display);
+  setenv("DISPLAY", name.c_str(), 1);
+  return pid;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunGameChild(argv[2], std::atof(argv[3]), argv[4]);
+
+  namespace fs = std::filesystem;
+  const std::string source = argc > 1 ? argv[1] : HZ_GAME_DIR;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return 1;
+  }
+  const std::string folder = (fs::temp_directory_path() / "hzbench-window-startup").string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+
+  unsetenv("SDL_AUDIODRIVER");
+  const pid_t xvfb = StartXvfb();
+  if (xvfb == 0) {
+    std::printf("Xvfb could not be started\n");
+    return 1;
+  }
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const std::string result = folder + "/window-startup.txt";
+  constexpr int kRuns = 15;
+  std::vector<double> game, minimal;
+  bool failed = false;
+  // One of each unmeasured first, so that both find the libraries cached.
+  for (int i = -1; i < kRuns && !failed; ++i) {
+    double g = 0, m = 0;
+    if (!TimeOne({self, "--child", folder}, result, g) || !TimeOne({HZ_MINIMAL_WINDOW}, result, m)) {
+      failed = true;
+      break;
+    }
+    if (i < 0) continue;
+    game.push_back(g);
+    minimal.push_back(m);
+  }
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  fs::remove_all(folder);
+  if (failed) {
+    std::printf("a run failed\n");
+    return 1;
+  }
+  const double g = Median(game), m = Median(minimal);
+  std::printf("spawn to the first presented frame, a real window on Xvfb, no sound device, %d runs each\n", kRuns);
+  std::printf("  game, to its first title frame   median %8.2f ms\n", g);
+  std::printf("  minimal SDL2 program, one frame  median %8.2f ms\n", m);
+  std::printf("  ratio game / minimal                    %8.2f  (target within 1.1: %s)\n", g / m,
+              g / m <= 1.1 ? "met" : "MISSED");
+  return 0;
+}
