@@ -10,9 +10,12 @@
 #include "netplay/net_match.h"
 
 #include <cstring>
+#include <string>
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
+#include "frame/asset_catalogues.h"
+#include "frame/effects.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/settings.h"
@@ -45,6 +48,7 @@
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
 #include "rules/yaku.h"
+#include "story/story_match.h"
 
 NetMatchFlagsRecord NetMatchFlags;
 TileCode NetDealWall[WALL_TILES] = {};
@@ -393,6 +397,18 @@ void WaitItemsStep() {
   PresentFrame();
 }
 
+// Test-only: what the win result shows, the same on both sides of two: the
+// first dora indicator and the yaku list.
+void TraceShownResult() {
+  if (NetAutoplay.trace == nullptr || NetFourSeatFlag) return;
+  std::string line = "shown ind=" + std::to_string(gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT)[0]) + " yaku=";
+  const YakuListValue& list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+  for (int32_t y : list)
+    if (y != 0) line += std::to_string(y) + ".";
+  line += " points=" + std::to_string(gRoundResult.pointsWon);
+  NetAutoplay.trace(line.c_str());
+}
+
 void HandWonStep() {
   CountWinningHandTiles();
   DetectYaku();
@@ -411,6 +427,7 @@ void HandWonStep() {
   }
   ComputeHandPoints();
   PrepareWinResult();
+  TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
   std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
@@ -732,9 +749,18 @@ void ApplyNetStateMessage() {
 }
 
 void LoadNetEffectsWhileReceiving() {
-  // The effect frames are loaded on first use by the table; the transport
-  // keeps running meanwhile through the frames themselves.
-  RunNetService();
+  // The table's three effect animations (19-21) are loaded here, a frame of
+  // each per turn with the link serviced in between, so that no frame of
+  // play stops to load one while the peer waits. Each turn loads one frame
+  // or marks the set complete, so the loop ends within a set's frame slots.
+  for (int turn = 0; turn <= kEffectFrameSlots; ++turn) {
+    for (int32_t set : {19, 20, 21}) {
+      LoadNextEffectFrame(set);
+      EffectReadyFlags[set] = IsEffectLoaded(set);
+    }
+    if (AreBaseMatchImagesLoaded()) return;
+    RunNetService();
+  }
 }
 
 void LeaveNetMatch() {
@@ -832,9 +858,17 @@ void ApplyNetWinResult() {
   gRoundResult.fu = v[37];
   TilesFaceUp = 1;
   gRoundResult.netGame = 1;
+  // The winner's dora change, as the host made it for the points: the same
+  // winning hand and wall give the same indicator here.
+  if (!NetFourSeatFlag && (winner == 1 || winner == 2) && gTwoSeatHand.doraChange[winner]) {
+    CountResultHandTiles();
+    FindDoraChangeTile();
+    ApplyDoraChange();
+  }
   PrepareWinResult();
   NetMatchState = NET_MATCH_WIN_RESULT;
   TraceNetTable("result");
+  TraceShownResult();
 }
 
 void ApplyNetDrawResult() {

@@ -219,15 +219,19 @@ void Relay::Flood(double now) {
     nextFlood_ = now;
     return;
   }
+  // A relay that cannot keep the pace (a slow or busy machine) sends what
+  // it can rather than paying a growing debt while it forwards nothing.
+  if (now - nextFlood_ > 50) nextFlood_ = now - 50;
   while (nextFlood_ <= now) {
     nextFlood_ += 1000.0 / o_.flood;
     // From the client's face the numbers are never ones the stream could
     // take (a forged message with the right number is the real one, as far
     // as any receiver can tell); a stranger may use any.
-    const bool fromFace = rng_() % 2 == 0;
+    const bool fromFace = !o_.strangerOnly && rng_() % 2 == 0;
     const std::string number = fromFace ? std::to_string(100 + rng_() % 900) : std::to_string(rng_() % 99 + 1);
     std::string d;
-    switch (rng_() % 5) {
+    switch (rng_() % 6) {
+      case 5: break;  // an empty datagram
       case 0: {
         d.resize(rng_() % 601);
         for (char& c : d) c = static_cast<char>(rng_());
@@ -240,7 +244,7 @@ void Relay::Flood(double now) {
       case 3: d = "11,5,1,3,5,0," + number; break;
       default: d = "99," + std::to_string(rng_() % 8) + ",0,0,0,0," + number; break;
     }
-    sockaddr_in to = Addr(1, o_.port);
+    sockaddr_in to = Addr(o_.floodTo, o_.port);
     // The faces of the clients that met the host: the ones it listens to.
     const int seated = static_cast<int>(joinedFaces_.size());
     const int clientFace = seated == 0 ? 12 : joinedFaces_[seated == 1 ? 0 : rng_() % seated];
