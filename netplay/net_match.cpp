@@ -749,18 +749,21 @@ void ApplyNetStateMessage() {
 }
 
 void LoadNetEffectsWhileReceiving() {
-  // The table's three effect animations (19-21) are loaded here, a frame of
-  // each per turn with the link serviced in between, so that no frame of
-  // play stops to load one while the peer waits. Each turn loads one frame
-  // or marks the set complete, so the loop ends within a set's frame slots.
-  for (int turn = 0; turn <= kEffectFrameSlots; ++turn) {
-    for (int32_t set : {19, 20, 21}) {
-      LoadNextEffectFrame(set);
-      EffectReadyFlags[set] = IsEffectLoaded(set);
-    }
-    if (AreBaseMatchImagesLoaded()) return;
-    RunNetService();
+  // The table's three effect animations (19-21), one more frame of one of
+  // them a call, the link serviced after it. The match's steps call it once
+  // a frame until all three are in: a whole animation loaded when it is
+  // first drawn would stop that frame for all its pictures at once, while
+  // one picture a frame keeps the table and the link going.
+  static int32_t next = 0;
+  if (AreBaseMatchImagesLoaded()) return;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int32_t set = 19 + (next++ % 3);
+    if (EffectReadyFlags[set]) continue;
+    LoadNextEffectFrame(set);
+    EffectReadyFlags[set] = IsEffectLoaded(set);
+    break;
   }
+  RunNetService();
 }
 
 void LeaveNetMatch() {
@@ -969,6 +972,7 @@ void RunNetMatchScene() {
     ItemScreenPage = 2;
     MatchSubState = MATCH_ITEM_SCREEN;
   }
+  if (NetRole != 0 && SceneId == SCENE_NET_MATCH) LoadNetEffectsWhileReceiving();
   if (PumpMessages() == -1) {
     if (NetRole != 0) {
       SendCloseNotice(NET_LINK_LEFT);
