@@ -754,8 +754,10 @@ void LoadNetEffectsWhileReceiving() {
   // a frame until all three are in: a whole animation loaded when it is
   // first drawn would stop that frame for all its pictures at once, while
   // one picture a frame keeps the table and the link going.
+  // A side that draws nothing (the headless test peers) needs no picture
+  // ahead of time: what it draws it loads on first use, as ever.
   static int32_t next = 0;
-  if (AreBaseMatchImagesLoaded()) return;
+  if (!IsDrawingEnabled() || AreBaseMatchImagesLoaded()) return;
   for (int tries = 0; tries < 3; ++tries) {
     const int32_t set = 19 + (next++ % 3);
     if (EffectReadyFlags[set]) continue;

@@ -306,6 +306,7 @@ void KitFree(void* block);                             // null is fine
 void SetHeadlessMode(int on);                          // before InitializeKit: no window, no devices, virtual clock
 int IsHeadlessMode();                                  // 1 when headless
 void SetDrawingEnabled(int on);                        // off: draws are checked and counted, no pixel touched
+int IsDrawingEnabled();                                // 1 unless SetDrawingEnabled(0)
 long GetDrawCallCount();                               // draws accepted since InitializeKit
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
