@@ -371,10 +371,12 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded, bool le
   // meeting, read at the link's start, none reaches the game, whose log
   // names a stranger at most once a minute.
   EXPECT_LE(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
-  const long growth = Printed(flooded, "resident growth kb");
+  // Memory flat: the flooded host grows no more than its control, which
+  // loads the same pictures as the match goes on.
+  const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
   EXPECT_GE(growth, 0);
   // The sanitizers' allocator keeps what it frees for a while.
-  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, 1024);
+  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";
 }
 
 // The flood's tests run from net_flood_tests, alone (tests/netplay/CMakeLists.txt).
