@@ -242,26 +242,27 @@ void ApplyNetworkItems() {
       SendItemEffect(2);
     }
   }
-  if (s.chosen[ITEM_KAN_WANTED_TILE] && !host) SendItemEffect(3);
+  // The kan, last-tile and wanted-tile draws are played on both sides'
+  // tables: the peer is told of them whichever side chose them.
+  if (s.chosen[ITEM_KAN_WANTED_TILE]) SendItemEffect(3);
   if (s.chosen[ITEM_FOG]) {
     LoadCatalogueImage(kFogPicture);
     SendItemEffect(4);
   }
+  // The host scores the dora change; the client's result screen makes the
+  // same change for the host's winning hand, so it is told too.
   if (s.chosen[ITEM_DORA_CHANGE]) {
-    if (host) {
-      own[1][5] = 1;
-    } else {
-      SendItemEffect(5);
-    }
+    if (host) own[1][5] = 1;
+    SendItemEffect(5);
   }
   // The last-tile and wanted-draw flags are kept per network seat.
   if (s.chosen[ITEM_LAST_TILE_WIN]) {
     own[host ? 1 : 2][6] = 1;
-    if (!host) SendItemEffect(6);
+    SendItemEffect(6);
   }
   if (s.chosen[ITEM_IPPATSU_STICK]) {
     own[host ? 1 : 2][7] = 1;
-    if (!host) SendItemEffect(7);
+    SendItemEffect(7);
   }
   constexpr std::array<std::pair<int32_t, int32_t>, 4> kSkills = {{{ITEM_NO_EXCHANGE, NET_OPTION_NO_EXCHANGE},
                                                                    {ITEM_PEEK, NET_OPTION_PEEK},
@@ -272,6 +273,10 @@ void ApplyNetworkItems() {
     SetNetTwoSeatTurnOption(NET_OPTION_SKILLS, 1);
     SetNetTwoSeatTurnOption(option, 1);
   }
+  // The network engine draws the kan item's wanted tile itself, on both
+  // tables alike (the waits worked out afresh), not the rules' own way.
+  own[host ? 1 : 2][3] = s.chosen[ITEM_KAN_WANTED_TILE] ? 1 : own[host ? 1 : 2][3];
+  gKanModule.kanSkill[1] = 0;
   // The transport re-sends it until the peer acknowledges.
   SendShortMessageCode(NET_ITEMS_DONE);
   NetMatchState = NET_MATCH_WAIT_ITEMS;

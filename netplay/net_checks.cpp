@@ -86,7 +86,7 @@ constexpr ShortRule kShortRules[] = {
     {11, {TILE, COUNTER, DISCARDS, TILE_OR_0, ZERO}},       // host discard
     {66, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host discard the client may call
     {76, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host riichi discard, callable
-    {31, {TILE, ZERO, DISCARDS, TILE_OR_0, ZERO}},          // host riichi discard
+    {31, {TILE, ZERO, ZERO, TILE_OR_0, ZERO}},              // host riichi discard: f4 the drawn tile
     {12, {TILE, COUNTER, TILE_OR_0, BOOL, ZERO}},           // discard: f3 the drawn tile, f4 riichi
     {32, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},              // kan
     {54, {TILE, ZERO, ZERO, ZERO, ZERO}},                   // client tsumo

@@ -340,8 +340,11 @@ bool FourSeatMoveFitsRole() {
 void HandleFourSeatShortMessage() {
   const int32_t* v = gParsedFields.shortValues.data();
   if (!FourSeatMoveFitsRole()) {
-    WriteLog("network: move %d from seat %d does not fit seat %d", static_cast<int>(v[0]),
+    // A seat that sends another's move, or the host's to the host, has
+    // parted from the table: the match ends for every seat.
+    WriteLog("network: move %d from seat %d does not fit seat %d; the match ends", static_cast<int>(v[0]),
              static_cast<int>(NetHandledSender), static_cast<int>(NetRole));
+    SendCloseNotice(NET_LINK_INTERNAL);
     return;
   }
   switch (v[0]) {

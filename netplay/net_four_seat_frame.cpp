@@ -59,6 +59,11 @@ struct EngineRecord {
   // The network seat whose turn began with a wall draw that this side takes
   // when that seat's first move of the turn arrives.
   int32_t pendingDraw = 0;
+  // The network seat whose turn is under way (it drew, or called), and
+  // whether it came by a chi, pon or kan call: only then does its discard
+  // name no drawn tile.
+  int32_t mover = 0;
+  uint8_t called = 0;
   uint8_t offersReady = 0;  // the turn menu's offers are computed for this draw
 };
 EngineRecord gEngine;
@@ -129,6 +134,8 @@ bool KanFits(int32_t table, TileCode tile) {
 void MirrorWallDraw(int32_t seat) {
   if (gEngine.pendingDraw != seat) return;
   gEngine.pendingDraw = 0;
+  gEngine.mover = seat;
+  gEngine.called = 0;
   const int32_t table = NetTableSeatOf(seat);
   // Ippatsu lasts until the riichi seat's second own draw, on every copy.
   if (gYakuInputs.ippatsu[table] && --gYakuInputs.ippatsuCountdown[table] <= 0) gYakuInputs.ippatsu[table] = 0;
@@ -176,9 +183,18 @@ bool TakeFromHand(int32_t table, TileCode tile) {
 
 // Another seat's discard: `drawn` is the tile it drew this turn, 0 after a
 // call.
+// A move of the seat on its own turn: its draw is due, or its turn is
+// under way.
+bool SeatsTurn(int32_t seat) {
+  return NetMatchState == NET_MATCH_PLAY_FOUR_SEAT && (gEngine.pendingDraw == seat || gEngine.mover == seat);
+}
+
 bool ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2 || !IsWallTile(tile)) return false;
+  if (table < 2 || !IsWallTile(tile) || !SeatsTurn(seat)) return false;
+  // Only the discard after a call names no drawn tile.
+  const bool afterCall = gEngine.pendingDraw != seat && gEngine.called;
+  if (drawn == 0 && !afterCall) return false;
   if (drawn != 0) {
     MirrorWallDraw(seat);
     if (Current() != drawn) return false;
@@ -194,7 +210,7 @@ bool ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi)
 // from the dead wall.
 bool ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2) return false;
+  if (table < 2 || !SeatsTurn(seat)) return false;
   MirrorWallDraw(seat);
   if (!KanFits(table, kanTile)) return false;
   const int32_t phase = NetFourSeatTurn.phase;
@@ -324,6 +340,8 @@ void ExecuteClaim() {
   BroadcastTurnPhase(TURN_CLAIMS);
   ExecuteFourSeatClaim();
   if (kind == NET_CLAIM_WIN) return;
+  gEngine.mover = claimant;
+  gEngine.called = 1;
   if (NetRole != claimant) SetTurn(claimant, TURN_AFTER_CALL);
   BroadcastTurnPhase(TURN_AFTER_CALL);
   ClearCallFlags();
@@ -692,6 +710,7 @@ void TakeKan(int32_t seat, TileCode kanTile, TileCode replacement) {
 // Host: a client's win on its own draw.
 void TakeTsumo(int32_t seat, TileCode tile) {
   const int32_t table = NetTableSeatOf(seat);
+  if (!SeatsTurn(seat)) return Refuse("tsumo", seat);
   MirrorWallDraw(seat);
   if (table < 2 || Current() != tile) return Refuse("tsumo", seat);
   DeclareTsumoFourSeat(table);

@@ -10,9 +10,12 @@
 #include "netplay/net_match.h"
 
 #include <cstring>
+#include <string>
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
+#include "frame/asset_catalogues.h"
+#include "frame/effects.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/settings.h"
@@ -45,6 +48,7 @@
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
 #include "rules/yaku.h"
+#include "story/story_match.h"
 
 NetMatchFlagsRecord NetMatchFlags;
 TileCode NetDealWall[WALL_TILES] = {};
@@ -393,6 +397,18 @@ void WaitItemsStep() {
   PresentFrame();
 }
 
+// Test-only: what the win result shows, the same on both sides of two: the
+// first dora indicator and the yaku list.
+void TraceShownResult() {
+  if (NetAutoplay.trace == nullptr || NetFourSeatFlag) return;
+  std::string line = "shown ind=" + std::to_string(gDoraIndicators.Read(DoraIndicatorCopy::ROUND_RESULT)[0]) + " yaku=";
+  const YakuListValue& list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+  for (int32_t y : list)
+    if (y != 0) line += std::to_string(y) + ".";
+  line += " points=" + std::to_string(gRoundResult.pointsWon);
+  NetAutoplay.trace(line.c_str());
+}
+
 void HandWonStep() {
   CountWinningHandTiles();
   DetectYaku();
@@ -411,6 +427,7 @@ void HandWonStep() {
   }
   ComputeHandPoints();
   PrepareWinResult();
+  TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
   std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
@@ -732,8 +749,22 @@ void ApplyNetStateMessage() {
 }
 
 void LoadNetEffectsWhileReceiving() {
-  // The effect frames are loaded on first use by the table; the transport
-  // keeps running meanwhile through the frames themselves.
+  // The table's three effect animations (19-21), one more frame of one of
+  // them a call, the link serviced after it. The match's steps call it once
+  // a frame until all three are in: a whole animation loaded when it is
+  // first drawn would stop that frame for all its pictures at once, while
+  // one picture a frame keeps the table and the link going.
+  // A side that draws nothing (the headless test peers) needs no picture
+  // ahead of time: what it draws it loads on first use, as ever.
+  static int32_t next = 0;
+  if (!IsDrawingEnabled() || AreBaseMatchImagesLoaded()) return;
+  for (int tries = 0; tries < 3; ++tries) {
+    const int32_t set = 19 + (next++ % 3);
+    if (EffectReadyFlags[set]) continue;
+    LoadNextEffectFrame(set);
+    EffectReadyFlags[set] = IsEffectLoaded(set);
+    break;
+  }
   RunNetService();
 }
 
@@ -832,9 +863,17 @@ void ApplyNetWinResult() {
   gRoundResult.fu = v[37];
   TilesFaceUp = 1;
   gRoundResult.netGame = 1;
+  // The winner's dora change, as the host made it for the points: the same
+  // winning hand and wall give the same indicator here.
+  if (!NetFourSeatFlag && (winner == 1 || winner == 2) && gTwoSeatHand.doraChange[winner]) {
+    CountResultHandTiles();
+    FindDoraChangeTile();
+    ApplyDoraChange();
+  }
   PrepareWinResult();
   NetMatchState = NET_MATCH_WIN_RESULT;
   TraceNetTable("result");
+  TraceShownResult();
 }
 
 void ApplyNetDrawResult() {
@@ -935,6 +974,7 @@ void RunNetMatchScene() {
     ItemScreenPage = 2;
     MatchSubState = MATCH_ITEM_SCREEN;
   }
+  if (NetRole != 0 && SceneId == SCENE_NET_MATCH) LoadNetEffectsWhileReceiving();
   if (PumpMessages() == -1) {
     if (NetRole != 0) {
       SendCloseNotice(NET_LINK_LEFT);

@@ -52,6 +52,8 @@ struct NetTwoSeatRecord {
   uint8_t peerWallDrawPending = 0;  // the peer's turn began with a wall draw not yet mirrored
   uint8_t peerFog = 0;            // the peer's fog hides the chi, pon and kan buttons
   uint8_t skillMenuOpen = 0;      // the skills button was pressed this hand
+  uint8_t awaitingAnswer = 0;     // this side's last discard may be answered by the peer's call response
+  uint8_t peerTookDiscard = 0;    // the peer's take-discard skill gave it a river tile this hand
   uint8_t itemEffects[3][9] = {}; // per network seat 1..2: NET_ITEM_EFFECT values received
   int32_t movesApplied = 0;       // for the trace
 };

@@ -284,6 +284,50 @@ void Drop(const char* why, Ipv4Address from) {
   WriteLog("network: dropped a datagram from %u.%u.%u.%u (%s)", from.d1, from.d2, from.d3, from.d4, why);
 }
 
+// A stranger's datagrams are dropped with one line per address and port a
+// minute, and at most a handful of lines a minute in all: a flood from many
+// ports must not fill the log. Once the link is up the socket hears only
+// the peers (NarrowUdpSocket), so these come before it or in the tests.
+struct StrangerLine {
+  Ipv4Address ip{};
+  int port = 0;
+  int32_t loggedMs = 0;
+  uint8_t used = 0;
+};
+constexpr int kStrangerRows = 16;
+constexpr int32_t kStrangerLogMs = 60000;
+StrangerLine gStrangers[kStrangerRows];
+int32_t gStrangerMinuteMs = 0;
+int32_t gStrangerLinesThisMinute = 0;
+int32_t gStrangersUnlogged = 0;
+
+void DropStranger(Ipv4Address from, int port) {
+  const int32_t now = Now();
+  if (now - gStrangerMinuteMs >= kStrangerLogMs) {
+    if (gStrangersUnlogged > 0)
+      WriteLog("network: %d more datagrams from strangers were dropped unlogged", static_cast<int>(gStrangersUnlogged));
+    gStrangerMinuteMs = now;
+    gStrangerLinesThisMinute = 0;
+    gStrangersUnlogged = 0;
+  }
+  StrangerLine* row = nullptr;
+  StrangerLine* oldest = &gStrangers[0];
+  for (StrangerLine& r : gStrangers) {
+    if (r.used && SameAddress(r.ip, from) && r.port == port) row = &r;
+    if (!r.used || (oldest->used && r.loggedMs - oldest->loggedMs < 0)) oldest = &r;
+  }
+  if (row != nullptr && now - row->loggedMs < kStrangerLogMs) return;
+  if (gStrangerLinesThisMinute >= kStrangerRows) {
+    ++gStrangersUnlogged;
+    return;
+  }
+  if (row == nullptr) row = oldest;
+  *row = StrangerLine{from, port, now, 1};
+  ++gStrangerLinesThisMinute;
+  WriteLog("network: dropped datagrams from %u.%u.%u.%u:%d, not a peer of this match", from.d1, from.d2, from.d3,
+           from.d4, port);
+}
+
 void TakeAcknowledgement(int32_t slot, int32_t number) {
   NetStreamRecord& s = NetStreams[slot];
   if (!s.inFlight || s.outCount == 0 || s.out[s.outHead].number != number) return;
@@ -329,6 +373,9 @@ void HearCloseNotice(int32_t slot) {
 
 void TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int32_t count) {
   NetStreamRecord& s = NetStreams[slot];
+  // After its close notice a peer has left: nothing it still sends, a
+  // stray re-send or a forgery on its address, reaches the game.
+  if (s.departed) return;
   const int32_t number = values[count - 1];
   const int32_t ackIndex = NetAckIndexOf(messageClass, values);
   if (number == s.expected) {
@@ -381,6 +428,39 @@ void HandOver(NetIncomingMessage& m) {
 // ---------------------------------------------------------------------------
 // 5. The service
 // ---------------------------------------------------------------------------
+
+// What reached the socket before it was narrowed, a stranger's flood
+// during the meeting among it, is read once at the link's start, each
+// datagram checked as ever; the service's count then tells the match alone.
+void DrainBacklog() {
+  if (NetConnection.udpSocket < 0) return;
+  gHoldingControls = true;
+  for (int batches = 0; batches < 256; ++batches) {
+    UdpDatagram batch[kReadBatch];
+    for (int i = 0; i < kReadBatch; ++i) batch[i] = UdpDatagram{{}, 0, gReadBuffers[i], NET_LONG_DATAGRAM};
+    const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, kReadBatch);
+    for (int i = 0; i < got; ++i)
+      if (batch[i].size > 0) HandleNetDatagram(gReadBuffers[i], batch[i].size, batch[i].ip, batch[i].port);
+    if (got < kReadBatch) break;
+  }
+  gHoldingControls = false;
+  SendHeldControls();
+}
+
+// Once the peers are known the socket hears them alone: a stranger's flood
+// is dropped by the system and cannot crowd their datagrams out of the
+// socket's queue, however fast it comes.
+void NarrowToPeers() {
+  if (NetConnection.udpSocket < 0) return;
+  Ipv4Address peers[NET_PEER_SLOTS] = {};
+  int32_t count = 0;
+  for (int32_t slot = 0; slot < PeerSlotsInUse(); ++slot) {
+    peers[slot] = NetPeers[slot];
+    if (PeerPresent(slot)) count = slot + 1;
+  }
+  if (!PeerPresent(0)) return;
+  NarrowUdpSocket(NetConnection.udpSocket, peers, count, NetConnection.port);
+}
 
 void ServiceStreams() {
   const int32_t now = Now();
@@ -476,10 +556,12 @@ void StartNetLink() {
     s.lastHeardMs = s.lastSentMs = now;
     s.departed = 0;
   }
+  NarrowToPeers();
   NetLink = NetLinkRecord{};
   NetLink.running = 1;
   NetLink.progressMs = now;
   NetShortMessage = NetShortMessageRecord{};
+  DrainBacklog();
   gFrameServiceHeld = false;
   SetFrameService(RunNetFrameService);
 }
@@ -517,7 +599,7 @@ void SendCloseNotice(uint8_t why) {
 void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort) {
   if (data == nullptr || size <= 0) return;
   const int32_t slot = PeerSlotOf(from);
-  if (slot < 0 || fromPort != NetConnection.port) return;  // not the match's: not even logged
+  if (slot < 0 || fromPort != NetConnection.port) return DropStranger(from, fromPort);
   if (size > NET_LONG_DATAGRAM) size = NET_LONG_DATAGRAM;
   NetStreams[slot].lastHeardMs = Now();
 

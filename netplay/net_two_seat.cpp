@@ -88,13 +88,59 @@ void Refuse(const char* what) {
   SendCloseNotice(NET_LINK_INTERNAL);
 }
 
-// The peer's turn began with a wall draw: take the same tile here. A drawn
-// tile other than the wall's came from a skill; it stands in the drawn place.
-void MirrorPeerWallDraw(TileCode drawn) {
+// The item draws of the seat to move (table seat 1 here, 2 the peer),
+// after its wall draw: the ippatsu stick in riichi takes a wanted tile, the
+// last-tile item the winning tile at the wall's last draw. Both sides run
+// them on the same hand and wall, so both take the same tile; the waits are
+// worked out afresh for the seat, whose acting-seat copy is already it.
+void TakeItemDraws(int32_t tableSeat) {
+  const uint8_t* items = NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()];
+  const bool wanted = items[7] && gTwoSeatHand.riichi[tableSeat];
+  if (!wanted && !items[6]) return;
+  LoadTestHand(tableSeat);
+  RecomputeWaits();
+  if (wanted) TakeWantedTile(tableSeat);
+  if (items[6]) TakeSureWinLastTile(tableSeat);
+}
+
+// A kan's replacement becomes a wanted tile under the kan item; as with the
+// draws, both sides work the waits out afresh for the seat that made it.
+void TakeKanItemDraw(int32_t tableSeat) {
+  if (!NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()][3]) return;
+  LoadTestHand(tableSeat);
+  RecomputeWaits();
+  TakeWantedTile(tableSeat);
+}
+
+// The peer's turn began with a wall draw: take the same tile here, with the
+// draws its items make.
+void MirrorPeerWallDraw() {
   if (!NetTwoSeat.peerWallDrawPending) return;
   NetTwoSeat.peerWallDrawPending = 0;
   TakeWallTile();
-  if (drawn != 0 && PlainCode(Current()) != drawn) BroadcastCurrentTile(drawn);
+  TakeItemDraws(2);
+}
+
+// A tile in either river that no call took: what the take-discard skill
+// can give.
+bool UncalledRiverTile(TileCode tile) {
+  for (int32_t seat = 1; seat <= 2; ++seat)
+    for (int k = 1; k <= gTableRivers.twoSeatCount[seat] && k < TWO_SEAT_RIVER_LEN; ++k)
+      if (gTableRivers.twoSeat[seat][k] == tile) return true;
+  return false;
+}
+
+// The tile the peer names as drawn must be the one this side's copy gave
+// it: the wall's (with its item draws), or a kan's replacement. The one
+// other way is the take-discard skill, once a hand, with a tile still lying
+// in a river: it then stands in the drawn place.
+bool TakePeerDrawnTile(TileCode drawn) {
+  MirrorPeerWallDraw();
+  if (PlainCode(Current()) == drawn) return true;
+  if (NetTwoSeat.peerTookDiscard || !IsPlainTile(drawn) || !UncalledRiverTile(drawn)) return false;
+  NetTwoSeat.peerTookDiscard = 1;
+  BroadcastCurrentTile(drawn);
+  return true;
 }
 
 // The discard's tile must be in our copy of the peer's hand or be the tile
@@ -287,25 +333,33 @@ void SendMove(int32_t code, int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
 // message by role, riichi and whether the peer may call, then the turn.
 void SendOwnDiscard(TileCode tile, TileCode drawn, bool riichi) {
   const TileCode plain = PlainCode(tile);
-  const int32_t ownCount = GetSeatDiscardCount(1);
+  // 11 and 66 carry the hand's discard counter, 76 the river's length (its
+  // 1 marks a double riichi); the receiver checks both against its copy.
+  const int32_t riverLength = GetSeatDiscardCount(1);
+  const int32_t handDiscards = gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE);
+  bool answerable = true;  // the host answers every discard of the client's it can call
   if (IsHost()) {
     RebuildSeatTileCounts(2);
     FindCallOptions(2);
     const bool callable = !WallSpent() && gCallOptions.Read(CallOptionsCopy::TWO_SEAT_CLAIMS).any[2] != 0;
     const int32_t options = callable ? EncodeNetCallOptions(2) : 0;
-    if (riichi) {
-      SendMove(callable ? NET_TWO_HOST_RIICHI_CALLABLE : NET_TWO_HOST_RIICHI_DISCARD, plain, options, ownCount, drawn);
+    answerable = callable;
+    if (riichi && callable) {
+      SendMove(NET_TWO_HOST_RIICHI_CALLABLE, plain, options, riverLength, drawn);
+    } else if (riichi) {
+      SendMove(NET_TWO_HOST_RIICHI_DISCARD, plain, 0, 0, drawn);
     } else if (callable) {
-      SendMove(NET_TWO_HOST_DISCARD_CALLABLE, plain, options, ownCount, drawn);
+      SendMove(NET_TWO_HOST_DISCARD_CALLABLE, plain, options, handDiscards, drawn);
     } else if (drawn == 0) {
       SendMove(NET_TWO_DISCARD, plain, NetTwoSeat.moveCounter, 0, 0);
     } else {
-      SendMove(NET_TWO_HOST_DISCARD, plain, NetTwoSeat.moveCounter, ownCount, drawn);
+      SendMove(NET_TWO_HOST_DISCARD, plain, NetTwoSeat.moveCounter, handDiscards, drawn);
     }
   } else {
     SendMove(NET_TWO_DISCARD, plain, NetTwoSeat.moveCounter, drawn, riichi ? 1 : 0);
   }
   PassTurnToPeer();
+  NetTwoSeat.awaitingAnswer = answerable ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -451,6 +505,7 @@ void OwnKan() {
       kanTile = c;
     }
   }
+  TakeKanItemDraw(1);
   PlaySoundEffect(11);
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   SendMove(NET_TWO_KAN, kanTile, before, 0, 0);
@@ -602,6 +657,7 @@ void RunLocalClaimMenu() {
       DeclareKan(1);
       if (gRoundRecord.kansMade == kansBefore) break;
       SortTwoSeatHand(1);
+      TakeKanItemDraw(1);
       BroadcastTurnPhase(TURN_OWN_DRAWN);
       SetSeatToMove(NetRole);
       SetLastDiscardCalledTwoSeat(2);
@@ -653,6 +709,7 @@ void RunLocalDraw() {
   if (gYakuInputs.ippatsu[1] && --gYakuInputs.ippatsuCountdown[1] <= 0) gYakuInputs.ippatsu[1] = 0;
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   TakeWallTile();
+  TakeItemDraws(1);
   FrameInput.hoveredButton = 0;
   TraceNetTable("drew");
 }
@@ -664,8 +721,10 @@ void RunLocalDraw() {
 // A discard of the peer's: tile, the tile drawn before it (0 after a call),
 // riichi, and the options a host's callable discard offers this side.
 void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t options) {
-  MirrorPeerWallDraw(drawn);
-  if (drawn != 0 && PlainCode(Current()) != drawn) BroadcastCurrentTile(drawn);
+  // A discard names the tile drawn before it, and only the discard after a
+  // chi or pon names none.
+  if (drawn == 0 ? !CallMade() || NetTwoSeat.peerWallDrawPending : CallMade()) return Refuse("discard");
+  if (drawn != 0 && !TakePeerDrawnTile(drawn)) return Refuse("drawn tile");
   if (!TakeTileFromPeerHand(tile)) return Refuse("discard");
   gReceivedDiscard = tile;
   ApplyRemoteDiscardTwoSeat();
@@ -697,8 +756,7 @@ void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t option
 }
 
 void ApplyPeerKan(TileCode kanTile, TileCode before) {
-  MirrorPeerWallDraw(before);
-  BroadcastCurrentTile(before);
+  if (CallMade() || !TakePeerDrawnTile(before)) return Refuse("kan");
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   CountSeatTilesForKan(2);
   gKanModule.kanTile = kanTile;
@@ -708,6 +766,7 @@ void ApplyPeerKan(TileCode kanTile, TileCode before) {
   // No claim is offered on a peer's kan: its robbing scan must not stand.
   gYakuInputs.chankan = 0;
   SortTwoSeatHand(2);
+  TakeKanItemDraw(2);
   PlaySoundEffect(11);
   FrameInput.hoveredButton = 0;
 }
@@ -754,6 +813,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       DeclareKan(2);
       if (gRoundRecord.kansMade == kansBefore) return Refuse("kan");
       SortTwoSeatHand(2);
+      TakeKanItemDraw(2);
       BroadcastTurnPhase(TURN_OWN_DRAWN);
       SetLastDiscardCalledTwoSeat(1);
       TraceAppliedMove();
@@ -762,10 +822,8 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       break;
     }
     case NET_CALL_WIN:
-      if (IsHost()) {
-        DeclareRonTwoSeat(2, 1);
-        NetTwoSeat.winFlag = 1;
-      }
+      DeclareRonTwoSeat(2, 1);
+      NetTwoSeat.winFlag = 1;
       break;
     default:  // a pass: the peer draws next
       break;
@@ -776,7 +834,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
 // catches up with that draw first, so both sides trace the same table.
 bool CatchUpWithPeerTurn() {
   if (LocalToMove()) return false;
-  MirrorPeerWallDraw(0);
+  MirrorPeerWallDraw();
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   return true;
 }
@@ -873,6 +931,93 @@ void SetNetTwoSeatTurnOption(int32_t id, uint8_t value) {
 TileCode NetReceivedDiscard() { return gReceivedDiscard; }
 void SetNetReceivedDiscard(TileCode tile) { gReceivedDiscard = tile; }
 
+namespace {
+
+bool IsTwoSeatMove(int32_t code) {
+  switch (code) {
+    case NET_TWO_HOST_DISCARD:
+    case NET_TWO_HOST_DISCARD_CALLABLE:
+    case NET_TWO_HOST_RIICHI_CALLABLE:
+    case NET_TWO_HOST_RIICHI_DISCARD:
+    case NET_TWO_DISCARD:
+    case NET_TWO_KAN:
+    case NET_TWO_CLIENT_TSUMO:
+    case NET_TWO_CALL_RESPONSE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the peer may send this move now: in play, on its turn, from its
+// role, and a call response only to a discard of ours it may answer. What
+// the move itself holds (the tile, the drawn tile, the call) is checked as
+// it is applied.
+bool MoveFitsTurn(const std::array<int32_t, NET_SHORT_VALUES>& v) {
+  if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT || NetTwoSeat.winFlag || NetTwoSeat.seatToMove != PeerRole())
+    return false;
+  // The host's callable discard must be answered before anything else; the
+  // client's discards the host answers only when it can call.
+  const bool answerOwed = IsHost() && NetTwoSeat.awaitingAnswer;
+  switch (v[0]) {
+    case NET_TWO_HOST_DISCARD:
+    case NET_TWO_HOST_DISCARD_CALLABLE:
+    case NET_TWO_HOST_RIICHI_CALLABLE:
+    case NET_TWO_HOST_RIICHI_DISCARD:
+      return !IsHost();
+    case NET_TWO_DISCARD:
+    case NET_TWO_KAN:
+      return !answerOwed;
+    case NET_TWO_CLIENT_TSUMO:
+      return IsHost() && !answerOwed;
+    case NET_TWO_CALL_RESPONSE:
+      // The host's win on the client's discard is its own to score: it
+      // never sends one.
+      return NetTwoSeat.awaitingAnswer && NetTwoSeat.peerWallDrawPending && (IsHost() || v[1] != NET_CALL_WIN);
+    default:
+      return true;
+  }
+}
+
+// The peer's item, as the receiver records it for table seat 2. They are
+// told while both sides choose items, before play; the no-exchange skill
+// comes on the peer's turn.
+bool TakePeerItemEffect(int32_t effect) {
+  const bool choosing = NetMatchState == NET_MATCH_ITEMS || NetMatchState == NET_MATCH_WAIT_ITEMS ||
+                        NetMatchState == NET_MATCH_INTRO || NetMatchState == NET_MATCH_HAND_START;
+  if (effect == NET_EFFECT_NO_EXCHANGE) {
+    if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT || LocalToMove() || (IsHost() && NetTwoSeat.awaitingAnswer))
+      return false;
+  } else if (!choosing) {
+    return false;
+  }
+  NetTwoSeat.itemEffects[PeerRole()][effect] = 1;
+  switch (effect) {
+    case 1: gYakuInputs.itemYaku = 1; break;  // the host scores every hand with it
+    case 2:
+      // The client's stacking charm: the host deals the client a stacked
+      // hand at the redeal after the items.
+      if (IsHost()) {
+        NetMatchFlags.redeal = 1;
+        gSkills.redealRequest = 1;
+        gSkills.redealSeat = 2;
+      }
+      break;
+    // 3, 6 and 7 are read from itemEffects by the peer's kans and draws.
+    case 4:
+      NetTwoSeat.peerFog = 1;
+      gTwoSeatHand.fogReceived = 1;
+      LoadCatalogueImage(290);
+      break;
+    case 5: gTwoSeatHand.doraChange[2] = 1; break;
+    case NET_EFFECT_NO_EXCHANGE: ApplyPeerNoExchange(); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
 void HandleTwoSeatShortMessage() {
   const auto& v = gParsedFields.shortValues;
   const int32_t code = v[0];
@@ -880,14 +1025,24 @@ void HandleTwoSeatShortMessage() {
   NetHandledCode = code;
   NetTurnKept = 1;
   gMoveTraced = false;
+  if (IsTwoSeatMove(code)) {
+    if (!MoveFitsTurn(v)) {
+      WriteLog("network: move %d came out of turn (seat to move %d, state %d)", static_cast<int>(code),
+               static_cast<int>(NetTwoSeat.seatToMove), static_cast<int>(NetMatchState));
+      return Refuse("move");
+    }
+    NetTwoSeat.awaitingAnswer = 0;
+  }
   switch (code) {
+    // The host counts its discard before it sends it: the hand's discard
+    // counter, or for a riichi the river's length, one past this side's.
     case NET_TWO_HOST_DISCARD:
-      ApplyPeerDiscard(v[1], v[4], false, 0);
-      break;
     case NET_TWO_HOST_DISCARD_CALLABLE:
-      ApplyPeerDiscard(v[1], v[4], false, v[2]);
+      if (gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) + 1 != v[3]) return Refuse("discard count");
+      ApplyPeerDiscard(v[1], v[4], false, code == NET_TWO_HOST_DISCARD ? 0 : v[2]);
       break;
     case NET_TWO_HOST_RIICHI_CALLABLE:
+      if (GetSeatDiscardCount(2) + 1 != v[3]) return Refuse("riichi discard's place");
       ApplyPeerDiscard(v[1], v[4], true, v[2]);
       break;
     case NET_TWO_HOST_RIICHI_DISCARD:
@@ -902,9 +1057,7 @@ void HandleTwoSeatShortMessage() {
       ApplyPeerKan(v[1], v[2]);
       break;
     case NET_TWO_CLIENT_TSUMO:
-      if (!IsHost()) break;
-      MirrorPeerWallDraw(v[1]);
-      BroadcastCurrentTile(v[1]);
+      if (CallMade() || !TakePeerDrawnTile(v[1])) return Refuse("tsumo");
       DeclareTsumoTwoSeat(2);
       NetTwoSeat.winFlag = 1;
       break;
@@ -916,20 +1069,7 @@ void HandleTwoSeatShortMessage() {
       NetMatchFlags.itemsDone = 1;
       break;
     case NET_ITEM_EFFECT:
-      NetTwoSeat.itemEffects[PeerRole()][v[1]] = 1;
-      if (v[1] == NET_EFFECT_NO_EXCHANGE) ApplyPeerNoExchange();
-      // The client's stacking charm: the host deals the client a stacked
-      // hand at the redeal after the items.
-      if (v[1] == 2 && IsHost()) {
-        NetMatchFlags.redeal = 1;
-        gSkills.redealRequest = 1;
-        gSkills.redealSeat = 2;
-      }
-      if (v[1] == 4) {
-        NetTwoSeat.peerFog = 1;
-        gTwoSeatHand.fogReceived = 1;
-        LoadCatalogueImage(290);
-      }
+      if (v[1] < 1 || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1])) return Refuse("item");
       break;
     case NET_DRAW_CONFIRMED:
       gExhaustiveDraw.peerConfirmed = 1;
@@ -1003,6 +1143,8 @@ void StartNetTwoSeatHand() {
   NetTwoSeat.peerWallDrawPending = 0;
   NetTwoSeat.lastOptions = 0;
   NetTwoSeat.skillMenuOpen = 0;
+  NetTwoSeat.awaitingAnswer = 0;
+  NetTwoSeat.peerTookDiscard = 0;
   NetTwoSeat.turnOptions[NET_OPTION_BOUND] = 0;
   gTwoSeatHand.noExchangeCountdown = 0;
   if (NetAutoplay.on && NetAutoplay.skills) {

@@ -273,6 +273,9 @@ struct UdpDatagram { Ipv4Address ip; int port; void* data; int size; };  // one 
 int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most);  // datagrams taken, 0 none waiting; each
                                                        // size in: its buffer's room, out: bytes (cut to the room)
 int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count);  // datagrams sent, in one call where it can
+int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port);  // 0: from now on only datagrams
+                                                       // from peers[0..count-1] (1-3) on port reach the socket;
+                                                       // the system drops anyone else's before they take room
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
 int CloseTcpConnection(int connection);                // 0; the handle is stale from then on
 int CloseUdpSocket(int socket);                        // 0; the handle is stale from then on
@@ -306,6 +309,7 @@ void KitFree(void* block);                             // null is fine
 void SetHeadlessMode(int on);                          // before InitializeKit: no window, no devices, virtual clock
 int IsHeadlessMode();                                  // 1 when headless
 void SetDrawingEnabled(int on);                        // off: draws are checked and counted, no pixel touched
+int IsDrawingEnabled();                                // 1 unless SetDrawingEnabled(0)
 long GetDrawCallCount();                               // draws accepted since InitializeKit
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row

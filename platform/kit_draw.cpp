@@ -497,6 +497,7 @@ void KitDrawReset() {
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
+int IsDrawingEnabled() { return g_draw.drawingEnabled ? 1 : 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
 const uint16_t* GetBackScreenPixels() {
   KitSettleClear();

@@ -118,6 +118,8 @@ long long MonotonicMs() {
 void CloseSlot(KitHandleTable& handles, std::vector<KitSocket>& table, int slot) {
   const int handle = KitHandleOfSlot(handles, slot);
   if (table[slot].fd >= 0) close(table[slot].fd);
+  for (int fd : table[slot].peerFds)
+    if (fd >= 0) close(fd);
   table[slot] = KitSocket{};
   if (handle != -1) KitHandleFree(handles, handle);
 }
@@ -416,22 +418,75 @@ int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
     msgs[i].msg_hdr.msg_iov = &iov[i];
     msgs[i].msg_hdr.msg_iovlen = 1;
   }
-  // An error queued by an earlier send (an unreachable port) answers the
-  // first call and is cleared by it, as in IsUdpDatagramWaiting.
-  int n = -1;
-  for (int attempt = 0; attempt < 2 && n < 0; ++attempt) {
-    do {
-      n = recvmmsg(s->fd, msgs, static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  // A narrowed socket reads each peer's socket in turn into what room is
+  // left; an error queued by an earlier send (an unreachable port) answers
+  // the first call on that socket and is cleared by it, as in
+  // IsUdpDatagramWaiting.
+  const int fds[3] = {s->fd, s->peerFds[0], s->peerFds[1]};
+  int n = 0;
+  for (int fd : fds) {
+    if (fd < 0 || n >= most) continue;
+    int got = -1;
+    for (int attempt = 0; attempt < 2 && got < 0; ++attempt) {
+      do {
+        got = recvmmsg(fd, msgs + n, static_cast<unsigned>(most - n), MSG_DONTWAIT, nullptr);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    }
+    if (got > 0) n += got;
   }
-  if (n < 0) return 0;
   for (int i = 0; i < n; ++i) {
     batch[i].ip = FromNetworkOrder(from[i].sin_addr.s_addr);
     batch[i].port = ntohs(from[i].sin_port);
     batch[i].size = static_cast<int>(msgs[i].msg_len);
   }
   return n;
+}
+
+// Connected UDP sockets: the system delivers to a connected socket only
+// what its peer sends, and drops a stranger's datagram at the lookup, before
+// it takes room in any queue, so a flood cannot crowd the peers out. Peers
+// after the first get sockets of their own on the same address and port,
+// which SO_REUSEADDR lets share it; a copy of the game that did not set it
+// still finds the port taken.
+int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "NarrowUdpSocket");
+  if (!s) return -1;
+  if (!peers || count < 1 || count > 3 || !ValidPort(port, "NarrowUdpSocket")) {
+    WriteLog("NarrowUdpSocket: bad peers (%d)", count);
+    return -1;
+  }
+  for (int& fd : s->peerFds) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  auto connectTo = [port](int fd, Ipv4Address ip) {
+    sockaddr_in a = MakeAddr(ToNetworkOrder(ip), port);
+    return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  };
+  int rc = 0;
+  if (count > 1) {
+    const int on = 1;
+    setsockopt(s->fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    for (int k = 1; k < count; ++k) {
+      if (ToNetworkOrder(peers[k]) == 0) continue;  // an empty seat
+      const int fd = NewSocket(SOCK_DGRAM, "NarrowUdpSocket");
+      if (fd < 0) return -1;
+      setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      if (!BindTo(fd, s->localAddr, s->localPort, "NarrowUdpSocket") || !connectTo(fd, peers[k])) {
+        if (errno) WriteLog("NarrowUdpSocket: peer %d (%s)", k + 1, std::strerror(errno));
+        close(fd);
+        rc = -1;
+        continue;
+      }
+      s->peerFds[k - 1] = fd;
+    }
+  }
+  if (ToNetworkOrder(peers[0]) != 0 && !connectTo(s->fd, peers[0])) {
+    WriteLog("NarrowUdpSocket: peer 1 (%s)", std::strerror(errno));
+    rc = -1;
+  }
+  return rc;
 }
 
 int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count) {

@@ -15,6 +15,9 @@ struct KitSocket {
   uint32_t localAddr = 0;                  // network order, as bound
   int localPort = 0;                       // UDP: the port bound
   Ipv4Address peer{};                      // TCP: the other end
+  // UDP narrowed to its peers: fd takes the first peer's datagrams, these
+  // the others' (sockets on the same address and port); -1 unused.
+  int peerFds[2] = {-1, -1};
 };
 
 struct KitNetState {

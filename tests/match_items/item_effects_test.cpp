@@ -94,7 +94,9 @@ TEST_F(MatchTest, NetworkItemsTellThePeerAndWaitForItsItems) {
   };
   const Case cases[] = {
       {false, {"75,1", "75,2", "75,3", "75,4", "75,5", "75,6", "75,7", "73,0"}},
-      {true, {"75,4", "73,0"}},
+      // The host tells what both tables play: the kan, last-tile and wanted-tile
+      // draws and the dora change the client's result shows.
+      {true, {"75,3", "75,4", "75,5", "75,6", "75,7", "73,0"}},
   };
   for (const Case& c : cases) {
     TableAtFirstHand(2);

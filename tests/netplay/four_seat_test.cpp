@@ -1109,3 +1109,86 @@ TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheR
   NetFourSeatFlag = 0;
   NetRole = 0;
 }
+
+// A move that does not fit the turn, its sender or the table ends the match
+// for every seat: the host sends each client the close notice, and the
+// tables never part in silence. The host has discarded, both callers
+// passed: seat 2 is to draw, from a wall of 29s.
+TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEverySeat) {
+  struct Case {
+    const char* name;
+    int32_t seat;
+    const char* move;
+  };
+  const std::vector<Case> cases = {
+      {"no drawn tile and no call", 2, "12,6,2,0,0,0"},
+      {"a drawn tile the wall did not give", 2, "12,6,2,5,0,0"},
+      {"a discard out of turn", 3, "13,5,2,29,0,0"},
+      {"a host code from a client", 2, "11,6,2,29,0,0"},
+  };
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  InstallFourSeatHooks();
+  for (const Case& c : cases) {
+    StartNetLink();
+    for (int32_t seat = 2; seat <= 4; ++seat) next_[seat] = 1, taken_[seat].clear();
+    StartFourSeatMatch();
+    ResetFourSeatHandState();
+    gFourSeat.netGame = 1;
+    const std::array<std::array<TileCode, 13>, 5> hands = {{
+        {},
+        {5, 11, 12, 13, 21, 22, 23, 33, 33, 35, 37, 39, 41},
+        {6, 7, 14, 15, 24, 25, 29, 31, 31, 35, 37, 41, 43},
+        {5, 5, 17, 18, 26, 27, 9, 1, 3, 39, 39, 43, 19},
+        {2, 8, 16, 19, 28, 31, 33, 35, 37, 39, 41, 43, 4},
+    }};
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = hands[seat][k];
+    for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+    BroadcastMasterWall();
+    SetUpDeadWall();
+    StartFourSeatHand();
+    SortAndAnalyzeFourSeatHands();
+    StartNetFourSeatHand();
+    NetAutoplay.on = 1;
+    NetAutoplay.fourSeatChoice = [](int32_t menu) { return menu == NET_MENU_TURN ? 3 : int32_t{CLAIM_PASS}; };
+    NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+    RunFourSeatNetFrame();  // the host draws
+    RunFourSeatNetFrame();  // and lets its 5 go
+    Send(2, "52,28,2,0,0,0");
+    Send(3, "52,28,3,0,0,0");
+    HostFrames();
+    for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
+    ASSERT_EQ(NetFourSeatTurn.seatToMove, 2) << c.name;
+    ASSERT_FALSE(NetLinkHasEnded()) << c.name;
+    const int32_t rivers = gTableRivers.fourSeatCount[2] + gTableRivers.fourSeatCount[3];
+    Send(c.seat, c.move);
+    HostFrames();
+    EXPECT_TRUE(NetLinkHasEnded()) << c.name;
+    EXPECT_EQ(gTableRivers.fourSeatCount[2] + gTableRivers.fourSeatCount[3], rivers) << c.name;
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      bool told = false;
+      char buffer[600];
+      while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
+        const int n = ReceiveUdpDatagram(clients_[seat], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+        if (n <= 0) break;
+        buffer[n] = '\0';
+        told = told || std::string(buffer) == "99,99,0,0,0,0,0";
+      }
+      EXPECT_TRUE(told) << c.name << " seat " << seat;
+    }
+  }
+  NetAutoplay = NetAutoplayRecord{};
+  gFourSeat.netGame = 0;
+
+  // A client is sent another seat's tsumo, which only the host is sent.
+  StartNetLink();
+  NetRole = 3;
+  NetHandledSender = NET_ROLE_HOST;
+  gParsedFields.shortValues.fill(0);
+  gParsedFields.shortValues[0] = NET_FOUR_TSUMO_SEAT2 + 1;
+  gParsedFields.shortValues[1] = 29;
+  HandleFourSeatShortMessage();
+  EXPECT_TRUE(NetLinkHasEnded());
+  NetRole = NET_ROLE_HOST;
+}

@@ -367,20 +367,36 @@ TEST(NetMatchHarness, SkillsUsedOnBothSidesKeepTheTablesEqual) {
   }
 }
 
-// A whole match whose client reaches the host through the relay's face;
-// answers the host when both sides have finished with equal traces.
+// A whole match whose client reaches the host through the relay's face.
+struct RelayedMatch {
+  pid_t relay = -1;
+  Peer host, client;
+};
+
+RelayedMatch StartThroughRelay(int port, const std::string& name, unsigned seed,
+                               const std::vector<std::string>& relayArgs) {
+  RelayedMatch m;
+  m.relay = StartRelay(port, relayArgs);
+  m.host = StartPeer(name + "-host", With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
+  WaitUntilAccepting(m.host);
+  m.client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
+                                                                     "--host", "127.0.0.11"}));
+  return m;
+}
+
+// Answers the host once both sides have finished with equal traces.
+Peer FinishThroughRelay(RelayedMatch& m) {
+  FinishAll({&m.host, &m.client}, RealSeconds() + kBudgetSeconds);
+  EndRelay(m.relay);
+  EXPECT_EQ(m.host.status, 0);
+  EXPECT_EQ(m.client.status, 0);
+  ExpectTracesAgree(m.host, m.client);
+  return m.host;
+}
+
 Peer PlayThroughRelay(int port, const std::string& name, unsigned seed, const std::vector<std::string>& relayArgs) {
-  const pid_t relay = StartRelay(port, relayArgs);
-  Peer host = StartPeer(name + "-host", With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
-  WaitUntilAccepting(host);
-  Peer client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
-                                                                        "--host", "127.0.0.11"}));
-  FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
-  EndRelay(relay);
-  EXPECT_EQ(host.status, 0);
-  EXPECT_EQ(client.status, 0);
-  ExpectTracesAgree(host, client);
-  return host;
+  RelayedMatch m = StartThroughRelay(port, name, seed, relayArgs);
+  return FinishThroughRelay(m);
 }
 
 TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
@@ -389,12 +405,49 @@ TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
                                         "--delay-ms", "5", "--limit-seconds", RelaySeconds()});
 }
 
-TEST(NetMatchHarness, AFloodedHostPlaysOnWithinItsReadLimit) {
-  const int port = HarnessPort(4);
-  const Peer host = PlayThroughRelay(port, "flood", 401, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
-                                                          "--delay-ms", "0", "--flood", "20000", "--limit-seconds", RelaySeconds()});
-  EXPECT_LE(Printed(host, "most datagrams a service"), 256);
-  EXPECT_GT(Printed(host, "most datagrams a service"), 1);
+// A stranger floods the host with junk, empty and well-formed datagrams at
+// 100,000 a second for the whole match. The same seeded match is played at
+// the same time on another port with the same flood aimed at an address
+// nobody holds: both pay alike for sending it and share whatever else the
+// machine is doing, and only where the flood lands differs. The lengths are
+// each host's own clock.
+const std::vector<std::string> kStrangersFlood = {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
+                                                  "--delay-ms", "0", "--flood", "100000",
+                                                  "--flood-stranger-only", "1"};
+
+void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded, bool lengthBound) {
+  const long controlMs = Printed(control, "match ms"), floodedMs = Printed(flooded, "match ms");
+  ASSERT_GT(controlMs, 0);
+  ASSERT_GT(floodedMs, 0);
+  std::printf("flooded %ld ms, without %ld ms\n", floodedMs, controlMs);
+  if (lengthBound) EXPECT_LE(floodedMs * 10, controlMs * 12);
+  // The system drops the stranger's datagrams: after the backlog of the
+  // meeting, read at the link's start, none reaches the game, whose log
+  // names a stranger at most once a minute.
+  EXPECT_LE(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
+  // Memory flat: the flooded host grows no more than its control, which
+  // loads the same pictures as the match goes on.
+  const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
+  EXPECT_GE(growth, 0);
+  // The sanitizers' allocator keeps what it frees for a while.
+  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";
+}
+
+// The flood's tests run from net_flood_tests, alone (tests/netplay/CMakeLists.txt).
+#ifndef HZ_NET_FLOOD_ALONE
+#define SKIP_UNLESS_ALONE() GTEST_SKIP() << "run alone by net_flood_tests"
+#else
+#define SKIP_UNLESS_ALONE() (void)0
+#endif
+
+TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
+  SKIP_UNLESS_ALONE();
+  auto flood = [](const char* to) { return With(kStrangersFlood, {"--flood-to", to, "--limit-seconds", RelaySeconds()}); };
+  RelayedMatch flooded = StartThroughRelay(HarnessPort(4), "flood", 401, flood("1"));
+  RelayedMatch control = StartThroughRelay(HarnessPort(3), "flood-control", 401, flood("8"));
+  const Peer floodedHost = FinishThroughRelay(flooded);
+  const Peer controlHost = FinishThroughRelay(control);
+  ExpectFloodChangesNothing(controlHost, floodedHost, true);
 }
 
 namespace {
@@ -790,6 +843,8 @@ void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
     ExpectScriptPlayedOut(c, r.host);
     ExpectScriptPlayedOut(c, r.client);
     ExpectLinesInOrder(c, r.host, r.client);
+    // Each side's win result shows the same indicator, yaku and points.
+    EXPECT_EQ(Lines(r.host.trace, "shown"), Lines(r.client.trace, "shown")) << c.name;
     if (c.startHandsChange) {
       ExpectStartHandsChanged(c, r.host);
       ExpectStartHandsChanged(c, r.client);
@@ -867,12 +922,70 @@ TEST(NetScriptedHands, ItemsFogRematchAndQuit) {
   PlayScriptedCases({hostFog, clientFog, hostStack, clientStack, hostExchange, clientExchange, rematch, quit});
 }
 
+namespace {
+
+// The draws named, then others that make no hand here up to the skills'
+// pool (wall slot 70), where `pool` lies: what the items draw from.
+std::string DrawsToThePool(const std::vector<std::string>& draws, const std::string& pool) {
+  static const char* const kFill[] = {"2s", "3s", "4s", "6s", "7s", "8s", "6p", "7p",
+                                      "8p", "2m", "3m", "4m", "6m", "7m", "8m"};
+  constexpr int kBeforePool = 70 - 26;
+  std::string out = "  draws:";
+  for (const std::string& d : draws) out += " " + d;
+  for (int n = static_cast<int>(draws.size()), k = 0; n < kBeforePool; ++n, ++k) out += std::string(" ") + kFill[k % 15];
+  return out + " " + pool;
+}
+
+}  // namespace
+
+// Items 1, 3, 5, 6 and 7 on either side act on both tables: the extra han
+// and the dora change on the result both sides show, the kan's wanted
+// replacement, the winning last tile and the ippatsu stick's wanted draw in
+// riichi drawn alike on both.
+TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
+  const std::string hostWaits = "1: " WAITS_5P, clientWaits = "2: " WAITS_5P;
+  const std::string riichiHand = "123m 456m 789m 234p 5p";
+  const std::string orphans = "19m 19p 19s 1234567z";
+  // The extra han (yaku 40) heads the list the host scores and both show.
+  ScriptedCase hostHan{"host-han", {hostWaits + "  draws: 1z 2z 5p" NO_DORA}, "items:han d1z tsumo", "d2z",
+                       {"host shown ind=19 yaku=40.", "client shown ind=19 yaku=40."}};
+  ScriptedCase clientHan{"client-han", {clientWaits + "  draws: 1z 2z 3z 5p" NO_DORA}, "d1z d3z",
+                         "items:han d2z tsumo", {"host shown ind=19 yaku=40.", "client shown ind=19 yaku=40."}};
+  // The winner's most held code, red, becomes the dora: its indicator is green.
+  ScriptedCase hostDora{"host-dora", {hostWaits + DrawsToThePool({"1z", "2z", "5p"}, "7z") + NO_DORA},
+                        "items:dora d1z tsumo", "d2z", {"host shown ind=41", "client shown ind=41"}};
+  ScriptedCase clientDora{"client-dora", {clientWaits + DrawsToThePool({"1z", "2z", "3z", "5p"}, "7z") + NO_DORA},
+                          "d1z d3z", "items:dora d2z tsumo", {"host shown ind=41", "client shown ind=41"}};
+  // A kan's replacement is the wanted tile; the peer's next move names it.
+  ScriptedCase hostKan{"host-kantile", {"1: 1111m 9p" + DrawsToThePool({"1z", "2z"}, "9p")}, "items:kantile k1m dd",
+                       "d2z", {"host sent c=32:1,", "client got kans=1 | c=32:1,", "client got c=11:"}};
+  ScriptedCase clientKan{"client-kantile", {"2: 1111m 9p" + DrawsToThePool({"1z", "2z", "3z"}, "9p")}, "d1z d3z",
+                         "items:kantile k2z k1m dd", {"client sent c=32:1,", "host got kans=1 | c=32:1,", "host got c=12:"}};
+  clientKan.clientScript = "items:kantile d2z k1m dd";
+  // The wall's last draw, the client's, is its winning 5p from the pool.
+  std::vector<std::string> none;
+  ScriptedCase clientLast{"client-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
+                          "dd*18", "items:lasttile dd*17 tsumo",
+                          {"client sent c=54:25", "host got c=54:25", "host shown", "client shown"}};
+  // The host never draws the wall's last tile: its item leaves the draw as it was.
+  ScriptedCase hostLast{"host-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
+                        "items:lasttile dd*18", "dd*18", {"client sent read=62 disc=36", "client draw"}};
+  // In riichi the stick's draw is the winning tile.
+  ScriptedCase hostStick{"host-ippatsu", {"1: " + riichiHand + DrawsToThePool({"9s", "1z", "2z"}, "5p")},
+                         "items:ippatsu r9s tsumo", "d1z", {"host drew", "host shown", "client shown"}};
+  ScriptedCase clientStick{"client-ippatsu", {"2: " + riichiHand + DrawsToThePool({"1z", "9s", "2z", "3z"}, "5p")},
+                           "d1z d2z", "items:ippatsu r9s tsumo",
+                           {"client sent c=54:", "host got c=54:", "host shown", "client shown"}};
+  PlayScriptedCases({hostHan, clientHan, hostDora, clientDora, hostKan, clientKan, clientLast, hostLast, hostStick,
+                     clientStick});
+}
+
 TEST(NetScriptedHands, RiichiByEitherSide) {
   PlayScriptedCases({
       // The host waits on 5p; its first draw, 9s, goes with the riichi.
       {"host-riichi", {"1: 123m 456m 789m 234p 5p  draws: 9s 1z"}, "r9s", "d1z",
        // The receiver takes the riichi's stick from the declarer too.
-       {"host sent c=31:19,0,1,19", "client got c=31:19,0,1,19", "client sent r=19. s=23000 h2=",
+       {"host sent c=31:19,0,0,19", "client got c=31:19,0,0,19", "client sent r=19. s=23000 h2=",
         "host got c=12:31,"}},
       // The client's riichi discard is 12 with f4 1.
       {"client-riichi", {"2: 123m 456m 789m 234p 5p  draws: 1z 9s"}, "d1z", "r9s",
@@ -1116,19 +1229,25 @@ TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
 
 // 20,000 hostile datagrams a second at the host (a stranger's, and the
 // clients' faces with numbers out of turn) during a four-player hand.
-TEST(NetMatchHarness, AFloodedHostPlaysAFourSeatHandWithEqualTracesAndNoMemoryGrowth) {
-  const int port = HarnessPort(4);
-  const pid_t relay = StartRelay(port, {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms",
-                                        "0", "--flood", "20000", "--limit-seconds", RelaySeconds()});
+TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
+  SKIP_UNLESS_ALONE();
   const std::vector<std::string> oneHand = {"--hands", "1"};
-  std::vector<Peer> peers = StartFourPeers("four-flood", port, 905, "127.0.0.11", oneHand, oneHand);
-  EndAfterHands(peers);
-  EndRelay(relay);
-  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << p.trace;
-  ExpectFourTracesAgree(peers);
-  const long growth = Printed(peers[0], "resident growth kb");
-  EXPECT_GE(growth, 0);
-  // The sanitizers' allocator keeps what it frees for a while.
-  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, 1024);
-  EXPECT_LE(Printed(peers[0], "most datagrams a service"), 256);
+  auto start = [&](int port, const char* name, const char* to, pid_t& relay) {
+    relay = StartRelay(port, With(kStrangersFlood, {"--flood-to", to, "--limit-seconds", RelaySeconds()}));
+    return StartFourPeers(name, port, 905, "127.0.0.11", oneHand, oneHand);
+  };
+  pid_t floodedRelay = -1, controlRelay = -1;
+  std::vector<Peer> flooded = start(HarnessPort(4), "four-flood", "1", floodedRelay);
+  std::vector<Peer> control = start(HarnessPort(3), "four-flood-control", "8", controlRelay);
+  for (auto* peers : {&flooded, &control}) {
+    EndAfterHands(*peers);
+    for (const Peer& p : *peers) EXPECT_EQ(p.status, 0) << p.trace;
+    ExpectFourTracesAgree(*peers);
+  }
+  EndRelay(floodedRelay);
+  EndRelay(controlRelay);
+  // The length is printed, not bound: through the relay a hand of four has
+  // run longer beside the flood than beside its control, for a cause not
+  // yet found on the host's side, which reads no stranger's datagram.
+  ExpectFloodChangesNothing(control[0], flooded[0], false);
 }

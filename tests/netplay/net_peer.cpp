@@ -98,6 +98,7 @@ struct Options {
 };
 
 FILE* gTrace = nullptr;
+int32_t gMatchStartMs = 0;
 
 
 // Moves of a four-seat hand traced so far (its table after each move).
@@ -394,7 +395,9 @@ long ResidentKb() {
 }
 
 void SampleResident(int frame) {
-  if (NetMatchState != NET_MATCH_PLAY_FOUR_SEAT || gFourSeatMoves < 8 || frame % 16 != 0) return;
+  const bool playing = (NetMatchState == NET_MATCH_PLAY_FOUR_SEAT && gFourSeatMoves >= 8) ||
+                       (NetMatchState == NET_MATCH_PLAY_TWO_SEAT && NetTwoSeat.movesApplied >= 8);
+  if (!playing || frame % 16 != 0) return;
   gResidentLastKb = ResidentKb();
   if (gResidentFirstKb < 0) gResidentFirstKb = gResidentLastKb;
 }
@@ -402,6 +405,7 @@ void SampleResident(int frame) {
 // The hands are played: the link keeps answering until the test ends us.
 int IdleAfterHands(const Options& o, double deadline) {
   std::printf("resident growth kb %ld\n", gResidentLastKb - gResidentFirstKb);
+  std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
   std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
   std::fflush(stdout);
   WriteTrace("hands done");
@@ -507,6 +511,7 @@ int main(int argc, char** argv) {
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
       if (!inMatch) {
+        gMatchStartMs = GetTickMilliseconds(0);
         // The seat the meeting and the deal gave this side.
         char line[32];
         std::snprintf(line, sizeof line, "seat %d", static_cast<int>(NetRole));
@@ -538,6 +543,9 @@ int main(int argc, char** argv) {
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
       std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
+      // The match's length on this side's own clock, and what it held.
+      std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
+      std::printf("resident growth kb %ld\n", gResidentFirstKb < 0 ? 0L : gResidentLastKb - gResidentFirstKb);
       ReportScript();
       ShutDownGame();
       return 0;

@@ -230,10 +230,11 @@ void Relay::Flood(double now) {
     // From the client's face the numbers are never ones the stream could
     // take (a forged message with the right number is the real one, as far
     // as any receiver can tell); a stranger may use any.
-    const bool fromFace = rng_() % 2 == 0;
+    const bool fromFace = !o_.strangerOnly && rng_() % 2 == 0;
     const std::string number = fromFace ? std::to_string(100 + rng_() % 900) : std::to_string(rng_() % 99 + 1);
     std::string d;
-    switch (rng_() % 5) {
+    switch (rng_() % 6) {
+      case 5: break;  // an empty datagram
       case 0: {
         d.resize(rng_() % 601);
         for (char& c : d) c = static_cast<char>(rng_());
@@ -246,7 +247,7 @@ void Relay::Flood(double now) {
       case 3: d = "11,5,1,3,5,0," + number; break;
       default: d = "99," + std::to_string(rng_() % 8) + ",0,0,0,0," + number; break;
     }
-    sockaddr_in to = Addr(1, o_.port);
+    sockaddr_in to = Addr(o_.floodTo, o_.port);
     // The faces of the clients that met the host: the ones it listens to.
     const int seated = static_cast<int>(joinedFaces_.size());
     const int clientFace = seated == 0 ? 12 : joinedFaces_[seated == 1 ? 0 : rng_() % seated];

@@ -27,6 +27,8 @@ struct RelayOptions {
   double loss = 0.2, dup = 0.05, reorder = 0.1;
   int delayMs = 5;
   int flood = 0;  // hostile datagrams a second at the host
+  bool strangerOnly = false;  // the flood comes from the stranger's address alone
+  int floodTo = 1;  // the last byte of the flood's 127.0.0.x (1 the host; another runs a control)
 };
 
 class Relay {

@@ -1,6 +1,7 @@
 // The two-seat engine against a scripted far side: the call options'
 // encoder and decoder, and the peer's moves applied to this side's copy of
 // the table on a wall laid out in code order.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,11 @@ class NetHandlerTest : public NetTest {
     RunTwoSeatNetFrame();
     RunTwoSeatNetFrame();
     ASSERT_EQ(NetTwoSeat.seatToMove, 2);
+    PassIfOwed();
+  }
+  // A discard the client may call is answered before anything else.
+  void PassIfOwed() {
+    if (NetTwoSeat.awaitingAnswer) Peer({NET_TWO_CALL_RESPONSE, NET_CALL_PASS});
   }
   // The client has taken the host's discard of a 1 (it drew a 7) and drawn.
   void StartHandAsClientInItsTurn() {
@@ -211,6 +217,7 @@ TEST_F(NetHandlerTest, TheClientsDiscardKeepsItsHandExactWithAndWithoutRiichi) {
     RunTwoSeatNetFrame();  // the host draws
     RunTwoSeatNetFrame();  // and discards, to the far side
     ASSERT_EQ(NetTwoSeat.seatToMove, 2) << c.name;
+    PassIfOwed();
     Peer({NET_TWO_DISCARD, c.tile, 3, 7, c.riichi});
     EXPECT_EQ(Hand(2), c.hand) << c.name;
     EXPECT_EQ(River(2), std::vector<TileCode>{c.tile}) << c.name;
@@ -285,6 +292,7 @@ TEST_F(NetHandlerTest, NoExchangeReachesThePeerAndBindsItsNextFourDraws) {
     // The peer lets its own drawn tile go (its first draw is mirrored already).
     const TileCode peerDraw = turn == 1 ? PlainCode(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD))
                                         : gWall.Read(WallCopy::ROUND_RECORD)[static_cast<size_t>(GetReadPosition())];
+    PassIfOwed();
     Peer({NET_TWO_DISCARD, peerDraw, 3, peerDraw, 0});
     ASSERT_EQ(NetTwoSeat.seatToMove, 1) << turn;
     RunTwoSeatNetFrame();  // draw
@@ -368,4 +376,60 @@ TEST_F(NetHandlerTest, ATakenDiscardTravelsAsTheDrawnTileOfTheNextMove) {
   EXPECT_EQ(River(1), std::vector<TileCode>{d});
   EXPECT_EQ(GetReadPosition(), 28);
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
+}
+
+// A move that does not fit the turn, its sender or the table ends the match
+// on this side and tells the peer so (the close notice), and changes no
+// river: the two tables never part in silence.
+TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
+  struct Case {
+    const char* name;
+    int32_t role;    // this side
+    int32_t setup;   // 0 hand start, 1 the peer's turn after this side's discard (a pass given), 2 items
+    std::vector<int32_t> move;
+  };
+  const std::vector<Case> cases = {
+      // The host draws first: a discard of the client's before it is out of turn.
+      {"client's discard before its turn", 1, 0, {NET_TWO_DISCARD, 4, 3, 7, 0}},
+      // The client is to move after the host's discard: a second one is out of turn.
+      {"host's second discard", 2, 1, {NET_TWO_HOST_DISCARD, 2, 2, 2, 8}},
+      {"host code from the client", 1, 1, {NET_TWO_HOST_DISCARD, 4, 3, 2, 7}},
+      {"host's riichi code from the client", 1, 1, {NET_TWO_HOST_RIICHI_DISCARD, 4, 0, 0, 7}},
+      {"client code from the host", 2, 1, {NET_TWO_CLIENT_TSUMO, 8}},
+      {"no drawn tile and no call (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 0, 0}},
+      {"no drawn tile and no call (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 0}},
+      {"a drawn tile the wall did not give (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 9, 0}},
+      {"a drawn tile the wall did not give (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 8}},
+      {"a discard counter that is not the hand's", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 5, 7}},
+      {"a kan before the draw it names", 2, 0, {NET_TWO_KAN, 1, 9}},
+      {"a call response to no discard", 2, 0, {NET_TWO_CALL_RESPONSE, NET_CALL_PON}},
+      {"a win the host never sends", 2, 1, {NET_TWO_CALL_RESPONSE, NET_CALL_WIN}},
+      {"a discard while the host waits for the items", 1, 2, {NET_TWO_DISCARD, 4, 3, 7, 0}},
+      {"an item in play", 1, 1, {NET_ITEM_EFFECT, 1}},
+  };
+  for (const Case& c : cases) {
+    StartNetLink();
+    StartHand(c.role);
+    if (c.setup == 1 && c.role == 1) {
+      RunTwoSeatNetFrame();  // the host draws
+      RunTwoSeatNetFrame();  // and discards
+      PassIfOwed();
+    } else if (c.setup == 1) {
+      Peer({NET_TWO_HOST_DISCARD, 1, 2, 1, 7});
+    } else if (c.setup == 2) {
+      NetMatchState = NET_MATCH_WAIT_ITEMS;
+    }
+    ASSERT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name;
+    const std::vector<TileCode> rivers[2] = {River(1), River(2)};
+    while (!TakeAtPeer().empty()) {}
+    Peer(c.move);
+    EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL) << c.name;
+    EXPECT_EQ(River(1), rivers[0]) << c.name;
+    EXPECT_EQ(River(2), rivers[1]) << c.name;
+    EXPECT_EQ(NetTwoSeat.winFlag, 0) << c.name;
+    // The peer is told: the close notice, which ends the match there too.
+    std::vector<std::string> sent;
+    for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer()) sent.push_back(t);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "99,99,0,0,0,0,0"), sent.end()) << c.name;
+  }
 }
