@@ -220,7 +220,8 @@ Picture DiceFrame(int id, int frame, int frames) {
     DrawLabel(p, Box{84, 50, 122, 24}, "出目", 20, kWhite, ALIGN_CENTRE, kShadow);
   }
   if (rolling) {
-    BlendBox(p, Box{200, 180, 400, 240}, MakeRgba(20, 20, 50, id == 19 ? 120 : 255));
+    // Opaque: the roll draws each frame over the last without a clear.
+    FillBox(p, Box{200, 180, 400, 240}, MakeRgba(20, 24, 50, 255));
     for (int d = 0; d < 2; ++d) {
       const int face = (frame * (d + 2) + d) % 6 + 1;
       DieWithPips(p, Box{290 + d * 120 + (frame % 3) * 4, 230 + (frame % 5) * 6, 90, 90}, face);
