@@ -153,8 +153,13 @@ void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
       DrawImage(x, y, ImageHandleOf(p.pictures[slot - 1]), 0);
       break;
     case SLOTS_ADDON:
+      // The same picture is the episode's whole-screen scene: only its
+      // slot's worth is shown here, so a full-size picture never covers
+      // the page.
       AddonPictureMode = 1;
+      SetClipRect(x, y, x + 160, y + 120);
       DrawImage(x, y, GetPicture(p.pictures[slot - 1]), 0);
+      SetClipRect(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
       AddonPictureMode = 0;
       break;
   }

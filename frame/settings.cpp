@@ -43,6 +43,11 @@ constexpr int32_t kAtValue[5] = {1000, 500, 300, 100, 0};
 
 bool IsLevel(int32_t level) { return level >= 1 && level <= 5; }
 
+// A confirm acts on its press alone: Return still held from the press that
+// opened an edit would set the lit level at once, and one still held from
+// setting it would open the edit again.
+bool gConfirmHeld = true;
+
 }  // namespace
 
 void ApplyBgmLevel(int32_t level) {
@@ -176,6 +181,7 @@ void InitExtrasScreen() {
   ClearDrawTarget(nullptr);
   ExtrasSection = 0;
   ExtrasEditGroup = 0;
+  gConfirmHeld = true;  // the Return that opened the page, if it did
 }
 
 namespace {
@@ -282,14 +288,29 @@ void HandleExtrasClick() {
   WaitMilliseconds(300);
 }
 
+// The group stays lit and no cell does: a cell left lit would be read as
+// the pointer's choice when the next edit opens.
 void EndEdit() {
   FrameInput.event = INPUT_NONE;
+  FrameInput.hoveredButton = 0;
+  FrameInput.keyCursor = 0;
   ExtrasEditGroup = 0;
   WaitMilliseconds(300);
 }
 
+bool LeavesEdit(const FrameInputState& in) {
+  return in.event == INPUT_RIGHT_CLICK || in.event == INPUT_CANCEL || IsKeyDown(KEY_ESCAPE) == 1;
+}
+
 void StepKeyboardEdit() {
   FrameInputState& in = FrameInput;
+  const bool held = gConfirmHeld;
+  gConfirmHeld = in.event == INPUT_CONFIRM;
+  if (held && in.event == INPUT_CONFIRM) in.event = INPUT_NONE;
+  if (ExtrasEditGroup != 0 && LeavesEdit(in)) {
+    EndEdit();
+    return;
+  }
   if (ExtrasEditGroup == 0) {
     if (in.event == INPUT_CONFIRM && ExtrasSection >= 3 && ExtrasSection <= 8) {
       ExtrasEditGroup = ExtrasSection - 1;
@@ -298,6 +319,7 @@ void StepKeyboardEdit() {
       if (ExtrasEditGroup >= 2 && ExtrasEditGroup <= 5) start = SettingLevelMirror[ExtrasEditGroup - 1] + 2;
       else if (ExtrasEditGroup == 6) start = GameSettings.fullScreen == 1 ? 3 : 4;
       ExtrasEditValue[ExtrasEditGroup] = start >= 3 && start <= 7 ? start : 0;
+      in.hoveredButton = ChoiceToButtonId(ExtrasEditGroup, ExtrasEditValue[ExtrasEditGroup]);
       in.event = INPUT_NONE;
     }
     return;

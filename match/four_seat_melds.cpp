@@ -275,6 +275,7 @@ void ChooseChiPartnersFourSeat() {
     for (int k = 0; k <= LastConcealed(1); ++k)
       if (marks[k]) Highlight(k, first == 3 + k ? 68 : 34);
     if (Cancelled()) {
+      BeginPage();
       FrameInput.event = INPUT_CONFIRM;
       FrameInput.hoveredButton = 0;
       WaitMilliseconds(300);
@@ -291,6 +292,8 @@ void ChooseChiPartnersFourSeat() {
         SortThree();
         gFourSeat.chiRunStart = gSortBuffer.chi[0];
         if (!gFourSeat.netChiOnly) RegisterChi(gFourSeat.chiRunStart, 1);
+        // The discard after the call must not take this click's release.
+        BeginPage();
         return;
       }
       FrameInput.hoveredButton = 0;

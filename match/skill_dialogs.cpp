@@ -120,6 +120,7 @@ void RunItemDialog() {
     }
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     gShown.fill(false);
+    const int32_t page = gSkills.dialogPage;
     switch (gSkills.dialogPage) {
       case DIALOG_CONFIRM: RunExchangeConfirmPage(); break;
       case DIALOG_START_EXCHANGE_TWO_SEAT:
@@ -130,6 +131,10 @@ void RunItemDialog() {
       case DIALOG_TAKE_DISCARD_FOUR_SEAT: RunTakeDiscardPageFourSeat(); break;
       default: gSkills.dialogPage = DIALOG_CLOSED; break;
     }
+    // A page change or the close swallows the click that made it, as every
+    // page does: the table's turn menu under a closing dialog would take the
+    // release of its 変更 click as a discard of the lit tile.
+    if (gSkills.dialogPage != page) BeginPage();
     if (gSkills.dialogPage == DIALOG_CLOSED) return;
     DrawMouseCursor();
     PresentMatchFrame();
@@ -363,6 +368,7 @@ void ShowOpponentHandTwoSeat() {
   DrawMouseCursor();
   PresentMatchFrame();
   WaitMilliseconds(1000);
+  BeginPage();
 }
 
 void ShowOpponentHandsFourSeat() {
@@ -374,6 +380,7 @@ void ShowOpponentHandsFourSeat() {
   DrawMouseCursor();
   PresentMatchFrame();
   WaitMilliseconds(1000);
+  BeginPage();
 }
 
 // ---------------------------------------------------------------------------

@@ -277,6 +277,8 @@ bool ChooseChiPartnersTwoSeat() {
         first = 0;
       } else if (FormsRun(hand[first - 3], hand[id - 3], offered)) {
         RegisterChiFromTiles(PlainCode(hand[first - 3]), PlainCode(hand[id - 3]), PlainCode(offered), 1);
+        // The discard after the call must not take this click's release.
+        BeginPage();
         return true;
       }
       // A click reports in every frame it is held and once more on its

@@ -167,6 +167,15 @@ void DrawNotice() {
     default: break;
   }
   if (text) DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
+  // The host answered, so another number is no way out: the port is taken
+  // here, most often by a copy of the game hosting on this computer, and
+  // the two copies must meet from two computers.
+  if (NetConnection.notice == NET_NOTICE_PORT_HELD_HERE) {
+    DrawTextWithFont(40, 460, "このポートはこのコンピュータの別のプログラムが使っています",
+                     MakeColorValue(255, 255, 255), FontSet.panelFont);
+    DrawTextWithFont(40, 486, "（ここでホストしている対局など）。別のコンピュータから参加してください",
+                     MakeColorValue(255, 255, 255), FontSet.panelFont);
+  }
 }
 
 void DrawAcceptWait() {
@@ -243,7 +252,7 @@ void RunNetJoinPage() {
         } else if (!OpenMatchSocket(port)) {
           CloseTcpConnection(tcp);
           NetConnection.udpSocket = -1;
-          NetConnection.notice = NET_NOTICE_PORT_IN_USE;
+          NetConnection.notice = NET_NOTICE_PORT_HELD_HERE;
         } else {
           // The host seats a connection only once it has greeted; from here
           // on only the host's datagrams are taken.

@@ -96,6 +96,7 @@ enum NetNoticeValue : int32_t {
   NET_NOTICE_PORT_IN_USE = 1,
   NET_NOTICE_NO_HOST = 2,
   NET_NOTICE_BAD_PORT = 3,
+  NET_NOTICE_PORT_HELD_HERE = 4,  // the join's datagram port is held on this computer (a copy hosting here)
 };
 
 struct NetConnectionRecord {

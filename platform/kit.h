@@ -138,6 +138,7 @@ struct LocalDateTime { int year, month, day, hour, minute, second; };
 // What the scripted player does from the next PumpMessages/PresentFrame/WaitMilliseconds on.
 struct HeadlessInput {
   unsigned char keys[256] = {};             // nonzero = held, indexed by KEY_* code
+  unsigned char keysTapped[256] = {};       // nonzero = pressed and let go again before the pump
   int padBits = 0;                          // PAD_* bits of pad 1
   int mouseX = 0, mouseY = 0;               // screen pixels
   int mouseButtons = 0;                     // MOUSE_* bits
@@ -241,7 +242,7 @@ int GetImageMovieVolume(int image);                          // 0-10000, -1 no m
 //----------------------------------------------------------------------------
 // Input
 //----------------------------------------------------------------------------
-int IsKeyDown(int keyCode);                            // 1 while the KEY_* key is held
+int IsKeyDown(int keyCode);                            // 1 while the KEY_* key is held; a tap between looks reads 1 once
 int GetPadState(int padType);                          // PAD_* bits of PAD_1 or PAD_WITH_KEYBOARD
 int GetMouseButtons();                                 // MOUSE_* bits held
 int GetMousePosition(int* x, int* y);                  // screen pixels

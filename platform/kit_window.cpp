@@ -59,6 +59,12 @@ struct KitWindowState {
   double clockBaseRealMs = 0;             // real time then
   // Input as the game sees it.
   uint8_t keys[256] = {};                 // headless key state
+  // A tap shorter than a frame is down and up again before anyone looks,
+  // and must still count once: a key pressed in a pump reads as down once,
+  // at the first look within the next frame (the frame number it was caught
+  // in, plus one; 0 none). Older taps are forgotten.
+  uint32_t keysTappedAt[256] = {};
+  uint32_t framesPresented = 0;
   int padBits = 0;
   int mouseX = 0, mouseY = 0;
   int mouseButtons = 0;
@@ -121,6 +127,8 @@ void ApplyPending() {
   if (!g_win.hasPending) return;
   const HeadlessInput& in = g_win.pending;
   std::memcpy(g_win.keys, in.keys, sizeof g_win.keys);
+  for (int k = 0; k < 256; ++k)
+    if (in.keysTapped[k]) g_win.keysTappedAt[k] = g_win.framesPresented + 1;
   g_win.padBits = in.padBits;
   g_win.mouseX = in.mouseX;
   g_win.mouseY = in.mouseY;
@@ -136,6 +144,12 @@ void OpenFirstPad() {
   }
 }
 
+int KeyCodeOf(SDL_Scancode sc) {
+  for (const KeyPair& k : kKeyPairs)
+    if (k.sc == sc) return k.dik;
+  return -1;
+}
+
 void HandleEvents() {
   if (g_win.headless) {
     ApplyPending();
@@ -145,6 +159,12 @@ void HandleEvents() {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: g_win.closed = true; break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat == 0) {
+          const int code = KeyCodeOf(e.key.keysym.scancode);
+          if (code >= 0) g_win.keysTappedAt[code] = g_win.framesPresented + 1;
+        }
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -448,6 +468,7 @@ void SetHeadlessClockFactor(double factor) {
 
 int PresentFrame() {
   if (!g_win.initialized) return -1;
+  ++g_win.framesPresented;
   KitFrameShown();
   KitTextFrameShown();
   RunFrameService();
@@ -493,6 +514,11 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
 //============================================================================
 int IsKeyDown(int keyCode) {
   if (keyCode < 0 || keyCode > 255) return 0;
+  if (uint32_t& at = g_win.keysTappedAt[keyCode]; at != 0) {
+    const bool fresh = g_win.framesPresented + 1 - at <= 1;
+    at = 0;
+    if (fresh) return 1;
+  }
   if (g_win.headless || !g_win.initialized) return g_win.keys[keyCode] ? 1 : 0;
   SDL_Scancode sc = ScancodeOf(keyCode);
   if (sc == SDL_SCANCODE_UNKNOWN) return 0;
@@ -634,6 +660,12 @@ void SetHeadlessMode(int on) {
 int IsHeadlessMode() { return g_win.headless ? 1 : 0; }
 
 void HeadlessSetInput(const HeadlessInput& input) {
+  // A tap still waiting for its pump survives a later change of input.
+  unsigned char tapped[256];
+  std::memcpy(tapped, g_win.pending.keysTapped, sizeof tapped);
+  const bool keepTaps = g_win.hasPending;
   g_win.pending = input;
+  if (keepTaps)
+    for (int k = 0; k < 256; ++k) g_win.pending.keysTapped[k] |= tapped[k];
   g_win.hasPending = true;
 }

@@ -244,6 +244,8 @@ void RunContinueOrQuitDialog() {
     } else if (FrameInput.hoveredButton == kTitle) {
       SceneId = SCENE_TITLE;
     }
+    // The new match's first screens must not take this click's release.
+    if (FrameInput.hoveredButton == kNextMatch || FrameInput.hoveredButton == kTitle) BeginPage();
   }
   DrawMouseCursor();
   PresentMatchFrame();

@@ -223,7 +223,9 @@ TEST_P(AssetSet, PictureIdsResolveForTheirKindAndMode) {
   if (!GetParam().packs) return;
   AddonPictureMode = 1;
   for (int id : {30, 40, 41}) ExpectImage(GetPicture(id), 800, 600, "add-on picture " + std::to_string(id));
-  for (int id : galleryAddon) ExpectImage(GetPicture(id), 160, 120, "add-on gallery " + std::to_string(id));
+  // The add-on gallery's pictures are the episodes' whole-screen scenes too
+  // (the gallery shows their slot's corner).
+  for (int id : galleryAddon) ExpectImage(GetPicture(id), 800, 600, "add-on gallery " + std::to_string(id));
 }
 
 TEST_P(AssetSet, CharacterPosesResolveWithEveryFace) {

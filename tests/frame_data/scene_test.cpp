@@ -133,6 +133,29 @@ class DataSceneTest : public ::testing::Test {
     frame();
   }
 
+  // A key held as a person holds it, over several polls.
+  template <typename Frame>
+  void Hold(int key, int frames, Frame frame, const std::function<void(int)>& eachFrame = {}) {
+    input_.keys[key] = 1;
+    Input();
+    for (int i = 0; i < frames; ++i) {
+      frame();
+      if (eachFrame && i > 0) eachFrame(i);
+    }
+    input_.keys[key] = 0;
+    Input();
+    frame();
+  }
+  // A key pressed and let go between two pumps: no poll sees it held.
+  template <typename Frame>
+  void TapWithinPump(int key, Frame frame) {
+    input_.keysTapped[key] = 1;
+    Input();
+    input_.keysTapped[key] = 0;
+    frame();
+    frame();
+  }
+
   std::string folder_;
   bool running_ = false;
   HeadlessInput input_;
@@ -295,6 +318,79 @@ TEST_F(DataSceneTest, ExtrasPageKeyboardGroupsAndEditing) {
   Tap(KEY_UP, frame);
   Tap(KEY_RETURN, frame);
   EXPECT_EQ(GameSettings.fullScreen, 1);
+}
+
+// The settings by keys alone, as a person types: Return held for several
+// frames opens the edit and sets nothing; the arrows then change the level,
+// not the group; Return held again sets it once and does not reopen the
+// edit. Escape and a right click leave an edit without setting anything, and
+// a tap shorter than a frame counts. The level set is the one written.
+TEST_F(DataSceneTest, SettingsLevelChangedAndSetByKeysIsWrittenToConfig) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(600, 365, frame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  Move(5, 5);
+  frame();
+  ASSERT_EQ(GameSettings.bgmLevel, 3);
+
+  Tap(KEY_DOWN, frame);
+  ASSERT_EQ(ExtrasSection, 3);  // BGM lit
+  Hold(KEY_RETURN, 7, frame, [](int i) {
+    EXPECT_EQ(ExtrasEditGroup, 2) << "frame " << i << ": the held Return closed the edit it opened";
+  });
+  EXPECT_EQ(ExtrasEditGroup, 2);
+  EXPECT_EQ(GameSettings.bgmLevel, 3);
+  Tap(KEY_DOWN, frame);
+  EXPECT_EQ(ExtrasSection, 3) << "the arrow moved the group, not the level";
+  EXPECT_EQ(FrameInput.hoveredButton, 6);  // level 4's cell
+  Hold(KEY_RETURN, 7, frame, [](int i) {
+    EXPECT_EQ(ExtrasEditGroup, 0) << "frame " << i << ": the held Return opened the edit again";
+  });
+  EXPECT_EQ(ExtrasEditGroup, 0);
+  EXPECT_EQ(GameSettings.bgmLevel, 4);
+  EXPECT_EQ(GameSettings.bgmVolume, 9500);
+
+  // Escape, the cancel key and a right click each leave an edit unset.
+  struct Leave {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Leave leaves[] = {
+      {"Escape", [&] { Tap(KEY_ESCAPE, frame); }},
+      {"X", [&] { Tap(KEY_X, frame); }},
+      {"right click", [&] {
+         input_.mouseButtons = MOUSE_RIGHT;
+         Input();
+         frame();
+         frame();
+         input_.mouseButtons = 0;
+         Input();
+         frame();
+       }},
+  };
+  for (const Leave& l : leaves) {
+    Tap(KEY_RETURN, frame);
+    ASSERT_EQ(ExtrasEditGroup, 2) << l.name;
+    Tap(KEY_UP, frame);
+    l.leave();
+    EXPECT_EQ(ExtrasEditGroup, 0) << l.name;
+    EXPECT_EQ(GameSettings.bgmLevel, 4) << l.name;
+    EXPECT_EQ(ExtrasSection, 3) << l.name;
+  }
+
+  // Taps shorter than a frame: open, one level down, set.
+  TapWithinPump(KEY_RETURN, frame);
+  ASSERT_EQ(ExtrasEditGroup, 2);
+  TapWithinPump(KEY_DOWN, frame);
+  EXPECT_EQ(FrameInput.hoveredButton, 7);  // level 5's cell
+  TapWithinPump(KEY_RETURN, frame);
+  EXPECT_EQ(ExtrasEditGroup, 0);
+  EXPECT_EQ(GameSettings.bgmLevel, 5);
+
+  Click(750, 585, frame);  // back
+  ASSERT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_NE(GameFile("DAT\\config.cfg").find("BG,5\r\n"), std::string::npos) << GameFile("DAT\\config.cfg");
 }
 
 TEST_F(DataSceneTest, ReducedSettingsScreenWritesOnBack) {

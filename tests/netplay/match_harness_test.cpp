@@ -980,6 +980,25 @@ TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
                      clientStick});
 }
 
+// After the standings one side closes its window: the side that stays shows
+// 相手が対局を離れました before it goes to the title, as it does mid-hand.
+TEST(NetScriptedHands, AWindowClosedAtTheStandingsShowsTheOtherTheLeaveNotice) {
+  ScriptedCase clientCloses{"standings-client-closes", {"1: " WAITS_5P "  draws: 5p"}, "tsumo", "",
+                            {"client result", "client quit", "host notice", "host title"}};
+  clientCloses.hostArgs = {"--at-standings", "stay"};
+  clientCloses.clientArgs = {"--at-standings", "close"};
+  ScriptedCase hostCloses{"standings-host-closes", {"1: " WAITS_5P "  draws: 5p"}, "tsumo", "",
+                          {"host quit", "client notice", "client title"}};
+  hostCloses.hostArgs = {"--at-standings", "close"};
+  hostCloses.clientArgs = {"--at-standings", "stay"};
+  // The one that stays has asked for a rematch and waits for the answer.
+  ScriptedCase closesOnARematch{"standings-closes-on-rematch", {"1: " WAITS_5P "  draws: 5p"}, "tsumo", "",
+                                {"client quit", "host notice", "host title"}};
+  closesOnARematch.hostArgs = {"--rematches", "1"};
+  closesOnARematch.clientArgs = {"--at-standings", "close"};
+  PlayScriptedCases({clientCloses, hostCloses, closesOnARematch});
+}
+
 TEST(NetScriptedHands, RiichiByEitherSide) {
   PlayScriptedCases({
       // The host waits on 5p; its first draw, 9s, goes with the riichi.

@@ -8,7 +8,7 @@
 //            [--silence-ms MS] [--resend-limit N] [--wait-ms MS] [--give-up-ms MS]
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
-//            [--rounds-played N] [--follow-host] [--quit-when-told]
+//            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -35,6 +35,11 @@
 // says another side has gone: a test whose peers run on a sped-up clock
 // turns the limits off, so that a side the machine did not schedule for a
 // while is not given up on, and turns the give-up on once it has ended one.
+//
+// --at-standings close closes the window once the standings have shown for
+// half a second; --at-standings stay presses nothing there, so this side
+// stays until the other leaves. The trace's "notice" line marks the leave
+// notice coming up.
 //
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
@@ -81,6 +86,7 @@ struct Options {
   int limitSeconds = 120;
   int rematches = 0;
   int closeAfterMoves = -1;
+  std::string atStandings;  // "", "close" or "stay"
   int silenceMs = 0;
   int resendLimit = 0;
   int waitMs = 0;
@@ -169,6 +175,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--limit-seconds") o.limitSeconds = std::atoi(v);
     else if (k == "--rematches") o.rematches = std::atoi(v);
     else if (k == "--close-after-moves") o.closeAfterMoves = std::atoi(v);
+    else if (k == "--at-standings") o.atStandings = v;
     else if (k == "--silence-ms") o.silenceMs = std::atoi(v);
     else if (k == "--resend-limit") o.resendLimit = std::atoi(v);
     else if (k == "--wait-ms") o.waitMs = std::atoi(v);
@@ -490,6 +497,7 @@ int main(int argc, char** argv) {
   int frame = 0;
   int handsEnded = 0;
   bool handEnded = false;
+  bool noticed = false;
   while (RealSeconds() < deadline) {
     TakeGiveUp(o);
     if (gTerm) {
@@ -500,7 +508,14 @@ int main(int argc, char** argv) {
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
     const int moves = NetFourSeatFlag ? gFourSeatMoves : NetTwoSeat.movesApplied;
-    const bool closing = handsDone || (o.closeAfterMoves >= 0 && moves >= o.closeAfterMoves);
+    const bool closeAtStandings = o.atStandings == "close" && SceneId == SCENE_NET_MATCH &&
+                                  NetMatchState == NET_MATCH_FINAL_STANDINGS && standingsSince >= 0 &&
+                                  RealSeconds() - standingsSince > 0.5;
+    const bool closing = handsDone || closeAtStandings || (o.closeAfterMoves >= 0 && moves >= o.closeAfterMoves);
+    if (NetMatchFlags.leaving && !noticed) {
+      WriteTrace("notice");
+      noticed = true;
+    }
     if (SceneId == SCENE_NET_SETUP) {
       const bool waiting = NetConnection.accepting != 0;
       if (waiting && !announced) {
@@ -535,7 +550,7 @@ int main(int argc, char** argv) {
         // would end their match before they do.
         const bool looking = NetFourSeatFlag && rematchesLeft <= 0 &&
                              (o.quitWhenTold ? !gAllAtStandings : RealSeconds() - standingsSince < 1.0);
-        Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0 && !looking);
+        Press(rematchesLeft > 0 ? 200 : 600, 520, frame % 10 == 0 && !looking && o.atStandings.empty());
       } else {
         standingsSince = -1;
         Press(0, 0, false);

@@ -464,10 +464,48 @@ TEST_F(NetSetupTest, AHeldPortKeepsEitherPageWithItsNotice) {
   const int before = OpenDescriptors();
   Confirm(kOpenOrConnectX, kOpenOrConnectY);
   EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
-  EXPECT_EQ(NetConnection.notice, NET_NOTICE_PORT_IN_USE);
+  EXPECT_EQ(NetConnection.notice, NET_NOTICE_PORT_HELD_HERE);
   EXPECT_EQ(OpenDescriptors(), before);
   close(heldTcp);
   close(heldUdp);
+}
+
+// Two copies on one computer: the one hosting holds the port on every
+// address (its listener and its datagram socket), so the joining copy
+// reaches it but cannot take the port for its own datagrams. The join page
+// stays, and its notice names that cause rather than asking for another
+// number, which would not help.
+TEST_F(NetSetupTest, JoiningACopyHostingOnThisComputerNamesThePortHeldHere) {
+  const int port = TestPort(7);
+  const int hostTcp = HoldPort("0.0.0.0", port, SOCK_STREAM);
+  const int hostUdp = HoldPort("0.0.0.0", port, SOCK_DGRAM);
+  Side client = NewSide("", NET_PAGE_JOIN, port);
+  Enter(client);
+  const int before = OpenDescriptors();
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
+  EXPECT_EQ(NetConnection.notice, NET_NOTICE_PORT_HELD_HERE);
+  EXPECT_LT(NetConnection.udpSocket, 0);
+  EXPECT_EQ(OpenDescriptors(), before);
+  // The page says so in words: its two notice lines are drawn over the page.
+  if (FontSet.panelFont == 0) FontSet.panelFont = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  auto band = [] {
+    ClearDrawTarget(nullptr);
+    Frame();
+    std::vector<uint16_t> px;
+    for (int y = 455; y < 510; ++y)
+      for (int x = 40; x < 780; ++x) px.push_back(headless::Pixel(x, y));
+    return px;
+  };
+  const std::vector<uint16_t> withNotice = band();
+  headless::DumpScreen("netplay_join_port_held_here");
+  NetConnection.notice = NET_NOTICE_NONE;
+  const std::vector<uint16_t> without = band();
+  int inked = 0;
+  for (size_t i = 0; i < without.size(); ++i) inked += withNotice[i] != without[i] ? 1 : 0;
+  EXPECT_GT(inked, 2000);
+  close(hostTcp);
+  close(hostUdp);
 }
 
 }  // namespace

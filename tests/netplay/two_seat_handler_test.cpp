@@ -1,17 +1,21 @@
 // The two-seat engine against a scripted far side: the call options'
 // encoder and decoder, and the peer's moves applied to this side's copy of
 // the table on a wall laid out in code order.
+#include <unistd.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "frame/frame_state.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/skills.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "rules/call_options.h"
+#include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"
@@ -432,4 +436,30 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer()) sent.push_back(t);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "99,99,0,0,0,0,0"), sent.end()) << c.name;
   }
+}
+
+// The match is over and both sides look at its standings; the other side
+// closes its window there. This side hears its close notice on the
+// standings screen and shows 相手が対局を離れました for its three seconds
+// before the title, as it does when the peer leaves mid-hand.
+TEST_F(NetHandlerTest, ThePeerClosingAtTheStandingsShowsTheLeaveNoticeBeforeTheTitle) {
+  NetRole = 2;
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  NetMatchFlags = NetMatchFlagsRecord{};
+  gStandings.netGame = 1;
+  SceneId = SCENE_NET_MATCH;
+  NetMatchState = NET_MATCH_FINAL_STANDINGS;
+  for (int i = 0; i < 3; ++i) RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
+  SendFromPeer("99,99,0,0,0,0,0");
+  usleep(2000);
+  for (int i = 0; i < 5; ++i) RunNetMatchScene();
+  EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
+  EXPECT_EQ(SceneId, SCENE_NET_MATCH);
+  EXPECT_EQ(NetMatchFlags.leaving, 1) << "no notice: the standings went on as if nothing happened";
+  headless::DumpScreen("netplay_peer_left_at_standings");
+  WaitMilliseconds(3100);
+  RunNetMatchScene();
+  EXPECT_EQ(SceneId, SCENE_TITLE);
 }

@@ -65,6 +65,12 @@ void StepFrames(int frames) {
 void PressKey(int keyCode) { g_input.keys[keyCode & 0xFF] = 1; Push(); }
 void ReleaseKey(int keyCode) { g_input.keys[keyCode & 0xFF] = 0; Push(); }
 
+void TapKeyWithinPump(int keyCode) {
+  g_input.keysTapped[keyCode & 0xFF] = 1;
+  Push();
+  g_input.keysTapped[keyCode & 0xFF] = 0;
+}
+
 void TapKey(int keyCode, int heldFrames) {
   PressKey(keyCode);
   StepFrames(heldFrames);

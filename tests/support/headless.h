@@ -21,6 +21,7 @@ void StepFrames(int frames);                         // PresentFrame then PumpMe
 void PressKey(int keyCode);                          // held from the next pump on
 void ReleaseKey(int keyCode);
 void TapKey(int keyCode, int heldFrames = 1);        // press, step heldFrames, release, step 1
+void TapKeyWithinPump(int keyCode);                  // pressed and let go before the next pump sees it held
 void SetPad(int padBits);                            // PAD_* bits held
 void MoveMouse(int x, int y);
 void PressMouse(int buttons = MOUSE_LEFT);           // MOUSE_* bits held

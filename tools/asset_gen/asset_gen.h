@@ -131,6 +131,15 @@ void AddMovies(GenContext& ctx);                // the two movies (sounds_and_mo
 std::vector<unsigned char> MakeMusic(int id);
 std::vector<unsigned char> MakeSoundEffect(int id);
 
+// The rules viewer's topics (rules_pictures.cpp): book headings read from
+// data/txt/tsetu.txt before the jobs run, the picture topics' titles and
+// their pictures.
+void ReadRulesBookHeadings(const std::string& dataDir);
+std::string RulesBookHeadingSjis(int page);
+std::string RulesPictureTopicSjis(int id);
+bool IsRulesPictureTopic(int id);
+Picture RulesTopicPicture(int id);
+
 // Interface picture table (interface_pictures.cpp), also read by the tests.
 struct InterfacePictureInfo {
   int id;

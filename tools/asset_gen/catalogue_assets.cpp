@@ -148,9 +148,19 @@ Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::s
   return p;
 }
 
-// Add-on picture ids the gallery draws unscaled as 160x120 slot pictures.
+// Add-on pictures that are both an episode's whole-screen scene and, cut
+// to their top-left 160x120, a gallery slot: that corner holds a card of
+// the picture, so the slot shows what the scene is.
 bool IsGallerySlotPicture(int id) {
   return (id >= 22 && id <= 27) || (id >= 31 && id <= 33) || (id >= 52 && id <= 55);
+}
+
+Picture SceneWithSlotCard(int id, const std::string& where) {
+  Picture p = StoryPicture("XG", id, 800, 600, where);
+  Picture card = StoryPicture("XG", id, 160, 120, "");
+  Outline(card, Box{0, 0, 160, 120}, 3, MakeRgba(250, 240, 200));
+  CopyInto(p, 0, 0, card);
+  return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +190,54 @@ const EffectLook kEffectLooks[] = {
     {57, false, "番外4 河和了"},
 };
 
+// A die face with its pips, as a player knows dice.
+void DieWithPips(Picture& p, Box b, int face) {
+  static const int kPips[7][6][2] = {
+      {}, {{1, 1}}, {{0, 0}, {2, 2}}, {{0, 0}, {1, 1}, {2, 2}},
+      {{0, 0}, {2, 0}, {0, 2}, {2, 2}}, {{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}},
+      {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {2, 2}}};
+  Panel(p, b, MakeRgba(250, 250, 245), MakeRgba(120, 120, 120), b.w / 6);
+  for (int i = 0; i < face; ++i) {
+    const int px = b.x + b.w / 4 + kPips[face][i][0] * b.w / 4;
+    const int py = b.y + b.h / 4 + kPips[face][i][1] * b.h / 4;
+    FillCircle(p, px, py, face == 1 ? b.w / 7 : b.w / 11, face == 1 ? MakeRgba(200, 20, 20) : MakeRgba(20, 20, 30));
+  }
+}
+
+// The dice effects: 19 the two-seat roll over the table, 26 the four-seat
+// roll (a whole screen), 20 to 25 the screen that names the dealer. The
+// game draws the two dice as they fell at (100, 100) and (160, 100) over
+// each frame, and the first dora indicator later: the frames leave those
+// places clear and name them.
+bool IsDiceEffect(int id) { return id >= 19 && id <= 26; }
+
+Picture DiceFrame(int id, int frame, int frames) {
+  const bool rolling = id == 19 || id == 26;
+  Picture p = MakePicture(800, 600, id != 19 ? false : true);
+  if (id != 19) {
+    VerticalGradient(p, Box{0, 0, 800, 600}, MakeRgba(40, 120, 80), MakeRgba(20, 70, 50));
+    Panel(p, Box{84, 76, 122, 70}, MakeRgba(30, 60, 40), MakeRgba(230, 210, 160), 8);
+    DrawLabel(p, Box{84, 50, 122, 24}, "出目", 20, kWhite, ALIGN_CENTRE, kShadow);
+  }
+  if (rolling) {
+    // Opaque: the roll draws each frame over the last without a clear.
+    FillBox(p, Box{200, 180, 400, 240}, MakeRgba(20, 24, 50, 255));
+    for (int d = 0; d < 2; ++d) {
+      const int face = (frame * (d + 2) + d) % 6 + 1;
+      DieWithPips(p, Box{290 + d * 120 + (frame % 3) * 4, 230 + (frame % 5) * 6, 90, 90}, face);
+    }
+    DrawLabel(p, Box{200, 360, 400, 40}, "サイコロで親を決めています", 28, kWhite, ALIGN_CENTRE, kShadow);
+    return p;
+  }
+  // 20 and 22: seat 1 deals; 21 and 23 to 25: seats 2, 2, 3, 4.
+  const int seat = id == 20 || id == 22 ? 1 : id == 21 || id == 23 ? 2 : id - 21;
+  const std::string who = seat == 1 ? "親はあなた（席1）" : "親は席" + Num(seat);
+  const int a = std::min(255, 80 + frame * 180 / std::max(1, frames - 1));
+  DrawLabel(p, Box{60, 170, 680, 90}, who, 64, MakeRgba(255, 240, 160, a), ALIGN_CENTRE, MakeRgba(60, 30, 0, a));
+  DrawLabel(p, Box{60, 400, 680, 36}, "出目の合計で親が決まります", 26, kWhite, ALIGN_CENTRE, kShadow);
+  return p;
+}
+
 EffectLook LookOf(int id) {
   for (const EffectLook& e : kEffectLooks)
     if (e.id == id) return e;
@@ -189,6 +247,7 @@ EffectLook LookOf(int id) {
 // Frame k of an effect: a band sweeps across and a counter shows k, so
 // frames differ visibly and a test can tell them apart.
 Picture EffectFrame(int id, int frame, int frames) {
+  if (IsDiceEffect(id)) return DiceFrame(id, frame, frames);
   EffectLook look = LookOf(id);
   std::string label = look.label ? look.label : "演出 " + Num(id);
   std::string counter = "EF " + Num(id) + "  " + Num(frame + 1) + "/" + Num(frames);
@@ -267,15 +326,20 @@ std::vector<uint8_t> WipeMask(const std::string& base, int k, int frames) {
   return m;
 }
 
+// The book page each title cell heads, as the viewer's text topics pair
+// them (-1: a cell no topic shows).
+constexpr int kTitleCellPage[18] = {22, 18, 8, 2, 0, 3, 16, 11, 21, -1, 33, -1, 10, -1, -1, 7, -1, 32};
+
 Picture ExplanationPage(int id) {
-  if (id == 13) {   // the title strip: 18 cells of 400x80
+  if (id == 13) {   // the title strip: 18 cells of 400x80, each the heading of its topic
     Picture p = MakePicture(7200, 80, true);
     for (int t = 0; t < 18; ++t) {
       Panel(p, Box{400 * t + 2, 2, 396, 76}, MakeRgba(240, 235, 220, 245), MakeRgba(120, 90, 60), 8);
-      DrawLabel(p, Box{400 * t + 10, 10, 380, 60}, "ルール見出し " + Num(t), 40, MakeRgba(50, 30, 20));
+      DrawLabel(p, Box{400 * t + 10, 10, 380, 60}, RulesBookHeadingSjis(kTitleCellPage[t]), 40, MakeRgba(50, 30, 20));
     }
     return p;
   }
+  if (IsRulesPictureTopic(id)) return RulesTopicPicture(id);
   if (id == 14) {   // the text frame
     Picture p = MakePicture(750, 500, true);
     Panel(p, Box{0, 0, 750, 500}, MakeRgba(255, 252, 240, 215), MakeRgba(140, 110, 70), 12);
@@ -328,7 +392,7 @@ void AddLine(Walk& w, const std::vector<std::string>& f) {
     bool slot = IsGallerySlotPicture(id);
     std::string folderSjis = w.folder;
     ctx.Add(w.folder + Utf8ToSjis(f[2]), [id, slot, folderSjis](const std::string& d) {
-      WritePicture(d, StoryPicture("XG", id, slot ? 160 : 800, slot ? 120 : 600, folderSjis));
+      WritePicture(d, slot ? SceneWithSlotCard(id, folderSjis) : StoryPicture("XG", id, 800, 600, folderSjis));
     });
   }
   if (has("BM") && f.size() >= 3) {

@@ -545,7 +545,7 @@ std::vector<Row> BuildRows() {
     }
     return p;
   });
-  add(57, "CGMPLACE.png", 800, 600, Bg("ギャラリー"));
+  add(57, "CGMPLACE.png", 800, 600, Bg("ギャラリーとクイズの背景"));
   add(58, "CGMPLATEBK.png", 170, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(240, 230, 210, 255), MakeRgba(150, 120, 80), 6);
@@ -705,13 +705,17 @@ std::vector<Row> BuildRows() {
   add(149, "FRMSETYN.png", 400, 100, WindowPic(""));
   add(150, "NXTEHHYOUJI.png", 400, 100, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    DrawLabel(p, Box{10, 8, 380, 36}, "牌を選んでください", 28, kWhite, ALIGN_CENTRE, kShadow);
+    DrawLabel(p, Box{10, 8, 380, 36}, "待ちが全部なら「解答する」、まだなら「隠す」", 24, kWhite, ALIGN_CENTRE, kShadow);
     return p;
   });
-  add(151, "KZDORA.png", 200, 70, [](const Row& r) {
+  // The points quiz draws this strip under its problem label: besides the
+  // indicator's place it says what the player is to do.
+  add(151, "KZDORA.png", 800, 70, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Plate(p, Box{0, 0, 200, 70}, "");
     DrawLabel(p, Box{10, 10, 120, 50}, "ドラ表示", 30, kInk);
+    Plate(p, Box{210, 10, 585, 50}, "");
+    DrawLabel(p, Box{220, 16, 565, 38}, "この手の符と飜を下の数字で合わせ、「決定」を押してください", 22, kInk);
     return p;
   });
   add(152, "TNO.png", 500, 50, Strip(100, 50, {"第1問", "第2問", "第3問", "第4問", "第5問"}));
@@ -728,11 +732,16 @@ std::vector<Row> BuildRows() {
   add(161, "STORYBACK.jpg", 800, 600, Bg("対戦前"));
   unused(162, "LASTVS.png");
   add(163, "SETUHYODAI.png", 800, 60, Strip(400, 60, {"", "ルール説明"}, MakeRgba(235, 240, 255, 230)));
-  add(164, "SETUSKY.png", 500, 1100,
-      RowsEvery(250, 50, {"図 11", "説明 2", "説明 0", "説明 3", "説明 22", "説明 8", "説明 18",
-                          "メニュー2へ", "メニュー3へ", "説明 7", "説明 16", "説明 11", "説明 21",
-                          "図 19", "説明 33", "図 17", "説明 10", "図 9", "図 10", "図 16",
-                          "説明 32", "図 18"}, 250));
+  // Each topic button names its topic: a text topic by its book page's own
+  // heading, a picture topic by its title (rows in the viewer's order).
+  add(164, "SETUSKY.png", 500, 1100, [](const Row& r) {
+    const int rows[] = {-11, 2, 0, 3, 22, 8, 18, -1, -1, 7, 16, 11, 21, -19, 33, -17, 10, -9, -10, -16, 32, -18};
+    std::vector<std::string> labels;
+    for (int page : rows) labels.push_back(page >= 0 ? RulesBookHeadingSjis(page) : RulesPictureTopicSjis(-page));
+    labels[7] = "基本のルールへ";
+    labels[8] = "図解と詳しいルールへ";
+    return RowsEvery(250, 50, labels, 250)(r);
+  });
   add(165, "MENUBACK.png", 300, 450, WindowPic("メニュー"));
   add(166, "KGhajime.png", 400, 40, Btn2("はじめから"));
   add(167, "KGtuduki.png", 400, 40, Btn2("つづきから"));
@@ -750,26 +759,31 @@ std::vector<Row> BuildRows() {
     Picture p = MakePicture(r.w, r.h, true);
     for (int s = 0; s < 16; ++s) {
       Box b{0, 150 * s, 300, 150};
+      // The name alone: the frames drawn over it say whose pick it is.
       Plate(p, Box{10, b.y + 40, 280, 70}, kSlotNames[s]);
-      DrawLabel(p, Box{10, b.y + 112, 280, 30}, "枠 " + Num(s + 1), 22, kWhite, ALIGN_CENTRE, kShadow);
     }
     return p;
   });
-  // The grid draws both frame pictures over each other: the player's look
-  // labels the top left, the opponent's the bottom right.
-  auto pickFrames = [](Rgba colour, std::string who, bool topLeft) -> Painter {
-    return [colour, who, topLeft](const Row& r) {
-      Picture p = MakePicture(r.w, r.h, true);
-      for (int i = 0; i < 4; ++i) {
-        Outline(p, Box{300 * i + (topLeft ? 0 : 4), topLeft ? 0 : 4, 300 - 4, 150 - 4}, 4, colour);
-        Box label = topLeft ? Box{300 * i + 10, 6, 120, 30} : Box{300 * i + 170, 114, 120, 30};
-        DrawLabel(p, label, who + Num(i + 1), 24, colour, ALIGN_LEFT, kWhite);
-      }
-      return p;
-    };
-  };
-  add(179, "VS画面PLSET.png", 1200, 150, pickFrames(MakeRgba(40, 110, 230), "選択 ", true));
-  add(180, "VS画面NPLSET.png", 1200, 150, pickFrames(MakeRgba(220, 60, 60), "相手 ", false));
+  // The grid draws both frame pictures over each other for every pick:
+  // pick 1 is the player's own seat, picks 2 to 4 the opponents. One picture
+  // carries the frame and its one label at the top left, clear of the name
+  // plate; the other only an inner line.
+  add(179, "VS画面PLSET.png", 1200, 150, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    const char* who[4] = {"あなた", "相手 1", "相手 2", "相手 3"};
+    for (int i = 0; i < 4; ++i) {
+      const Rgba colour = i == 0 ? MakeRgba(40, 110, 230) : MakeRgba(220, 60, 60);
+      Outline(p, Box{300 * i, 0, 296, 146}, 4, colour);
+      Panel(p, Box{300 * i + 8, 6, 110, 30}, colour, kWhite, 6);
+      DrawLabel(p, Box{300 * i + 12, 8, 102, 26}, who[i], 22, kWhite, ALIGN_CENTRE);
+    }
+    return p;
+  });
+  add(180, "VS画面NPLSET.png", 1200, 150, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    for (int i = 0; i < 4; ++i) Outline(p, Box{300 * i + 6, 6 + 36, 284, 98}, 1, MakeRgba(255, 255, 255, 160));
+    return p;
+  });
   add(181, "MENTUYN.png", 200, 90, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Plate(p, Box{0, 0, 200, 30}, "この面子で始めますか");
@@ -972,12 +986,24 @@ std::vector<Row> BuildRows() {
   // The two-seat table writes a call's words in white from this picture's
   // own top-left corner, so that corner stays square and unbordered: a
   // rounded, bordered corner put the words half on the table and half on
-  // the light border. A border on the right and bottom keeps it a box.
+  // the light border. The balloon is the first row, where the call word
+  // goes, with a tail under it; the rest of the picture is clear, so a
+  // call reads as the speaker's word rather than sitting in the corner of a
+  // large empty box (the rare second and third rows fall on the table).
   add(264, "VSSERIFU.png", 400, 130, [](const Row& r) {
-    Picture p = MakePicture(r.w, r.h, true, MakeRgba(30, 40, 70, 220));
-    const Rgba border = MakeRgba(200, 200, 230);
-    FillBox(p, Box{r.w - 3, 0, 3, r.h}, border);
-    FillBox(p, Box{0, r.h - 3, r.w, 3}, border);
+    Picture p = MakePicture(r.w, r.h, true);
+    const Rgba body = MakeRgba(30, 40, 70, 230);
+    const Rgba border = MakeRgba(240, 210, 110);
+    FillBox(p, Box{0, 0, 250, 30}, body);  // the call word's row
+    FillCircle(p, 250, 15, 15, body);      // a rounded end
+    FillBox(p, Box{0, 30, 250, 3}, border);
+    for (int y = 0; y < 33; ++y)
+      for (int x = 250; x < 270; ++x) {
+        const int dx = x - 250, dy = y - 15;
+        const int d2 = dx * dx + dy * dy;
+        if (d2 >= 15 * 15 && d2 < 18 * 18) BlendPixel(p, x, y, border);
+      }
+    for (int i = 0; i < 14; ++i) FillBox(p, Box{24 + i, 33 + i, 28 - 2 * i, 1}, border);  // the tail
     return p;
   });
   add(265, "KK確認.png", 160, 40, PlatePic("牌を交換しますか"));
@@ -1016,7 +1042,17 @@ std::vector<Row> BuildRows() {
     DrawLabel(p, Box{0, 60, 600, 50}, "霧", 44, MakeRgba(120, 120, 140));
     return p;
   });
-  add(291, "YOULOST.jpg", 800, 500, Bg("敗北…"));
+  // The lost screen says what happened and what the two buttons under it
+  // offer: the game draws nothing else there.
+  add(291, "YOULOST.jpg", 800, 500, [](const Row& r) {
+    Picture p = Background(r.id, r.w, r.h, "", r.file);
+    BlendBox(p, Box{0, 150, r.w, 170}, MakeRgba(20, 10, 30, 150));
+    DrawLabel(p, Box{20, 160, 760, 100}, "対局に負けました", 72, MakeRgba(255, 235, 235), ALIGN_CENTRE,
+              MakeRgba(90, 10, 20, 255));
+    DrawLabel(p, Box{20, 262, 760, 40}, "もう一度挑むか、タイトルに戻るかを下から選んでください", 26, kWhite,
+              ALIGN_CENTRE, kShadow);
+    return p;
+  });
   // Both buttons of the dialog cut the same cell of 293, so the strip under
   // them names the two halves and the buttons are frames.
   add(292, "YOULOSTSELC.png", 800, 100,
@@ -1075,7 +1111,7 @@ std::vector<Row> BuildRows() {
       {233, "MHAICKS4G.png", 170, 49},   {236, "DN2PTHSET.png", 420, 400},
       {266, "HKKC.png", 80, 57},         {267, "HKKCAP.png", 67, 48},
       {269, "TIICKSAP.png", 105, 48},    {286, "DNHN1PSET.png", 400, 228},
-      {296, "ALLIMG.png", 360, 228},     {297, "COLLECTDTHAI.png", 400, 57}};
+      {296, "ALLIMG.png", 600, 228},     {297, "COLLECTDTHAI.png", 400, 57}};
   for (auto& tr : tiles) add(tr.id, tr.file, tr.w, tr.h, nullptr);
 
   std::sort(t.begin(), t.end(), [](const Row& a, const Row& b) { return a.id < b.id; });

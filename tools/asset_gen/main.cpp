@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   GenContext ctx;
   ctx.outDir = outDir;
   ctx.dataDir = dataDir;
+  ReadRulesBookHeadings(dataDir);
   AddInterfacePictures(ctx);
   if (!AddCatalogueAssets(ctx)) {
     std::fprintf(stderr, "asset_gen: cannot read the catalogues under %s/txt\n", dataDir.c_str());

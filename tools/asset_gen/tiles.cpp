@@ -215,8 +215,14 @@ Picture SideTileBacks() {
   return p;
 }
 
+// The waits quiz draws this grid at (200, 0) and nothing to its right
+// above the clear button: there it says what to do.
 Picture QuizTileGrid() {
-  Picture p = MakePicture(360, 228, true);
+  Picture p = MakePicture(600, 228, true);
+  Panel(p, Box{368, 6, 226, 150}, MakeRgba(246, 242, 230, 245), MakeRgba(110, 90, 60), 10);
+  const char* lines[] = {"この手の待ちを", "左の表から", "すべて選んで", "ください"};
+  for (int i = 0; i < 4; ++i)
+    DrawLabel(p, Box{378, 14 + 34 * i, 206, 30}, lines[i], 24, MakeRgba(40, 30, 20));
   for (int row = 0; row < 3; ++row)
     for (int n = 1; n <= 9; ++n)
       CopyInto(p, 40 * (n - 1), 57 * row, TileFace(10 * row + n, 40, 57, TILE_PLAIN));
