@@ -235,9 +235,11 @@ bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureS
   return false;
 }
 
-bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
-  const unsigned char* d = bytes.data();
-  const size_t n = bytes.size();
+namespace {
+
+// Reads a JPEG's header alone: its size, and whether its rows can be
+// decoded in bands (baseline, grey or colour). False for no JPEG at all.
+bool ReadJpegHeader(const unsigned char* d, size_t n, int& w, int& h, bool& banded) {
   if (n < 3 || d[0] != 0xFF || d[1] != 0xD8 || d[2] != 0xFF) return false;
   JpegJob job;
   ArmJpegErrors(job);
@@ -249,12 +251,18 @@ bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
   jpeg_mem_src(&job.cinfo, d, static_cast<unsigned long>(n));
   jpeg_read_header(&job.cinfo, TRUE);
   // A progressive file is only ready once it has been read whole.
-  const bool banded = (job.cinfo.num_components == 1 || job.cinfo.num_components == 3) &&
-                      !job.cinfo.progressive_mode;
+  banded = (job.cinfo.num_components == 1 || job.cinfo.num_components == 3) && !job.cinfo.progressive_mode;
   w = static_cast<int>(job.cinfo.image_width);
   h = static_cast<int>(job.cinfo.image_height);
   jpeg_destroy_decompress(&job.cinfo);
-  return banded;
+  return true;
+}
+
+}  // namespace
+
+bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
+  bool banded = false;
+  return ReadJpegHeader(bytes.data(), bytes.size(), w, h, banded) && banded;
 }
 
 bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
@@ -272,20 +280,8 @@ bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& 
     h = static_cast<int>(ph);
     return true;
   }
-  if (n < 3 || d[0] != 0xFF || d[1] != 0xD8 || d[2] != 0xFF) return false;
-  JpegJob job;
-  ArmJpegErrors(job);
-  if (setjmp(job.err.jump)) {
-    jpeg_destroy_decompress(&job.cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&job.cinfo);
-  jpeg_mem_src(&job.cinfo, d, static_cast<unsigned long>(n));
-  jpeg_read_header(&job.cinfo, TRUE);
-  w = static_cast<int>(job.cinfo.image_width);
-  h = static_cast<int>(job.cinfo.image_height);
-  jpeg_destroy_decompress(&job.cinfo);
-  return w > 0 && h > 0;
+  bool banded = false;
+  return ReadJpegHeader(d, n, w, h, banded) && w > 0 && h > 0;
 }
 
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end) {
