@@ -253,7 +253,9 @@ void TraceFourSeatTable(const char* what) {
     std::vector<TileCode> hand;
     for (int i = 0; i <= GetLastConcealedIndex(t); ++i) hand.push_back(PlainCode(gSeatHands.fourSeat[t][i]));
     std::sort(hand.begin(), hand.end());
-    line += " " + std::to_string(seat) + ":h=";
+    line += ' ';
+    line += std::to_string(seat);
+    line += ":h=";
     for (TileCode c : hand) line += std::to_string(c) + ".";
     line += " m=";
     for (int32_t m = 1; m <= Melds(t); ++m) {

@@ -227,7 +227,7 @@ void QueueNumbered(int32_t slot, int32_t* values, int32_t count, uint8_t message
                                              ? NET_SEND_TEXT_CHARS + 1
                                              : NET_LONG_DATAGRAM - 1,
                                 values, count);
-  const bool fits = length >= 0 && ClassOfLength(length) == (messageClass == NET_CLASS_STATE ? NET_CLASS_DEAL
+  const bool fits = length >= 0 && ClassOfLength(length) == (messageClass == NET_CLASS_STATE ? int32_t{NET_CLASS_DEAL}
                                                                                              : messageClass);
   if (!fits) {
     // The receiver tells the class by the length: a text outside its class

@@ -442,9 +442,9 @@ bool AddCatalogueAssets(GenContext& ctx) {
   auto base = ReadCatalogue(ctx.dataDir + "/txt/CHARSEET.txt");
   auto addon = ReadCatalogue(ctx.dataDir + "/txt/PATCHCHAR.txt");
   if (base.empty() || addon.empty()) return false;
-  Walk w{ctx};
+  Walk w{ctx, {}, 0, {}};
   for (auto& f : base) AddLine(w, f);
-  Walk a{ctx};
+  Walk a{ctx, {}, 0, {}};
   for (auto& f : addon) {
     if (f[0].find("CR") != std::string::npos && f.size() >= 2) a.folder = PackFolder(ToInt(f[1]));
     if (!a.folder.empty()) AddLine(a, f);

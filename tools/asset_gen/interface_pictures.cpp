@@ -407,15 +407,6 @@ Painter Logo() {
   };
 }
 
-Painter Opaque(Painter inner) {
-  return [inner](const Row& r) {
-    Picture p = inner(r);
-    Picture out = MakePicture(p.w, p.h, false, SeedColour(uint32_t(r.id), 200));
-    CopyInto(out, 0, 0, p);
-    return out;
-  };
-}
-
 Painter GalleryThumb(std::string label) {
   return [label](const Row& r) {
     Picture p = MakePicture(r.w, r.h, false);
