@@ -13,11 +13,11 @@ namespace {
 
 // A block from its decoded size, escape byte and code bytes.
 std::vector<uint8_t> Block(uint32_t decodedSize, uint8_t escape, std::vector<uint8_t> codes) {
-  std::vector<uint8_t> b(9);
+  std::vector<uint8_t> b(9 + codes.size());
   StoreLe32(b.data(), decodedSize);
-  StoreLe32(b.data() + 4, uint32_t(9 + codes.size()));
+  StoreLe32(b.data() + 4, uint32_t(b.size()));
   b[8] = escape;
-  b.insert(b.end(), codes.begin(), codes.end());
+  std::copy(codes.begin(), codes.end(), b.begin() + 9);
   return b;
 }
 

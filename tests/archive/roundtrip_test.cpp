@@ -229,7 +229,7 @@ TEST(ArchiveRoundTrip, DataFilesGiveTheSameLinesLooseAndPacked) {
     std::vector<std::string> fromArchive = ReadAllLines(p.c_str());
     EXPECT_FALSE(loose.empty()) << p;
     EXPECT_EQ(loose, fromArchive) << p;
-    if (p.rfind("txt\\", 0) == 0) EXPECT_GE(FindCachedArchive("TXT.DXA"), 0) << "read from the archive: " << p;
+    if (p.rfind("txt\\", 0) == 0) { EXPECT_GE(FindCachedArchive("TXT.DXA"), 0) << "read from the archive: " << p; }
   }
   ResetFileLayer();
   ASSERT_EQ(SetGameFolder(packed.c_str()), 0);

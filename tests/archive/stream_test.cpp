@@ -43,7 +43,7 @@ TEST(StreamLines, EndingsPiecesAndShiftJis) {
   };
   int n = 0;
   for (const LineCase& c : cases) {
-    std::string name = "f" + std::to_string(n++) + ".txt";
+    std::string name = std::string("f").append(std::to_string(n++)).append(".txt");
     WriteDiskFile(dir, name, c.file);
     EXPECT_EQ(ReadAllLines(name.c_str(), c.size), c.lines) << c.what;
   }

@@ -61,6 +61,7 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
       case SimgArchive::kTooShort: bytes = simg.substr(0, 10); break;
       case SimgArchive::kBadHeader: bytes = std::string(64, '\x5a') + simg.substr(64); break;
       case SimgArchive::kCutInHalf: bytes = simg.substr(0, simg.size() / 2); break;
+      default: break;  // the kinds below damage the file system, not the bytes
     }
     switch (damage) {
       case SimgArchive::kMissing: break;
@@ -99,7 +100,7 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
                       : damage == SimgArchive::kDanglingLink ? "SIMG.DXA is a link to nothing"
                       : damage == SimgArchive::kNoPermission ? "SIMG.DXA cannot be read (no permission)"
                                                              : nullptr;
-    if (why) EXPECT_EQ(CountLines(log, why), 1) << log;
+    if (why) { EXPECT_EQ(CountLines(log, why), 1) << log; }
     std::error_code ec;
     fs::permissions(folder / "Simg.DXA", fs::perms::owner_all, ec);
     fs::remove_all(folder);

@@ -65,8 +65,8 @@ TEST(DataText, ShippedAsShiftJisWithCrLfAndEndLines) {
       ASSERT_FALSE(shipped.empty());
       // Every LF is preceded by CR, and there is no CR alone.
       for (size_t i = 0; i < shipped.size(); ++i) {
-        if (shipped[i] == '\n') ASSERT_TRUE(i > 0 && shipped[i - 1] == '\r') << "bare LF at " << i;
-        if (shipped[i] == '\r') ASSERT_TRUE(i + 1 < shipped.size() && shipped[i + 1] == '\n') << "bare CR at " << i;
+        if (shipped[i] == '\n') { ASSERT_TRUE(i > 0 && shipped[i - 1] == '\r') << "bare LF at " << i; }
+        if (shipped[i] == '\r') { ASSERT_TRUE(i + 1 < shipped.size() && shipped[i + 1] == '\n') << "bare CR at " << i; }
       }
       ASSERT_TRUE(shipped.ends_with("\r\ned\r\nex\r\n") || shipped.rfind("ed\r\nex\r\n", 0) == 0);
       std::string back;

@@ -108,7 +108,7 @@ TEST_F(PictureLookupTest, StandingPictureStandsCentredOnTheBottomEdge) {
   int character = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.w);
-    const std::string file = "s" + std::to_string(c.w) + ".png";
+    const std::string file = std::string("s").append(std::to_string(c.w)).append(".png");
     WritePicture("Aimg/" + file, c.w, c.h, {80, 80, 80});
     const std::string cr = "CR," + std::to_string(character) + ",n";
     const std::string cp = "CP,1," + file + ",f.png";

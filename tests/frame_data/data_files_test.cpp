@@ -224,7 +224,7 @@ TEST_F(DataFilesTest, MalformedLinesAreSkippedAndGoodLinesKept) {
        "SV,3,1,1\r\n"
        "SV,4,0,0,0,0,0,0,0,0,0,1,6,0,7,999,0,0,1\r\nex\r\n",
        [] { for (int r = 0; r < kSaveSlotRecords; ++r)
-              if (r != 14) EXPECT_EQ(SaveSlotTable[r].money, 0) << r;
+              if (r != 14) { EXPECT_EQ(SaveSlotTable[r].money, 0) << r; }
             EXPECT_EQ(SaveSlotTable[14].money, 999); EXPECT_EQ(SaveSlotTable[14].chapter, 7);
             EXPECT_EQ(SaveSlotTable[14].charmKind, 6); EXPECT_EQ(SaveSlotTable[14].items[10], 1);
             EXPECT_EQ(SaveSlotTable[14].items[15], 1); }},
@@ -236,7 +236,7 @@ TEST_F(DataFilesTest, MalformedLinesAreSkippedAndGoodLinesKept) {
        "SA,3,1\r\n"
        "SA,2,5,0,2026,3,4,5,6,70,2,0,1,0,0,0,0,0,0,0,0,1,good\r\nex\r\n",
        [] { for (int r = 0; r < kSaveSlotRecords; ++r)
-              if (r != 2) EXPECT_EQ(SaveSlotTable[r].year, 0) << r;
+              if (r != 2) { EXPECT_EQ(SaveSlotTable[r].year, 0) << r; }
             EXPECT_EQ(SaveSlotTable[2].year, 2026); EXPECT_EQ(SaveSlotTable[2].money, 70);
             EXPECT_EQ(SaveSlotTable[2].items[10], 1); EXPECT_STREQ(SaveSlotTable[2].caption, "good"); }},
       {"ADDRESS.txt: beyond the digits, negative, letters", "DAT\\ADDRESS.txt", READ_ADDRESS,

@@ -688,7 +688,7 @@ TEST_F(DataSceneTest, DamagedDataFilesAreLoggedOnceAndLeftAsTheyAre) {
       if (unreadable) {
         EXPECT_EQ(file.write(), -1) << "a file that could not be read is not written over";
         EXPECT_EQ(OnDisk(disk), before);
-        if (std::strcmp(file.name, "config.cfg") == 0) EXPECT_EQ(GameSettings.bgmVolume, 9000) << "defaults";
+        if (std::strcmp(file.name, "config.cfg") == 0) { EXPECT_EQ(GameSettings.bgmVolume, 9000) << "defaults"; }
       }
       for (const auto& e : fs::directory_iterator(folder_ + "/DAT"))
         EXPECT_NE(e.path().extension().string(), ".tmp") << e.path();
@@ -883,7 +883,7 @@ TEST_F(DataSceneTest, InStorySavesKilledAtRandomMomentsNeverMixTwoSaves) {
       named.insert(path + 4);
       const std::string picture = GameFile(path);
       EXPECT_EQ(SerialOf(picture), static_cast<uint32_t>(s.line)) << "slot " << n << ": line and picture of two saves";
-      EXPECT_EQ(std::string(s.caption), "S" + std::to_string(s.line)) << "slot " << n;
+      EXPECT_EQ(std::string(s.caption), std::string("S").append(std::to_string(s.line))) << "slot " << n;
     }
     for (const auto& [name, bytes] : DatFolder(folder_)) EXPECT_TRUE(named.count(name)) << name << " left behind";
     for (const auto& [name, bytes] : before) leftoversSeen += named.count(name) ? 0 : 1;

@@ -13,7 +13,7 @@ struct ExtrasFolder {
   bool packs12 = true;   // add-on packs 1 and 2 (Suzuna, Mio)
   bool pack3 = false;    // Mizuho
   bool pack4 = false;    // Yayoi
-  std::string cgFlags;   // lines of DAT\CGFLG.txt ("CC,page,scene,seen"), empty: the default file
+  std::string cgFlags = {};  // lines of DAT\CGFLG.txt ("CC,page,scene,seen"), empty: the default file
 };
 
 class ExtrasSceneTest : public ::testing::Test {

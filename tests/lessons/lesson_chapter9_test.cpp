@@ -73,9 +73,10 @@ TEST_F(LessonChapterNineTest, DealtHandsShowTheirFacesOnAFreshRun) {
     EXPECT_EQ(Drawn([&c] { DrawLessonPage(c.page); }, x + 2, c.rowY + 2, 30, 40), face);
     // The place after the last dealt tile is still empty.
     const int next = x + 34;
-    if (c.shown < 14)
+    if (c.shown < 14) {
       EXPECT_EQ(Drawn([&c] { DrawLessonPage(c.page); }, next + 4, c.rowY + 4, 26, 38),
                 Drawn([] { DrawLessonPicture(LESSON_PIC_PAGE); }, next + 4, c.rowY + 4, 26, 38));
+    }
   }
 }
 

@@ -164,9 +164,9 @@ TEST_F(MatchTest, StageRulesAndEventsByStage) {
     frames = 0;
     TriggerStageEvents(c.stage);
     EXPECT_EQ(frames, 0);
-    if (c.stage == 1) EXPECT_EQ(sounds, (std::vector<int32_t>{25}));
-    if (c.stage == 2) EXPECT_EQ(sounds, (std::vector<int32_t>{26, 26, 26, 26, 26, 27}));
-    if (c.stage == 8) EXPECT_EQ(sounds, (std::vector<int32_t>{32, 32, 32, 32, 32, 32, 31}));
+    if (c.stage == 1) { EXPECT_EQ(sounds, (std::vector<int32_t>{25})); }
+    if (c.stage == 2) { EXPECT_EQ(sounds, (std::vector<int32_t>{26, 26, 26, 26, 26, 27})); }
+    if (c.stage == 8) { EXPECT_EQ(sounds, (std::vector<int32_t>{32, 32, 32, 32, 32, 32, 31})); }
   }
   gSoundEffectObserver = nullptr;
   gMatchFrameObserver = nullptr;
@@ -240,7 +240,7 @@ TEST_F(MatchTest, WantedTileTakesTheFirstCandidateFromAnUndrawnPoolSlot) {
     EXPECT_EQ(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), c.taken);
     EXPECT_TRUE(gCurrentTile.AllEqual());
     EXPECT_EQ(gSkills.wantedA, c.wantedA);
-    if (c.wantedB != 0) EXPECT_EQ(gSkills.wantedB, c.wantedB);
+    if (c.wantedB != 0) { EXPECT_EQ(gSkills.wantedB, c.wantedB); }
     // The drawn 43 went where the taken tile was; nothing else moved.
     const WallSlots& after = gWall.Read(WallCopy::SKILLS);
     int changed = 0;
@@ -298,9 +298,9 @@ TEST_F(MatchTest, StackedWallsKeepTheSetWholeWithTheirPicksInFront) {
       ASSERT_TRUE(kind == 6 ? used >= 1 && used <= 5 : used == kind);
       for (int i = 0; i < 6; ++i) {
         const TileCode t = gSkills.stackedTiles[i];
-        if (used == 1) ASSERT_GE(t, 31);
-        if (used == 3) ASSERT_TRUE((t >= 2 && t <= 8) || (t >= 12 && t <= 18) || (t >= 22 && t <= 28)) << t;
-        if (used == 4) ASSERT_TRUE(t == 1 || t == 9 || t == 11 || t == 19 || t == 21 || t == 29) << t;
+        if (used == 1) { ASSERT_GE(t, 31); }
+        if (used == 3) { ASSERT_TRUE((t >= 2 && t <= 8) || (t >= 12 && t <= 18) || (t >= 22 && t <= 28)) << t; }
+        if (used == 4) { ASSERT_TRUE(t == 1 || t == 9 || t == 11 || t == 19 || t == 21 || t == 29) << t; }
       }
       ASSERT_EQ(gBalloons.situation, CALL_SPECIAL_A + used - 1);
     }

@@ -321,7 +321,7 @@ TEST_F(MatchTest, TakeADiscardGivesTheClickedRiverEntryAsTheDrawnTile) {
       }
     }
     const TileCode drawn = GetCurrentTile();
-    const int32_t takeButton = c.seats == 2 ? BUTTON_TAKE_DISCARD_TWO_SEAT : BUTTON_TAKE_DISCARD_FOUR_SEAT;
+    const int32_t takeButton = c.seats == 2 ? int32_t{BUTTON_TAKE_DISCARD_TWO_SEAT} : int32_t{BUTTON_TAKE_DISCARD_FOUR_SEAT};
     const int take[2] = {760, 255};
     Press(kSkillsButton);
     Press(take);
@@ -422,7 +422,7 @@ TEST_F(MatchTest, StageThreeKanSkillServesSeatTwo) {
         taken.push_back(before[slot]);
       }
     EXPECT_EQ(taken.size(), stage == 3 ? 1u : 0u) << stage;
-    if (!taken.empty()) EXPECT_EQ(taken[0], 37);
+    if (!taken.empty()) { EXPECT_EQ(taken[0], 37); }
     EXPECT_TRUE(gWall.AllEqual());
   }
 }

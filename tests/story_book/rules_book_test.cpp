@@ -169,7 +169,7 @@ TEST_F(RulesBookLoaderTest, ABookThatCannotBeReadWholeIsNamedInTheLog) {
     DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
     LoadRulesBook();
     EXPECT_EQ(headless::CountLogLines("tsetu") - before, c.logged ? 1 : 0);
-    if (c.logged) EXPECT_EQ(headless::CountLogLines(c.logged) - named, 1);
+    if (c.logged) { EXPECT_EQ(headless::CountLogLines(c.logged) - named, 1); }
     fs::permissions(book, fs::perms::owner_all, ec);
   }
 }
@@ -197,7 +197,7 @@ TEST(ShippedRulesBook, EveryTopicHasTextAndFitsTheScreen) {
   }
   // Topics do not run into each other.
   for (int start : topics)
-    if (start > 0) EXPECT_EQ(RulesBook.pages[start - 1].chapterEnd, 1) << "before page " << start;
+    if (start > 0) { EXPECT_EQ(RulesBook.pages[start - 1].chapterEnd, 1) << "before page " << start; }
   // The text arrives in Shift-JIS: the first line of the book is its title.
   EXPECT_STREQ(RulesBook.pages[0].text[0], "麻雀のあらまし");
 }

@@ -75,7 +75,7 @@ TEST_F(HubTest, ShopSellsOnlyOfferedRowsTheMoneyCovers) {
     const int32_t price = ShopItems[c.row].price;
     EXPECT_EQ(*owned, c.bought ? 1 : c.ownedBefore);
     ExpectMoneyEverywhere(c.bought ? c.money - price : c.money);
-    if (c.row == 6) EXPECT_EQ(StoryProgress.charmKind, c.bought ? CHARM_RANDOM : c.charmBefore);
+    if (c.row == 6) { EXPECT_EQ(StoryProgress.charmKind, c.bought ? CHARM_RANDOM : c.charmBefore); }
     // Every confirm on a row rewrites the slots file, bought or not; a row
     // that is not drawn takes no confirm.
     EXPECT_EQ(fs::exists(DiskPath("DAT/save.ini")), c.drawn);

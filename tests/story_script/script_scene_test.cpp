@@ -341,8 +341,9 @@ TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
         EXPECT_EQ(GetCgPictureId(l.backgroundId % 100, s.page), l.backgroundId) << i;
         pagePictures.insert(l.backgroundId);
       }
-      if (l.spriteCharacter != SCRIPT_NO_CHARACTER)
+      if (l.spriteCharacter != SCRIPT_NO_CHARACTER) {
         EXPECT_NE(SetSpeakerPicture(l.spriteCharacter, l.spritePose), 0) << i;
+      }
     }
     if (chapter) {
       for (int32_t scene = 10; GetCgPictureId(scene, s.page) != 0; scene += 10)
@@ -366,8 +367,9 @@ TEST_F(ScriptSceneTest, ShippedStoryUsesOnlyOfferedAssetsAndEndsInItsEvent) {
         EXPECT_TRUE(c.wipePicture >= 1 && c.wipePicture <= 99) << r;
         EXPECT_NE(GetPicture(c.wipePicture), 0) << r;
       }
-      if (c.speakerCharacter >= 1 && c.speakerCharacter != SCRIPT_NO_CHARACTER)
+      if (c.speakerCharacter >= 1 && c.speakerCharacter != SCRIPT_NO_CHARACTER) {
         EXPECT_NE(SetSpeakerPicture(c.speakerCharacter, 1), 0) << r;
+      }
       if (matchMusic >= 0 && c.lineIndex == ScriptCommands[r - 1].lineIndex + 1) {
         EXPECT_NE(c.musicId, matchMusic) << "the match's music would play on";
         matchMusic = -1;

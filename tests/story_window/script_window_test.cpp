@@ -370,7 +370,7 @@ TEST_F(ScriptWindowTest, ClosedWindowTitleAndEndLeaveEveryPage) {
     ClickSide(c.sideX, c.sideY);
     EXPECT_EQ(ScriptActive, 0);
     EXPECT_EQ(SceneId, c.scene);
-    if (c.scene == SCENE_TITLE) EXPECT_EQ(MenuPageId, MENU_TITLE);
+    if (c.scene == SCENE_TITLE) { EXPECT_EQ(MenuPageId, MENU_TITLE); }
     EXPECT_FALSE(Step(SceneFrame));
   }
 }
