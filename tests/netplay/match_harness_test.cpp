@@ -406,13 +406,14 @@ TEST(NetMatchHarness, ThroughALossyRelayTheMatchPlaysOnceAndInOrder) {
 }
 
 // A stranger floods the host with junk, empty and well-formed datagrams at
-// 100,000 a second for the whole match. The same seeded match is played at
-// the same time on another port with the same flood aimed at an address
-// nobody holds: both pay alike for sending it and share whatever else the
-// machine is doing, and only where the flood lands differs. The lengths, on
-// each host's own clock, are printed and not bound: the peers' clock runs
-// from real time, so how much the flood costs follows how fast the machine
-// runs; read them from a run on an idle machine.
+// 100,000 a second for the whole match, from a sender of its own in the
+// relay (so the forwarding never waits behind it). The same seeded match is
+// played at the same time on another port with the same flood aimed at an
+// address nobody holds: both pay alike for sending it. Only what does not
+// follow how fast the machine runs is checked: both matches end with equal
+// traces, no stranger's datagram reaches the game once the link has
+// started, memory stays flat. How much longer the flooded match runs is
+// measured by bench_net_flood (bench/net_flood), not here.
 const std::vector<std::string> kStrangersFlood = {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
                                                   "--delay-ms", "0", "--flood", "100000",
                                                   "--flood-stranger-only", "1"};
@@ -422,10 +423,12 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   ASSERT_GT(controlMs, 0);
   ASSERT_GT(floodedMs, 0);
   std::printf("flooded %ld ms, without %ld ms\n", floodedMs, controlMs);
-  // The system drops the stranger's datagrams: after the backlog of the
-  // meeting, read at the link's start, none reaches the game, whose log
-  // names a stranger at most once a minute.
-  EXPECT_LE(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
+  // The flood reached the host's socket during the meeting (the sender
+  // starts with the relay, before the host): the backlog read at the link's
+  // start names the stranger once. After that the system drops its
+  // datagrams, and none reaches the game, whose log would name the stranger
+  // again a minute of match time later, many times over in a whole match.
+  EXPECT_EQ(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
   // Memory flat: the flooded host grows no more than its control, which
   // loads the same pictures as the match goes on.
   const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
@@ -1247,8 +1250,7 @@ TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
   for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
 }
 
-// 20,000 hostile datagrams a second at the host (a stranger's, and the
-// clients' faces with numbers out of turn) during a four-player hand.
+// The stranger's flood at the host of four during a hand.
 TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
   SKIP_UNLESS_ALONE();
   const std::vector<std::string> oneHand = {"--hands", "1"};
@@ -1266,8 +1268,5 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
   }
   EndRelay(floodedRelay);
   EndRelay(controlRelay);
-  // The length is printed, not bound: through the relay a hand of four has
-  // run longer beside the flood than beside its control, for a cause not
-  // yet found on the host's side, which reads no stranger's datagram.
   ExpectFloodChangesNothing(control[0], flooded[0]);
 }

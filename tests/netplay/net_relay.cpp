@@ -5,12 +5,18 @@
 //             [--delay-ms 5] [--flood PER_SECOND] [--flood-stranger-only 1] [--flood-to LAST]
 //             [--limit-seconds S]
 //
-// It runs until its time limit or until it is ended; it prints what it did.
+// It runs until its time limit or until it is ended (SIGTERM); it prints
+// what it did, the flood's rate reached among it.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "net_relay_core.h"
+
+namespace {
+volatile std::sig_atomic_t gEnd = 0;
+}
 
 int main(int argc, char** argv) {
   RelayOptions o;
@@ -29,13 +35,16 @@ int main(int argc, char** argv) {
     else if (k == "--flood-to") o.floodTo = std::atoi(v);
     else if (k == "--limit-seconds") limitSeconds = std::atoi(v);
   }
+  std::signal(SIGTERM, [](int) { gEnd = 1; });
   Relay relay(o);
   if (!relay.Open()) return 3;
   const double end = RelayNowMs() + limitSeconds * 1000.0;
-  while (RelayNowMs() < end) {
+  while (RelayNowMs() < end && !gEnd) {
     relay.Wait(1);
     relay.Step();
   }
+  relay.StopFlood();
   std::printf("%s\n", relay.Counts().c_str());
+  std::fflush(stdout);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -32,6 +33,7 @@ sockaddr_in Addr(int last, int port) {
 Relay::Relay(const RelayOptions& options) : o_(options), rng_(options.seed) {}
 
 Relay::~Relay() {
+  StopFlood();
   for (int f : face_)
     if (f >= 0) close(f);
   if (listener_ >= 0) close(listener_);
@@ -46,6 +48,10 @@ int Relay::Bound(int type, int last, int port) {
   const int fd = socket(AF_INET, type | SOCK_NONBLOCK, 0);
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // Room for a stall of the relay: what the peers send meanwhile waits
+  // rather than being dropped by the system.
+  const int room = 1 << 20;
+  if (type == SOCK_DGRAM) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   sockaddr_in a = Addr(last, port);
   if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
     std::perror("bind");
@@ -62,8 +68,12 @@ bool Relay::Open() {
   if ((listener_ = Bound(SOCK_STREAM, 11, o_.port)) < 0) return false;
   listen(listener_, 8);
   stranger_ = Bound(SOCK_DGRAM, 9, o_.port);  // no instance's address
-  nextFlood_ = RelayNowMs();
-  return stranger_ >= 0;
+  if (stranger_ < 0) return false;
+  if (o_.flood > 0) {
+    floodOn_ = true;
+    flooder_ = std::thread(&Relay::FloodLoop, this);
+  }
+  return true;
 }
 
 // The listener, the faces, then both ends of each meeting in order.
@@ -105,9 +115,7 @@ void Relay::Step() {
   if (fds[0].revents & POLLIN) Meet();
   for (int f = 0; f < kFaces; ++f)
     if (fds[1 + f].revents & POLLIN) TakeDatagrams(f);
-  const double now = RelayNowMs();
-  Release(now);
-  Flood(now);
+  Release(RelayNowMs());
 }
 
 // The meeting: a joiner reaches the host's face; the host sees it come from
@@ -127,7 +135,7 @@ void Relay::Meet() {
     close(joiner);
     return;
   }
-  joinedFaces_.push_back(10 + joinerLast);
+  joinedFaces_ |= 1u << (joinerLast - 1);
   const int flags = fcntl(up, F_GETFL);
   fcntl(up, F_SETFL, flags & ~O_NONBLOCK);
   sockaddr_in host = Addr(1, o_.port);
@@ -213,53 +221,110 @@ void Relay::Forward(const Held& h) {
 }
 
 // Hostile datagrams at the host: random bytes, texts with bad fields,
-// 150-value texts, from a stranger and from the clients' faces with numbers
-// out of turn.
-void Relay::Flood(double now) {
-  if (o_.flood <= 0) {
-    nextFlood_ = now;
-    return;
-  }
-  // A relay the machine left waiting does not catch up on the flood it
-  // missed: it would send nothing else until it had, and the meeting's and
-  // the match's own bytes would wait behind it. At most 20 ms of it go at
-  // once, so on a slow machine the flood is as fast as the relay runs.
-  nextFlood_ = std::max(nextFlood_, now - 20.0);
-  while (nextFlood_ <= now) {
-    nextFlood_ += 1000.0 / o_.flood;
-    // From the client's face the numbers are never ones the stream could
+// 150-value texts, empty ones, from a stranger and from the clients' faces
+// with numbers out of turn. They are made once, into a pool the sender goes
+// round, so that what the flood costs is the system's work on each datagram
+// rather than the making of it.
+void Relay::FloodLoop() {
+  std::mt19937 rng(o_.seed * 7919u + 1u);
+  auto make = [&rng](bool fromFace) {
+    // From a client's face the numbers are never ones the stream could
     // take (a forged message with the right number is the real one, as far
     // as any receiver can tell); a stranger may use any.
-    const bool fromFace = !o_.strangerOnly && rng_() % 2 == 0;
-    const std::string number = fromFace ? std::to_string(100 + rng_() % 900) : std::to_string(rng_() % 99 + 1);
+    const std::string number = fromFace ? std::to_string(100 + rng() % 900) : std::to_string(rng() % 99 + 1);
     std::string d;
-    switch (rng_() % 6) {
+    switch (rng() % 6) {
       case 5: break;  // an empty datagram
       case 0: {
-        d.resize(rng_() % 601);
-        for (char& c : d) c = static_cast<char>(rng_());
+        d.resize(rng() % 601);
+        for (char& c : d) c = static_cast<char>(rng());
         break;
       }
       case 1: d = "12,99,1,0,0,0," + number; break;
       case 2:
-        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng_() % 50);
+        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng() % 50);
         break;
       case 3: d = "11,5,1,3,5,0," + number; break;
-      default: d = "99," + std::to_string(rng_() % 8) + ",0,0,0,0," + number; break;
+      default: d = "99," + std::to_string(rng() % 8) + ",0,0,0,0," + number; break;
     }
-    sockaddr_in to = Addr(o_.floodTo, o_.port);
-    // The faces of the clients that met the host: the ones it listens to.
-    const int seated = static_cast<int>(joinedFaces_.size());
-    const int clientFace = seated == 0 ? 12 : joinedFaces_[seated == 1 ? 0 : rng_() % seated];
-    const int client = fromFace ? face_[clientFace - 11] : stranger_;
-    sendto(client, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    ++flooded;
+    return d;
+  };
+  constexpr int kPool = 4096, kBatch = 64;
+  std::vector<std::string> strangers(kPool), forged(kPool);
+  for (int i = 0; i < kPool; ++i) {
+    strangers[i] = make(false);
+    forged[i] = make(true);
+  }
+  sockaddr_in to = Addr(o_.floodTo, o_.port);
+  mmsghdr msgs[kBatch]{};
+  iovec iov[kBatch]{};
+  for (int i = 0; i < kBatch; ++i) {
+    msgs[i].msg_hdr.msg_name = &to;
+    msgs[i].msg_hdr.msg_namelen = sizeof to;
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  const double perMs = o_.flood / 1000.0;
+  // Owed datagrams: earned at the rate, spent as sent. A sender the machine
+  // left waiting catches up on at most 100 ms of it; beyond that the
+  // machine cannot give the rate, and the rate reached says so.
+  double owed = 0, last = RelayNowMs();
+  floodStartMs_ = last;
+  floodLastMs_ = last;
+  size_t at = 0;
+  while (floodOn_.load(std::memory_order_relaxed)) {
+    const double now = RelayNowMs();
+    owed = std::min(owed + (now - last) * perMs, std::max(perMs * 100, static_cast<double>(kBatch)));
+    last = now;
+    if (owed < kBatch) {
+      const double waitMs = (kBatch - owed) / perMs;
+      timespec t{static_cast<time_t>(waitMs / 1000), static_cast<long>(std::fmod(waitMs, 1000.0) * 1e6)};
+      nanosleep(&t, nullptr);
+      continue;
+    }
+    // One batch from one sender: the stranger, or (unless the flood is the
+    // stranger's alone) now and then the face of a client that met the host.
+    int from = stranger_;
+    const std::vector<std::string>* pool = &strangers;
+    const unsigned seated = joinedFaces_.load(std::memory_order_relaxed);
+    if (!o_.strangerOnly && rng() % 2 == 0) {
+      int face = 1;  // 12 until a client has met the host
+      if (seated != 0)
+        do face = static_cast<int>(rng() % kFaces);
+        while ((seated >> face & 1u) == 0);
+      from = face_[face];
+      pool = &forged;
+    }
+    for (int i = 0; i < kBatch; ++i) {
+      const std::string& d = (*pool)[at++ % kPool];
+      iov[i].iov_base = const_cast<char*>(d.data());
+      iov[i].iov_len = d.size();
+    }
+    const int sent = sendmmsg(from, msgs, kBatch, 0);
+    if (sent > 0) {
+      owed -= sent;
+      flooded.fetch_add(sent, std::memory_order_relaxed);
+      floodLastMs_ = RelayNowMs();
+    } else {
+      const timespec t{0, 200000};  // the send queue is full: a moment for it to drain
+      nanosleep(&t, nullptr);
+    }
   }
 }
 
+void Relay::StopFlood() {
+  floodOn_ = false;
+  if (flooder_.joinable()) flooder_.join();
+}
+
+double Relay::FloodRate() const {
+  const double ms = floodLastMs_.load() - floodStartMs_.load();
+  return ms > 0 ? flooded.load() * 1000.0 / ms : 0;
+}
+
 std::string Relay::Counts() const {
-  char line[160];
-  std::snprintf(line, sizeof line, "forwarded %ld dropped %ld doubled %ld reordered %ld flooded %ld", forwarded,
-                dropped, doubled, reordered, flooded);
+  char line[200];
+  std::snprintf(line, sizeof line, "forwarded %ld dropped %ld doubled %ld reordered %ld flooded %ld at %.0f a second",
+                forwarded, dropped, doubled, reordered, flooded.load(), FloodRate());
   return line;
 }

@@ -6,6 +6,10 @@
 // to three later ones and delay; it can also flood the host with hostile
 // datagrams.
 //
+// The flood has a sender of its own (a thread, batches of sendmmsg), so
+// that however long a burst of it takes, the forwarding never waits behind
+// it: a peer's datagram is passed on as soon as the relay is scheduled.
+//
 // The net_relay program steps it in a loop of its own. A test whose peers
 // live in its own process steps it in that process's loop instead, so that
 // a machine too busy to run the test stalls the peers and the relay
@@ -14,8 +18,10 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The relay's clock: real milliseconds, from no fixed point.
@@ -39,18 +45,24 @@ class Relay {
   Relay& operator=(const Relay&) = delete;
 
   // Binds the faces, the meeting's listener and the stranger (last, so a
-  // bind of the stranger's address being refused means every face is up).
-  // False, with the reason on stderr, when an address is taken.
+  // bind of the stranger's address being refused means every face is up),
+  // and starts the flood's sender. False, with the reason on stderr, when
+  // an address is taken.
   bool Open();
   // Waits up to `ms` for something to arrive; Step does the work.
   void Wait(int ms);
   // One pass that never blocks: whatever has arrived is taken and
-  // forwarded, whatever is due is released, the flood is caught up.
+  // forwarded, whatever is due is released.
   void Step();
-  // "forwarded F dropped D doubled U reordered R flooded L"
+  // Ends the flood's sender (the destructor does too).
+  void StopFlood();
+  // "forwarded F dropped D doubled U reordered R flooded L at A a second"
   std::string Counts() const;
+  // The flood's rate reached so far, datagrams a second over its sender's life.
+  double FloodRate() const;
 
-  long forwarded = 0, dropped = 0, doubled = 0, reordered = 0, flooded = 0;
+  long forwarded = 0, dropped = 0, doubled = 0, reordered = 0;
+  std::atomic<long> flooded{0};
 
  private:
   struct Held {
@@ -71,7 +83,7 @@ class Relay {
   bool Carry(const Pipe& p);
   void TakeDatagrams(int f);
   void Release(double now);
-  void Flood(double now);
+  void FloodLoop();
   void Forward(const Held& h);
 
   RelayOptions o_;
@@ -81,6 +93,9 @@ class Relay {
   int listener_ = -1, stranger_ = -1;
   std::vector<Held> held_;
   std::vector<Pipe> pipes_;
-  std::vector<int> joinedFaces_;
-  double nextFlood_ = 0;
+  // Bit f: face 11 + f has a client that met the host (the flood's sender reads it).
+  std::atomic<unsigned> joinedFaces_{0};
+  std::thread flooder_;
+  std::atomic<bool> floodOn_{false};
+  std::atomic<double> floodStartMs_{0}, floodLastMs_{0};
 };
