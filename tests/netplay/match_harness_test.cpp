@@ -434,7 +434,9 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
   EXPECT_GE(growth, 0);
   // The sanitizers' allocator keeps what it frees for a while.
-  if (HZ_NET_SLOW_FACTOR == 1) EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";
+  if (HZ_NET_SLOW_FACTOR == 1) {
+    EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";
+  }
 }
 
 // The flood's tests run from net_flood_tests, alone (tests/netplay/CMakeLists.txt).
@@ -788,7 +790,9 @@ void ExpectLinesInOrder(const ScriptedCase& c, const Peer& host, const Peer& cli
 void ExpectScriptPlayedOut(const ScriptedCase& c, const Peer& p) {
   EXPECT_EQ(Printed(p, "script left"), 0) << c.name << " " << p.trace;
   EXPECT_EQ(Printed(p, "script faults"), 0) << c.name << " " << p.trace;
-  if (!c.refusalExpected) EXPECT_TRUE(Lines(p.trace, "refused").empty()) << c.name << " " << p.trace;
+  if (!c.refusalExpected) {
+    EXPECT_TRUE(Lines(p.trace, "refused").empty()) << c.name << " " << p.trace;
+  }
 }
 
 // The table after the items against the hands as dealt: the first move's
