@@ -242,7 +242,10 @@ void Relay::FloodLoop() {
       }
       case 1: d = "12,99,1,0,0,0," + number; break;
       case 2:
-        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng() % 50);
+        for (int v = 0; v < 150; ++v) {
+          if (v > 0) d += ',';
+          d += std::to_string(rng() % 50);
+        }
         break;
       case 3: d = "11,5,1,3,5,0," + number; break;
       default: d = "99," + std::to_string(rng() % 8) + ",0,0,0,0," + number; break;
