@@ -1009,7 +1009,10 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
   NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
   // Network seats 1 and 4 are tenpai; the host confirmed at once.
   std::string result = "22";
-  for (int v = 1; v <= 41; ++v) result += "," + std::to_string(v <= 31 ? 1 + v % 9 : (v == 32 || v == 35) ? 1 : 0);
+  for (int v = 1; v <= 41; ++v) {
+    result += ',';
+    result += std::to_string(v <= 31 ? 1 + v % 9 : (v == 32 || v == 35) ? 1 : 0);
+  }
   SendNumbered(result, 1);
   SendNumbered("77,0,0,0,0,0", 2);
   usleep(2000);
@@ -1087,7 +1090,8 @@ TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheR
     if (v == 39) value = 6;
     if (v == 40) value = 3;
     if (v == 41) value = 1;
-    result += "," + std::to_string(value);
+    result += ',';
+    result += std::to_string(value);
   }
   SendNumbered(result, 1);
   SendNumbered("98,5,3,6,7,0", 2);

@@ -497,7 +497,7 @@ int TracedValue(const std::string& line, const std::string& key) {
 int PointsOnTable(const std::string& line) {
   int total = 1000 * TracedValue(line, "sticks");
   for (int seat = 1; seat <= 4; ++seat) {
-    const size_t at = line.find(" " + std::to_string(seat) + ":h=");
+    const size_t at = line.find(std::string(" ").append(std::to_string(seat)).append(":h="));
     const size_t s = at == std::string::npos ? std::string::npos : line.find(" s=", at);
     EXPECT_NE(s, std::string::npos) << line;
     if (s != std::string::npos) total += std::atoi(line.c_str() + s + 3);
@@ -666,7 +666,7 @@ TEST(NetMatchHarness, FourPeersEachDeclareRiichiOnceOnEveryPeer) {
 
 // The score of network seat `seat` in a traced table line, or -1.
 int ScoreIn(const std::string& line, int seat) {
-  const size_t at = line.find(" " + std::to_string(seat) + ":h=");
+  const size_t at = line.find(std::string(" ").append(std::to_string(seat)).append(":h="));
   if (at == std::string::npos) return -1;
   const size_t s = line.find(" s=", at);
   return s == std::string::npos ? -1 : std::atoi(line.c_str() + s + 3);

@@ -439,7 +439,10 @@ TEST_F(NetStreamTest, TwentyThousandHostileDatagramsChangeNothingAndGrowNoMemory
         break;
       case 1: d = "12,99,1,0,0,0," + std::to_string(100 + rng() % 900); break;  // a tile past 43
       case 2:
-        for (int v = 0; v < 150; ++v) d += (v ? "," : "") + std::to_string(rng() % 50);
+        for (int v = 0; v < 150; ++v) {
+          if (v) d += ',';
+          d += std::to_string(rng() % 50);
+        }
         break;
       case 3: d = "11,5,1,3,5,0," + std::to_string(2 + rng() % 98); break;  // out of turn
       default: d = "99," + std::to_string(rng() % 8) + ",0,0,0,0," + std::to_string(2 + rng() % 98); break;

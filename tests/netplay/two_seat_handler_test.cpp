@@ -305,7 +305,7 @@ TEST_F(NetHandlerTest, NoExchangeReachesThePeerAndBindsItsNextFourDraws) {
     RunTwoSeatNetFrame();  // discard
     NetAutoplay.on = 1;
     ASSERT_EQ(NetTwoSeat.seatToMove, 2) << turn;
-    if (turn <= 4) EXPECT_EQ(River(1).back(), drawn) << turn;
+    if (turn <= 4) { EXPECT_EQ(River(1).back(), drawn) << turn; }
     EXPECT_EQ(NetTwoSeat.turnOptions[NET_OPTION_BOUND], turn <= 4 ? 1 : 0) << turn;
   }
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
