@@ -465,6 +465,8 @@ TEST_F(NetStreamTest, TwentyThousandHostileDatagramsChangeNothingAndGrowNoMemory
   // The sanitizer's allocator keeps freed blocks in quarantine: the figure
   // means something only without it.
   EXPECT_LT(ResidentKb() - before, 1024);
+#else
+  (void)before;
 #endif
   EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(NetStreams[0].expected, 1);
