@@ -120,6 +120,7 @@ void KitMovieShutdown();                    // ShutdownKit: close everything
 // Sound and sockets (kit_sound.cpp, kit_net.cpp), started and stopped with the kit.
 int KitSoundStartup();                      // InitializeKit; 0 / -1 (headless: no device)
 void KitSoundShutdown();
+void KitSoundFrameShown();                  // PresentFrame, after the present: the start-up's device opener is joined
 void KitNetShutdown();
 
 //----------------------------------------------------------------------------

@@ -253,17 +253,22 @@ void SleepUntil(double realMs) {
   }
 }
 
+constexpr size_t kScreenPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
+
 // True when the back screen differs from what the window last showed (or
-// the window asks for a frame); the copy is kept for the next comparison.
+// the window asks for a frame).
 bool BackScreenChanged() {
   KitSettleClear();
-  constexpr size_t kPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
-  if (!g_win.windowNeedsFrame && g_win.shown.size() == kPixels &&
-      std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) == 0)
-    return false;
-  g_win.shown.assign(g_draw.screen, g_draw.screen + kPixels);
+  return g_win.windowNeedsFrame || g_win.shown.size() != kScreenPixels ||
+         std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) != 0;
+}
+
+// Keeps the frame just presented for the next comparison. Taken after the
+// present, so that the copy (a fresh megabyte on the first frame) is not
+// between the frame and the window.
+void NoteBackScreenShown() {
+  g_win.shown.assign(g_draw.screen, g_draw.screen + kScreenPixels);
   g_win.windowNeedsFrame = false;
-  return true;
 }
 
 void RenderBackScreen() {
@@ -490,7 +495,9 @@ int PresentFrame() {
   if (BackScreenChanged()) {
     RenderBackScreen();
     SDL_RenderPresent(g_win.renderer);
+    NoteBackScreenShown();
   }
+  KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
   const double period = 1000.0 / 60.0;
   const double now = RealMs();
