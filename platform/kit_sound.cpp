@@ -221,12 +221,12 @@ int OpenDeviceNow(std::string& failure) {
   return 0;
 }
 
-// The device is opened by a helper thread while start-up goes on: SDL tries
-// its drivers in turn (on a machine without sound, every one of them fails),
-// and none of that needs to come before the first frame. Until the helper is
-// joined it alone touches the device state and SDL's audio subsystem; every
-// use of the mixer joins it first (KitSoundDeviceOpen), the first frame's
-// present does at the latest.
+// The device is opened by a helper thread while the window opens and
+// start-up goes on: SDL tries its drivers in turn (on a machine without
+// sound, every one of them fails), and none of that needs to come before the
+// first frame. Until the helper is joined it alone touches the device state
+// and SDL's audio subsystem; every use of the mixer joins it first
+// (KitSoundDeviceOpen), the first frame's present does at the latest.
 struct DeviceOpener {
   std::thread worker;
   std::string failure;
@@ -257,18 +257,22 @@ int KitSoundOpenDevice() {
   return result;
 }
 
-int KitSoundStartup() {
-  SettleDeviceOpener();
-  KitHandleTableInit(gKitSound.handles, KIND_SOUND);
-  gKitSound.sounds.clear();
-  gKitCurrentSound = KitCurrentSound{};
+void KitSoundStartDeviceOpener() {
   // Headless runs keep the silent mixer; a machine without sound runs silent too.
-  if (KitIsHeadless() || gKitSound.deviceOpen) return 0;
+  if (KitIsHeadless() || gKitSound.deviceOpen || g_opener.worker.joinable()) return;
   try {
     g_opener.worker = std::thread([] { OpenDeviceNow(g_opener.failure); });
   } catch (const std::system_error&) {
     KitSoundOpenDevice();   // no thread to be had: open it here
   }
+}
+
+int KitSoundStartup() {
+  // The helper, started with the window, touches none of these.
+  KitHandleTableInit(gKitSound.handles, KIND_SOUND);
+  gKitSound.sounds.clear();
+  gKitCurrentSound = KitCurrentSound{};
+  KitSoundStartDeviceOpener();
   return 0;
 }
 

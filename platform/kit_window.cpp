@@ -218,6 +218,7 @@ int OpenWindow() {
     return -1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  KitSoundStartDeviceOpener();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
@@ -232,6 +233,7 @@ int OpenWindow() {
   }
   if (!g_win.texture) {
     WriteLog("InitializeKit: cannot open the window (%s)", SDL_GetError());
+    KitSoundShutdown();   // joins the helper (before the subsystems change) and closes what it opened
     DestroyWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     return -1;
