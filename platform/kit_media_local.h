@@ -76,6 +76,9 @@ int KitVolumeToMixer(int volume);          // 0-10000 -> 0-128
 // Opens the audio device on whatever SDL driver is chosen (the one test of
 // the real device path uses SDL's dummy driver). 0, or -1 when no device.
 int KitSoundOpenDevice();
+// Whether the device is open, once the start-up's opener is done (it is
+// waited for): asked before every use of the mixer.
+bool KitSoundDeviceOpen();
 
 //----------------------------------------------------------------------------
 // Movies

@@ -269,7 +269,7 @@ void StopMovieSound(KitMovie& m) {
 // Plays the sound track from the movie's position.
 void StartMovieSound(KitMovie& m) {
   StopMovieSound(m);
-  if (!m.sound || !gKitSound.deviceOpen) return;
+  if (!m.sound || !KitSoundDeviceOpen()) return;
   int freq = 0, channels = 0;
   Uint16 format = 0;
   if (!Mix_QuerySpec(&freq, &format, &channels)) return;
@@ -367,7 +367,7 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
     CloseMovie(m);
     return -1;
   }
-  if (gKitSound.deviceOpen && m.decoder->hasVorbis) {
+  if (KitSoundDeviceOpen() && m.decoder->hasVorbis) {
     // The track is decoded whole up front into the device's format; the
     // movies are short, and a resume then only needs an offset.
     SDL_RWops* rw = SDL_RWFromConstMem(m.bytes.data(), static_cast<int>(m.bytes.size()));

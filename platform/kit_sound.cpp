@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -142,12 +145,12 @@ double ChunkLengthMs(const Mix_Chunk* chunk) {
 
 bool VoiceSounding(const KitSoundVoice& v, double lengthMs) {
   if (!v.started) return false;
-  if (gKitSound.deviceOpen) return KitSoundChannelStillOurs(v.channel, v.serial);
+  if (KitSoundDeviceOpen()) return KitSoundChannelStillOurs(v.channel, v.serial);
   return v.loop || KitNowMs() - v.startMs < lengthMs;
 }
 
 void HaltVoice(KitSoundVoice& v) {
-  if (gKitSound.deviceOpen && KitSoundChannelStillOurs(v.channel, v.serial)) Mix_HaltChannel(v.channel);
+  if (KitSoundDeviceOpen() && KitSoundChannelStillOurs(v.channel, v.serial)) Mix_HaltChannel(v.channel);
   v = KitSoundVoice{};
 }
 
@@ -190,18 +193,22 @@ int KitVolumeToMixer(int volume) {
 // 2. Device start and stop
 // ---------------------------------------------------------------------------
 
-int KitSoundOpenDevice() {
+namespace {
+
+// Opens the device; on failure `failure` holds the line for the log (the
+// caller writes it: the log is the main thread's).
+int OpenDeviceNow(std::string& failure) {
   if (gKitSound.deviceOpen) return 0;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      WriteLog("sound: no audio device (%s); running silent", SDL_GetError());
+      failure = std::string("sound: no audio device (") + SDL_GetError() + "); running silent";
       return -1;
     }
     gKitSound.subsystemStarted = true;
   }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    WriteLog("sound: cannot open the audio device (%s); running silent", Mix_GetError());
+    failure = std::string("sound: cannot open the audio device (") + Mix_GetError() + "); running silent";
     Mix_Quit();
     // The audio subsystem stays started until shut-down: stopping it now
     // would have this thread wait for the driver's device-watch thread,
@@ -214,16 +221,65 @@ int KitSoundOpenDevice() {
   return 0;
 }
 
+// The device is opened by a helper thread while the window opens and
+// start-up goes on: SDL tries its drivers in turn (on a machine without
+// sound, every one of them fails), and none of that needs to come before the
+// first frame. Until the helper is joined it alone touches the device state
+// and SDL's audio subsystem; every use of the mixer joins it first
+// (KitSoundDeviceOpen), the first frame's present does at the latest.
+struct DeviceOpener {
+  std::thread worker;
+  std::string failure;
+};
+// Never destroyed: a program that ends without ShutdownKit must not find a
+// helper that was never joined.
+DeviceOpener& g_opener = *new DeviceOpener;
+
+void SettleDeviceOpener() {
+  if (!g_opener.worker.joinable()) return;
+  g_opener.worker.join();
+  if (!g_opener.failure.empty()) WriteLog("%s", g_opener.failure.c_str());
+  g_opener.failure.clear();
+}
+
+}  // namespace
+
+bool KitSoundDeviceOpen() {
+  SettleDeviceOpener();
+  return gKitSound.deviceOpen;
+}
+
+int KitSoundOpenDevice() {
+  SettleDeviceOpener();
+  std::string failure;
+  const int result = OpenDeviceNow(failure);
+  if (!failure.empty()) WriteLog("%s", failure.c_str());
+  return result;
+}
+
+void KitSoundStartDeviceOpener() {
+  // Headless runs keep the silent mixer; a machine without sound runs silent too.
+  if (KitIsHeadless() || gKitSound.deviceOpen || g_opener.worker.joinable()) return;
+  try {
+    g_opener.worker = std::thread([] { OpenDeviceNow(g_opener.failure); });
+  } catch (const std::system_error&) {
+    KitSoundOpenDevice();   // no thread to be had: open it here
+  }
+}
+
 int KitSoundStartup() {
+  // The helper, started with the window, touches none of these.
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
   gKitSound.sounds.clear();
   gKitCurrentSound = KitCurrentSound{};
-  // Headless runs keep the silent mixer; a machine without sound runs silent too.
-  if (!KitIsHeadless()) KitSoundOpenDevice();
+  KitSoundStartDeviceOpener();
   return 0;
 }
 
+void KitSoundFrameShown() { SettleDeviceOpener(); }
+
 void KitSoundShutdown() {
+  SettleDeviceOpener();
   KitMovieShutdown();  // movies may hold chunks on the mixer
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)
     if (gKitSound.sounds[slot].used) FreeSoundSlot(static_cast<int>(slot));
@@ -243,7 +299,7 @@ void KitSoundShutdown() {
 }
 
 int KitSoundPlayChunk(Mix_Chunk* chunk, int loops, uint32_t& serial) {
-  if (!gKitSound.deviceOpen || !chunk) return -1;
+  if (!KitSoundDeviceOpen() || !chunk) return -1;
   int channel = Mix_PlayChannel(-1, chunk, loops);
   while (channel < 0 && static_cast<int>(gKitSound.channelSerial.size()) < kMaxChannels) {
     // Every channel busy: give the mixer more rather than cut a sound short.
@@ -260,7 +316,7 @@ int KitSoundPlayChunk(Mix_Chunk* chunk, int loops, uint32_t& serial) {
 }
 
 bool KitSoundChannelStillOurs(int channel, uint32_t serial) {
-  if (!gKitSound.deviceOpen || channel < 0 ||
+  if (!KitSoundDeviceOpen() || channel < 0 ||
       channel >= static_cast<int>(gKitSound.channelSerial.size()))
     return false;
   return gKitSound.channelSerial[channel] == serial && Mix_Playing(channel) != 0;
@@ -287,7 +343,7 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   }
   KitSound s;
   s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
-  if (gKitSound.deviceOpen) {
+  if (KitSoundDeviceOpen()) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!s.chunk) {
@@ -335,7 +391,7 @@ int StartSoundPlayback(int sound, int playType, int restart) {
   HaltVoice(voice);
   voice.loop = playType == PLAY_LOOP;
   voice.startMs = KitNowMs();
-  if (gKitSound.deviceOpen) {
+  if (KitSoundDeviceOpen()) {
     Mix_VolumeChunk(s.chunk, s.mixVolume);
     voice.channel = KitSoundPlayChunk(s.chunk, voice.loop ? -1 : 0, voice.serial);
     if (voice.channel < 0) {
@@ -428,7 +484,7 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
     return -1;
   }
   c.loop = playType == PLAY_LOOP;
-  if (gKitSound.deviceOpen) {
+  if (KitSoundDeviceOpen()) {
     SDL_RWops* rw = SDL_RWFromConstMem(c.bytes.data(), static_cast<int>(c.bytes.size()));
     c.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!c.music) {
@@ -465,7 +521,7 @@ int StopCurrentSound() {
 int SetCurrentSoundVolume(int volume) {
   // The volume stays for the sounds started after it, as a music volume would.
   gKitCurrentSound.volume = std::clamp(volume, 0, 10000);
-  if (gKitSound.deviceOpen) Mix_VolumeMusic(KitVolumeToMixer(gKitCurrentSound.volume));
+  if (KitSoundDeviceOpen()) Mix_VolumeMusic(KitVolumeToMixer(gKitCurrentSound.volume));
   return 0;
 }
 
@@ -495,7 +551,7 @@ int GetSoundVolume(int sound) {
 int IsCurrentSoundPlaying() {
   const KitCurrentSound& c = gKitCurrentSound;
   if (!c.started) return 0;
-  if (gKitSound.deviceOpen) return Mix_PlayingMusic() ? 1 : 0;
+  if (KitSoundDeviceOpen()) return Mix_PlayingMusic() ? 1 : 0;
   return c.loop || KitNowMs() - c.startMs < c.lengthMs ? 1 : 0;
 }
 

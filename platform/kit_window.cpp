@@ -218,6 +218,7 @@ int OpenWindow() {
     return -1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  KitSoundStartDeviceOpener();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
@@ -232,6 +233,7 @@ int OpenWindow() {
   }
   if (!g_win.texture) {
     WriteLog("InitializeKit: cannot open the window (%s)", SDL_GetError());
+    KitSoundShutdown();   // joins the helper (before the subsystems change) and closes what it opened
     DestroyWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     return -1;
@@ -253,17 +255,22 @@ void SleepUntil(double realMs) {
   }
 }
 
+constexpr size_t kScreenPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
+
 // True when the back screen differs from what the window last showed (or
-// the window asks for a frame); the copy is kept for the next comparison.
+// the window asks for a frame).
 bool BackScreenChanged() {
   KitSettleClear();
-  constexpr size_t kPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
-  if (!g_win.windowNeedsFrame && g_win.shown.size() == kPixels &&
-      std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) == 0)
-    return false;
-  g_win.shown.assign(g_draw.screen, g_draw.screen + kPixels);
+  return g_win.windowNeedsFrame || g_win.shown.size() != kScreenPixels ||
+         std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) != 0;
+}
+
+// Keeps the frame just presented for the next comparison. Taken after the
+// present, so that the copy (a fresh megabyte on the first frame) is not
+// between the frame and the window.
+void NoteBackScreenShown() {
+  g_win.shown.assign(g_draw.screen, g_draw.screen + kScreenPixels);
   g_win.windowNeedsFrame = false;
-  return true;
 }
 
 void RenderBackScreen() {
@@ -490,7 +497,9 @@ int PresentFrame() {
   if (BackScreenChanged()) {
     RenderBackScreen();
     SDL_RenderPresent(g_win.renderer);
+    NoteBackScreenShown();
   }
+  KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
   const double period = 1000.0 / 60.0;
   const double now = RealMs();

@@ -5,8 +5,16 @@
 // the medians and their ratio are printed. The audio driver is left to SDL,
 // as a player's machine without sound leaves it.
 //
+// Both are timed where their first SDL_RenderPresent returns: the minimal
+// program reads the clock right after it, the game's is caught by wrapping
+// the call (below). The game's first frame goes on to wait out the rest of
+// its 1/60 s before the next frame is drawn; that end of the frame is
+// printed too, but it comes after the frame is on the screen.
+//
 //   bench_window_startup [game folder]   default: the build's game folder;
 //                                        runs use a scratch copy
+#include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -37,19 +45,39 @@ double NowMs() {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double g_firstPresentMs = 0;
+
+}  // namespace
+
+// The kit's presents come here (the program's own definition is the one its
+// calls are bound to); the first one's return is the game's first frame on
+// the screen.
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  using Present = void (*)(SDL_Renderer*);
+  static const Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+  real(renderer);
+  if (g_firstPresentMs == 0) g_firstPresentMs = NowMs();
+}
+
+namespace {
+
 int RunGameChild(const char* folder, double spawnMs, const char* resultFile) {
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
   RunTitleLoopFrame();   // the first presented title frame
-  const double elapsed = NowMs() - spawnMs;
+  const double frameEnd = NowMs() - spawnMs;
+  if (g_firstPresentMs == 0) return 1;
+  const double present = g_firstPresentMs - spawnMs;
   ShutDownGame();
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%.3f\n", elapsed);
+  std::fprintf(f, "%.3f %.3f\n", present, frameEnd);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
-bool TimeOne(const std::vector<std::string>& argv, const std::string& result, double& ms) {
+// The run's figures: the first present, and for the game the end of its
+// first frame after that.
+bool TimeOne(const std::vector<std::string>& argv, const std::string& result, double& ms, double* frameEndMs) {
   std::error_code ec;
   std::filesystem::remove(result, ec);
   const double start = NowMs();
@@ -68,7 +96,7 @@ bool TimeOne(const std::vector<std::string>& argv, const std::string& result, do
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%lf", &ms) == 1;
+  const bool ok = std::fscanf(f, "%lf", &ms) == 1 && (!frameEndMs || std::fscanf(f, "%lf", frameEndMs) == 1);
   std::fclose(f);
   return ok;
 }
@@ -108,7 +136,8 @@ pid_t StartXvfb() {
     waitpid(pid, nullptr, 0);
     return 0;
   }
-  const std::string name = ":" + std::to_string(display);
+  std::string name = ":";
+  name += std::to_string(display);   // (":" + ... trips a false -Wrestrict in GCC 12)
   setenv("DISPLAY", name.c_str(), 1);
   return pid;
 }
@@ -143,17 +172,18 @@ int main(int argc, char** argv) {
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string result = folder + "/window-startup.txt";
   constexpr int kRuns = 15;
-  std::vector<double> game, minimal;
+  std::vector<double> game, gameFrameEnd, minimal;
   bool failed = false;
   // One of each unmeasured first, so that both find the libraries cached.
   for (int i = -1; i < kRuns && !failed; ++i) {
-    double g = 0, m = 0;
-    if (!TimeOne({self, "--child", folder}, result, g) || !TimeOne({HZ_MINIMAL_WINDOW}, result, m)) {
+    double g = 0, ge = 0, m = 0;
+    if (!TimeOne({self, "--child", folder}, result, g, &ge) || !TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr)) {
       failed = true;
       break;
     }
     if (i < 0) continue;
     game.push_back(g);
+    gameFrameEnd.push_back(ge);
     minimal.push_back(m);
   }
   kill(xvfb, SIGTERM);
@@ -169,5 +199,9 @@ int main(int argc, char** argv) {
   std::printf("  minimal SDL2 program, one frame  median %8.2f ms\n", m);
   std::printf("  ratio game / minimal                    %8.2f  (target within 1.1: %s)\n", g / m,
               g / m <= 1.1 ? "met" : "MISSED");
+  std::printf("  game, to the end of its first frame (its wait for the next frame's time)  median %8.2f ms\n",
+              Median(gameFrameEnd));
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;
 }

@@ -2,14 +2,20 @@
 // display (ctest runs it under xvfb-run); without one it is skipped.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_media_local.h"
 
 namespace {
 
@@ -79,6 +85,69 @@ TEST(WindowTest, OpensDrawsAFrameAndReadsItBack) {
   EXPECT_EQ(PumpMessages(), -1);
   EXPECT_EQ(WaitMilliseconds(20), -1);
   EXPECT_EQ(ShutdownKit(), 0);
+  fs::remove_all(folder);
+}
+
+// Half a second of 16-bit stereo silence.
+void WriteSilentWav(const std::filesystem::path& path) {
+  const uint32_t rate = 44100, bytes = rate / 2 * 4;
+  std::string wav = "RIFF....WAVEfmt ";
+  auto put = [&wav](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) wav += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  put(16, 4), put(1, 2), put(2, 2), put(rate, 4), put(rate * 4, 4), put(4, 2), put(16, 2);
+  wav += "data";
+  put(bytes, 4);
+  wav.append(bytes, '\0');
+  const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+  for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<char>(riff >> (8 * i) & 0xFF);
+  std::ofstream(path, std::ios::binary) << wav;
+}
+
+// The sound device is opened beside the window while start-up goes on: the
+// first sound finds it open (SDL's dummy driver stands in for a card), and
+// where no driver works the kit runs silent with the one log line, each run.
+TEST(WindowTest, TheSoundDeviceOpenedBesideTheWindowIsThereForTheFirstSound) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "hzkit-window-sound";
+  fs::create_directories(folder);
+  WriteSilentWav(folder / "se.wav");
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  SetHeadlessMode(0);
+  const char* const before = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = before ? before : "";
+  struct Case {
+    const char* driver;
+    bool device;
+  };
+  for (const Case& c : {Case{"dummy", true}, Case{"no-such-driver", false}, Case{"dummy", true}}) {
+    SCOPED_TRACE(c.driver);
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    fs::remove(folder / "Log.txt");
+    if (InitializeKit() != 0) GTEST_SKIP() << "no window can be opened here";
+    const int se = LoadSoundFile("se.wav", 1, 0);
+    ASSERT_NE(se, -1);
+    ASSERT_EQ(StartSoundPlayback(se, PLAY_LOOP, 1), 0);
+    EXPECT_EQ(IsSoundPlaying(se), 1);
+    EXPECT_EQ(KitSoundDeviceOpen(), c.device);
+    if (c.device) {
+      EXPECT_EQ(Mix_Playing(-1), 1) << "the first sound plays on the device";
+    }
+    ClearDrawTarget();
+    ASSERT_EQ(PresentFrame(), 0);
+    ASSERT_EQ(ShutdownKit(), 0);
+    std::ifstream log(folder / "Log.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t silent = 0;
+    for (size_t at = text.find("running silent"); at != std::string::npos; at = text.find("running silent", at + 1))
+      ++silent;
+    EXPECT_EQ(silent, c.device ? 0u : 1u) << text;
+  }
+  if (before)
+    setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   fs::remove_all(folder);
 }
 
