@@ -111,14 +111,7 @@ pid_t StartRelay(int port, const std::vector<std::string>& args) {
   // machine its start can outlast the re-send limit. The stranger's face is
   // bound last, so once our own bind of it is refused, every face is up.
   for (const double start = RealSeconds(); RealSeconds() - start < kBudgetSeconds;) {
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl((127u << 24) | 9u);
-    const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
-    close(probe);
-    if (taken || waitpid(pid, nullptr, WNOHANG) == pid) break;
+    if (RelayStrangerFaceTaken(port) || waitpid(pid, nullptr, WNOHANG) == pid) break;
     usleep(5000);
   }
   return pid;

@@ -44,6 +44,17 @@ Relay::~Relay() {
   }
 }
 
+bool RelayStrangerFaceTaken(int port) {
+  const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl((127u << 24) | 9u);
+  const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == EADDRINUSE;
+  close(probe);
+  return taken;
+}
+
 int Relay::Bound(int type, int last, int port) {
   const int fd = socket(AF_INET, type | SOCK_NONBLOCK, 0);
   const int on = 1;

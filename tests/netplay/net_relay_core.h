@@ -27,6 +27,10 @@
 // The relay's clock: real milliseconds, from no fixed point.
 double RelayNowMs();
 
+// Whether a relay on `port` has bound its stranger's face (127.0.0.9). That
+// face is bound last, so once it is taken every face of the relay is up.
+bool RelayStrangerFaceTaken(int port);
+
 struct RelayOptions {
   int port = 0;
   unsigned seed = 1;
