@@ -259,7 +259,9 @@ int KitSoundOpenDevice() {
 
 void KitSoundStartDeviceOpener() {
   // Headless runs keep the silent mixer; a machine without sound runs silent too.
-  if (KitIsHeadless() || gKitSound.deviceOpen || g_opener.worker.joinable()) return;
+  // A running helper owns the device state: it is asked first, so that the
+  // state is read only when no helper can be writing it.
+  if (KitIsHeadless() || g_opener.worker.joinable() || gKitSound.deviceOpen) return;
   try {
     g_opener.worker = std::thread([] { OpenDeviceNow(g_opener.failure); });
   } catch (const std::system_error&) {
