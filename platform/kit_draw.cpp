@@ -1103,16 +1103,22 @@ bool ReadPicture(const char* gamePath, TakenPicture& taken, bool& prepared) {
   return true;
 }
 
+// What both loaders do first: the kit must be up and the file read (or
+// taken from the pictures decoded ahead).
+bool TakePictureFile(const char* gamePath, TakenPicture& taken, bool& prepared) {
+  if (!KitIsInitialized()) {
+    WriteLog("LoadImageFile: the kit is not initialised");
+    return false;
+  }
+  return ReadPicture(gamePath, taken, prepared);
+}
+
 }  // namespace
 
 int LoadImageFile(const char* gamePath, int) {
-  if (!KitIsInitialized()) {
-    WriteLog("LoadImageFile: the kit is not initialised");
-    return -1;
-  }
   TakenPicture taken;
   bool prepared = false;
-  if (!ReadPicture(gamePath, taken, prepared)) return -1;
+  if (!TakePictureFile(gamePath, taken, prepared)) return -1;
   return LoadPictureBytes(gamePath, taken, prepared);
 }
 
@@ -1121,13 +1127,9 @@ int LoadImageFile(const char* gamePath, int) {
 // so that what each draws, and every failure logged, stays as LoadImageFile
 // has it.
 int LoadImageFileDeferred(const char* gamePath) {
-  if (!KitIsInitialized()) {
-    WriteLog("LoadImageFile: the kit is not initialised");
-    return -1;
-  }
   TakenPicture taken;
   bool prepared = false;
-  if (!ReadPicture(gamePath, taken, prepared)) return -1;
+  if (!TakePictureFile(gamePath, taken, prepared)) return -1;
   int w = 0, h = 0;
   if (prepared || !KitPictureHeaderSize(taken.bytes, w, h) ||
       static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) < kDeferredBytes)

@@ -33,6 +33,7 @@
 #include "platform/kit_internal.h"
 #include "rules/call_options.h"
 #include "rules/match_state.h"
+#include "bench/support/bench_figures.h"
 #include "child_run.h"
 #include "story_drive.h"
 #include "watch_match.h"
@@ -166,17 +167,6 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
                g_clock.longestScene, g_clock.longestSubState, g_called ? 1 : 0, g_won ? 1 : 0, rc, g_clock.over50,
                g_clock.longestCpu);
   return std::fclose(f) == 0 ? 0 : 1;
-}
-
-// The one-minute load average: on a shared machine real times move with it.
-double LoadAverage() {
-  double load = -1;
-  FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-    std::fclose(f);
-  }
-  return load;
 }
 
 const char* SceneName(int scene) {

@@ -26,6 +26,7 @@
 #include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "platform/kit.h"
+#include "bench/support/bench_figures.h"
 #include "title_pictures.h"
 
 extern char** environ;
@@ -93,23 +94,6 @@ bool TimeOneRun(const std::string& self, const char* mode, const std::string& fo
   const bool ok = std::fscanf(f, "%lf", &out.toFrame) == 1;
   std::fclose(f);
   return ok;
-}
-
-// The one-minute load average: on a shared machine the times (and the
-// ratio, since the game's workers need free processors) move with it.
-double LoadAverage() {
-  double load = -1;
-  FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-    std::fclose(f);
-  }
-  return load;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

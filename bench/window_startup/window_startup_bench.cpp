@@ -33,6 +33,7 @@
 #include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "platform/kit.h"
+#include "bench/support/bench_figures.h"
 
 extern char** environ;
 
@@ -140,11 +141,6 @@ pid_t StartXvfb() {
   name += std::to_string(display);   // (":" + ... trips a false -Wrestrict in GCC 12)
   setenv("DISPLAY", name.c_str(), 1);
   return pid;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
