@@ -106,15 +106,17 @@ bool StatedSize(const unsigned char* d, size_t n, uint64_t& w, uint64_t& h) {
   return false;
 }
 
+// A picture of no pixels is no picture either.
 bool WithinLimits(uint64_t w, uint64_t h) {
-  return w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+  return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
 
 // False, with the reason for the log, when the stated size is beyond the limits.
 bool StatedSizeAllowed(const unsigned char* d, size_t n) {
   uint64_t w = 0, h = 0;
   if (!StatedSize(d, n, w, h) || WithinLimits(w, h)) return true;
-  SDL_SetError("its header states %llu x %llu pixels, larger than any picture the game draws",
+  SDL_SetError(w == 0 || h == 0 ? "its header states %llu x %llu pixels: no picture"
+                                 : "its header states %llu x %llu pixels, larger than any picture the game draws",
                static_cast<unsigned long long>(w), static_cast<unsigned long long>(h));
   return false;
 }
@@ -317,7 +319,9 @@ bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& 
   if (!src) return false;
   // A kind whose header was not looked at: what it holds is known only now.
   if (!WithinLimits(static_cast<uint64_t>(src->w), static_cast<uint64_t>(src->h))) {
-    SDL_SetError("it holds %d x %d pixels, larger than any picture the game draws", src->w, src->h);
+    SDL_SetError(src->w < 1 || src->h < 1 ? "it holds %d x %d pixels: no picture"
+                                          : "it holds %d x %d pixels, larger than any picture the game draws",
+                 src->w, src->h);
     SDL_FreeSurface(src);
     return false;
   }
