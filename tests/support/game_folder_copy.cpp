@@ -1,4 +1,4 @@
-#include "support/game_folder_copy.h"
+#include "tests/support/game_folder_copy.h"
 
 #include <unistd.h>
 
