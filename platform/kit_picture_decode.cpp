@@ -52,11 +52,15 @@ uint32_t Le16(const unsigned char* b) { return (uint32_t{b[1]} << 8) | b[0]; }
 uint32_t Le32(const unsigned char* b) { return (Le16(b + 2) << 16) | Le16(b); }
 
 // The size a JPEG's frame header states, found by walking its markers (no
-// decoder is started for it); false when none is found in the bytes.
+// decoder is started for it); false when none is found in the bytes. Stray
+// bytes between segments are passed over, as libjpeg passes them over.
 bool JpegStatedSize(const unsigned char* d, size_t n, uint64_t& w, uint64_t& h) {
   size_t i = 2;
   while (i + 4 <= n) {
-    if (d[i] != 0xFF) return false;
+    if (d[i] != 0xFF) {
+      ++i;
+      continue;
+    }
     const unsigned char marker = d[i + 1];
     if (marker == 0xFF) { ++i; continue; }                        // fill byte
     if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { i += 2; continue; }
@@ -111,21 +115,29 @@ bool WithinLimits(uint64_t w, uint64_t h) {
   return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
 
-// False, with the reason for the log, when the stated size is beyond the limits.
-bool StatedSizeAllowed(const unsigned char* d, size_t n) {
-  uint64_t w = 0, h = 0;
-  if (!StatedSize(d, n, w, h) || WithinLimits(w, h)) return true;
+bool RefuseSize(uint64_t w, uint64_t h) {
   SDL_SetError(w == 0 || h == 0 ? "its header states %llu x %llu pixels: no picture"
                                  : "its header states %llu x %llu pixels, larger than any picture the game draws",
                static_cast<unsigned long long>(w), static_cast<unsigned long long>(h));
   return false;
 }
 
+// False, with the reason for the log, when the stated size is beyond the limits.
+bool StatedSizeAllowed(const unsigned char* d, size_t n) {
+  uint64_t w = 0, h = 0;
+  if (!StatedSize(d, n, w, h) || WithinLimits(w, h)) return true;
+  return RefuseSize(w, h);
+}
+
 void TellOutOfMemory() { SDL_SetError("not enough memory to decode it"); }
 
 // The sink's Begin, where a picture's pixels are allocated: running out of
 // memory there fails the decode.
+// The decoder's own reading of the size is held to the limits too, in case
+// its header reading found what the look above did not.
 bool BeginRows(KitPictureSink& sink, int w, int h, bool hasAlpha) {
+  if (w < 0 || h < 0 || !WithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h)))
+    return RefuseSize(static_cast<uint64_t>(std::max(w, 0)), static_cast<uint64_t>(std::max(h, 0)));
   try {
     return sink.Begin(w, h, hasAlpha);
   } catch (const std::bad_alloc&) {
