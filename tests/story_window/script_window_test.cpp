@@ -587,10 +587,14 @@ std::string Le32Text(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
 
-// A PNG of its signature, a sound header stating w x h and the end: 57 bytes.
+// A PNG of its signature, a sound header stating w x h, one byte of rows
+// (a stored deflate block) and the end: 69 bytes, read by libpng up to its
+// rows as a whole picture would be.
 std::string PngStating(uint32_t w, uint32_t h) {
   std::string ihdr = "IHDR" + Be32Text(w) + Be32Text(h) + std::string("\x08\x02\x00\x00\x00", 5);
   std::string png = "\x89PNG\r\n\x1a\n" + Be32Text(13) + ihdr + Be32Text(Crc32(ihdr));
+  const std::string idat = "IDAT" + std::string("\x78\x01\x01\x01\x00\xFE\xFF\x00\x00\x01\x00\x01", 12);
+  png += Be32Text(12) + idat + Be32Text(Crc32(idat));
   return png + Be32Text(0) + "IEND" + Be32Text(Crc32("IEND"));
 }
 
@@ -601,12 +605,16 @@ std::string BmpStating(uint32_t w, uint32_t h) {
   return bmp;
 }
 
-// A baseline JPEG frame header stating w x h, then its end.
-std::string JpegStating(uint16_t w, uint16_t h) {
-  std::string j("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
-  j += {static_cast<char>(h >> 8), static_cast<char>(h), static_cast<char>(w >> 8), static_cast<char>(w), '\x03'};
-  for (char id = 1; id <= 3; ++id) j += {id, '\x11', '\x00'};
-  return j + "\xFF\xD9";
+// A whole small JPEG whose frame header is made to state w x h: libjpeg
+// reads it up to its rows as a whole picture would be.
+std::string JpegStating(std::string jpeg, uint16_t w, uint16_t h) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos || sof + 9 > jpeg.size()) return {};
+  jpeg[sof + 5] = static_cast<char>(h >> 8);
+  jpeg[sof + 6] = static_cast<char>(h);
+  jpeg[sof + 7] = static_cast<char>(w >> 8);
+  jpeg[sof + 8] = static_cast<char>(w);
+  return jpeg;
 }
 
 long PeakResidentKb() {
@@ -638,6 +646,9 @@ TEST_F(ScriptWindowTest, DamagedSlotPicturesAreRefusedOnceAndCostNoMemory) {
   ClearDrawTarget(nullptr);
   ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
   const std::string good = Slurp(Dat("Save.bmp"));
+  ASSERT_EQ(SaveDrawScreen(0, 0, 32, 24, "DAT\\small.jpg", 1, 80, 0, 0), 0);
+  const std::string jpeg = Slurp(Dat("small.jpg"));
+  ASSERT_FALSE(JpegStating(jpeg, 32, 24).empty());
   const std::vector<Damaged> damaged = {
       {"PNG 16000 x 16000", PngStating(16000, 16000), "larger than any picture"},
       {"PNG 60000 x 60000", PngStating(60000, 60000), "larger than any picture"},
@@ -647,10 +658,10 @@ TEST_F(ScriptWindowTest, DamagedSlotPicturesAreRefusedOnceAndCostNoMemory) {
       {"BMP 60000 x 60000", BmpStating(60000, 60000), "larger than any picture"},
       {"BMP 2^30 wide", BmpStating(1u << 30, 1), "larger than any picture"},
       {"BMP 0 x 0", BmpStating(0, 0), "no picture"},
-      {"JPEG 16000 x 16000", JpegStating(16000, 16000), "larger than any picture"},
-      {"JPEG 60000 x 60000", JpegStating(60000, 60000), "larger than any picture"},
-      {"JPEG 65535 x 65535", JpegStating(65535, 65535), "larger than any picture"},
-      {"JPEG 0 x 0", JpegStating(0, 0), "no picture"},
+      {"JPEG 16000 x 16000", JpegStating(jpeg, 16000, 16000), "larger than any picture"},
+      {"JPEG 60000 x 60000", JpegStating(jpeg, 60000, 60000), "larger than any picture"},
+      {"JPEG 65535 x 65535", JpegStating(jpeg, 65535, 65535), "larger than any picture"},
+      {"JPEG 0 x 0", JpegStating(jpeg, 0, 0), "no picture"},
       {"BMP cut in half", good.substr(0, good.size() / 2), ""},
       {"empty", "", ""},
   };
