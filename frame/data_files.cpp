@@ -123,6 +123,8 @@ void ForgetDataFileProblems() {
 
 bool IsDataFileKept(const char* path) { return path != nullptr && Listed(KeptFiles, path); }
 
+bool IsDataFileReported(const char* path) { return path != nullptr && Listed(ReportedFiles, path); }
+
 int SplitDataFields(const char* line, std::string_view* fields, int maxFields) {
   int count = 0;
   const char* p = line;
@@ -230,9 +232,12 @@ int FinishDataFileWrite(DataFileWriter& w) {
     SyncFolderOf(w.path);
     return 0;
   }
-  WriteLog("data file: writing %s failed; the previous file is kept", w.path);
   std::string disk;
   if (MapGamePath(w.tempPath, 1, disk) == 0) std::remove(disk.c_str());
+  if (MapGamePath(w.path, 0, disk) == 0)
+    WriteLog("data file: writing %s failed; the previous file is kept", w.path);
+  else
+    WriteLog("data file: writing %s failed; there is no file of that name", w.path);
   return -1;
 }
 
@@ -404,6 +409,8 @@ void EnsureDataFile(int kind) {
   if (path == nullptr) return;
   DataFileStream = 0;
   const int state = ProbeDataFile(path);
+  // The slot list's pictures are only cleaned after a file that was there.
+  if (kind == ENSURE_SAVE_DATE) BeginSlotListRead(state == 1);
   if (state == 0) return;
   // The defaults go to memory either way; only an absent file gets them on disk.
   const bool write = state == 1;

@@ -74,6 +74,9 @@ extern int32_t DataRecordsTaken;
 // Start-up forgets what the last run found.
 void ForgetDataFileProblems();
 bool IsDataFileKept(const char* path);
+// Whether a problem with the file has been logged in this run (missing,
+// empty, cut short, oversized, unreadable...).
+bool IsDataFileReported(const char* path);
 
 // One log line per file and run: "data file: <path> <problem>".
 void ReportDataFileProblem(const char* path, const char* problem);

@@ -36,7 +36,27 @@ int32_t SaveCaptureFailed = 0;
 
 namespace {
 constexpr const char* kCapturePath = "DAT\\Save.bmp";
+
+// What start-up learnt of DAT\SAVEDATE.txt as it read it: whether it was
+// there, which slots' lines it read and whether it skipped any.
+struct SlotListRead {
+  bool created = true;   // nothing read yet: no picture is taken for a leftover
+  unsigned slotsRead = 0;  // bit n: slot n's line
+  bool lineSkipped = false;
+};
+SlotListRead gSlotList;
 }  // namespace
+
+void BeginSlotListRead(bool created) {
+  gSlotList = SlotListRead{};
+  gSlotList.created = created;
+}
+
+// A stamp past the largest a line can hold goes round to 1: the picture of
+// that name, if any, is a leftover the slot no longer names.
+int32_t NextPictureStamp(int32_t stamp) {
+  return stamp < 0 || stamp == INT32_MAX ? 1 : stamp + 1;
+}
 
 uint8_t GetItemOwned(int32_t n) {
   const uint8_t* items = StoryProgress.items;
@@ -238,7 +258,7 @@ int StoreSaveDateSlot(int32_t n) {
     return -1;
   }
   StoreSaveDateRecord(n);
-  const int32_t stamp = SlotPictureStamp[n] + 1;
+  const int32_t stamp = NextPictureStamp(SlotPictureStamp[n]);
   const int written = WriteSlotPicture(n, stamp);
   if (written < 0) return -1;
   if (written == 1) {
@@ -278,7 +298,7 @@ int SaveProgressSlot(int32_t n) {
 int SaveInStorySlot(int32_t n) {
   if (n < 1 || n > 8) return -1;
   const int32_t oldStamp = SlotPictureStamp[n];
-  const int32_t stamp = oldStamp + 1;
+  const int32_t stamp = NextPictureStamp(oldStamp);
   const int written = WriteSlotPicture(n, stamp);
   if (written != 1) {
     if (written == 0)
@@ -344,12 +364,26 @@ bool IsWrittenFileName(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A save writes the slot's picture under the next stamp, then the line that
+// names it, then removes the picture it replaced: a save cut short leaves
+// the next stamp's picture (the line was not written) or an earlier one
+// (it was). Any other picture may be the one a slot names in a list that
+// was read otherwise, and is left.
+bool IsLeftSlotPicture(int32_t slot, int32_t stamp) {
+  const int32_t named = SlotPictureStamp[slot];
+  return stamp == NextPictureStamp(named) || stamp < named;
+}
+
+}  // namespace
+
 void CleanInterruptedSaves() {
   std::vector<std::string> names;
   if (ListGameFolder("DAT", names) != 0) return;
-  // Slot lines that could not be read name no picture that is known here:
-  // their pictures are left alone.
-  const bool slotsKnown = !IsDataFileKept("DAT\\SAVEDATE.txt");
+  const char* const list = "DAT\\SAVEDATE.txt";
+  const bool listWhole = !gSlotList.created && !gSlotList.lineSkipped && gSlotList.slotsRead == 0x1FE &&
+                         !IsDataFileKept(list) && !IsDataFileReported(list);
   for (const std::string& name : names) {
     bool leftover = false;
     int32_t slot = 0, stamp = 0;
@@ -357,14 +391,16 @@ void CleanInterruptedSaves() {
       leftover = IsWrittenFileName(name.substr(0, name.size() - 4));
     } else if (EndsWith(name, ".bmp.new")) {
       leftover = IsSlotPictureName(name.substr(0, name.size() - 4), &slot, &stamp);
-    } else if (slotsKnown && IsSlotPictureName(name, &slot, &stamp)) {
-      leftover = SlotPictureStamp[slot] != stamp;
+    } else if (listWhole && IsSlotPictureName(name, &slot, &stamp)) {
+      leftover = IsLeftSlotPicture(slot, stamp);
     }
     if (!leftover) continue;
     const std::string path = "DAT\\" + name;
     std::string disk;
-    if (MapGamePath(path.c_str(), 0, disk) == 0 && std::remove(disk.c_str()) == 0)
+    if (MapGamePath(path.c_str(), 0, disk) == 0 && std::remove(disk.c_str()) == 0) {
+      WriteLog("save: %s, left by an interrupted save, is removed", path.c_str());
       continue;
+    }
     WriteLog("save: %s, left by an interrupted save, could not be removed", path.c_str());
   }
 }
@@ -597,6 +633,7 @@ void ParseSaveDateLine() {
   int32_t stamp = 0;
   if (n == kMaxFields + 1) {
     if (!ParseDataNumber(f[kStampField], stamp) || stamp < 0) {
+      gSlotList.lineSkipped = true;
       LogBadSlotLine("SAVEDATE.txt", DataInputLine);
       return;
     }
@@ -614,9 +651,13 @@ void ParseSaveDateLine() {
   }
   // The slot number picks the record: only in-story slots 1..8 exist.
   if (!ok || v[1] < 1 || v[1] > 8) {
+    gSlotList.lineSkipped = true;
     LogBadSlotLine("SAVEDATE.txt", DataInputLine);
     return;
   }
+  // A slot whose line comes twice was not written by the game.
+  if (gSlotList.slotsRead & (1u << v[1])) gSlotList.lineSkipped = true;
+  gSlotList.slotsRead |= 1u << v[1];
   SaveSlot& s = SaveSlotTable[v[1]];
   s.slot = v[1];
   if (SlotPictureStamp[v[1]] != stamp) ++SlotThumbnailVersion[v[1]];

@@ -104,8 +104,17 @@ int CaptureScreenForSave();
 extern int32_t SaveCaptureFailed;
 
 // At start-up, once DAT\SAVEDATE.txt has been read: removes what an
-// interrupted save left (pictures no slot names, temporary files).
+// interrupted save can leave (the temporary files of the written files; a
+// slot's picture of the next stamp, or of an earlier one), each removal
+// logged. Pictures are only touched when the slot list was read whole in
+// this run: from a file that was there, to its "ex" line, every slot's line
+// read and none skipped. A slot line that was not read names no picture.
 void CleanInterruptedSaves();
+// Start-up's check of DAT\SAVEDATE.txt, before it is read: created says the
+// file was missing and has just been written with the defaults.
+void BeginSlotListRead(bool created);
+// The stamp after `stamp`: it goes round to 1 past the largest a line holds.
+int32_t NextPictureStamp(int32_t stamp);
 
 // The two slot files (return 0, or -1 when the file could not be written)
 int WriteSaveIniFile();

@@ -233,6 +233,12 @@ void WriteSettingsOnLeaving() {
   if (WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg") != 0) ShowSaveFailedNotice();
 }
 
+}  // namespace
+
+void CloseExtrasScreen() { WriteSettingsOnLeaving(); }
+
+namespace {
+
 void HandleExtrasClick() {
   FrameInputState& in = FrameInput;
   int32_t id = ExtrasFrameHover;

@@ -58,4 +58,7 @@ extern int32_t ExtrasFrameHover;      // hovered id at the start of the frame; c
 
 void InitExtrasScreen();       // before MenuPageId := MENU_EXTRAS
 void RunExtrasScreen();        // one frame, inside the title loop
+// The window closed on the extras page: what was changed there is written,
+// as every other way off the page writes it.
+void CloseExtrasScreen();
 void RunSoundSettingsScreen(); // one frame, inside the story's dialog loop

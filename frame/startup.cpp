@@ -1,6 +1,11 @@
 // Start-up, the main loop and shut-down.
 #include "frame/startup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -188,7 +193,52 @@ void TellTitlePicturesMissing() {
 
 }  // namespace
 
+namespace {
+
+int g_folderLock = -1;
+
+// The second copy writes nothing, not even the log (whose first line of a
+// run starts the file afresh, which would throw away the first copy's): it
+// opens its window only to say so.
+void TellGameAlreadyRunning() {
+  SetLogFileWriting(0);
+  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
+  SetScreenMode(800, 600, 16, 60);
+  ChangeWindowMode(1);
+  if (InitializeKit() == -1) return;
+  ShowMessageBox("ハルカゼ牌遊戯",
+                 "このフォルダのゲームはすでに起動しています。\n"
+                 "セーブデータを守るため、こちらは終了します。");
+  ShutdownKit();
+}
+
+}  // namespace
+
+int LockGameFolder() {
+  if (g_folderLock >= 0) return 0;
+  const char* folder = GetGameFolder();
+  const int fd = folder ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    g_folderLock = fd;
+    return 0;
+  }
+  const bool taken = errno == EWOULDBLOCK;
+  close(fd);
+  return taken ? 1 : -1;
+}
+
+void UnlockGameFolder() {
+  if (g_folderLock < 0) return;
+  close(g_folderLock);
+  g_folderLock = -1;
+}
+
 int WinMain() {
+  if (LockGameFolder() == 1) {
+    TellGameAlreadyRunning();
+    return 1;
+  }
   if (StartUpGame() == -1) return -1;
   if (TitlePicturesMissing()) {
     TellTitlePicturesMissing();

@@ -9,6 +9,14 @@ int WinMain();
 // Start-up steps up to the title music; -1 when the kit cannot start.
 int StartUpGame();
 
+// Two copies of the game on one folder would each write the slot files from
+// their own memory. The first copy holds a lock on the game folder (the
+// system lets it go when the copy ends, however it ends): 0 when it is held
+// now, 1 when another process holds it, -1 when the folder cannot be locked
+// (the game then runs as ever). UnlockGameFolder lets it go (tests).
+int LockGameFolder();
+void UnlockGameFolder();
+
 // DispatchScene then PumpMessages until the window closes or SceneId is
 // SCENE_QUIT after a pump.
 void RunMainLoop();

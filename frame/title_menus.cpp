@@ -67,6 +67,7 @@ bool RunTitleLoopFrame() {
   ClearDrawTarget(nullptr);
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (PumpMessages() == -1) {
+    if (MenuPageId == MENU_EXTRAS) CloseExtrasScreen();
     SceneId = SCENE_QUIT;
     return false;
   }

@@ -301,6 +301,7 @@ void SetKitFileReader(int (*reader)(const char* gamePath, std::vector<unsigned c
 // list it then; any thread may call it, also before the kit starts.
 void ListGameFolderAhead(const char* gameFolder);
 void WriteLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // one line to "Log.txt"
+void SetLogFileWriting(int on);                        // 0: log lines go to stderr, "Log.txt" is not touched
 void* KitAlloc(size_t size);                           // memory for the file layer
 void KitFree(void* block);                             // null is fine
 

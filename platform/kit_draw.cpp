@@ -30,6 +30,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -813,7 +814,13 @@ bool DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   // the worker writing them, both at once, instead of all being cleared here.
   p.image.w = w;
   p.image.h = h;
-  p.image.pixels.resize(static_cast<size_t>(w) * h);
+  try {
+    p.image.pixels.resize(static_cast<size_t>(w) * h);
+  } catch (const std::bad_alloc&) {
+    // No room for it now: LoadImageFile decodes it again and says so.
+    FinishPrepared(p, false, hold);
+    return true;
+  }
   p.image.alpha.clear();
   hold.lock();
   p.bandFirst = (h / 2) & ~15;   // a whole number of 16-row blocks above
@@ -1474,8 +1481,12 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int sav
   if (rc == 0 && RenameGameFile(temp.c_str(), gamePath) == 0) return 0;
   std::string disk;
   if (MapGamePath(temp.c_str(), 0, disk) == 0) std::remove(disk.c_str());
-  WriteLog(s ? "SaveDrawScreen: writing %s failed; the previous picture is kept" : "SaveDrawScreen: empty rectangle (%s)",
-           gamePath);
+  if (!s)
+    WriteLog("SaveDrawScreen: empty rectangle (%s)", gamePath);
+  else if (MapGamePath(gamePath, 0, disk) == 0)
+    WriteLog("SaveDrawScreen: writing %s failed; the previous picture is kept", gamePath);
+  else
+    WriteLog("SaveDrawScreen: writing %s failed; there is no picture of that name", gamePath);
   return -1;
 }
 

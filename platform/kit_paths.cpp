@@ -37,6 +37,7 @@ std::string g_gameFolder;                 // absolute, no trailing '/'
 // helper thread mapping paths may be the first to look.
 std::mutex g_gameFolderLock;
 int (*g_fileReader)(const char*, std::vector<unsigned char>&) = nullptr;
+bool g_logToFile = true;                  // SetLogFileWriting
 bool g_logStarted = false;                // the first line of a run (or after SetGameFolder) starts a fresh log
 
 // One converter per direction and thread; iconv keeps shift state per handle.
@@ -441,6 +442,10 @@ void WriteLog(const char* fmt, ...) {
   int& count = g_logCounts.size() < kLogDistinctLines ? g_logCounts[text] : g_logCounts[std::string()];
   if (++count > kLogRepeats + 1 || g_logBytes > kLogBytes) return;
   if (count == kLogRepeats + 1) text += " (repeated; not written again)";
+  if (!g_logToFile) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
   std::string disk;
   if (MapGamePath("Log.txt", 1, disk) != 0) return;
   FILE* f = std::fopen(disk.c_str(), g_logStarted ? "ab" : "wb");
@@ -451,6 +456,8 @@ void WriteLog(const char* fmt, ...) {
   g_logBytes += static_cast<long>(text.size());
   std::fclose(f);
 }
+
+void SetLogFileWriting(int on) { g_logToFile = on != 0; }
 
 void* KitAlloc(size_t size) { return std::malloc(size ? size : 1); }
 void KitFree(void* block) { std::free(block); }

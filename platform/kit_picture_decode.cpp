@@ -6,7 +6,13 @@
 // else (BMP, CMYK JPEG, 16-bit, interlaced or keyed PNG, damaged files) goes
 // through SDL_image, whose error text LoadImageFile logs.
 //
+// A file whose header states a size beyond any picture the game draws is
+// refused before anything is allocated for it, and running out of memory
+// while decoding is a failed decode: a damaged save picture must cost the
+// player nothing but that picture.
+//
 // Index
+//   0. Stated sizes and their limit
 //   1. JPEG rows (libjpeg)
 //   2. PNG rows (libpng)
 //   3. SDL_image for the rest
@@ -16,9 +22,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -27,6 +35,116 @@
 #include "platform/kit_internal.h"
 
 namespace {
+
+//============================================================================
+// 0. Stated sizes and their limit
+//============================================================================
+// The game's largest pictures are a few thousand pixels along one side and
+// under a million in all; these bounds leave ample room above that. Beyond
+// them a header is taken for damage (a stated 16000 x 16000 would cost a
+// gigabyte before a single row of the file were read).
+constexpr uint64_t kMaxPictureSide = 16384;
+constexpr uint64_t kMaxPicturePixels = uint64_t{1} << 24;
+
+uint32_t Be16(const unsigned char* b) { return (uint32_t{b[0]} << 8) | b[1]; }
+uint32_t Be32(const unsigned char* b) { return (Be16(b) << 16) | Be16(b + 2); }
+uint32_t Le16(const unsigned char* b) { return (uint32_t{b[1]} << 8) | b[0]; }
+uint32_t Le32(const unsigned char* b) { return (Le16(b + 2) << 16) | Le16(b); }
+
+// The size a JPEG's frame header states, found by walking its markers (no
+// decoder is started for it); false when none is found in the bytes. Stray
+// bytes between segments are passed over, as libjpeg passes them over.
+bool JpegStatedSize(const unsigned char* d, size_t n, uint64_t& w, uint64_t& h) {
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xFF) {
+      ++i;
+      continue;
+    }
+    const unsigned char marker = d[i + 1];
+    if (marker == 0xFF) { ++i; continue; }                        // fill byte
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) { i += 2; continue; }
+    if (marker == 0xD9 || marker == 0xDA) return false;           // no frame header before the data
+    const size_t length = Be16(d + i + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (i + 9 > n) return false;
+      h = Be16(d + i + 5);
+      w = Be16(d + i + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    i += 2 + length;
+  }
+  return false;
+}
+
+// The size the file's header states, for the kinds the game's pictures
+// come in (and GIF, which SDL_image reads too); false when the header does
+// not tell one.
+bool StatedSize(const unsigned char* d, size_t n, uint64_t& w, uint64_t& h) {
+  if (n >= 24 && png_sig_cmp(d, 0, 8) == 0) {
+    if (std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    w = Be32(d + 16);
+    h = Be32(d + 20);
+    return true;
+  }
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return JpegStatedSize(d, n, w, h);
+  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    if (Le32(d + 14) == 12) {  // the old core header: 16-bit sizes
+      w = Le16(d + 18);
+      h = Le16(d + 20);
+    } else {
+      // A negative height is a picture stored top row first.
+      const int64_t sw = static_cast<int32_t>(Le32(d + 18)), sh = static_cast<int32_t>(Le32(d + 22));
+      w = static_cast<uint64_t>(sw < 0 ? -sw : sw);
+      h = static_cast<uint64_t>(sh < 0 ? -sh : sh);
+    }
+    return true;
+  }
+  if (n >= 10 && std::memcmp(d, "GIF8", 4) == 0) {
+    w = Le16(d + 6);
+    h = Le16(d + 8);
+    return true;
+  }
+  return false;
+}
+
+// A picture of no pixels is no picture either.
+bool WithinLimits(uint64_t w, uint64_t h) {
+  return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
+
+bool RefuseSize(uint64_t w, uint64_t h) {
+  SDL_SetError(w == 0 || h == 0 ? "its header states %llu x %llu pixels: no picture"
+                                 : "its header states %llu x %llu pixels, larger than any picture the game draws",
+               static_cast<unsigned long long>(w), static_cast<unsigned long long>(h));
+  return false;
+}
+
+// False, with the reason for the log, when the stated size is beyond the limits.
+bool StatedSizeAllowed(const unsigned char* d, size_t n) {
+  uint64_t w = 0, h = 0;
+  if (!StatedSize(d, n, w, h) || WithinLimits(w, h)) return true;
+  return RefuseSize(w, h);
+}
+
+void TellOutOfMemory() { SDL_SetError("not enough memory to decode it"); }
+
+// The sink's Begin, where a picture's pixels are allocated: running out of
+// memory there fails the decode.
+// The decoder's own reading of the size is held to the limits too, in case
+// its header reading found what the look above did not.
+bool BeginRows(KitPictureSink& sink, int w, int h, bool hasAlpha) {
+  if (w < 0 || h < 0 || !WithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h)))
+    return RefuseSize(static_cast<uint64_t>(std::max(w, 0)), static_cast<uint64_t>(std::max(h, 0)));
+  try {
+    return sink.Begin(w, h, hasAlpha);
+  } catch (const std::bad_alloc&) {
+    TellOutOfMemory();
+    return false;
+  }
+}
 
 //============================================================================
 // 1. JPEG rows
@@ -42,11 +160,16 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegQuiet(j_common_ptr) {}   // warnings about damaged data are not the player's concern
 
-// Holds what must outlive a longjmp out of libjpeg.
+// Holds what must outlive a longjmp out of libjpeg. The decoder is let go
+// however the decode ends (destroying it twice is harmless).
 struct JpegJob {
-  jpeg_decompress_struct cinfo;
-  JpegFailure err;
+  jpeg_decompress_struct cinfo{};
+  JpegFailure err{};
   std::vector<unsigned char> row;
+  JpegJob() = default;
+  JpegJob(const JpegJob&) = delete;
+  JpegJob& operator=(const JpegJob&) = delete;
+  ~JpegJob() { jpeg_destroy_decompress(&cinfo); }
 };
 
 // Opens the decoder up to the first row; false (and nothing held) for a file
@@ -113,7 +236,7 @@ bool DecodeJpegRows(const unsigned char* data, size_t size, KitPictureSink& sink
   }
   if (!StartJpeg(data, size, job)) return false;
   const int w = static_cast<int>(job.cinfo.output_width), h = static_cast<int>(job.cinfo.output_height);
-  if (!sink.Begin(w, h, false)) {
+  if (!BeginRows(sink, w, h, false)) {
     jpeg_destroy_decompress(&job.cinfo);
     return false;
   }
@@ -145,6 +268,12 @@ struct PngJob {
   png_infop info = nullptr;
   PngSource src{};
   std::vector<unsigned char> row;
+  PngJob() = default;
+  PngJob(const PngJob&) = delete;
+  PngJob& operator=(const PngJob&) = delete;
+  ~PngJob() {
+    if (png) png_destroy_read_struct(&png, &info, nullptr);
+  }
 };
 
 bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink, PngJob& job) {
@@ -179,7 +308,7 @@ bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink,
   png_read_update_info(job.png, job.info);
   const int w = static_cast<int>(png_get_image_width(job.png, job.info));
   const int h = static_cast<int>(png_get_image_height(job.png, job.info));
-  if (png_get_rowbytes(job.png, job.info) != static_cast<size_t>(w) * 4 || !sink.Begin(w, h, hasAlpha)) {
+  if (png_get_rowbytes(job.png, job.info) != static_cast<size_t>(w) * 4 || !BeginRows(sink, w, h, hasAlpha)) {
     png_destroy_read_struct(&job.png, &job.info, nullptr);
     return false;
   }
@@ -200,6 +329,14 @@ bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& 
   if (!rw) return false;
   SDL_Surface* src = IMG_Load_RW(rw, 1);
   if (!src) return false;
+  // A kind whose header was not looked at: what it holds is known only now.
+  if (!WithinLimits(static_cast<uint64_t>(src->w), static_cast<uint64_t>(src->h))) {
+    SDL_SetError(src->w < 1 || src->h < 1 ? "it holds %d x %d pixels: no picture"
+                                          : "it holds %d x %d pixels, larger than any picture the game draws",
+                 src->w, src->h);
+    SDL_FreeSurface(src);
+    return false;
+  }
   bool hasAlpha = src->format->Amask != 0 || SDL_HasColorKey(src) == SDL_TRUE;
   if (src->format->palette && !hasAlpha) {
     // A palette with transparent entries (PNG tRNS) counts as alpha.
@@ -209,7 +346,7 @@ bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& 
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ABGR8888, 0);
   SDL_FreeSurface(src);
   if (!rgba) return false;
-  bool ok = sink.Begin(rgba->w, rgba->h, hasAlpha);
+  bool ok = BeginRows(sink, rgba->w, rgba->h, hasAlpha);
   for (int y = 0; ok && y < rgba->h; ++y)
     sink.Row(y, static_cast<const unsigned char*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch);
   SDL_FreeSurface(rgba);
@@ -221,9 +358,9 @@ bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& 
 //============================================================================
 // 4. KitDecodePicture, KitDecodePictureDirect, JPEG bands
 //============================================================================
-bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
-  const unsigned char* d = bytes.data();
-  const size_t n = bytes.size();
+namespace {
+
+bool DecodeDirect(const unsigned char* d, size_t n, KitPictureSink& sink) {
   if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
     JpegJob job;
     return DecodeJpegRows(d, n, sink, job);
@@ -233,6 +370,18 @@ bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureS
     return DecodePngRows(d, n, sink, job);
   }
   return false;
+}
+
+}  // namespace
+
+bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
+  if (!StatedSizeAllowed(bytes.data(), bytes.size())) return false;
+  try {
+    return DecodeDirect(bytes.data(), bytes.size(), sink);
+  } catch (const std::bad_alloc&) {
+    TellOutOfMemory();
+    return false;
+  }
 }
 
 namespace {
@@ -262,7 +411,8 @@ bool ReadJpegHeader(const unsigned char* d, size_t n, int& w, int& h, bool& band
 
 bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
   bool banded = false;
-  return ReadJpegHeader(bytes.data(), bytes.size(), w, h, banded) && banded;
+  return ReadJpegHeader(bytes.data(), bytes.size(), w, h, banded) && banded &&
+         WithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
 }
 
 bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h) {
@@ -291,10 +441,23 @@ bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& 
     jpeg_destroy_decompress(&job.cinfo);
     return false;
   }
-  if (!StartJpeg(bytes.data(), bytes.size(), job)) return false;
-  return ReadJpegRows(job, sink, first, end);
+  try {
+    if (!StartJpeg(bytes.data(), bytes.size(), job)) return false;
+    return ReadJpegRows(job, sink, first, end);
+  } catch (const std::bad_alloc&) {
+    TellOutOfMemory();
+    return false;
+  }
 }
 
 bool KitDecodePicture(const std::vector<unsigned char>& bytes, KitPictureSink& sink) {
-  return KitDecodePictureDirect(bytes, sink) || DecodeWithSdlImage(bytes.data(), bytes.size(), sink);
+  const unsigned char* d = bytes.data();
+  const size_t n = bytes.size();
+  if (!StatedSizeAllowed(d, n)) return false;
+  try {
+    return DecodeDirect(d, n, sink) || DecodeWithSdlImage(d, n, sink);
+  } catch (const std::bad_alloc&) {
+    TellOutOfMemory();
+    return false;
+  }
 }

@@ -39,11 +39,11 @@ void ReadPointer() {
   FrameInput.mouseY = my;
 }
 
-// The press that closed a dialog is let go in the scene's next frames; its
-// release must not count as a second click on whatever side button now
-// lies under the pointer.
+// The press that closed a dialog is let go in the scene's next frames;
+// neither its held frames nor its release may count as a second click on
+// whatever side button now lies under the pointer.
 void ForgetClosingPress() {
-  FrameInput.clickFrames = 0;
+  BeginPage();
   FrameInput.event = INPUT_NONE;
 }
 
@@ -187,7 +187,9 @@ void OpenScriptSaveDialog() {
 
   ScriptDialog.page = DIALOG_SAVE;
   ScriptDialog.keyCursor = 0;
-  FrameInput.hoveredButton = 0;
+  // The press on the save button is still held as the page opens over it:
+  // it must not save into the slot that lies under the pointer.
+  BeginPage();
   FrameInput.event = INPUT_NONE;
   FrameInput.buttonCount = 23;
   RunScriptSaveLoadDialog();
@@ -199,7 +201,7 @@ void OpenScriptLoadDialog() {
   ScriptDialog.dialogTitle = 0;
   ScriptDialog.dialogEnd = 0;
   ScriptDialog.keyCursor = 0;
-  FrameInput.hoveredButton = 0;
+  BeginPage();  // the load button's press loads nothing
   FrameInput.event = INPUT_NONE;
   ScriptDialog.page = DIALOG_LOAD;
   FrameInput.buttonCount = 23;
@@ -216,9 +218,8 @@ void OpenScriptSettings() {
   FrameInput.buttonCount = 40;
   ScriptDialog.page = DIALOG_SETTINGS;
   // The settings button's id is one of the level cells on the settings
-  // page: the release of the press that opened it must not set a level.
-  FrameInput.hoveredButton = 0;
-  FrameInput.clickFrames = 0;
+  // page: the press that opened it must not set a level.
+  BeginPage();
   RunScriptSaveLoadDialog();
   ScriptDialog.page = openedFrom;
   FrameInput.buttonCount = 23;
@@ -323,8 +324,9 @@ void RunScriptSavePage() {
   const int32_t id = ConfirmedButton();
   if (id >= 3 && id <= 10) {
     if (SaveInStorySlot(id - 2) != 0) ShowSaveFailedNotice();
-    // One save per click: the release of the same press is no second save.
-    FrameInput.clickFrames = 0;
+    // One save per click: neither the frames the press is still held nor
+    // its release are a second save.
+    BeginPage();
     return;
   }
   ActOnDialogButton(id);

@@ -187,7 +187,9 @@ void RunShopScreen() {
   if (IsRow(id)) BuyRow(id);
   CopyHubMoneyToOtherCopies();
   if (WriteSaveIniFile() != 0) ShowSaveFailedNotice();
-  FrameInput.hoveredButton = 0;
+  // One purchase and one write per click: the press held on, and its
+  // release, buy nothing more.
+  BeginPage();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "lessons/lesson_board.h"
 #include "platform/kit.h"
 #include "story/script_state.h"
+#include "tests/support/game_folder_copy.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ double FramesPerSecond(int32_t chapter, int32_t page, int frames) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 3000;
   SetHeadlessMode(1);
-  SetGameFolder(HZ_GAME_DIR);
+  // A linked copy: the run writes its data files and log there, never into
+  // the folder the build laid out.
+  SetGameFolder(GameFolderCopy(HZ_GAME_DIR));
   if (StartUpGame() != 0) {
     std::printf("the game did not start in %s\n", HZ_GAME_DIR);
     return 1;

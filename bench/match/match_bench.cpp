@@ -35,6 +35,7 @@
 #include "rules/random_wall.h"
 #include "rules/yaku.h"
 #include "watch_match.h"
+#include "tests/support/game_folder_copy.h"
 
 namespace {
 
@@ -129,7 +130,9 @@ int main(int argc, char** argv) {
   const bool twoSeats = tables != "four";
   const bool fourSeats = tables != "two";
   SetHeadlessMode(1);
-  SetGameFolder(HZ_GAME_DIR);
+  // A linked copy: the run writes its data files and log there, never into
+  // the folder the build laid out.
+  SetGameFolder(GameFolderCopy(HZ_GAME_DIR));
   if (StartUpGame() != 0) {
     std::printf("the game did not start in %s\n", HZ_GAME_DIR);
     return 1;

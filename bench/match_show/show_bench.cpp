@@ -25,6 +25,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/random_wall.h"
+#include "tests/support/game_folder_copy.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ void FourSeatTable() {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 5000;
   SetHeadlessMode(1);
-  SetGameFolder(HZ_GAME_DIR);
+  // A linked copy: the run writes its data files and log there, never into
+  // the folder the build laid out.
+  SetGameFolder(GameFolderCopy(HZ_GAME_DIR));
   if (StartUpGame() != 0) {
     std::printf("the game did not start in %s\n", HZ_GAME_DIR);
     return 1;

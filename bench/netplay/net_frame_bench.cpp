@@ -32,6 +32,7 @@
 
 #include "bench/support/frame_rounds.h"
 #include "bench/support/per_second.h"
+#include "tests/support/game_folder_copy.h"
 
 namespace {
 
@@ -122,7 +123,9 @@ FrameRound MeasureRound(int frames) {
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
   SetHeadlessMode(1);
-  SetGameFolder(HZ_GAME_DIR);
+  // A linked copy: the run writes its data files and log there, never into
+  // the folder the build laid out.
+  SetGameFolder(GameFolderCopy(HZ_GAME_DIR));
   if (StartUpGame() != 0) {
     std::printf("the game did not start in %s\n", HZ_GAME_DIR);
     return 1;

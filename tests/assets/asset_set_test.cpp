@@ -26,6 +26,7 @@
 #include "frame/startup.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class AssetSet : public ::testing::TestWithParam<Layout> {
   void SetUp() override {
     const Layout& l = GetParam();
     SetHeadlessMode(1);
-    ASSERT_EQ(SetGameFolder(l.folder.c_str()), 0);
+    ASSERT_EQ(SetGameFolder(GameFolderCopy(l.folder.c_str())), 0);
     ASSERT_NE(InitializeKit(), -1);
     SetArchiveLayerEnabled(1);
     SetArchiveKey(HZ_ARCHIVE_KEY);
@@ -336,7 +337,7 @@ TEST(AssetCatalogues, EveryLineNamesAGeneratedFile) {
   std::set<std::string> generated = GeneratedFiles();
   ASSERT_GT(generated.size(), 2000u);
   SetHeadlessMode(1);
-  ASSERT_EQ(SetGameFolder(HZ_GAME_DIR), 0);
+  ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
   ASSERT_NE(InitializeKit(), -1);
   SetArchiveLayerEnabled(0);
   ClearAssetCatalogues();

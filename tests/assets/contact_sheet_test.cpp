@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(AssetContactSheet, TileSheetsAndTitleButtons) {
       "AN3PSET.png",   "ANHN3PSET.png", "ANNN3PSET.png", "ANTN3PSET.png",  "AN2PSET.png",    "ANHN2PSET.png",
       "ANNN2PSET.png", "ANTN2PSET.png", "AN4PSET.png",   "ANHN4PSET.png",  "ANNN4PSET.png",  "ANTN4PSET.png"};
   SetHeadlessMode(1);
-  ASSERT_EQ(SetGameFolder(HZ_GAME_DIR), 0);
+  ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
   ASSERT_NE(InitializeKit(), -1);
   std::filesystem::create_directories(HZ_TEST_OUTPUT_DIR);
   int background = LoadImageFile("Simg\\NBACK.png");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class StandInContrast : public ::testing::Test {
  protected:
   void SetUp() override {
     SetHeadlessMode(1);
-    ASSERT_EQ(SetGameFolder(HZ_GAME_DIR), 0);
+    ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
     ASSERT_NE(InitializeKit(), -1);
   }
   void TearDown() override { ShutdownKit(); }

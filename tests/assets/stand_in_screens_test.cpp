@@ -17,6 +17,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/startup.h"
 #include "platform/kit.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class StandInScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     SetHeadlessMode(1);
-    ASSERT_EQ(SetGameFolder(HZ_GAME_DIR), 0);
+    ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
     ASSERT_NE(InitializeKit(), -1);
     ClearAssetCatalogues();
     ResetImageHandles();

@@ -892,3 +892,177 @@ TEST_F(DataSceneTest, InStorySavesKilledAtRandomMomentsNeverMixTwoSaves) {
   std::printf("%d kills, %d slots checked, %d leftovers removed at the next start\n", kills, slotsChecked,
               leftoversSeen);
 }
+
+// The extras page left by the window's close button writes what was changed
+// there, as its other ways out do: the next start plays at the new level.
+TEST_F(DataSceneTest, TheExtrasPageClosedByTheWindowKeepsItsChanges) {
+  Start();
+  auto frame = [] { ASSERT_TRUE(RunTitleLoopFrame()); };
+  Click(600, 365, frame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  Click(60, 165, frame);   // BGM level 1
+  ASSERT_EQ(GameSettings.bgmLevel, 1);
+  input_.closeRequest = 1;
+  Input();
+  EXPECT_FALSE(RunTitleLoopFrame());
+  EXPECT_EQ(SceneId, SCENE_QUIT);
+  std::string expected = Golden("config.cfg");
+  expected.replace(0, 4, "BG,1");
+  EXPECT_EQ(GameFile("DAT\\config.cfg"), expected);
+  Stop();
+  input_ = HeadlessInput{};
+  Start();
+  EXPECT_EQ(GameSettings.bgmLevel, 1);
+}
+
+namespace {
+
+struct SlotListFolder {
+  std::string list;                                  // DAT\SAVEDATE.txt as the game wrote it
+  std::map<std::string, int32_t> named;              // each slot's picture and its slot
+  std::vector<std::string> leftovers;                // what cut saves left
+};
+
+}  // namespace
+
+// A slot list damaged on disk deletes no slot picture at the next start:
+// pictures are only cleaned after a list read whole, and then only what a
+// cut save leaves (the next stamp's picture, an earlier one), each removal
+// in the log. Every picture a readable line names is still there.
+TEST_F(DataSceneTest, ADamagedSlotListRemovesNoSlotPicture) {
+  namespace fs = std::filesystem;
+  const fs::path dat = fs::path(folder_) / "DAT";
+  Start();
+  SlotListFolder good;
+  for (int n = 1; n <= 8; ++n) {
+    SaveSlotTable[n].slot = n;
+    SaveSlotTable[n].year = 2026;
+    SaveSlotTable[n].line = n;
+    SlotPictureStamp[n] = n == 8 ? 0 : 3 * n;  // slot 8 from before named pictures
+    char path[32];
+    SlotThumbnailPath(n, path, sizeof path);
+    good.named[path + 4] = n;
+  }
+  ASSERT_EQ(WriteSaveDateFile(), 0);
+  Stop();
+  good.list = OnDisk(dat / "SAVEDATE.txt");
+  good.leftovers = {"Save1_4.bmp", "Save2_5.bmp", "Save8_1.bmp", "Save3_10.bmp.tmp"};
+
+  const std::string lines = good.list;
+  const size_t fourth = [&] { size_t at = 0; for (int i = 0; i < 3; ++i) at = lines.find('\n', at) + 1; return at; }();
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    bool cleaned;  // the list is whole: the leftovers go
+  };
+  auto put = [&](const std::string& bytes) { std::ofstream(dat / "SAVEDATE.txt", std::ios::binary) << bytes; };
+  std::string random(700, '\0');
+  std::mt19937 bytes(7);
+  for (char& c : random) c = static_cast<char>(bytes());
+  const Case cases[] = {
+      {"whole", [&] { put(lines); }, true},
+      {"cut in half", [&] { put(lines.substr(0, lines.size() / 2)); }, false},
+      {"a junk line for slot 4", [&] { put(lines.substr(0, fourth) + "zz,junk\r\n" + lines.substr(lines.find('\n', fourth) + 1)); }, false},
+      {"empty", [&] { put(""); }, false},
+      {"random bytes", [&] { put(random); }, false},
+      {"missing", [&] { fs::remove(dat / "SAVEDATE.txt"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dat);
+    fs::create_directories(dat);
+    for (const auto& [name, slot] : good.named) std::ofstream(dat / name, std::ios::binary) << SolidBmp(9, 9, 9);
+    for (const std::string& name : good.leftovers) std::ofstream(dat / name, std::ios::binary) << "x";
+    c.damage();
+    Start();
+    for (const auto& [name, slot] : good.named) {
+      const bool readable = c.cleaned || (std::string(c.name) == "cut in half" && slot <= 3) ||
+                            (std::string(c.name) == "a junk line for slot 4" && slot != 4);
+      if (readable) {
+        EXPECT_EQ(SaveSlotTable[slot].year, 2026) << name;
+      }
+      EXPECT_TRUE(fs::exists(dat / name)) << name << " was removed";
+    }
+    for (const std::string& name : good.leftovers) {
+      const bool picture = name.rfind(".tmp") == std::string::npos;
+      const bool gone = c.cleaned || !picture;  // temporary files always go
+      EXPECT_EQ(fs::exists(dat / name), !gone) << name;
+      EXPECT_EQ(headless::CountLogLines("DAT\\" + name + ", left by an interrupted save, is removed"), gone ? 1 : 0)
+          << name;
+    }
+    EXPECT_EQ(headless::CountLogLines("is removed"), c.cleaned ? 4 : 1);
+    Stop();
+  }
+}
+
+// A stamp at the largest a line holds goes round to 1 at the next save:
+// the save is whole, the old picture goes, and the line read back names 1.
+TEST_F(DataSceneTest, ASlotStampAtItsLargestGoesRoundAtTheNextSave) {
+  namespace fs = std::filesystem;
+  Start();
+  SaveSlotTable[3].year = 2026;
+  SlotPictureStamp[3] = INT32_MAX;
+  ASSERT_EQ(WriteSaveDateFile(), 0);
+  std::ofstream(fs::path(folder_) / "DAT" / "Save3_2147483647.bmp", std::ios::binary) << SolidBmp(1, 2, 3);
+  Stop();
+  Start();
+  ASSERT_EQ(SlotPictureStamp[3], INT32_MAX);
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(CaptureScreenForSave(), 0);
+  StoryProgress.year = 2027;
+  EXPECT_EQ(SaveInStorySlot(3), 0);
+  EXPECT_EQ(SlotPictureStamp[3], 1);
+  EXPECT_TRUE(fs::exists(fs::path(folder_) / "DAT" / "Save3_1.bmp"));
+  EXPECT_FALSE(fs::exists(fs::path(folder_) / "DAT" / "Save3_2147483647.bmp"));
+  Stop();
+  Start();
+  EXPECT_EQ(SlotPictureStamp[3], 1);
+  EXPECT_EQ(SaveSlotTable[3].year, 2027);
+}
+
+// A write that fails says what is true of the file it was to replace.
+TEST_F(DataSceneTest, AFailedWriteSaysWhetherAPreviousFileIsKept) {
+  Start();
+  struct Case {
+    const char* path;
+    bool there;
+  };
+  ASSERT_EQ(WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg"), 0);
+  ClearDrawTarget(nullptr);
+  for (const Case& c : {Case{"DAT\\config.cfg", true}, Case{"DAT\\other.cfg", false}}) {
+    SetGameFileWriteLimit(0);
+    EXPECT_EQ(WriteDataFile(WRITE_CONFIG, 9, c.path), -1);
+    SetGameFileWriteLimit(-1);
+    EXPECT_EQ(headless::CountLogLines(std::string("writing ") + c.path + " failed; the previous file is kept"), c.there ? 1 : 0);
+    EXPECT_EQ(headless::CountLogLines(std::string("writing ") + c.path + " failed; there is no file of that name"), c.there ? 0 : 1);
+  }
+  std::remove((folder_ + "/DAT/Save.bmp").c_str());
+  SetGameFileWriteLimit(0);
+  EXPECT_EQ(CaptureScreenForSave(), -1);
+  SetGameFileWriteLimit(-1);
+  EXPECT_EQ(headless::CountLogLines("previous picture is kept"), 0);
+  EXPECT_EQ(headless::CountLogLines("writing DAT\\Save.bmp failed; there is no picture of that name"), 1);
+}
+
+// One copy of the game holds its folder: another process asking for the
+// same folder is told it is in use, until the first lets go or ends.
+TEST_F(DataSceneTest, ASecondCopyOnTheSameFolderFindsItInUse) {
+  ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
+  auto otherProcess = [] {
+    const pid_t child = fork();
+    if (child == 0) {
+      UnlockGameFolder();  // its copy of the holder's descriptor; the holder keeps the lock
+      _exit(LockGameFolder() + 10);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : -99;
+  };
+  EXPECT_EQ(otherProcess(), 0) << "nobody holds it";
+  ASSERT_EQ(LockGameFolder(), 0);
+  EXPECT_EQ(LockGameFolder(), 0) << "the holder asks again";
+  EXPECT_EQ(otherProcess(), 1);
+  UnlockGameFolder();
+  EXPECT_EQ(otherProcess(), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 0) << "the lock writes nothing";
+}

@@ -25,13 +25,14 @@
 #include "rules/yaku.h"
 #include "story/script_state.h"
 #include "support/headless.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 bool gKitUp = false;
 }
 
 int StartGameHeadless() {
-  if (SetGameFolder(HZ_GAME_DIR) != 0) return -1;
+  if (SetGameFolder(GameFolderCopy(HZ_GAME_DIR)) != 0) return -1;
   SetHeadlessMode(1);
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};

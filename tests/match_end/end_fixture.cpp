@@ -19,6 +19,7 @@
 #include "rules/rules_hooks.h"
 #include "rules/yaku.h"
 #include "support/headless.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 bool gKitUp = false;
@@ -54,7 +55,7 @@ void Click(int x, int y) {
 }  // namespace frames
 
 int StartEndTestGame() {
-  if (SetGameFolder(HZ_GAME_DIR) != 0) return -1;
+  if (SetGameFolder(GameFolderCopy(HZ_GAME_DIR)) != 0) return -1;
   SetHeadlessMode(1);
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};

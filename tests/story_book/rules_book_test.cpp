@@ -16,6 +16,7 @@
 #include "platform/kit.h"
 #include "story/rules_book.h"
 #include "support/headless.h"
+#include "support/game_folder_copy.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(RulesBookLoaderTest, ABookThatCannotBeReadWholeIsNamedInTheLog) {
 // has text, each topic ends on a chapter-end page, and no page needs more
 // rows than the screen holds.
 TEST(ShippedRulesBook, EveryTopicHasTextAndFitsTheScreen) {
-  ASSERT_EQ(headless::StartKit(HZ_GAME_DIR), 0);
+  ASSERT_EQ(headless::StartKit(GameFolderCopy(HZ_GAME_DIR)), 0);
   DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
   ASSERT_NE(DataFileStream, 0);
   LoadRulesBook();

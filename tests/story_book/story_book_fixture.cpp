@@ -6,9 +6,10 @@
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/startup.h"
+#include "support/game_folder_copy.h"
 
 void StoryBookTest::SetUp() {
-  ASSERT_EQ(SetGameFolder(HZ_GAME_DIR), 0);
+  ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
   SetHeadlessMode(1);
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};

@@ -1,6 +1,11 @@
 // The side buttons' backlog and in-story dialog, played headless while a
 // script runs. The backlog and the dialog are loops of their own; the player
 // acts inside them through the frame hook, one scripted step per frame.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -14,6 +19,7 @@
 
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
 #include "frame_extras/extras_fixture.h"
@@ -397,6 +403,9 @@ TEST_F(ScriptWindowTest, TheReleaseOfTheLoadingClickOpensNothingInTheScene) {
   EXPECT_EQ(ScriptPlayer.currentLine, 3);
 }
 
+// The page opens under the pointer, which rests on slot 8's panel and lights
+// it (the press that opened the page does not act on it); the keys step
+// from there.
 TEST_F(ScriptWindowTest, TheKeyboardPicksASlotOnTheSavePage) {
   PlayNumberedLines(4);
   GoToLine(2);
@@ -405,14 +414,15 @@ TEST_F(ScriptWindowTest, TheKeyboardPicksASlotOnTheSavePage) {
     headless::MoveMouse(300, 50);  // over no button
   });
   Idle();
-  Then([] { headless::PressKey(KEY_DOWN); });
-  Then([] { headless::ReleaseKey(KEY_DOWN); });
-  Then([] { EXPECT_EQ(FrameInput.hoveredButton, 3); });
+  Then([] { EXPECT_EQ(FrameInput.hoveredButton, 10); });
+  Then([] { headless::PressKey(KEY_UP); });
+  Then([] { headless::ReleaseKey(KEY_UP); });
+  Then([] { EXPECT_EQ(FrameInput.hoveredButton, 9); });
   Then([] { headless::PressKey(KEY_RETURN); });
   Then([] { headless::ReleaseKey(KEY_RETURN); });
   Then([] {
-    EXPECT_EQ(SaveSlotTable[1].line, 2);
-    EXPECT_EQ(SaveSlotTable[2].year, 0);
+    EXPECT_EQ(SaveSlotTable[7].line, 2);
+    EXPECT_EQ(SaveSlotTable[8].year, 0);
   });
   ClickIn(kDialogBackX, kDialogBackY, true);
   ClickSide(kSaveX, kSaveY);
@@ -511,4 +521,214 @@ TEST_F(ScriptWindowTest, AnInStorySaveThatCannotBeMadeWholeShowsTheNoticeAndKeep
     SlotThumbnailPath(3, now, sizeof now);
     EXPECT_STREQ(now, first);
   }
+}
+
+namespace {
+
+// The in-story slot pictures in DAT, per slot: the saves each slot took,
+// counted from the files (every save writes its picture under a new stamp).
+std::map<int, std::vector<std::string>> SlotPicturesOnDisk(const fs::path& dat) {
+  std::map<int, std::vector<std::string>> pictures;
+  for (const auto& e : fs::directory_iterator(dat)) {
+    const std::string name = e.path().filename().string();
+    int n = 0, k = 0;
+    if (std::sscanf(name.c_str(), "Save%d_%d.bmp", &n, &k) == 2) pictures[n].push_back(name);
+  }
+  return pictures;
+}
+
+}  // namespace
+
+// A press on the message window's save button held on for a second as the
+// page opens saves nothing, also not into slot 8, whose panel lies under
+// the pointer then; a click held a second on slot 3 saves slot 3 once.
+TEST_F(ScriptWindowTest, AHeldClickSavesOnceAndThePressThatOpensThePageNothing) {
+  PlayNumberedLines(4);
+  GoToLine(2);
+  Idle(60);  // the press that opened the page, still held
+  Then([this] { EXPECT_TRUE(SlotPicturesOnDisk(Dat("")).empty()) << "the opening press saved"; });
+  Then([] { headless::ReleaseMouse(); });
+  Idle();
+  Then([] { headless::MoveMouse(SlotX(3), SlotY(3)); });
+  Idle();
+  Then([] { headless::PressMouse(); });
+  Idle(60);
+  Then([] { headless::ReleaseMouse(); });
+  Idle(3);
+  ClickIn(kDialogBackX, kDialogBackY, true);
+  ClickSide(kSaveX, kSaveY);
+
+  const auto pictures = SlotPicturesOnDisk(Dat(""));
+  ASSERT_EQ(pictures.size(), 1u);
+  ASSERT_EQ(pictures.count(3), 1u);
+  EXPECT_EQ(pictures.at(3), std::vector<std::string>{"Save3_1.bmp"}) << "one save of slot 3";
+  EXPECT_EQ(SlotPictureStamp[3], 1);
+  for (int n = 1; n <= 8; ++n) EXPECT_EQ(SaveSlotTable[n].year > 0, n == 3) << n;
+  EXPECT_EQ(ScriptActive, 1);
+  EXPECT_EQ(ScriptPlayer.currentLine, 2) << "the held press read on in the script";
+}
+
+namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+std::string Be32Text(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Le32Text(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A PNG of its signature, a sound header stating w x h, one byte of rows
+// (a stored deflate block) and the end: 69 bytes, read by libpng up to its
+// rows as a whole picture would be.
+std::string PngStating(uint32_t w, uint32_t h) {
+  std::string ihdr = "IHDR" + Be32Text(w) + Be32Text(h) + std::string("\x08\x02\x00\x00\x00", 5);
+  std::string png = "\x89PNG\r\n\x1a\n" + Be32Text(13) + ihdr + Be32Text(Crc32(ihdr));
+  const std::string idat = "IDAT" + std::string("\x78\x01\x01\x01\x00\xFE\xFF\x00\x00\x01\x00\x01", 12);
+  png += Be32Text(12) + idat + Be32Text(Crc32(idat));
+  return png + Be32Text(0) + "IEND" + Be32Text(Crc32("IEND"));
+}
+
+// A 24-bit BMP header stating w x h, with no rows: 54 bytes.
+std::string BmpStating(uint32_t w, uint32_t h) {
+  std::string bmp = "BM" + Le32Text(54) + Le32Text(0) + Le32Text(54) + Le32Text(40) + Le32Text(w) + Le32Text(h);
+  bmp += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
+  return bmp;
+}
+
+// A whole small JPEG whose frame header is made to state w x h: libjpeg
+// reads it up to its rows as a whole picture would be.
+std::string JpegStating(std::string jpeg, uint16_t w, uint16_t h) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos || sof + 9 > jpeg.size()) return {};
+  jpeg[sof + 5] = static_cast<char>(h >> 8);
+  jpeg[sof + 6] = static_cast<char>(h);
+  jpeg[sof + 7] = static_cast<char>(w >> 8);
+  jpeg[sof + 8] = static_cast<char>(w);
+  return jpeg;
+}
+
+long PeakResidentKb() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+// Damaged slot pictures as a damaged disk leaves them in DAT, drawn by the
+// save and load pages under an address-space limit: each is logged once as
+// "cannot decode", with the reason, and the pages draw every panel's date
+// with no more memory than undamaged pictures take.
+TEST_F(ScriptWindowTest, DamagedSlotPicturesAreRefusedOnceAndCostNoMemory) {
+  struct Damaged {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  LoadCatalogueImage(56);
+  LoadCatalogueImage(69);
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
+  const std::string good = Slurp(Dat("Save.bmp"));
+  ASSERT_EQ(SaveDrawScreen(0, 0, 32, 24, "DAT\\small.jpg", 1, 80, 0, 0), 0);
+  const std::string jpeg = Slurp(Dat("small.jpg"));
+  ASSERT_FALSE(JpegStating(jpeg, 32, 24).empty());
+  const std::vector<Damaged> damaged = {
+      {"PNG 16000 x 16000", PngStating(16000, 16000), "larger than any picture"},
+      {"PNG 60000 x 60000", PngStating(60000, 60000), "larger than any picture"},
+      {"PNG 2^30 wide", PngStating(1u << 30, 1), "larger than any picture"},
+      {"PNG 0 x 0", PngStating(0, 0), "no picture"},
+      {"BMP 16000 x 16000", BmpStating(16000, 16000), "larger than any picture"},
+      {"BMP 60000 x 60000", BmpStating(60000, 60000), "larger than any picture"},
+      {"BMP 2^30 wide", BmpStating(1u << 30, 1), "larger than any picture"},
+      {"BMP 0 x 0", BmpStating(0, 0), "no picture"},
+      {"JPEG 16000 x 16000", JpegStating(jpeg, 16000, 16000), "larger than any picture"},
+      {"JPEG 60000 x 60000", JpegStating(jpeg, 60000, 60000), "larger than any picture"},
+      {"JPEG 65535 x 65535", JpegStating(jpeg, 65535, 65535), "larger than any picture"},
+      {"JPEG 0 x 0", JpegStating(jpeg, 0, 0), "no picture"},
+      {"BMP cut in half", good.substr(0, good.size() / 2), ""},
+      {"empty", "", ""},
+  };
+  auto putPicture = [this](int slot, int32_t stamp, const std::string& bytes) {
+    SaveSlotTable[slot].slot = slot;
+    SaveSlotTable[slot].year = 2026;
+    SlotPictureStamp[slot] = stamp;
+    ++SlotThumbnailVersion[slot];
+    char path[32];
+    SlotThumbnailPath(slot, path, sizeof path);
+    std::ofstream(Dat(path + 4), std::ios::binary) << bytes;
+  };
+  auto drawPages = [] {
+    for (int i = 0; i < 3; ++i) {
+      ClearDrawTarget(nullptr);
+      RunScriptSavePage();
+      ClearDrawTarget(nullptr);
+      RunScriptLoadPage();
+    }
+  };
+  auto datesDrawn = [] {
+    int drawn = 0;
+    for (int slot = 1; slot <= 8; ++slot) {
+      const int x = slot <= 4 ? 0 : 400, y = 96 + 126 * ((slot - 1) % 4);
+      bool ink = false;
+      for (int py = y; py < y + 30 && !ink; ++py)
+        for (int px = x + 140; px < x + 300 && !ink; ++px) ink = headless::Pixel(px, py) != headless::Pixel(x + 390, py);
+      drawn += ink;
+    }
+    return drawn;
+  };
+
+  // Undamaged pictures first: their cost is what the pages may take.
+  for (int slot = 1; slot <= 8; ++slot) putPicture(slot, 1, good);
+  drawPages();
+  const long undamagedKb = PeakResidentKb();
+
+  rlimit before{};
+  getrlimit(RLIMIT_AS, &before);
+  if (!kUnderAddressSanitizer) {
+    // Room for what the run holds now and a little more, far below a
+    // gigabyte of pixels.
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{384} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  }
+  for (size_t first = 0; first < damaged.size(); first += 8) {
+    const int32_t stamp = static_cast<int32_t>(2 + first / 8);
+    for (size_t i = first; i < std::min(damaged.size(), first + 8); ++i) putPicture(static_cast<int>(i - first) + 1, stamp, damaged[i].bytes);
+    drawPages();
+    EXPECT_EQ(datesDrawn(), 8);
+    for (size_t i = first; i < std::min(damaged.size(), first + 8); ++i) {
+      char path[32];
+      SlotThumbnailPath(static_cast<int>(i - first) + 1, path, sizeof path);
+      EXPECT_EQ(headless::CountLogLines(std::string("cannot decode ") + path + " ("), 1) << damaged[i].name;
+      EXPECT_EQ(headless::CountLogLines(std::string("cannot decode ") + path + " (" ), headless::CountLogLines(path))
+          << damaged[i].name << ": other lines about it";
+      if (*damaged[i].reason) {
+        EXPECT_EQ(headless::CountLogLines(std::string(path) + " (its header states"), 1) << damaged[i].name;
+      }
+    }
+  }
+  setrlimit(RLIMIT_AS, &before);
+  const long damagedKb = PeakResidentKb();
+  std::printf("peak resident memory: undamaged pictures %ld kB, after the damaged ones %ld kB (+%ld kB)\n", undamagedKb,
+              damagedKb, damagedKb - undamagedKb);
+  EXPECT_LT(damagedKb - undamagedKb, 8 * 1024);
 }
