@@ -240,6 +240,9 @@ void RunEventReplayScreen() {
   DrawOpponentButtons();
   DrawEventReplayComment();
   DrawImageButton(0, 720, 75, 570, 30, kReplayBack);
+  // The opening has no button of its own: the keys still stop on its id,
+  // the only way to choose it.
+  FrameInput.buttonsDrawn.set(kOpeningId);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;
