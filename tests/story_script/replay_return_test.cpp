@@ -3,6 +3,8 @@
 // presses keys once per presented frame (the kit's frame service), so the
 // modal loops (load page, notices, dialogs) are played as a person plays
 // them.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,6 +19,8 @@
 #include "frame/startup.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/match_state.h"
+#include "netplay/net_match.h"
+#include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
@@ -60,6 +64,7 @@ void PlayerFrame() {
   if (r.finished || !r.stuck.empty()) return;
   if (r.everyFrame) r.everyFrame();
   while (r.next < r.goals.size() && r.goals[r.next].reached()) {
+    if (std::getenv("HZ_PLAYER_TRACE")) std::fprintf(stderr, "reached: %s\n", r.goals[r.next].what.c_str());
     if (r.goals[r.next].then) r.goals[r.next].then();
     ++r.next;
     r.frames = 0;
@@ -405,3 +410,144 @@ TEST_F(ReplayReturnTest, ChapterSpotsOfTheFinishedStoryLeaveItsChapter) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Every タイトル button opens the title's first page
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A match brought to its standings at once with seat 1 behind (or ahead),
+// as a lost (won) match ends; then the standings' next.
+// The standings stay up for a few frames before the click.
+std::function<void(int)> EndMatch(bool seatOneWins) {
+  return [seatOneWins, shown = 0](int f) mutable {
+    if (SceneId != SCENE_MATCH) return;
+    if (MatchSubState == MATCH_ITEM_SCREEN || MatchSubState == MATCH_PLAY_TWO_SEAT) {
+      BroadcastSeatScore(seatOneWins ? 30000 : 18000, 1);
+      BroadcastSeatScore(seatOneWins ? 18000 : 30000, 2);
+      MatchSubState = MATCH_FINAL_STANDINGS;
+    }
+    if (MatchSubState == MATCH_FINAL_STANDINGS && ++shown > 12) ClickAt(757, 25)(f);
+  };
+}
+
+}  // namespace
+
+TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
+  enum Way { HUB_AFTER_REPLAY, LOST_FREE, WATCHED, LOST_STORY, MESSAGE_WINDOW, NET_STANDINGS };
+  struct Case {
+    const char* what;
+    Way way;
+  };
+  const Case cases[] = {
+      {"hub 家 → タイトルへ after a replay", HUB_AFTER_REPLAY},
+      {"a lost free match: the lost screen's タイトルへ", LOST_FREE},
+      {"a watched match: its standings, no lost screen", WATCHED},
+      {"a lost story match: the lost screen's タイトルへ", LOST_STORY},
+      {"the message window's タイトル", MESSAGE_WINDOW},
+      {"the network standings' タイトルへ", NET_STANDINGS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start({true, true, false, {}});
+    PutProgressSlot(1, 3, 20000);
+    PlayerRun run;
+    auto& g = run.goals;
+    bool lostScreen = false;
+    int titleFrames = 0;
+    int standingsFrames = 0;
+    uint16_t bandPixel = 0;
+    run.everyFrame = [&] {
+      lostScreen |= At(SCENE_MATCH) && MatchSubState == MATCH_LOST_CONTINUE;
+      if (At(SCENE_MATCH) && MatchSubState == MATCH_FINAL_STANDINGS && ++standingsFrames == 4) {
+        // Left of the verdict: the lost row's banner, or the watched
+        // match's black band with the winner's face and words.
+        bandPixel = headless::Pixel(100, 400);
+        headless::DumpScreen(c.way == WATCHED ? "standings_watched" : "standings_played");
+      }
+      titleFrames = At(SCENE_TITLE) ? titleFrames + 1 : 0;
+    };
+    auto freeMatch = [&g](int modeX, const char* mode) {
+      g.push_back({"title: free versus", [] { return OnTitlePage(MENU_FREE_MATCH_SETUP); }, ClickAt(650, 470)});
+      g.push_back({mode, [] { return FreeMatchSetup.step == SETUP_STEP_SEATS; }, ClickAt(modeX, 225)});
+      g.push_back({"two seats", [] { return FreeMatchSetup.step == SETUP_STEP_START; }, ClickAt(150, 270)});
+      g.push_back({"start", [] { return OnTitlePage(MENU_CHARACTER_GRID); }, ClickAt(150, 420)});
+      g.push_back({"seat 1", [] { return FreeMatchSetup.pickCount == 1; }, ClickAt(100, 430)});
+      g.push_back({"seat 2", [] { return FreeMatchSetup.picksComplete == 1; }, ClickAt(400, 430)});
+      g.push_back({"この面子で始めますか: yes", [] { return At(SCENE_MATCH); }, ClickAt(360, 190)});
+    };
+    auto newStory = [&g] {
+      g.push_back({"title: new story", [] { return OnTitlePage(MENU_STORY_MODE); }, ClickAt(650, 270)});
+      g.push_back({"the plain story", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 180)});
+    };
+    switch (c.way) {
+      case HUB_AFTER_REPLAY:
+        LoadLiveStory(g);
+        HomeToTitle(g);
+        ToReplayPage(g);
+        g.push_back({"replay: chapter 1", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 150)});
+        SkipScript(g, "the replay to the hub", [] { return At(SCENE_HUB) && HubState == HUB_MAP; });
+        HomeToTitle(g);
+        break;
+      case LOST_FREE:
+        freeMatch(150, "play");
+        g.push_back({"the match lost", [] { return At(SCENE_MATCH) && MatchSubState == MATCH_LOST_CONTINUE; },
+                     EndMatch(false)});
+        g.push_back({"lost screen: タイトルへ", [] { return At(SCENE_TITLE); }, ClickAt(600, 550)});
+        break;
+      case WATCHED:
+        freeMatch(400, "watch");
+        g.push_back({"the watched match: seat 1 behind, the standings' next", [] { return At(SCENE_TITLE); },
+                     EndMatch(false)});
+        break;
+      case LOST_STORY:
+        newStory();
+        SkipScript(g, "the opening to the hub", [] { return At(SCENE_HUB) && HubState == HUB_MAP; });
+        LiveChapterToItsMatch(g, 1);
+        g.push_back({"the match lost", [] { return At(SCENE_MATCH) && MatchSubState == MATCH_LOST_CONTINUE; },
+                     EndMatch(false)});
+        g.push_back({"lost screen: タイトルへ", [] { return At(SCENE_TITLE); }, ClickAt(600, 550)});
+        break;
+      case MESSAGE_WINDOW:
+        newStory();
+        g.push_back({"side button: save, then the dialog's タイトル", [] { return At(SCENE_TITLE); },
+                     [](int f) { (ScriptDialog.page == DIALOG_SAVE ? ClickAt(680, 15) : ClickAt(740, 520))(f); }});
+        break;
+      case NET_STANDINGS:
+        // The network match at its standings, entered from the free set-up
+        // (the network scene runs a frame service of its own, so these
+        // frames are stepped here).
+        MenuPageId = MENU_FREE_MATCH_SETUP;
+        SceneId = SCENE_NET_MATCH;
+        NetMatchState = NET_MATCH_FINAL_STANDINGS;
+        gStandings.netGame = 1;
+        Click(600, 525, [] {
+          RunFinalStandings();
+          return true;
+        });
+        EXPECT_EQ(NetMatchState, NET_MATCH_TO_TITLE);
+        LeaveNetMatch();
+        SetFrameService(nullptr);
+        EXPECT_EQ(SceneId, SCENE_TITLE);
+        break;
+    }
+    g.push_back({"the title shown", [&titleFrames] { return titleFrames >= 3; }, Idle(), [&] {
+                   EXPECT_EQ(MenuPageId, MENU_TITLE);
+                   EXPECT_EQ(FreeMatchSetup.picksComplete, 0);
+                   EXPECT_EQ(FreeMatchSetup.pickCount, 0);
+                   EXPECT_EQ(FreeMatchSetup.modeOption, 0);
+                   EXPECT_EQ(FreeMatchSetup.step, SETUP_STEP_MODE);
+                   EXPECT_EQ(EventReplayMode, 0);
+                 }});
+    // The first page answers as on a new visit: its extras button opens the
+    // extras page.
+    g.push_back({"title: extras", [] { return OnTitlePage(MENU_EXTRAS); }, ClickAt(650, 370)});
+    Play(run);
+    EXPECT_EQ(lostScreen, c.way == LOST_FREE || c.way == LOST_STORY);
+    if (c.way == WATCHED || c.way == LOST_FREE) {
+      EXPECT_GE(standingsFrames, 4);
+      EXPECT_EQ(bandPixel == 0, c.way == WATCHED) << bandPixel;
+    }
+  }
+}
