@@ -269,6 +269,44 @@ TEST_F(ReplayReturnTest, AfterEveryReplayTheLiveChapterReachesItsMatch) {
   }
 }
 
+// A load made inside a replay, from the message window's ロード: the loaded
+// chapter-3 save is the live story, and its match is played.
+TEST_F(ReplayReturnTest, AnInStoryLoadDuringAReplayPlaysTheLoadedChapterToItsMatch) {
+  Start({true, true, false, {}});
+  PutProgressSlot(1, 5, 20000);
+  // In-story slot 1: chapter 3 at its opening line, saved earlier.
+  SaveSlot& s = SaveSlotTable[1];
+  s = SaveSlot{};
+  s.slot = 1;
+  s.year = 2026;
+  s.month = 1;
+  s.day = 1;
+  s.chapter = 3;
+  s.scriptId = 4;
+  s.money = 15000;
+  PlayerRun run;
+  auto& g = run.goals;
+  LoadLiveStory(g);
+  HomeToTitle(g);
+  ToReplayPage(g);
+  g.push_back({"replay: chapter 1", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 150)});
+  int scriptFrames = 0;
+  g.push_back({"the first lines shown", [&scriptFrames] { return scriptFrames > 120; },
+               [&scriptFrames](int) { scriptFrames += At(SCENE_SCRIPT) ? 1 : 0; }});
+  g.push_back({"side button: ロード, slot 1", [] { return StoryProgress.scriptId == 4 && StoryChapterCopies[STORY_COPY_HUB] == 3; },
+               [](int f) { (ScriptDialog.page == DIALOG_LOAD ? ClickAt(200, 159) : ClickAt(740, 545))(f); },
+               [] {
+                 EXPECT_EQ(EventReplayMode, 0);
+                 EXPECT_FALSE(ReplayHoldsProgress());
+               }});
+  g.push_back({"the loaded chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT),
+               [] {
+                 EXPECT_EQ(StoryMatchStage, 3);
+                 EXPECT_EQ(StoryProgress.money, 15000);
+               }});
+  Play(run);
+}
+
 // ---------------------------------------------------------------------------
 // A replay with no story begun ends on the replay page
 // ---------------------------------------------------------------------------
@@ -435,7 +473,7 @@ std::function<void(int)> EndMatch(bool seatOneWins) {
 }  // namespace
 
 TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
-  enum Way { HUB_AFTER_REPLAY, LOST_FREE, WATCHED, LOST_STORY, MESSAGE_WINDOW, NET_STANDINGS };
+  enum Way { HUB_AFTER_REPLAY, LOST_FREE, WATCHED, LOST_STORY, MESSAGE_WINDOW, NET_STANDINGS, SHORT_EDITION };
   struct Case {
     const char* what;
     Way way;
@@ -447,6 +485,7 @@ TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
       {"a lost story match: the lost screen's タイトルへ", LOST_STORY},
       {"the message window's タイトル", MESSAGE_WINDOW},
       {"the network standings' タイトルへ", NET_STANDINGS},
+      {"the short edition's episode: the message window's タイトル", SHORT_EDITION},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,8 +548,13 @@ TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
                      EndMatch(false)});
         g.push_back({"lost screen: タイトルへ", [] { return At(SCENE_TITLE); }, ClickAt(600, 550)});
         break;
+      case SHORT_EDITION:
+        EditionFlag = 1;
+        MenuPageId = MENU_SHORT_TITLE;
+        g.push_back({"short title: start", [] { return At(SCENE_SCRIPT); }, ClickAt(650, 320)});
+        [[fallthrough]];
       case MESSAGE_WINDOW:
-        newStory();
+        if (c.way == MESSAGE_WINDOW) newStory();
         g.push_back({"side button: save, then the dialog's タイトル", [] { return At(SCENE_TITLE); },
                      [](int f) { (ScriptDialog.page == DIALOG_SAVE ? ClickAt(680, 15) : ClickAt(740, 520))(f); }});
         break;
@@ -532,8 +576,9 @@ TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
         EXPECT_EQ(SceneId, SCENE_TITLE);
         break;
     }
+    const bool shortTitle = c.way == SHORT_EDITION;
     g.push_back({"the title shown", [&titleFrames] { return titleFrames >= 3; }, Idle(), [&] {
-                   EXPECT_EQ(MenuPageId, MENU_TITLE);
+                   EXPECT_EQ(MenuPageId, shortTitle ? MENU_SHORT_TITLE : MENU_TITLE);
                    EXPECT_EQ(FreeMatchSetup.picksComplete, 0);
                    EXPECT_EQ(FreeMatchSetup.pickCount, 0);
                    EXPECT_EQ(FreeMatchSetup.modeOption, 0);
@@ -542,8 +587,9 @@ TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
                  }});
     // The first page answers as on a new visit: its extras button opens the
     // extras page.
-    g.push_back({"title: extras", [] { return OnTitlePage(MENU_EXTRAS); }, ClickAt(650, 370)});
+    g.push_back({"title: extras", [] { return OnTitlePage(MENU_EXTRAS); }, ClickAt(650, shortTitle ? 420 : 370)});
     Play(run);
+    EditionFlag = 0;
     EXPECT_EQ(lostScreen, c.way == LOST_FREE || c.way == LOST_STORY);
     if (c.way == WATCHED || c.way == LOST_FREE) {
       EXPECT_GE(standingsFrames, 4);
