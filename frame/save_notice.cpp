@@ -14,19 +14,17 @@ constexpr int kNoticeFrames = 120;
 constexpr int kUnskippableFrames = 30;
 constexpr KitRect kPanel = {170, 250, 630, 340};
 
-void DrawNotice() {
+void DrawNotice(const char* first, const char* second) {
   const ColorValue white = MakeColorValue(255, 255, 255);
   ClearDrawTarget(&kPanel);
-  DrawTextWithFont(190, 265, "保存できませんでした。", white, FontSet.messageFont);
-  DrawTextWithFont(190, 300, "前のデータはそのまま残っています。", white, FontSet.messageFont);
+  DrawTextWithFont(190, 265, first, white, FontSet.messageFont);
+  DrawTextWithFont(190, 300, second, white, FontSet.messageFont);
 }
 
-}  // namespace
-
-void ShowSaveFailedNotice() {
+void ShowNotice(const char* first, const char* second) {
   FrameInput.event = INPUT_NONE;
   for (int frame = 0; frame < kNoticeFrames; ++frame) {
-    DrawNotice();
+    DrawNotice(first, second);
     if (PresentFrame() == -1 || PumpMessages() == -1) return;
     FrameInput.event = INPUT_NONE;
     PollInputEvent();
@@ -35,3 +33,9 @@ void ShowSaveFailedNotice() {
   }
   FrameInput.event = INPUT_NONE;
 }
+
+}  // namespace
+
+void ShowSaveFailedNotice() { ShowNotice("保存できませんでした。", "前のデータはそのまま残っています。"); }
+
+void ShowReplayNotSavedNotice() { ShowNotice("回想中はセーブできません。", "セーブデータはそのまま残っています。"); }

@@ -5,3 +5,6 @@
 // Draws the notice over the screen as it stands and shows it until a click
 // or a key, or about two seconds; leaves at once when the window closes.
 void ShowSaveFailedNotice();
+// The same panel when the story asks for a save during a replay: a replay
+// is not the story's progress, so nothing is saved.
+void ShowReplayNotSavedNotice();

@@ -80,6 +80,7 @@ namespace {
 
 struct HeldProgress {
   bool held = false;
+  bool storyBegun = false;  // the live chapter was past 0 when the replay began
   SaveSlot live{};
   int32_t money[STORY_COPY_COUNT]{};
   int32_t chapters[STORY_COPY_COUNT]{};
@@ -87,23 +88,34 @@ struct HeldProgress {
   int32_t matchMoney = 0;
 };
 HeldProgress gReplayHold;
+// A replay begun with no story has given its progress back and is on its
+// way to a hub that has no chapter to show.
+bool gStorylessReplayEnded = false;
 
 }  // namespace
 
 void HoldProgressForReplay() {
   HeldProgress& h = gReplayHold;
   h.held = true;
+  h.storyBegun = StoryProgress.chapter >= 1;
   h.live = StoryProgress;
   std::memcpy(h.money, StoryMoneyCopies, sizeof h.money);
   std::memcpy(h.chapters, StoryChapterCopies, sizeof h.chapters);
   h.matchChapter = gMatchProgress.storyChapter;
   h.matchMoney = gMatchProgress.storyMoney;
+  gStorylessReplayEnded = false;
 }
 
+bool ReplayHoldsProgress() { return gReplayHold.held; }
+
+// The story's matches skip only while a replay runs: once the live progress
+// is back, so is the story's own flow.
 void RestoreProgressAfterReplay() {
+  EventReplayMode = 0;
   HeldProgress& h = gReplayHold;
   if (!h.held) return;
   h.held = false;
+  gStorylessReplayEnded = !h.storyBegun;
   StoryProgress = h.live;
   std::memcpy(StoryMoneyCopies, h.money, sizeof h.money);
   std::memcpy(StoryChapterCopies, h.chapters, sizeof h.chapters);
@@ -111,7 +123,17 @@ void RestoreProgressAfterReplay() {
   gMatchProgress.storyMoney = h.matchMoney;
 }
 
-void DropHeldReplayProgress() { gReplayHold.held = false; }
+bool TakeStorylessReplayEnd() {
+  const bool ended = gStorylessReplayEnded;
+  gStorylessReplayEnded = false;
+  return ended;
+}
+
+void DropHeldReplayProgress() {
+  gReplayHold.held = false;
+  gStorylessReplayEnded = false;
+  EventReplayMode = 0;
+}
 
 void ClearSaveSlots() {
   DropHeldReplayProgress();

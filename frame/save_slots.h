@@ -67,11 +67,17 @@ void SetStoryMoney(int32_t money);   // all copies
 void SetStoryChapter(int32_t chapter);  // all copies
 // An event replay opens a finished chapter over the live progress: what it
 // moves (chapter, money, their copies, the script id) is held as it starts
-// and put back when it hands over or the title comes back. A load replaces
-// the progress, so it drops what is held.
+// and put back when it hands over or the title comes back. The finished
+// story's map replays its chapters the same way. A load or a new story
+// replaces the progress, so it drops what is held. Giving back or dropping
+// also ends the replay's matchless mode (EventReplayMode).
 void HoldProgressForReplay();
-void RestoreProgressAfterReplay();  // nothing held: nothing changes
+void RestoreProgressAfterReplay();  // nothing held: only the mode ends
 void DropHeldReplayProgress();
+bool ReplayHoldsProgress();         // a replay is playing over the live progress
+// True once after a replay begun with no story (live chapter 0) gave its
+// progress back: there is no hub to hand over to.
+bool TakeStorylessReplayEnd();
 
 // Storing and loading
 void CopyProgressToSlot(int record);

@@ -7,6 +7,7 @@
 #include "frame/data_files.h"
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
+#include "frame/free_match_setup.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
@@ -81,12 +82,42 @@ bool RunTitleLoopFrame() {
   return true;
 }
 
+namespace {
+
+int32_t gArrivalPage = 0;  // 0: the title's first page
+
+// The free match's picks and answers belong to the visit that made them: a
+// new visit starts from the mode choice with no faces picked and no
+// question up.
+void ForgetFreeMatchChoices() {
+  ResetGridPicks();
+  FreeMatchSetupRecord& s = FreeMatchSetup;
+  s.modeOption = 0;
+  s.seatOption = 0;
+  s.step = SETUP_STEP_MODE;
+  s.gridSetupMode = 0;
+  s.leave = 0;
+}
+
+}  // namespace
+
+void AskTitleArrivalPage(int32_t page) { gArrivalPage = page; }
+
 void EnterTitleScene() {
   // Whatever led back here, the title's pages draw the game's own pictures
   // (an episode left by the title had the add-on ones on) and the live
   // progress is the story's, not an unfinished event replay's.
   AddonPictureMode = 0;
   RestoreProgressAfterReplay();
+  TakeStorylessReplayEnd();  // left by the title: the title is where it ends
+  // Every way here (タイトルへ on the hub, the lost screen, the message
+  // window, the standings) opens the first page as a new visit finds it,
+  // never the page the player left the title from.
+  MenuPageId = gArrivalPage != 0 ? gArrivalPage : (EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE);
+  gArrivalPage = 0;
+  ForgetFreeMatchChoices();
+  FrameInput.hoveredButton = 0;
+  FrameInput.keyCursor = 0;
 }
 
 void RunTitleLoop() {

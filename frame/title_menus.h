@@ -2,11 +2,16 @@
 // title pages (full and short).
 #pragma once
 
+#include <cstdint>
+
 // SCENE_TITLE handler: returns once SceneId no longer names the title.
 void RunTitleLoop();
 // What every arrival at the title does before its first frame (the handler
 // runs it; tests that step the frames themselves call it on arriving).
 void EnterTitleScene();
+// The page the next arrival at the title opens on instead of the first
+// (the event replay page for a replay that has nowhere else to end).
+void AskTitleArrivalPage(int32_t page);
 
 // Starts decoding the pictures of the first title frame (background, logo,
 // cursor, the full page's buttons) on the kit's worker threads.

@@ -15,6 +15,7 @@
 #include "frame/save_slots.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
+#include "frame/title_menus.h"
 #include "lessons/lesson_board.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -222,6 +223,13 @@ constexpr int32_t kReplayEpisodeScript[4] = {13, 12, 22, 23};
 
 void DrawEventReplayComment() { DrawOpponentPanel(EventReplayCommentTable); }
 
+void ReopenEventReplayPage() {
+  StoryChapterCopies[STORY_COPY_HUB] = 10;  // the list shows every chapter, as from the extras page
+  AskTitleArrivalPage(MENU_EVENT_REPLAY);
+  FrameInput.hoveredButton = 0;
+  SceneId = SCENE_TITLE;
+}
+
 void RunEventReplayScreen() {
   LoadCatalogueImage(kReplayPanel);
   LoadCatalogueImage(kReplayBackdrop);
@@ -232,12 +240,16 @@ void RunEventReplayScreen() {
   DrawOpponentButtons();
   DrawEventReplayComment();
   DrawImageButton(0, 720, 75, 570, 30, kReplayBack);
+  // The opening has no button of its own: the keys still stop on its id,
+  // the only way to choose it.
+  FrameInput.buttonsDrawn.set(kOpeningId);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;
   const int32_t id = FrameInput.hoveredButton;
   if (id == kReplayBack) {
     RestoreHubChapterCopy();
+    EventReplayMode = 0;  // no replay left running: the story's matches play again
     InitExtrasScreen();
     MenuPageId = MENU_EXTRAS;
     FrameInput.hoveredButton = 0;
@@ -248,6 +260,7 @@ void RunEventReplayScreen() {
   // and comes back when the replay hands over.
   RestoreHubChapterCopy();
   HoldProgressForReplay();
+  EventReplayMode = 1;  // each replay, also one chosen again after another
   bool opened = false;
   if (id == kOpeningId) opened = PlayScript(1);
   else if (id <= 12) opened = PlayScript(id - 2);

@@ -22,3 +22,6 @@ bool ExtraScenarioSelectFrame();
 // MENU_EVENT_REPLAY: one frame inside the title loop, on its poll.
 void RunEventReplayScreen();
 void DrawEventReplayComment();
+// Back to the replay page from outside the title (a replay begun with no
+// story ends there).
+void ReopenEventReplayPage();

@@ -19,6 +19,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
+#include "story/extra_scenarios.h"
 #include "story/hub_state.h"
 #include "story/script_open.h"
 #include "story/shop.h"
@@ -81,6 +82,14 @@ void RunHubScreen() {
 }  // namespace
 
 void BeginAdventureHub() {
+  // Whatever led here, the hub shows the live story: a replay that came
+  // this way is over. One begun with no story has no hub to show (chapter
+  // 0, no spot to go on from) and ends on the replay page it came from.
+  RestoreProgressAfterReplay();
+  if (TakeStorylessReplayEnd()) {
+    ReopenEventReplayPage();
+    return;
+  }
   CurrentPictureKind = 0;
   for (int32_t id : {kMapPicture, kPartnerFigure, kHeroineFigure}) LoadCatalogueImage(id);
   HubState = HUB_MAP;
@@ -93,6 +102,7 @@ void BeginAdventureHub() {
 }
 
 bool AdventureHubFrame() {
+  if (SceneId != SCENE_HUB) return false;  // the entry handed over at once
   ClearDrawTarget(nullptr);
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (PumpMessages() == -1) gHubFlags.quit = 1;
@@ -292,7 +302,15 @@ void RunAdventureMap() {
 // ---------------------------------------------------------------------------
 
 bool StartChapterFromMap(int32_t chapter) {
-  if (!OpenScriptById(chapter + 1)) return false;  // the hub stays on the map
+  // Past the ending the spots replay finished chapters: the chapter's
+  // script moves the chapter (and its match the money), and the finished
+  // story comes back when it hands over, as after the replay page.
+  const bool replay = StoryChapterCopies[STORY_COPY_HUB] >= 11;
+  if (replay) HoldProgressForReplay();
+  if (!OpenScriptById(chapter + 1)) {  // the hub stays on the map
+    if (replay) RestoreProgressAfterReplay();
+    return false;
+  }
   SetStoryChapterEverywhere(chapter);
   StartScriptPlayback();
   gHubFlags.scriptStarted = 1;

@@ -152,6 +152,7 @@ bool ScriptHasText() {
 // ---------------------------------------------------------------------------
 bool StartNewStory() {
   if (!OpenScriptById(1)) return false;
+  DropHeldReplayProgress();  // the new story is the live progress now
   // Everything bought in an earlier story goes, except the old-scoring rules.
   StoryProgress.charmKind = 0;
   static const int kClearedItems[] = {

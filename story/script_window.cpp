@@ -157,6 +157,13 @@ void CloseBacklog() {
 // 3. In-story dialog: opening it and its loop
 // ---------------------------------------------------------------------------
 void OpenScriptSaveDialog() {
+  // A replay plays a chapter over the live story: a slot of it would hold
+  // the replayed chapter as the story's progress. Nothing is written.
+  if (ReplayHoldsProgress()) {
+    ShowReplayNotSavedNotice();
+    ForgetClosingPress();
+    return;
+  }
   ScriptDialog.dialogBack = 0;
   ScriptDialog.dialogTitle = 0;
   ScriptDialog.dialogEnd = 0;

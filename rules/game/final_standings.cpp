@@ -72,6 +72,20 @@ void DrawPortrait(int32_t seat, int x, int y) {
   DrawImageStretched(x, y, x + 100, y + 100, face, 1);
 }
 
+// The player only watched: the verdict rows speak to the player ("you won",
+// "you lost"), so the watched match names its winner instead, by face.
+bool Watched() { return gMatchProgress.watchMode == MATCH_WATCH_MODE && gStandings.netGame == 0; }
+
+constexpr KitRect WinnerBand(int y) { return {0, y + 10, 800, y + 90}; }
+
+void DrawWinnerLine(int32_t seat, int y) {
+  const KitRect band = WinnerBand(y);
+  ClearDrawTarget(&band);
+  DrawPortrait(seat, 250, y);
+  DrawTextWithFont(370, y + 25, "の勝ち", MakeColorValue(255, 240, 200), FontSet.largeFont,
+                   MakeColorValue(60, 30, 0));
+}
+
 void DrawVerdict(bool won, int y) {
   DrawImagePart(0, y, 0, won ? 0 : 100, 800, 100, Picture(PIC_VERDICT), 1, 0);
 }
@@ -113,7 +127,10 @@ void DrawStandingsTwoSeat() {
   DrawImage(0, 100, Picture(PIC_SEAT_PANEL), 1);
   DrawImage(400, 100, Picture(PIC_SEAT_PANEL), 1);
   DrawNextButton();
-  DrawVerdict(won, 350);
+  if (Watched())
+    DrawWinnerLine(won ? 1 : 2, 350);
+  else
+    DrawVerdict(won, 350);
   DrawRankBadge(200, 250, won ? 1 : 2);
   DrawRankBadge(600, 250, won ? 2 : 1);
   DrawImage(0, 450, Picture(PIC_LOWER_STRIP), 1);
@@ -162,7 +179,14 @@ void DrawStandingsFourSeat() {
   } else {
     won = st.places[1] == 1 || st.places[2] == 1;
   }
-  DrawVerdict(won, 0);
+  if (Watched()) {
+    int32_t first = 1;
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      if (st.places[seat] == 1) first = seat;
+    DrawWinnerLine(first, 0);
+  } else {
+    DrawVerdict(won, 0);
+  }
   if (won) st.won = 1;
   DrawNextButton();
 
@@ -196,6 +220,11 @@ void DecideMatchOutcome() {
   if ((twoSeats && s[1] >= s[2]) || st.won == 1) {
     st.won = 0;
     MatchSubState = st.hubMatch == 1 ? MATCH_WON_TO_HUB : MATCH_WON_RETURN;
+  } else if (Watched()) {
+    // Nobody lost who played: no retry offer and no lost screen, the title
+    // as after a watched match that seat 1 won.
+    MatchSubState = 0;
+    SceneId = SCENE_TITLE;
   } else {
     MatchSubState = MATCH_LOST_CONTINUE;
   }

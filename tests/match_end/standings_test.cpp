@@ -24,6 +24,7 @@ struct OutcomeCase {
   std::array<int32_t, 4> scores;
   uint8_t hubMatch;
   int32_t expected;
+  bool watched = false;  // a watched free match: lost, it goes to the title
 };
 
 const OutcomeCase kOutcomeCases[] = {
@@ -34,6 +35,9 @@ const OutcomeCase kOutcomeCases[] = {
     {"four seats, seat 1 first", SEAT_MODE_FOUR, {40000, 20000, 20000, 16000}, 0, MATCH_WON_RETURN},
     {"four seats, partner seat 2 first", SEAT_MODE_FOUR, {10000, 40000, 30000, 16000}, 0, MATCH_WON_RETURN},
     {"four seats, seat 3 first", SEAT_MODE_FOUR, {20000, 20000, 40000, 16000}, 0, MATCH_LOST_CONTINUE},
+    {"watched, two seats, seat 1 ahead", SEAT_MODE_TWO, {30000, 18000}, 0, MATCH_WON_RETURN, true},
+    {"watched, two seats, seat 1 behind", SEAT_MODE_TWO, {23900, 24100}, 0, 0, true},
+    {"watched, four seats, seat 3 first", SEAT_MODE_FOUR, {20000, 20000, 40000, 16000}, 0, 0, true},
 };
 
 }  // namespace
@@ -44,12 +48,17 @@ TEST_F(EndTest, StandingsDecideTheMatchWhenNextIsPressed) {
     SetUpTable(c.seatMode, {c.scores[0], c.scores[1], c.scores[2], c.scores[3]}, 1);
     for (int32_t seat = 1; seat <= 4; ++seat) SplitScoreDigits(seat);
     gStandings.hubMatch = c.hubMatch;
+    gMatchProgress.watchMode = c.watched ? MATCH_WATCH_MODE : 0;
+    SceneId = SCENE_MATCH;
     MatchSubState = MATCH_FINAL_STANDINGS;
     frames::Click(750, 25);
     for (int i = 0; i < 10 && MatchSubState == MATCH_FINAL_STANDINGS; ++i) RunFinalStandings();
     EXPECT_EQ(MatchSubState, c.expected) << c.name;
     EXPECT_EQ(gStandings.won, 0) << c.name;  // cleared by the decision
+    // No lost screen for a match the player only watched.
+    EXPECT_EQ(SceneId, c.watched && c.expected == 0 ? SCENE_TITLE : SCENE_MATCH) << c.name;
   }
+  gMatchProgress.watchMode = 0;
 }
 
 TEST_F(EndTest, FourSeatPlacesFollowTheScoresWithTiesInSeatOrder) {

@@ -103,8 +103,8 @@ class EpisodeTest : public ExtrasSceneTest {
     Step(TitleFrame);
   }
 
-  // The save page from the message window's side button, its title button,
-  // then the title as the dispatcher enters it.
+  // The load page from the message window's side button (a replay has no
+  // save page), its title button, then the title as the dispatcher enters it.
   void LeaveScriptByTheTitle() {
     for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(ScriptFrame);
     static std::deque<std::function<void()>> steps;
@@ -112,7 +112,7 @@ class EpisodeTest : public ExtrasSceneTest {
              [] { headless::PressMouse(); }, [] {}};
     ScriptWindowFrameHook = [] {
       if (steps.empty()) {
-        ADD_FAILURE() << "the save page is still open";
+        ADD_FAILURE() << "the load page is still open";
         headless::RequestClose();
         return;
       }
@@ -120,7 +120,7 @@ class EpisodeTest : public ExtrasSceneTest {
       steps.pop_front();
       step();
     };
-    Click(740, 520, ScriptFrame);
+    Click(740, 545, ScriptFrame);
     headless::ReleaseMouse();
     ScriptWindowFrameHook = nullptr;
     ASSERT_EQ(SceneId, SCENE_TITLE);
