@@ -314,8 +314,10 @@ void RunWinResult() {
   FinishHandResult();
 }
 
-void ShowFalseWinResult() {
+void PrepareFalseWinResult() {
   RoundResult& r = gRoundResult;
+  FrameInput.hoveredButton = 0;
+  r.peerDone = 0;
   r.penaltyShown = 1;
   gTsumoFlag.Broadcast(1);  // a penalty is paid like a self-draw
   LoadPanelPictures();
@@ -327,19 +329,45 @@ void ShowFalseWinResult() {
   LayOutFalseWinBlock();
   SetUpPenalty();
   r.scoresAfter = gScores.Read(ScoresCopy::ROUND_RESULT);
+}
 
+void RunFalseWinResult() {
+  RoundResult& r = gRoundResult;
+  // The press that declared the win is still down, or its release is still
+  // owed as a click, through the cut-in: neither may close the panel
+  // before the player has seen it.
+  BeginPage();
+  // A network client has no button: the host's confirmation closes its
+  // panel, as it closes the win panel, so both sides leave together.
+  const bool client = r.netGame == 1 && NetRole != 1;
   for (;;) {
     StartFrameInput();
     DrawResultPanel();
-    DrawImageButton(PIC_CONFIRM_BUTTON, 760, 40, 560, 40, RESULT_CONFIRM_BUTTON);
+    if (!client) DrawImageButton(PIC_CONFIRM_BUTTON, 760, 40, 560, 40, RESULT_CONFIRM_BUTTON);
     GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
     if (PumpMessages() == -1) return;
+    bool confirmed = false;
+    if (client) {
+      CallHook(gRulesHooks.receiveNetMessage);
+      confirmed = r.peerDone == 1;
+    }
     DrawMouseCursor();
     PresentMatchFrame();
-    if (r.autoConfirm == 1 || FrameInput.event == INPUT_CLICK) break;
-    if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == RESULT_CONFIRM_BUTTON) break;
+    if (r.autoConfirm == 1) confirmed = true;
+    if (!client && FrameInput.event == INPUT_CLICK) confirmed = true;
+    if (!client && FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == RESULT_CONFIRM_BUTTON)
+      confirmed = true;
+    if (confirmed) break;
+    if (r.netGame == 1) CallHook(gRulesHooks.resendPendingMessage);
   }
+  // The closing click is still held: the next screen must not take it.
+  BeginPage();
   FinishHandResult();
+}
+
+void ShowFalseWinResult() {
+  PrepareFalseWinResult();
+  RunFalseWinResult();
 }
 
 // ---------------------------------------------------------------------------
@@ -351,24 +379,31 @@ void FinishHandResult() {
   // The figures the panel showed, whether or not a frame of it was drawn.
   ComputeResultScores();
   const int32_t w = ResultWinner();
+  // A false win is no win: its offender pays the penalty and nothing more.
+  // The sticks and the honba stay on the table for the next win, and no
+  // side counts a won hand, which could end the match in the offender's
+  // favour.
+  const bool penalty = r.penaltyShown == 1;
   const bool dealerWon = w == gDealerSeat.Read(DealerCopy::ROUND_RESULT);
-  if (IsSeat(w)) {
+  if (IsSeat(w) && !penalty) {
     const int64_t bonus = StickAndHonbaBonus(gRiichiSticks.Read(StickCopy::ROUND_RESULT),
                                              gHonba.Read(StickCopy::ROUND_RESULT), dealerWon);
     r.scoresAfter[w] = static_cast<int32_t>(std::clamp<int64_t>(r.scoresAfter[w] + bonus, INT32_MIN, INT32_MAX));
   }
-  if (dealerWon) {
-    AddHonba();
-  } else {
-    ClearHonba();
+  if (!penalty) {
+    if (dealerWon) {
+      AddHonba();
+    } else {
+      ClearHonba();
+    }
   }
   for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(r.scoresAfter[seat], seat);
-  ClearRiichiSticks();
+  if (!penalty) ClearRiichiSticks();
 
   const bool sideOne = ResultSeatMode() == SEAT_MODE_TWO ? w == 1 : (w == 1 || w == 2);
   const int side = sideOne ? 1 : 2;
-  gSideWins.ForEach([&](SideInts& wins) { ++wins[side]; });
-  gMatchProgress.lastWonBySideOne = sideOne ? 1 : 0;
+  if (!penalty) gSideWins.ForEach([&](SideInts& wins) { ++wins[side]; });
+  gMatchProgress.lastWonBySideOne = sideOne && !penalty ? 1 : 0;
   if (ResultSeatMode() != SEAT_MODE_TWO && gSpecialCopyRule.Read(SpecialCopyRuleCopy::ROUND_RESULT) == 1) {
     const int32_t points = r.pointsWon;
     gSideTotals.ForEach([&](SideInts& t) {

@@ -81,6 +81,13 @@ void PrepareWinResult();
 // it when the window has closed.
 void RunWinResult();
 void ShowFalseWinResult();
+// The two halves of ShowFalseWinResult, for the network match, whose host
+// sends the penalty as its result between them: the set-up (list, rows,
+// penalty figures), then the panel until a new click and the closing step.
+// On a network client the panel waits for the host's confirmation, as the
+// win panel does.
+void PrepareFalseWinResult();
+void RunFalseWinResult();
 // The closing step shared by both screens.
 void FinishHandResult();
 

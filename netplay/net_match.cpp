@@ -37,6 +37,7 @@
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
+#include "rules/furiten.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/game/final_standings.h"
 #include "rules/game/progression.h"
@@ -425,8 +426,15 @@ void HandWonStep() {
     ReceiveNetMessage();
     return;
   }
-  ComputeHandPoints();
-  PrepareWinResult();
+  // Every declared win is judged as on the offline tables, a client's
+  // included: a void one goes out as the penalty, with the false-win entry
+  // heading its list, and both sides show the penalty panel.
+  if (IsFalseWin()) {
+    PrepareFalseWinResult();
+  } else {
+    ComputeHandPoints();
+    PrepareWinResult();
+  }
   TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
@@ -436,7 +444,11 @@ void HandWonStep() {
 }
 
 void WinResultStep() {
-  RunWinResult();
+  if (gRoundResult.penaltyShown == 1) {
+    RunFalseWinResult();
+  } else {
+    RunWinResult();
+  }
   FrameInput.hoveredButton = 0;
   if (NetMatchState == NET_MATCH_WIN_RESULT || NetMatchState == NET_MATCH_HAND_START)
     NetMatchState = NET_MATCH_END_TEST;
@@ -870,7 +882,13 @@ void ApplyNetWinResult() {
     FindDoraChangeTile();
     ApplyDoraChange();
   }
-  PrepareWinResult();
+  // The host found the win void: the same penalty, worked out on this
+  // side's seats.
+  if (list[0] == YAKU_TYONBO) {
+    PrepareFalseWinResult();
+  } else {
+    PrepareWinResult();
+  }
   NetMatchState = NET_MATCH_WIN_RESULT;
   TraceNetTable("result");
   TraceShownResult();

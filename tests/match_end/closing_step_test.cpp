@@ -96,17 +96,18 @@ namespace {
 
 struct FalseWinCase {
   const char* name;
-  int32_t seatMode, dealer, sticks, offender;
+  int32_t seatMode, dealer, sticks, honba, offender;
   std::array<int32_t, 4> after;
-  std::array<int32_t, 2> wins;
 };
 
-// The offender pays the penalty, then (as for any win) takes the sticks and
-// its side counts a won hand.
+// The offender pays the penalty and nothing more: the sticks and the honba
+// stay on the table for the next win, and no side counts a won hand.
 const FalseWinCase kFalseWinCases[] = {
-    {"two seats, seat 1 with two sticks on the table", SEAT_MODE_TWO, 2, 2, 1, {18000, 32000, 24000, 24000}, {1, 0}},
-    {"four seats, the dealer", SEAT_MODE_FOUR, 2, 0, 2, {28000, 12000, 28000, 28000}, {1, 0}},
-    {"four seats, a non-dealer", SEAT_MODE_FOUR, 1, 0, 4, {28000, 26000, 26000, 16000}, {0, 1}},
+    {"two seats, seat 1 with two sticks and a honba on the table", SEAT_MODE_TWO, 2, 2, 1, 1,
+     {16000, 32000, 24000, 24000}},
+    {"two seats, the dealer", SEAT_MODE_TWO, 1, 0, 2, 1, {16000, 32000, 24000, 24000}},
+    {"four seats, the dealer", SEAT_MODE_FOUR, 2, 1, 2, 2, {28000, 12000, 28000, 28000}},
+    {"four seats, a non-dealer", SEAT_MODE_FOUR, 1, 3, 0, 4, {28000, 26000, 26000, 16000}},
 };
 
 }  // namespace
@@ -114,7 +115,8 @@ const FalseWinCase kFalseWinCases[] = {
 TEST_F(EndTest, FalseWinPaysThePenaltyAndShowsOnlyItsOwnRow) {
   for (const FalseWinCase& c : kFalseWinCases) {
     ResetMatchEnd();
-    SetUpTable(c.seatMode, {24000, 24000, 24000, 24000}, c.dealer, c.sticks);
+    SetUpTable(c.seatMode, {24000, 24000, 24000, 24000}, c.dealer, c.sticks, c.honba);
+    gMatchProgress.lastWonBySideOne = 1;
     // The last win's layout must not show through.
     gYakuList.Broadcast(YakuListValue{YAKU_RITI, YAKU_PINNFU, YAKU_TANNYAO});
     PrepareWinResult();
@@ -129,7 +131,16 @@ TEST_F(EndTest, FalseWinPaysThePenaltyAndShowsOnlyItsOwnRow) {
     EXPECT_EQ(gResultPanelRows.yakuRowCount, 1) << c.name;
     EXPECT_EQ(gResultPanelRows.yakuRows[1].y, 0) << c.name;
     EXPECT_EQ(gResultPanelRows.rowHan[9], 4) << c.name;
-    for (const auto& wins : gSideWins.copies) EXPECT_EQ(wins[1], c.wins[0]) << c.name;
+    EXPECT_TRUE(gRiichiSticks.AllEqual()) << c.name;
+    EXPECT_EQ(gRiichiSticks.Read(StickCopy::MATCH_PROGRESS), c.sticks) << c.name;
+    EXPECT_TRUE(gHonba.AllEqual()) << c.name;
+    EXPECT_EQ(gHonba.Read(StickCopy::MATCH_PROGRESS), c.honba) << c.name;
+    for (const auto& wins : gSideWins.copies) {
+      EXPECT_EQ(wins[1], 0) << c.name;
+      EXPECT_EQ(wins[2], 0) << c.name;
+    }
+    // Nobody won the hand: no opponent reaction is owed for it.
+    EXPECT_EQ(gMatchProgress.lastWonBySideOne, 0) << c.name;
   }
 }
 

@@ -465,48 +465,8 @@ TEST_F(MatchTest, HandSwapSwapsTheClickedSlotAndLeavesTheRestOfTheWall) {
   }
 }
 
-// The same swap clicked as a person clicks, each press held about 150 ms:
-// the click on 変更 closes the page while the button is still down, and
-// neither its frames nor its release reach the turn menu under it, where
-// the lit id 16 is the drawn tile. The drawn tile stays in the hand and the
-// turn goes on with seat 1.
-TEST_F(MatchTest, HandSwapClickedByMouseKeepsTheDrawnTileAndTheTurn) {
-  struct Layout {
-    int seats;
-    int slot1[2];
-    int confirm[2];
-  };
-  const Layout layouts[] = {{2, {62, 550}, {742, 543}}, {4, {100, 569}, {552, 565}}};
-  SetDrawingEnabled(0);
-  for (const Layout& l : layouts) {
-    MatchItemState = {};
-    if (l.seats == 2) {
-      ASSERT_NO_FATAL_FAILURE(TwoSeatTurnWith({ITEM_HAND_SWAP}));
-    } else {
-      ASSERT_NO_FATAL_FAILURE(FourSeatTurnWith({ITEM_HAND_SWAP}));
-    }
-    auto& hand = l.seats == 2 ? gSeatHands.twoSeat[1] : gSeatHands.fourSeat[1];
-    const std::array<TileCode, HAND_SLOTS> before = hand;
-    const WallSlots wallBefore = gWall.Read(WallCopy::ROUND_RECORD);
-    const int32_t discardsBefore = GetSeatDiscardCount(1);
-    const TileCode drawn = GetCurrentTile();
-    const int swap[2] = {l.seats == 2 ? 760 : 750, 305};
-    for (const int* at : {kSkillsButton, swap, l.slot1, l.confirm}) {
-      script::PointAt(at[0], at[1]);
-      script::HoldClick(9);
-    }
-    script::Idle(20);
-    ASSERT_TRUE(l.seats == 2 ? script::Run(200) : RunFourSeatScript(200)) << l.seats;
-    EXPECT_EQ(gSkills.dialogPage, DIALOG_CLOSED) << l.seats;
-    std::vector<TileCode> want(before.begin(), before.end());
-    want[1] = wallBefore[SKILL_EXCHANGE_FIRST + 1];
-    EXPECT_EQ(Sorted({hand.begin(), hand.end()}), Sorted(want)) << l.seats << " seats: the swap did not happen";
-    EXPECT_EQ(GetSeatDiscardCount(1), discardsBefore) << l.seats << " seats: the drawn tile went to the river";
-    EXPECT_EQ(GetCurrentTile(), drawn) << l.seats;
-    EXPECT_EQ(l.seats == 2 ? TwoSeatActing() : FourSeatActing(), 1) << l.seats;
-    EXPECT_EQ(l.seats == 2 ? TwoSeatPhase() : FourSeatPhase(), TURN_OWN_DRAWN) << l.seats;
-  }
-}
+// The same swap clicked with held presses is a row of the held-click table
+// (held_click_test.cpp).
 
 // --- Pictures of the skill screens (stand-in assets, half size;
 // HZ_UPDATE_GOLDEN=1 rewrites them) ----------------------------------------

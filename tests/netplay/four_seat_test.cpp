@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/game/final_standings.h"
 #include "rules/game/progression.h"
@@ -1110,6 +1112,160 @@ TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheR
   // Nobody waits on a client's ready: only acknowledgements went back.
   int size = 0;
   for (std::string got = TakeAtPeer(&size); size > 0; got = TakeAtPeer(&size)) EXPECT_EQ(got.rfind("99,", 0), 0u) << got;
+  NetFourSeatFlag = 0;
+  NetRole = 0;
+}
+
+namespace {
+
+// A closed hand won on a discard of 6 with no yaku: 1-2-3 of characters
+// and of bamboo, 4-5-6 of circles, a triplet of north (no seat's own wind
+// for the seats that win here) and the 6 paired.
+const std::vector<TileCode> kYakulessHand = {1, 2, 3, 11, 12, 13, 24, 25, 26, 37, 37, 37, 6};
+
+// The values of the host's result for a false win of network seat `offender`
+// on a discard of network seat `discarder`, as the host packs it.
+std::string FalseWinResultText(int32_t offender, int32_t discarder, int32_t points, int32_t dealerShare,
+                               int32_t nonDealerShare) {
+  std::string result = "21";
+  for (int v = 1; v <= 41; ++v) {
+    int32_t value = 0;
+    if (v <= 13) value = kYakulessHand[static_cast<size_t>(v - 1)];
+    if (v == 21) value = YAKU_TYONBO;
+    if (v == 31 || v == 34) value = points;
+    if (v == 32) value = nonDealerShare;
+    if (v == 33) value = dealerShare;
+    if (v == 38) value = 1;
+    if (v == 39) value = 6;
+    if (v == 40) value = offender;
+    if (v == 41) value = discarder;
+    result += ',';
+    result += std::to_string(value);
+  }
+  return result;
+}
+
+std::vector<int32_t> TableScores() {
+  const SeatInts& scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  return {scores[1], scores[2], scores[3], scores[4]};
+}
+
+}  // namespace
+
+// The host judges every declared win, a client's too: seat 3's ron with no
+// yaku goes to every client as the penalty (the false-win entry heading the
+// list, 8000 to pay), both sides show the penalty panel, and the host's
+// confirmation pays it, the dealer (seat 1) 4000 and the others 2000; the
+// sticks and the honba stay on the table and nobody counts a won hand.
+TEST_F(FourSeatPeers, AWinWithoutYakuGoesToEveryClientAsThePenaltyAndPaysOnlyThePenalty) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  const int32_t characters[5] = {0, 5, 3, 6, 7};
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(characters[seat], seat);
+  gRiichiSticks.Broadcast(2);
+  gHonba.Broadcast(1);
+  for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = kYakulessHand[static_cast<size_t>(k)];
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(0);
+  SetRoundResultDiscarder(1);
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  LinkSetResultAutoConfirm(1);
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  EXPECT_EQ(gRoundResult.penaltyShown, 1);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::vector<std::string> got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << seat;
+    const std::vector<int32_t> v = ValuesOf(got[0]);
+    ASSERT_EQ(v.size(), 42u);
+    EXPECT_EQ((std::vector<int32_t>{v[0], v[21], v[22], v[31], v[32], v[33], v[34], v[40]}),
+              (std::vector<int32_t>{21, YAKU_TYONBO, 0, -8000, -2000, -4000, -8000, 3}))
+        << seat;
+  }
+  RunNetMatchScene();
+  EXPECT_EQ(NetMatchState, NET_MATCH_END_TEST);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), std::vector<std::string>{"98,5,3,6,7,0"}) << seat;
+  EXPECT_EQ(TableScores(), (std::vector<int32_t>{29000, 27000, 17000, 27000}));
+  EXPECT_EQ(gRiichiSticks.Read(StickCopy::MATCH_PROGRESS), 2);
+  EXPECT_EQ(gHonba.Read(StickCopy::MATCH_PROGRESS), 1);
+  EXPECT_EQ(gSideWins.Read(SideWinsCopy::MATCH_PROGRESS)[1], 0);
+  EXPECT_EQ(gSideWins.Read(SideWinsCopy::MATCH_PROGRESS)[2], 0);
+  LinkSetResultAutoConfirm(0);
+}
+
+namespace {
+
+// Counts the frames the result panel presents; at the 30th it checks that
+// the panel still stands unpaid and lets the host's confirmation come.
+int gPanelFrames = 0;
+bool gPanelStood = false;
+std::vector<int32_t> gScoresBefore;
+std::function<void()> gHostConfirms;
+void WatchPanel() {
+  if (++gPanelFrames != 30) return;
+  gPanelStood = NetMatchState == NET_MATCH_WIN_RESULT && gRoundResult.penaltyShown == 1 && TableScores() == gScoresBefore;
+  gHostConfirms();
+}
+
+}  // namespace
+
+// A client shows the host's penalty on its own seats, with the same panel,
+// which stays until the host's confirmation (it has no button of its own):
+// network seat 3 (table seat 4 for network seat 4) pays 8000, the dealer,
+// network seat 1, gets 4000. Two seats alike: the host's false win, the
+// client's seat 2, pays the client 8000.
+TEST_F(FourSeatClient, TheHostsPenaltyLandsOnThisSidesSeatsAndStaysUntilTheHostConfirms) {
+  struct Case {
+    int32_t role, seats, offender, discarder, points, dealerShare, nonDealerShare;
+    std::vector<int32_t> after;  // table seats 1..4
+  };
+  const Case cases[] = {
+      {4, 4, 3, 1, -8000, -4000, -2000, {27000, 29000, 27000, 17000}},
+      {2, 2, 1, 2, -8000, -8000, 0, {33000, 17000, 25000, 25000}},
+  };
+  InstallNetMatchHandlers();
+  int32_t number = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seats);
+    NetFourSeatFlag = c.seats == 4 ? 1 : 0;
+    NetRole = c.role;
+    StartFourSeatTable();
+    if (c.seats == 2) {
+      BroadcastSeatMode(SEAT_MODE_TWO);
+      BroadcastDealerSeat(2);
+    } else {
+      BroadcastDealerSeat(NetTableSeatOf(1));
+    }
+    gRiichiSticks.Broadcast(1);
+    NetMatchState = c.seats == 4 ? NET_MATCH_PLAY_FOUR_SEAT : NET_MATCH_PLAY_TWO_SEAT;
+    SendNumbered(FalseWinResultText(c.offender, c.discarder, c.points, c.dealerShare, c.nonDealerShare), number++);
+    usleep(2000);
+    ReceiveNetMessage();
+    ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+    EXPECT_EQ(gRoundResult.penaltyShown, 1);
+    EXPECT_EQ(gYakuList.Read(YakuListCopy::ROUND_RESULT)[0], YAKU_TYONBO);
+    gScoresBefore = TableScores();
+    gPanelFrames = 0;
+    gPanelStood = false;
+    const int32_t ready = number++;
+    gHostConfirms = [this, ready] {
+      SendNumbered("98,5,3,6,7,0", ready);
+      usleep(2000);
+    };
+    gMatchFrameObserver = WatchPanel;
+    RunNetMatchScene();
+    gMatchFrameObserver = nullptr;
+    EXPECT_TRUE(gPanelStood);
+    EXPECT_GE(gPanelFrames, 30);
+    EXPECT_EQ(NetMatchState, NET_MATCH_END_TEST);
+    EXPECT_EQ(TableScores(), c.after);
+    EXPECT_EQ(gRiichiSticks.Read(StickCopy::MATCH_PROGRESS), 1);
+    EXPECT_EQ(gSideWins.Read(SideWinsCopy::MATCH_PROGRESS)[1], 0);
+    EXPECT_EQ(gSideWins.Read(SideWinsCopy::MATCH_PROGRESS)[2], 0);
+  }
   NetFourSeatFlag = 0;
   NetRole = 0;
 }

@@ -981,6 +981,31 @@ TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
                      clientStick});
 }
 
+// A win without yaku, or on a tile of the winner's own river, is judged on
+// the host as on the offline tables, whoever declared it: both sides show
+// the same penalty panel (the false-win entry, 8000 to pay) and the next
+// hand starts with the offender 8000 down and the other 8000 up. A riichi
+// stick on the table stays there for the next win.
+TEST(NetScriptedHands, FalseWinsPayThePenaltyOnBothSides) {
+  // The host pons the client's riichi nine, throws its white dragon and
+  // draws the eight that pairs its single one: an open hand with no yaku.
+  ScriptedCase hostTsumo{"false-win-host-tsumo",
+                         {"1: 99m 123m 234s 567p 8p 5z  2: 111z 222z 333z 44z 66z  draws: 7z 9m 7s 8p" NO_DORA},
+                         "d7z pon d5z tsumo",
+                         "r9m dd",
+                         {"host shown ind=19 yaku=42. points=-8000", "client shown ind=19 yaku=42. points=-8000",
+                          "host deal s=16000 h2=", "client hand s=31000 w="}};
+  // The client throws the 5p that completed its hand, then claims the
+  // host's 5p: furiten by its own river.
+  ScriptedCase clientRon{"false-win-client-ron",
+                         {"2: 234m 567m 345s 678p 5p  draws: 1z 5p 5p" NO_DORA},
+                         "d1z d5p",
+                         "d5p ron",
+                         {"host shown ind=19 yaku=42. points=-8000", "client shown ind=19 yaku=42. points=-8000",
+                          "host deal s=32000 h2=", "client hand s=16000 w="}};
+  PlayScriptedCases({hostTsumo, clientRon});
+}
+
 // After the standings one side closes its window: the side that stays shows
 // 相手が対局を離れました before it goes to the title, as it does mid-hand.
 TEST(NetScriptedHands, AWindowClosedAtTheStandingsShowsTheOtherTheLeaveNotice) {
