@@ -1,8 +1,7 @@
 // Tile faces and every tile sheet the tables cut tiles from.
 //
-// A face prints its tile large (the number over its suit kanji, or the honour
-// kanji) and the tile code small at the foot, so a player can play from the
-// stand-ins and a tester can tell codes apart.
+// A face prints its tile as a player reads it: the number over its suit
+// kanji, or the honour kanji, filling the face. A red five is red.
 //
 // Sections:
 //   1. One tile face, one tile back
@@ -53,20 +52,17 @@ Picture TileFace(int code, int w, int h, TileLook look) {
   }
   Panel(p, Box{0, 0, w, h}, body, border, std::max(2, w / 8));
   Rgba ink = look == TILE_RED_FIVE ? MakeRgba(215, 10, 10) : SuitInk(code);
-  std::string codeText = std::to_string(code);
   int inner = w - 4;
   if (code >= 31) {
-    int h1 = h * 62 / 100;
+    int h1 = h * 76 / 100;
     int idx = (code - 31) / 2;
-    DrawLabel(p, Box{2, 2, inner, h1}, idx < 8 ? kHonourKanji[idx] : "?", h1, ink);
+    DrawLabel(p, Box{2, (h - h1) / 2, inner, h1}, idx < 8 ? kHonourKanji[idx] : "?", h1, ink);
   } else {
-    int h1 = h * 44 / 100, h2 = h * 28 / 100;
-    DrawLabel(p, Box{2, 2, inner, h1}, std::to_string(code % 10), h1 + 2, ink);
-    DrawLabel(p, Box{2, 2 + h1, inner, h2}, SuitKanji(code), h2, ink);
+    int h1 = h * 50 / 100, h2 = h * 34 / 100;
+    int top = (h - h1 - h2) / 2;
+    DrawLabel(p, Box{2, top, inner, h1}, std::to_string(code % 10), h1 + 2, ink);
+    DrawLabel(p, Box{2, top + h1, inner, h2}, SuitKanji(code), h2, ink);
   }
-  if (look == TILE_RED_FIVE) codeText = "赤" + codeText;
-  int hc = h * 22 / 100;
-  DrawLabel(p, Box{2, h - hc - 2, inner, hc}, codeText, hc, MakeRgba(90, 80, 70));
   // Marked looks carry a corner flag as well as their tint.
   if (look == TILE_CALLED || look == TILE_MARK150 || look == TILE_SPECIAL) {
     int s = std::max(4, w / 5);
