@@ -129,9 +129,9 @@ Picture StoryPicture(const std::string& kind, int id, int w, int h) {
   // and the message window covers the bottom. A figure's silhouette on the
   // horizon, its place set by the seed, tells scenes apart in the gallery.
   const int cx = w * (20 + int(seed * 7 % 60)) / 100;
-  const int r = std::max(3, h / 10);
-  BlendBox(p, Box{cx - r, band - 2 * r, 2 * r, 2 * r + h / 12}, MakeRgba(40, 30, 60, 70));
-  FillCircle(p, cx, band - 3 * r, r * 3 / 4, MakeRgba(40, 30, 60, 70));
+  const int r = std::max(3, h / 24);
+  BlendBox(p, Box{cx - r, band - 2 * r, 2 * r, 2 * r + h / 12}, MakeRgba(40, 30, 60, 50));
+  FillCircle(p, cx, band - 3 * r, r * 3 / 4, MakeRgba(40, 30, 60, 50));
   if (gFullLengthAssets && w >= 800) {
     // Grain over the whole picture: a photograph's detail, and its file size.
     Lcg grain{seed * 7919u + 3};

@@ -706,7 +706,14 @@ std::vector<Row> BuildRows() {
     DrawLabel(p, Box{220, 16, 565, 38}, "この手の符と飜を下の数字で合わせ、「決定」を押してください", 22, kInk);
     return p;
   });
-  add(152, "TNO.png", 500, 50, Strip(100, 50, {"第1問", "第2問", "第3問", "第4問", "第5問"}));
+  // The results page stands label n at y 30 + 100n over the answer row of the
+  // problem before it, which reaches 10 rows into the cell: the plate keeps
+  // to the cell's lower 36 rows.
+  add(152, "TNO.png", 500, 50, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    for (int i = 0; i < 5; ++i) Plate(p, Box{100 * i, 14, 100, 36}, "第" + Num(i + 1) + "問");
+    return p;
+  });
   add(153, "MARUBATU.png", 100, 50, Marks({{Box{0, 0, 50, 50}, "○"}, {Box{50, 0, 50, 50}, "×"}},
                                           MakeRgba(210, 30, 30)));
   add(155, "KAPSETSP.png", 117, 240, WallStack({{88, 210, 29, 30}, {0, 120, 29, 30}}));
@@ -928,8 +935,10 @@ std::vector<Row> BuildRows() {
   });
   add(242, "YOU.png", 150, 40, PlatePic("あなた"));
   add(243, "C1.png", 150, 40, PlatePic("相手 1"));
-  add(244, "NOTEN.png", 200, 60, Marks({{Box{0, 6, 200, 48}, "ノーテン"}}, MakeRgba(60, 90, 200)));
-  add(245, "TENPA.png", 200, 60, Marks({{Box{0, 6, 200, 48}, "テンパイ"}}, MakeRgba(220, 60, 40)));
+  // The four-seat draw screen stands the last seat's word at y 540: the word
+  // keeps to the top 40 rows, clear of the frame's border at the screen's foot.
+  add(244, "NOTEN.png", 200, 60, Marks({{Box{0, 2, 200, 38}, "ノーテン"}}, MakeRgba(60, 90, 200)));
+  add(245, "TENPA.png", 200, 60, Marks({{Box{0, 2, 200, 38}, "テンパイ"}}, MakeRgba(220, 60, 40)));
   add(246, "SAISENC.png", 800, 150, Banner({"優勝"}, 150));
   add(247, "VSMKS.png", 400, 250, WindowPic(""));
   add(248, "YOURCCK.png", 800, 200, Banner({"あなたの勝ち", "あなたの負け"}, 100));
@@ -973,20 +982,24 @@ std::vector<Row> BuildRows() {
   // The two-seat table writes a call's words in white from this picture's
   // own top-left corner, so that corner stays square and unbordered: a
   // rounded, bordered corner put the words half on the table and half on
-  // the light border. The balloon is the first row, where the call word
-  // goes, with a tail under it; the rest of the picture is clear, so a
-  // call reads as the speaker's word rather than sitting in the corner of a
-  // large empty box (the rare second and third rows fall on the table).
+  // the light border. The balloon is a short bubble round the call word
+  // (チー, ポン, リーチ) with a tail under it; a longer line runs on over a
+  // dark band that fades out, so it still reads. The rest is clear (the rare
+  // second and third rows fall on the table).
   add(264, "VSSERIFU.png", 400, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    const Rgba body = MakeRgba(30, 40, 70, 230);
+    const Rgba body = MakeRgba(30, 40, 70, 235);
     const Rgba border = MakeRgba(240, 210, 110);
-    FillBox(p, Box{0, 0, 250, 30}, body);  // the call word's row
-    FillCircle(p, 250, 15, 15, body);      // a rounded end
-    FillBox(p, Box{0, 30, 250, 3}, border);
+    for (int x = 96; x < 300; ++x) {   // the fading band for a longer line
+      const int a = 200 - (x - 96) * 200 / 204;
+      BlendBox(p, Box{x, 2, 1, 26}, MakeRgba(30, 40, 70, a));
+    }
+    FillBox(p, Box{0, 0, 84, 30}, body);   // the word's bubble
+    FillCircle(p, 84, 15, 15, body);
+    FillBox(p, Box{0, 30, 84, 3}, border);
     for (int y = 0; y < 33; ++y)
-      for (int x = 250; x < 270; ++x) {
-        const int dx = x - 250, dy = y - 15;
+      for (int x = 84; x < 104; ++x) {
+        const int dx = x - 84, dy = y - 15;
         const int d2 = dx * dx + dy * dy;
         if (d2 >= 15 * 15 && d2 < 18 * 18) BlendPixel(p, x, y, border);
       }
