@@ -44,7 +44,9 @@ Picture TileFace(int code, int w, int h, TileLook look) {
   Rgba body = MakeRgba(250, 246, 230);
   Rgba border = MakeRgba(120, 108, 84);
   switch (look) {
-    case TILE_CALLED: body = MakeRgba(212, 230, 252); border = MakeRgba(40, 80, 160); break;
+    // A called tile stays in the river it was taken from and sits in its
+    // meld: a quiet grey face tells it apart without framing it like a choice.
+    case TILE_CALLED: body = MakeRgba(214, 218, 226); border = MakeRgba(140, 140, 150); break;
     case TILE_MARK150: body = MakeRgba(222, 246, 214); border = MakeRgba(50, 130, 60); break;
     case TILE_SPECIAL: body = MakeRgba(252, 220, 226); border = MakeRgba(190, 40, 70); break;
     case TILE_RED_FIVE: border = MakeRgba(200, 30, 30); break;
@@ -64,7 +66,7 @@ Picture TileFace(int code, int w, int h, TileLook look) {
     DrawLabel(p, Box{2, top + h1, inner, h2}, SuitKanji(code), h2, ink);
   }
   // Marked looks carry a corner flag as well as their tint.
-  if (look == TILE_CALLED || look == TILE_MARK150 || look == TILE_SPECIAL) {
+  if (look == TILE_MARK150 || look == TILE_SPECIAL) {
     int s = std::max(4, w / 5);
     for (int y = 0; y < s; ++y)
       for (int x = w - 2 - s + y; x < w - 2; ++x) BlendPixel(p, x, y + 2, border);
