@@ -94,7 +94,10 @@ Picture Standing(const CharacterPose& cp) {
   int lift = (cp.pose % 3) * 40;
   FillBox(p, Box{40, 220 - lift, 40, 150}, dress);
   FillBox(p, Box{280, 220 + lift / 2, 40, 150}, dress);
-  DrawLabel(p, Box{20, 290, 320, 64}, cp.nameSjis, 52, kWhite, ALIGN_CENTRE, kShadow);
+  // The name sits high on the chest, just under the face: the shop stands
+  // its item panel across the figure's middle and the message window covers
+  // its lower half.
+  DrawLabel(p, Box{20, 196, 320, 56}, cp.nameSjis, 48, kWhite, ALIGN_CENTRE, kShadow);
   return p;
 }
 
