@@ -191,10 +191,11 @@ Picture LargeTileBacksAndMarks() {
   LitCell(p, Box{40, 0, 40, 57});
   CopyInto(p, 80, 0, TileBack(40, 57));
   // The riichi mark must read on every cut the tables take of it (40x57,
-  // 34x48, 39x40): a band across the top and an edge round 34x40.
-  BlendBox(p, Box{120, 0, 34, 12}, MakeRgba(230, 90, 20, 170));
+  // 34x48, 39x40): a band across the top and an edge round 34x40. The band stays
+  // see-through so the tile's number still reads under it.
+  BlendBox(p, Box{120, 0, 34, 11}, MakeRgba(230, 90, 20, 110));
   Outline(p, Box{120, 0, 34, 40}, 2, MakeRgba(230, 90, 20, 255));
-  DrawLabel(p, Box{120, 0, 34, 12}, "立直", 11, MakeRgba(255, 255, 255));
+  DrawLabel(p, Box{120, 0, 34, 11}, "立直", 10, MakeRgba(255, 255, 255), ALIGN_CENTRE, MakeRgba(150, 50, 10, 255));
   return p;
 }
 
