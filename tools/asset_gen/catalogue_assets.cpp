@@ -160,15 +160,15 @@ struct EffectLook {
 // as a full opaque screen. Effects not listed (the scripts' own) are opaque.
 const EffectLook kEffectLooks[] = {
     {9, false, "ステージ3 カン"},     {10, false, "ステージ2 積み込み"}, {12, false, "ステージ7 リーチ"},
-    {13, false, "ステージ4 霧"},      {15, false, "演出"},            {16, false, "ステージ8 特殊牌"},
-    {17, false, "ステージ1 演出"},    {18, false, "演出"},            {19, true, "サイコロ"},
+    {13, false, "ステージ4 霧"},      {15, false, ""},            {16, false, "ステージ8 特殊牌"},
+    {17, false, "ステージ1 演出"},    {18, false, ""},            {19, true, "サイコロ"},
     {20, false, "親は 席1"},          {21, false, "親は 席2"},           {22, false, "親は 席1"},
     {23, false, "親は 席2"},          {24, false, "親は 席3"},           {25, false, "親は 席4"},
     {26, false, "サイコロ (四人)"},   {27, true, "柚千里"},              {28, true, "ツモ"},
     {29, true, "ロン"},               {30, true, "柚螢子"},              {31, true, "星宮日向子"},
     {32, true, "綾瀬紗織"},           {33, true, "加賀見舞花"},          {34, true, "佐々木七海"},
     {36, true, "久遠寺彩香"},         {37, true, "シャルロッテ"},        {38, true, "シナモ"},
-    {39, true, "御影環"},             {41, false, "演出"},            {50, true, "小野寺澪"},
+    {39, true, "御影環"},             {41, false, ""},            {50, true, "小野寺澪"},
     {51, false, "番外2 鳴き"},        {52, true, "花水木すずな"},        {53, false, "番外1 リーチ"},
     {54, true, "ミズホ"},             {55, false, "番外3 演出"},         {56, true, "ヤヨイ"},
     {57, false, "番外4 河和了"},
@@ -243,7 +243,9 @@ void Glint(Picture& p, Box b, int frame, int frames) {
 Picture EffectFrame(int id, int frame, int frames) {
   if (IsDiceEffect(id)) return DiceFrame(id, frame, frames);
   EffectLook look = LookOf(id);
-  std::string label = look.label ? look.label : "演出";
+  // The scripts' own effects have no title a player would know them by:
+  // they show colour and movement alone.
+  std::string label = look.label ? look.label : "";
   if (id == 28 || id == 29) {   // the words, drawn at y 100
     Picture p = MakePicture(800, 300, true);
     int a = std::min(255, 60 + frame * 20);
@@ -281,7 +283,7 @@ Picture EffectFrame(int id, int frame, int frames) {
   uint32_t seed = uint32_t(id) * 23 + 7;
   VerticalGradient(p, Box{0, 0, 800, 600}, SeedColour(seed, 200), SeedColour(seed, 90));
   Glint(p, Box{0, 0, 800, 600}, frame, frames);
-  DrawLabel(p, Box{0, 200, 800, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
+  if (!label.empty()) DrawLabel(p, Box{0, 200, 800, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
   return p;
 }
 
