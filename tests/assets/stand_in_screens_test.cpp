@@ -119,6 +119,38 @@ TEST_F(StandInScreens, EveryWholeScreenPictureIsDrawnAtTheScreensSize) {
   }
 }
 
+// The game writes over these pictures at places the pictures cannot know
+// (lesson lines across the two-seat felt, the row above a quiz label, the
+// win frame's border under the last tenpai word): there a stand-in must
+// draw nothing of its own. Felt: every row of the play area one colour (no
+// frames, no captions). Overlays: the given rows left clear.
+TEST_F(StandInScreens, StandInsLeaveTheGamesOwnPlacesEmpty) {
+  const struct {
+    int id, width;  // the felt's play area, from x 0
+  } felts[] = {{192, 800}, {214, 640}};
+  for (const auto& f : felts) {
+    ClearDrawTarget(nullptr);
+    DrawImage(0, 0, Simg(f.id), 0);
+    const uint16_t* px = GetBackScreenPixels();
+    int marked = 0;
+    for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y)
+      for (int x = 1; x < f.width; ++x) marked += px[y * KIT_SCREEN_WIDTH + x] != px[y * KIT_SCREEN_WIDTH];
+    EXPECT_EQ(marked, 0) << "Simg " << f.id << ": pixels that break a row of the felt";
+  }
+  const struct {
+    int id, fromRow, toRow;  // rows [fromRow, toRow) of the picture stay clear
+  } clear[] = {{152, 0, 14}, {244, 40, 60}, {245, 40, 60}};
+  for (const auto& c : clear) {
+    ClearDrawTarget(nullptr);
+    DrawImage(0, 0, Simg(c.id), 1);
+    const uint16_t* px = GetBackScreenPixels();
+    int drawn = 0;
+    for (int y = c.fromRow; y < c.toRow; ++y)
+      for (int x = 0; x < Width(Simg(c.id)); ++x) drawn += px[y * KIT_SCREEN_WIDTH + x] != 0;
+    EXPECT_EQ(drawn, 0) << "Simg " << c.id << ": pixels drawn in rows " << c.fromRow << " to " << c.toRow;
+  }
+}
+
 TEST_F(StandInScreens, ContactSheetsOfTheScreensANewcomerMeets) {
   // The lost screen: the picture, the strip under the buttons, the buttons.
   ClearDrawTarget(nullptr);

@@ -9,6 +9,7 @@
 #include "rules/match_state.h"
 #include "story/hub_state.h"
 #include "story/shop.h"
+#include "support/headless.h"
 
 namespace fs = std::filesystem;
 
@@ -144,4 +145,23 @@ TEST_F(HubTest, ClickingTheShopSpotWhileStandingThereBuysNothing) {
   EXPECT_EQ(HubState, HUB_SHOP);
   EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
   EXPECT_EQ(StoryProgress.items[SLOT_ITEM_START_EXCHANGE], 0);
+}
+
+// The shop with a row under the pointer (its description shown), the shrine
+// and the map, kept as test-artifacts/screen_<name>.png for a person to look
+// at: the pictures behind them must show no ids, counters or file names.
+TEST_F(HubTest, ShopShrineAndMapAreKeptForALook) {
+  StartHub(9, 30000);
+  UnlockShopRowsForChapter(9);
+  struct Page {
+    const char* name;
+    int32_t state;
+    FrameFn frame;
+  } pages[] = {{"shop", HUB_SHOP, ShopFrame}, {"shrine", HUB_SHRINE, ShrineFrame}, {"hub_map", HUB_MAP, HubFrame}};
+  for (const Page& p : pages) {
+    HubState = p.state;
+    headless::MoveMouse(100, RowY(4));
+    for (int i = 0; i < 3; ++i) Step(p.frame);
+    EXPECT_NE(headless::DumpScreen(std::string("screen_") + p.name), "") << p.name;
+  }
 }

@@ -82,9 +82,6 @@ void FaceInto(Picture& p, Box b, const CharacterPose& cp, bool withText) {
   int th = std::max(8, b.h * 22 / 100);
   DrawLabel(p, Box{b.x + 2, b.y + b.h - th - 2, b.w - 4, th}, cp.nameSjis, th, kWhite, ALIGN_CENTRE,
             kShadow);
-  int ph = std::max(8, b.h * 16 / 100);
-  DrawLabel(p, Box{b.x + 2, b.y + 2, b.w - 4, ph}, Num(cp.character) + "-" + Num(cp.pose), ph, kWhite,
-            ALIGN_LEFT, kShadow);
 }
 
 Picture Standing(const CharacterPose& cp) {
@@ -97,9 +94,10 @@ Picture Standing(const CharacterPose& cp) {
   int lift = (cp.pose % 3) * 40;
   FillBox(p, Box{40, 220 - lift, 40, 150}, dress);
   FillBox(p, Box{280, 220 + lift / 2, 40, 150}, dress);
-  DrawLabel(p, Box{20, 290, 320, 64}, cp.nameSjis, 52, kWhite, ALIGN_CENTRE, kShadow);
-  DrawLabel(p, Box{20, 360, 320, 40}, "キャラ " + Num(cp.character) + "  ポーズ " + Num(cp.pose), 30,
-            kWhite, ALIGN_CENTRE, kShadow);
+  // The name sits high on the chest, just under the face: the shop stands
+  // its item panel across the figure's middle and the message window covers
+  // its lower half.
+  DrawLabel(p, Box{20, 196, 320, 56}, cp.nameSjis, 48, kWhite, ALIGN_CENTRE, kShadow);
   return p;
 }
 
@@ -123,20 +121,20 @@ void AddCharacterPose(GenContext& ctx, const std::string& folder, const Characte
 // ---------------------------------------------------------------------------
 // 3. Pictures and thumbnails
 // ---------------------------------------------------------------------------
-Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::string& where) {
+Picture StoryPicture(const std::string& kind, int id, int w, int h) {
   Picture p = MakePicture(w, h, false);
   uint32_t seed = uint32_t(id) * 11 + (kind == "HS" ? 500 : kind == "XG" ? 900 : 0);
   VerticalGradient(p, Box{0, 0, w, h}, SeedColour(seed, 215), SeedColour(seed, 120));
   // A soft horizon band, so pictures differ in shape as well as colour.
   int band = h * (30 + int(seed % 40)) / 100;
   BlendBox(p, Box{0, band, w, h / 12 + 2}, MakeRgba(255, 255, 255, 50));
-  // The label keeps to the top-left corner in small type: the shop, the
-  // shrine and the hub draw their own panels and texts over these pictures,
-  // and the story's message window covers the bottom.
-  std::string label = kind + " " + Num(id);
-  if (!where.empty() && h >= 200) label += "  " + where;
-  DrawLabel(p, Box{4, 4, std::min(w - 8, 360), std::max(10, std::min(18, h / 12))}, label, 16, kWhite, ALIGN_LEFT,
-            kShadow);
+  // No caption: the shop, the shrine and the hub write over these pictures,
+  // and the message window covers the bottom. A figure's silhouette on the
+  // horizon, its place set by the seed, tells scenes apart in the gallery.
+  const int cx = w * (20 + int(seed * 7 % 60)) / 100;
+  const int r = std::max(3, h / 24);
+  BlendBox(p, Box{cx - r, band - 2 * r, 2 * r, 2 * r + h / 12}, MakeRgba(40, 30, 60, 50));
+  FillCircle(p, cx, band - 3 * r, r * 3 / 4, MakeRgba(40, 30, 60, 50));
   if (gFullLengthAssets && w >= 800) {
     // Grain over the whole picture: a photograph's detail, and its file size.
     Lcg grain{seed * 7919u + 3};
@@ -148,20 +146,6 @@ Picture StoryPicture(const std::string& kind, int id, int w, int h, const std::s
   return p;
 }
 
-// Add-on pictures that are both an episode's whole-screen scene and, cut
-// to their top-left 160x120, a gallery slot: that corner holds a card of
-// the picture, so the slot shows what the scene is.
-bool IsGallerySlotPicture(int id) {
-  return (id >= 22 && id <= 27) || (id >= 31 && id <= 33) || (id >= 52 && id <= 55);
-}
-
-Picture SceneWithSlotCard(int id, const std::string& where) {
-  Picture p = StoryPicture("XG", id, 800, 600, where);
-  Picture card = StoryPicture("XG", id, 160, 120, "");
-  Outline(card, Box{0, 0, 160, 120}, 3, MakeRgba(250, 240, 200));
-  CopyInto(p, 0, 0, card);
-  return p;
-}
 
 // ---------------------------------------------------------------------------
 // 4. Effect frames
@@ -176,15 +160,15 @@ struct EffectLook {
 // as a full opaque screen. Effects not listed (the scripts' own) are opaque.
 const EffectLook kEffectLooks[] = {
     {9, false, "ステージ3 カン"},     {10, false, "ステージ2 積み込み"}, {12, false, "ステージ7 リーチ"},
-    {13, false, "ステージ4 霧"},      {15, false, "演出 15"},            {16, false, "ステージ8 特殊牌"},
-    {17, false, "ステージ1 演出"},    {18, false, "演出 18"},            {19, true, "サイコロ"},
+    {13, false, "ステージ4 霧"},      {15, false, ""},            {16, false, "ステージ8 特殊牌"},
+    {17, false, "ステージ1 演出"},    {18, false, ""},            {19, true, "サイコロ"},
     {20, false, "親は 席1"},          {21, false, "親は 席2"},           {22, false, "親は 席1"},
     {23, false, "親は 席2"},          {24, false, "親は 席3"},           {25, false, "親は 席4"},
     {26, false, "サイコロ (四人)"},   {27, true, "柚千里"},              {28, true, "ツモ"},
     {29, true, "ロン"},               {30, true, "柚螢子"},              {31, true, "星宮日向子"},
     {32, true, "綾瀬紗織"},           {33, true, "加賀見舞花"},          {34, true, "佐々木七海"},
     {36, true, "久遠寺彩香"},         {37, true, "シャルロッテ"},        {38, true, "シナモ"},
-    {39, true, "御影環"},             {41, false, "演出 41"},            {50, true, "小野寺澪"},
+    {39, true, "御影環"},             {41, false, ""},            {50, true, "小野寺澪"},
     {51, false, "番外2 鳴き"},        {52, true, "花水木すずな"},        {53, false, "番外1 リーチ"},
     {54, true, "ミズホ"},             {55, false, "番外3 演出"},         {56, true, "ヤヨイ"},
     {57, false, "番外4 河和了"},
@@ -244,21 +228,31 @@ EffectLook LookOf(int id) {
   return EffectLook{id, false, nullptr};
 }
 
-// Frame k of an effect: a band sweeps across and a counter shows k, so
-// frames differ visibly and a test can tell them apart.
+// A soft glint that crosses a box over the frames: it moves every frame, so
+// an effect visibly plays from its first frame to its last.
+void Glint(Picture& p, Box b, int frame, int frames) {
+  const int x = b.x + (frames > 1 ? frame * (b.w - 60) / (frames - 1) : (b.w - 60) / 2);
+  for (int i = 0; i < 60; ++i) {
+    const int a = 70 - std::abs(i - 30) * 2;
+    BlendBox(p, Box{x + i, b.y, 1, b.h}, MakeRgba(255, 255, 255, a));
+  }
+}
+
+// Frame k of an effect: its title stays put and a glint sweeps across, so
+// frames differ visibly (a test tells them apart) without any counter.
 Picture EffectFrame(int id, int frame, int frames) {
   if (IsDiceEffect(id)) return DiceFrame(id, frame, frames);
   EffectLook look = LookOf(id);
-  std::string label = look.label ? look.label : "演出 " + Num(id);
-  std::string counter = "EF " + Num(id) + "  " + Num(frame + 1) + "/" + Num(frames);
-  int bandX = frames > 1 ? frame * 700 / (frames - 1) : 350;
+  // The scripts' own effects have no title a player would know them by:
+  // they show colour and movement alone.
+  std::string label = look.label ? look.label : "";
   if (id == 28 || id == 29) {   // the words, drawn at y 100
     Picture p = MakePicture(800, 300, true);
     int a = std::min(255, 60 + frame * 20);
     BlendBox(p, Box{0, 100, 800, 100}, MakeRgba(200, 30, 30, a / 2));
+    Glint(p, Box{0, 100, 800, 100}, frame, frames);
     DrawLabel(p, Box{0, 90, 800, 120}, label, 110, MakeRgba(255, 240, 80, a), ALIGN_CENTRE,
               MakeRgba(120, 0, 0, a));
-    DrawLabel(p, Box{bandX, 220, 100, 30}, Num(frame + 1), 24, kWhite, ALIGN_CENTRE, kShadow);
     return p;
   }
   if (look.transparent) {
@@ -271,26 +265,25 @@ Picture EffectFrame(int id, int frame, int frames) {
         Panel(p, b, MakeRgba(250, 250, 245), MakeRgba(120, 120, 120), 12);
         DrawLabel(p, b, Num(face), 64, face == 1 ? MakeRgba(200, 20, 20) : MakeRgba(20, 20, 30));
       }
-      DrawLabel(p, Box{250, 360, 300, 30}, counter, 20, kWhite, ALIGN_CENTRE, kShadow);
       return p;
     }
-    // Win cut-in: a slanted ribbon slides in under the portrait's name; the
-    // name and the counter stay in place so every frame shows them.
+    // Win cut-in: a slanted ribbon slides in under the portrait's name, then
+    // a glint crosses it; the name stays in place so every frame shows it.
     int x0 = -600 + std::min(frame, 6) * 100;
     Rgba ribbon = SeedColour(uint32_t(id) * 17, 200);
     ribbon.a = 220;
     for (int y = 180; y < 420; ++y) BlendBox(p, Box{x0 + (420 - y) / 3, y, 800, 1}, ribbon);
+    if (frame >= 6) Glint(p, Box{0, 186, 800, 228}, frame - 6, frames - 6);
     FillCircle(p, x0 + 660, 300, 100, MakeRgba(250, 226, 206, 255));
+    FillBox(p, Box{x0 + 560, 200, 200, 30}, SeedColour(uint32_t(id) * 17, 100));
     DrawLabel(p, Box{20, 240, 520, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
-    DrawLabel(p, Box{20, 340, 520, 40}, counter, 26, kWhite, ALIGN_CENTRE, kShadow);
     return p;
   }
   Picture p = MakePicture(800, 600, false);
   uint32_t seed = uint32_t(id) * 23 + 7;
   VerticalGradient(p, Box{0, 0, 800, 600}, SeedColour(seed, 200), SeedColour(seed, 90));
-  BlendBox(p, Box{bandX, 0, 100, 600}, MakeRgba(255, 255, 255, 90));
-  DrawLabel(p, Box{0, 200, 800, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
-  DrawLabel(p, Box{0, 320, 800, 60}, counter, 48, kWhite, ALIGN_CENTRE, kShadow);
+  Glint(p, Box{0, 0, 800, 600}, frame, frames);
+  if (!label.empty()) DrawLabel(p, Box{0, 200, 800, 90}, label, 72, kWhite, ALIGN_CENTRE, kShadow);
   return p;
 }
 
@@ -348,9 +341,8 @@ Picture ExplanationPage(int id) {
   Picture p = MakePicture(800, 600, false);
   uint32_t seed = uint32_t(id) * 31 + 9;
   VerticalGradient(p, Box{0, 0, 800, 600}, SeedColour(seed, 220), SeedColour(seed, 150));
-  std::string label = id == 15 ? "ルールブック" : "ルール図解 " + Num(id);
-  DrawLabel(p, Box{0, 230, 800, 80}, label, 64, kWhite, ALIGN_CENTRE, kShadow);
-  DrawLabel(p, Box{0, 320, 800, 40}, "SETU " + Num(id), 30, kWhite, ALIGN_CENTRE, kShadow);
+  // The rules text pages' backdrop (15): the text frame and the title strip
+  // go over it, so it carries no words of its own.
   return p;
 }
 
@@ -382,18 +374,14 @@ void AddLine(Walk& w, const std::vector<std::string>& f) {
     std::string k = has("BG") ? "BG" : "HS";
     int id = ToInt(f[1]);
     std::string file = Utf8ToSjis(f[2]);
-    ctx.Add("BGimg\\" + file, [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 800, 600, "")); });
+    ctx.Add("BGimg\\" + file, [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 800, 600)); });
     ctx.Add("BGimg\\MG\\GM" + file,
-            [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 160, 120, "")); });
+            [k, id](const std::string& d) { WritePicture(d, StoryPicture(k, id, 160, 120)); });
   }
   if (has("XG") && addon && f.size() >= 3) {
     int id = ToInt(f[1]);
-    std::string where = SjisToUtf8(w.folder);
-    bool slot = IsGallerySlotPicture(id);
-    std::string folderSjis = w.folder;
-    ctx.Add(w.folder + Utf8ToSjis(f[2]), [id, slot, folderSjis](const std::string& d) {
-      WritePicture(d, slot ? SceneWithSlotCard(id, folderSjis) : StoryPicture("XG", id, 800, 600, folderSjis));
-    });
+    ctx.Add(w.folder + Utf8ToSjis(f[2]),
+            [id](const std::string& d) { WritePicture(d, StoryPicture("XG", id, 800, 600)); });
   }
   if (has("BM") && f.size() >= 3) {
     int id = ToInt(f[1]);

@@ -57,14 +57,13 @@ void Window(Picture& p, Box b, const std::string& label) {
               MakeRgba(190, 205, 240), ALIGN_LEFT);
 }
 
-// The label goes to the bottom-left corner in small type: the screens draw
-// their own buttons and texts all over the middle of a background.
-Picture Background(int id, int w, int h, const std::string& label, const std::string& file) {
+// A plain gradient, told apart by its colours alone: several screens share
+// one background, and each draws its own title and buttons over it, so any
+// caption here would name the wrong screen somewhere.
+Picture Background(int id, int w, int h) {
   Picture p = MakePicture(w, h, false);
   Rgba top = SeedColour(uint32_t(id) * 7 + 3, 200), bottom = SeedColour(uint32_t(id) * 7 + 3, 110);
   VerticalGradient(p, Box{0, 0, w, h}, top, bottom);
-  DrawLabel(p, Box{4, h - 18, std::min(w - 8, 360), 16}, label + "  Simg " + std::to_string(id) + "  " + file, 12,
-            MakeRgba(250, 250, 250), ALIGN_LEFT, kShadow);
   return p;
 }
 
@@ -93,15 +92,16 @@ using Painter = std::function<Picture(const Row&)>;
 
 std::string Num(int n) { return std::to_string(n); }
 
-Painter Bg(std::string label) {
-  return [label](const Row& r) { return Background(r.id, r.w, r.h, label, r.file); };
+Painter Bg() {
+  return [](const Row& r) { return Background(r.id, r.w, r.h); };
 }
 
-// A record no screen draws: a small labelled card keeps the file loadable.
+// A record no screen draws: a plain card keeps the file loadable. It says
+// nothing, so that should a screen ever draw it no file name shows.
 Painter Unused() {
   return [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Plate(p, Box{0, 0, r.w, r.h}, r.file, MakeRgba(220, 220, 220, 255));
+    Plate(p, Box{0, 0, r.w, r.h}, "", MakeRgba(220, 220, 220, 255));
     return p;
   };
 }
@@ -303,18 +303,15 @@ Painter ItemIcons(std::vector<NamedCell> cells, int h) {
   };
 }
 
-// Two-seat table picture (also the lesson page background): felt with the
-// seats' places; the band from y 390 stays dark so the lesson text over it
-// reads, and it holds no pure black.
+// Two-seat table picture (also the lesson page background): bare felt. The
+// band from y 390 stays dark so the lesson text over it reads, and it holds
+// no pure black. No frames mark the seats' places: the lesson pages write
+// their lines across them.
 Painter TwoSeatTable() {
   return [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, false);
     VerticalGradient(p, Box{0, 0, 800, 390}, MakeRgba(30, 110, 80), MakeRgba(20, 90, 64));
     VerticalGradient(p, Box{0, 390, 800, 210}, MakeRgba(14, 40, 30), MakeRgba(10, 24, 20));
-    Outline(p, Box{10, 75, 100, 100}, 2, MakeRgba(200, 230, 210));
-    Outline(p, Box{590, 375, 100, 100}, 2, MakeRgba(200, 230, 210));
-    Outline(p, Box{380, 210, 200, 57}, 2, MakeRgba(200, 230, 210));
-    DrawLabel(p, Box{664, 300, 132, 14}, "二人打ち卓 (BPAGE)", 12, MakeRgba(200, 235, 215), ALIGN_LEFT);
     return p;
   };
 }
@@ -324,8 +321,6 @@ Painter FourSeatTable() {
     Picture p = MakePicture(r.w, r.h, false);
     VerticalGradient(p, Box{0, 0, 640, 600}, MakeRgba(36, 118, 86), MakeRgba(22, 92, 66));
     VerticalGradient(p, Box{640, 0, 160, 600}, MakeRgba(60, 50, 80), MakeRgba(40, 30, 56));
-    Outline(p, Box{190, 215, 260, 175}, 2, MakeRgba(200, 230, 210));
-    DrawLabel(p, Box{4, 4, 200, 14}, "四人打ち卓 (MAT)", 12, MakeRgba(200, 235, 215), ALIGN_LEFT);
     return p;
   };
 }
@@ -407,13 +402,17 @@ Painter Logo() {
   };
 }
 
-Painter GalleryThumb(std::string label) {
-  return [label](const Row& r) {
+// A gallery slot's small scene: sky, a horizon band and a figure, told
+// apart by colour and the figure's place.
+Painter GalleryThumb() {
+  return [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, false);
     VerticalGradient(p, Box{0, 0, r.w, r.h}, SeedColour(uint32_t(r.id) * 3, 220),
                      SeedColour(uint32_t(r.id) * 3, 120));
-    DrawLabel(p, Box{4, 20, r.w - 8, 40}, label, 28, kWhite, ALIGN_CENTRE, kShadow);
-    DrawLabel(p, Box{4, 70, r.w - 8, 24}, Num(r.id), 18, kWhite, ALIGN_CENTRE, kShadow);
+    BlendBox(p, Box{0, r.h * 60 / 100, r.w, r.h / 10}, MakeRgba(255, 255, 255, 60));
+    const int cx = r.w * (25 + int(r.id * 37 % 50)) / 100;
+    FillCircle(p, cx, r.h * 40 / 100, r.h / 8, MakeRgba(250, 226, 206));
+    FillBox(p, Box{cx - r.h / 7, r.h * 52 / 100, 2 * (r.h / 7), r.h * 48 / 100}, SeedColour(uint32_t(r.id) * 5, 170));
     return p;
   };
 }
@@ -430,7 +429,7 @@ std::vector<Row> BuildRows() {
 
   add(0, "戻る.png", 150, 30, Btn2("戻る"));
   add(1, "次.png", 80, 40, Btn2("次"));
-  add(2, "YUZUSTITLEBACK.jpg", 800, 600, Bg("ハルカゼ牌遊戯"));
+  add(2, "YUZUSTITLEBACK.jpg", 800, 600, Bg());   // ハルカゼ牌遊戯
   add(3, "ADMOUSEPT.png", 60, 60, Cursor());
   unused(4, "セーブ確認.png");
   unused(5, "ロード確認.png");
@@ -454,7 +453,7 @@ std::vector<Row> BuildRows() {
   unused(17, "ITEMSET.png");
   add(18, "KGBANGAI.png", 400, 40, Btn2("番外編"));
   add(19, "FULLSDSX.png", 360, 40, Frame2());
-  add(20, "MENUSBACK.png", 800, 600, Bg("設定"));
+  add(20, "MENUSBACK.png", 800, 600, Bg());   // 設定
   add(21, "MBTNS.png", 288, 240,
       RowsEvery(144, 40, {"効果音", "画面モード", "RE", "フォント", "BGM", "AT"}, 144));
   add(22, "LOBTNS.png", 100, 200, RowsEvery(50, 40, {"1", "2", "3", "4", "5"}, 50));
@@ -494,7 +493,7 @@ std::vector<Row> BuildRows() {
     return p;
   });
   unused(35, "MENUG.png");
-  add(36, "BLOGBACK.png", 800, 600, Bg("バックログ"));
+  add(36, "BLOGBACK.png", 800, 600, Bg());   // バックログ
   add(37, "BLOG.png", 750, 120, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Window(p, Box{0, 0, r.w, r.h}, "");
@@ -502,16 +501,14 @@ std::vector<Row> BuildRows() {
     return p;
   });
   add(38, "BLOGPARTS.png", 100, 300, Rows(50, 100, {{0, "閉"}, {100, "前"}, {200, "次"}}, 50));
-  add(40, "NBACK.png", 800, 600, Bg("スロット"));
+  add(40, "NBACK.png", 800, 600, Bg());   // スロット
   unused(41, "NETMENU.png");
   add(43, "NPLATE.png", 600, 60, Digits(60, 60, ZeroToNine(), MakeRgba(30, 40, 90)));
   add(44, "NCPLATE.png", 400, 40, Digits(40, 40, ZeroToNine(), MakeRgba(30, 40, 90)));
   unused(45, "NETCOMAND.png");
   add(46, "POINT.png", 900, 377, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    Window(p, Box{0, 0, 300, 377}, "POINT");
-    Window(p, Box{300, 0, 300, 377}, "メニュー 1・2");
-    Window(p, Box{600, 0, 300, 377}, "メニュー 3・4・5");
+    for (int x : {0, 300, 600}) Window(p, Box{x, 0, 300, 377}, "");
     return p;
   });
   // The spinner above a digit lowers it and the one below raises it: each
@@ -528,7 +525,7 @@ std::vector<Row> BuildRows() {
   add(56, "SAVEE.png", 800, 600, [](const Row& r) {
     // Each in-story slot: the date and time in black on a light band, the
     // caption in white on a dark one.
-    Picture p = Background(r.id, r.w, r.h, "セーブ", r.file);
+    Picture p = Background(r.id, r.w, r.h);
     for (int slot = 0; slot < 8; ++slot) {
       const int x = slot < 4 ? 0 : 400, y = 96 + 126 * (slot % 4);
       FillBox(p, Box{x + 4, y + 2, 392, 64}, MakeRgba(240, 234, 218));
@@ -536,7 +533,7 @@ std::vector<Row> BuildRows() {
     }
     return p;
   });
-  add(57, "CGMPLACE.png", 800, 600, Bg("ギャラリーとクイズの背景"));
+  add(57, "CGMPLACE.png", 800, 600, Bg());   // ギャラリーとクイズの背景
   add(58, "CGMPLATEBK.png", 170, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Panel(p, Box{0, 0, r.w, r.h}, MakeRgba(240, 230, 210, 255), MakeRgba(150, 120, 80), 6);
@@ -553,7 +550,7 @@ std::vector<Row> BuildRows() {
   add(66, "TITLEBTN.png", 226, 30, Btn2("タイトル"));
   add(67, "RETURNBTN.png", 226, 30, Btn2("戻る"));
   add(68, "GENDBTN.png", 226, 30, Btn2("ゲーム終了"));
-  add(69, "LORDE.png", 800, 600, Bg("ロード"));
+  add(69, "LORDE.png", 800, 600, Bg());   // ロード
   unused(70, "SETU3.png");
   unused(71, "GPOINT.png");
   unused(72, "おみくじ.png");
@@ -566,7 +563,7 @@ std::vector<Row> BuildRows() {
   add(79, "NCONNECTBG.png", 800, 600, [](const Row& r) {
     // The set-up pages draw only digits and spinners: the background names
     // the two fields they belong to.
-    Picture p = Background(r.id, r.w, r.h, "通信対戦", r.file);
+    Picture p = Background(r.id, r.w, r.h);
     DrawLabel(p, Box{40, 40, 300, 26}, "ポート番号", 22, kWhite, ALIGN_LEFT, kShadow);
     DrawLabel(p, Box{40, 250, 540, 26}, "相手のアドレス (参加するとき)", 22, kWhite, ALIGN_LEFT, kShadow);
     return p;
@@ -639,7 +636,7 @@ std::vector<Row> BuildRows() {
   unused(118, "TKSKILLUSE.png");
   add(119, "ステータス画面.png", 800, 600, [](const Row& r) {
     // The money is written in black at (30, 180).
-    Picture p = Background(r.id, r.w, r.h, "持ち物", r.file);
+    Picture p = Background(r.id, r.w, r.h);
     TextPanel(p, Box{20, 150, 300, 80}, "所持金");
     return p;
   });
@@ -663,7 +660,7 @@ std::vector<Row> BuildRows() {
     return p;
   });
   add(125, "TENBO.png", 800, 30, PointSticks());
-  add(126, "常世野.png", 800, 600, Bg("常世野 (地図)"));
+  add(126, "常世野.png", 800, 600, Bg());   // 常世野 (地図)
   add(127, "SHOPSET.png", 140, 280, RowsEvery(70, 70, {"神社", "対戦", "家", "店"}, 70));
   add(128, "SY2SCHAR.png", 100, 630,
       RowsEvery(50, 70, {"1章", "2章", "3章", "4章", "5章", "6章", "7章", "8章", "9章"}, 50));
@@ -709,7 +706,14 @@ std::vector<Row> BuildRows() {
     DrawLabel(p, Box{220, 16, 565, 38}, "この手の符と飜を下の数字で合わせ、「決定」を押してください", 22, kInk);
     return p;
   });
-  add(152, "TNO.png", 500, 50, Strip(100, 50, {"第1問", "第2問", "第3問", "第4問", "第5問"}));
+  // The results page stands label n at y 30 + 100n over the answer row of the
+  // problem before it, which reaches 10 rows into the cell: the plate keeps
+  // to the cell's lower 36 rows.
+  add(152, "TNO.png", 500, 50, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    for (int i = 0; i < 5; ++i) Plate(p, Box{100 * i, 14, 100, 36}, "第" + Num(i + 1) + "問");
+    return p;
+  });
   add(153, "MARUBATU.png", 100, 50, Marks({{Box{0, 0, 50, 50}, "○"}, {Box{50, 0, 50, 50}, "×"}},
                                           MakeRgba(210, 30, 30)));
   add(155, "KAPSETSP.png", 117, 240, WallStack({{88, 210, 29, 30}, {0, 120, 29, 30}}));
@@ -720,7 +724,7 @@ std::vector<Row> BuildRows() {
   add(160, "MODESELMK.png", 400, 350,
       RowsEvery(200, 50, {"対局する", "通信対戦", "観戦する", "二人打ち", "四人打ち", "参加する", "開催する"},
                 200));
-  add(161, "STORYBACK.jpg", 800, 600, Bg("対戦前"));
+  add(161, "STORYBACK.jpg", 800, 600, Bg());   // 対戦前
   unused(162, "LASTVS.png");
   add(163, "SETUHYODAI.png", 800, 60, Strip(400, 60, {"", "ルール説明"}, MakeRgba(235, 240, 255, 230)));
   // Each topic button names its topic: a text topic by its book page's own
@@ -733,7 +737,7 @@ std::vector<Row> BuildRows() {
     labels[8] = "図解と詳しいルールへ";
     return RowsEvery(250, 50, labels, 250)(r);
   });
-  add(165, "MENUBACK.png", 300, 450, WindowPic("メニュー"));
+  add(165, "MENUBACK.png", 300, 450, WindowPic(""));
   add(166, "KGhajime.png", 400, 40, Btn2("はじめから"));
   add(167, "KGtuduki.png", 400, 40, Btn2("つづきから"));
   add(168, "KGsetume.png", 400, 40, Btn2("ルール説明"));
@@ -743,7 +747,7 @@ std::vector<Row> BuildRows() {
   add(172, "hotaruko_01.png", 96, 64, Walker("螢"));
   add(173, "chisato_01.png", 96, 64, Walker("千"));
   unused(174, "シーンリプレイBACK.jpg");
-  add(175, "NANIDOLG.png", 800, 600, Bg("ストーリーモード"));
+  add(175, "NANIDOLG.png", 800, 600, Bg());   // ストーリーモード
   add(176, "YUZUSTITLELOGO.png", 350, 200, Logo());
   add(177, "CSELECTR.png", 200, 100, Frame2());
   add(178, "VSSELECTALL.png", 300, 2400, [](const Row& r) {
@@ -782,7 +786,7 @@ std::vector<Row> BuildRows() {
     TwoState(p, Box{0, 60, 100, 30}, "いいえ");
     return p;
   });
-  add(182, "STBACKG.png", 800, 600, Bg("キャラクター選択"));
+  add(182, "STBACKG.png", 800, 600, Bg());   // キャラクター選択
   add(183, "柚千里普前腕.png", 340, 560, Figure("柚千里"));
   add(184, "柚螢子普.png", 380, 560, Figure("柚螢子"));
   add(185, "舞花先生楽2.png", 390, 560, Figure("舞花"));
@@ -839,7 +843,7 @@ std::vector<Row> BuildRows() {
     }
     return p;
   });
-  add(204, "AGARIITA.png", 800, 600, Bg("結果"));
+  add(204, "AGARIITA.png", 800, 600, Bg());   // 結果
   add(205, "AGARIITAH2.png", 800, 85, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     Panel(p, Box{10, 10, 790, 75}, MakeRgba(20, 70, 50, 220), MakeRgba(220, 200, 140), 6);
@@ -920,7 +924,6 @@ std::vector<Row> BuildRows() {
     Picture p = MakePicture(r.w, r.h, true);
     FillBox(p, Box{0, 0, r.w, 395}, MakeRgba(30, 110, 70, 80));
     Outline(p, Box{0, 0, r.w, 395}, 4, MakeRgba(90, 60, 30));
-    DrawLabel(p, Box{0, 368, 650, 22}, "講座の卓 (SMAT)", 16, MakeRgba(220, 240, 225, 160));
     return p;
   });
   add(239, "FUHYO.png", 100, 25, Strip(25, 25, {"東", "南", "西", "北"}, MakeRgba(250, 240, 200, 245)));
@@ -932,8 +935,10 @@ std::vector<Row> BuildRows() {
   });
   add(242, "YOU.png", 150, 40, PlatePic("あなた"));
   add(243, "C1.png", 150, 40, PlatePic("相手 1"));
-  add(244, "NOTEN.png", 200, 60, Marks({{Box{0, 6, 200, 48}, "ノーテン"}}, MakeRgba(60, 90, 200)));
-  add(245, "TENPA.png", 200, 60, Marks({{Box{0, 6, 200, 48}, "テンパイ"}}, MakeRgba(220, 60, 40)));
+  // The four-seat draw screen stands the last seat's word at y 540: the word
+  // keeps to the top 40 rows, clear of the frame's border at the screen's foot.
+  add(244, "NOTEN.png", 200, 60, Marks({{Box{0, 2, 200, 38}, "ノーテン"}}, MakeRgba(60, 90, 200)));
+  add(245, "TENPA.png", 200, 60, Marks({{Box{0, 2, 200, 38}, "テンパイ"}}, MakeRgba(220, 60, 40)));
   add(246, "SAISENC.png", 800, 150, Banner({"優勝"}, 150));
   add(247, "VSMKS.png", 400, 250, WindowPic(""));
   add(248, "YOURCCK.png", 800, 200, Banner({"あなたの勝ち", "あなたの負け"}, 100));
@@ -977,20 +982,24 @@ std::vector<Row> BuildRows() {
   // The two-seat table writes a call's words in white from this picture's
   // own top-left corner, so that corner stays square and unbordered: a
   // rounded, bordered corner put the words half on the table and half on
-  // the light border. The balloon is the first row, where the call word
-  // goes, with a tail under it; the rest of the picture is clear, so a
-  // call reads as the speaker's word rather than sitting in the corner of a
-  // large empty box (the rare second and third rows fall on the table).
+  // the light border. The balloon is a short bubble round the call word
+  // (チー, ポン, リーチ) with a tail under it; a longer line runs on over a
+  // dark band that fades out, so it still reads. The rest is clear (the rare
+  // second and third rows fall on the table).
   add(264, "VSSERIFU.png", 400, 130, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    const Rgba body = MakeRgba(30, 40, 70, 230);
+    const Rgba body = MakeRgba(30, 40, 70, 235);
     const Rgba border = MakeRgba(240, 210, 110);
-    FillBox(p, Box{0, 0, 250, 30}, body);  // the call word's row
-    FillCircle(p, 250, 15, 15, body);      // a rounded end
-    FillBox(p, Box{0, 30, 250, 3}, border);
+    for (int x = 96; x < 300; ++x) {   // the fading band for a longer line
+      const int a = 200 - (x - 96) * 200 / 204;
+      BlendBox(p, Box{x, 2, 1, 26}, MakeRgba(30, 40, 70, a));
+    }
+    FillBox(p, Box{0, 0, 84, 30}, body);   // the word's bubble
+    FillCircle(p, 84, 15, 15, body);
+    FillBox(p, Box{0, 30, 84, 3}, border);
     for (int y = 0; y < 33; ++y)
-      for (int x = 250; x < 270; ++x) {
-        const int dx = x - 250, dy = y - 15;
+      for (int x = 84; x < 104; ++x) {
+        const int dx = x - 84, dy = y - 15;
         const int d2 = dx * dx + dy * dy;
         if (d2 >= 15 * 15 && d2 < 18 * 18) BlendPixel(p, x, y, border);
       }
@@ -1012,7 +1021,7 @@ std::vector<Row> BuildRows() {
       {276, "GMYZHK06.png"}, {277, "GMすずな1ERO.png"}, {278, "GMすずな2ERO.png"},
       {279, "GMすずな3ERO.png"}, {280, "GMev01.png"}, {281, "GMev02.png"}, {282, "GMev03.png"},
       {283, "GMYZHK08.png"}, {284, "GMYZCH.png"}};
-  for (auto& [id, file] : slotPictures) add(id, file, 160, 120, GalleryThumb("CG"));
+  for (auto& [id, file] : slotPictures) add(id, file, 160, 120, GalleryThumb());
   add(285, "STSM1.png", 200, 100, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     FillCircle(p, 82, 18, 14, MakeRgba(150, 150, 150));
@@ -1036,7 +1045,7 @@ std::vector<Row> BuildRows() {
   // The lost screen says what happened and what the two buttons under it
   // offer: the game draws nothing else there.
   add(291, "YOULOST.jpg", 800, 500, [](const Row& r) {
-    Picture p = Background(r.id, r.w, r.h, "", r.file);
+    Picture p = Background(r.id, r.w, r.h);
     BlendBox(p, Box{0, 150, r.w, 170}, MakeRgba(20, 10, 30, 150));
     DrawLabel(p, Box{20, 160, 760, 100}, "対局に負けました", 72, MakeRgba(255, 235, 235), ALIGN_CENTRE,
               MakeRgba(90, 10, 20, 255));

@@ -1,8 +1,7 @@
 // Tile faces and every tile sheet the tables cut tiles from.
 //
-// A face prints its tile large (the number over its suit kanji, or the honour
-// kanji) and the tile code small at the foot, so a player can play from the
-// stand-ins and a tester can tell codes apart.
+// A face prints its tile as a player reads it: the number over its suit
+// kanji, or the honour kanji, filling the face. A red five is red.
 //
 // Sections:
 //   1. One tile face, one tile back
@@ -45,7 +44,9 @@ Picture TileFace(int code, int w, int h, TileLook look) {
   Rgba body = MakeRgba(250, 246, 230);
   Rgba border = MakeRgba(120, 108, 84);
   switch (look) {
-    case TILE_CALLED: body = MakeRgba(212, 230, 252); border = MakeRgba(40, 80, 160); break;
+    // A called tile stays in the river it was taken from and sits in its
+    // meld: a quiet grey face tells it apart without framing it like a choice.
+    case TILE_CALLED: body = MakeRgba(214, 218, 226); border = MakeRgba(140, 140, 150); break;
     case TILE_MARK150: body = MakeRgba(222, 246, 214); border = MakeRgba(50, 130, 60); break;
     case TILE_SPECIAL: body = MakeRgba(252, 220, 226); border = MakeRgba(190, 40, 70); break;
     case TILE_RED_FIVE: border = MakeRgba(200, 30, 30); break;
@@ -53,22 +54,19 @@ Picture TileFace(int code, int w, int h, TileLook look) {
   }
   Panel(p, Box{0, 0, w, h}, body, border, std::max(2, w / 8));
   Rgba ink = look == TILE_RED_FIVE ? MakeRgba(215, 10, 10) : SuitInk(code);
-  std::string codeText = std::to_string(code);
   int inner = w - 4;
   if (code >= 31) {
-    int h1 = h * 62 / 100;
+    int h1 = h * 76 / 100;
     int idx = (code - 31) / 2;
-    DrawLabel(p, Box{2, 2, inner, h1}, idx < 8 ? kHonourKanji[idx] : "?", h1, ink);
+    DrawLabel(p, Box{2, (h - h1) / 2, inner, h1}, idx < 8 ? kHonourKanji[idx] : "?", h1, ink);
   } else {
-    int h1 = h * 44 / 100, h2 = h * 28 / 100;
-    DrawLabel(p, Box{2, 2, inner, h1}, std::to_string(code % 10), h1 + 2, ink);
-    DrawLabel(p, Box{2, 2 + h1, inner, h2}, SuitKanji(code), h2, ink);
+    int h1 = h * 50 / 100, h2 = h * 34 / 100;
+    int top = (h - h1 - h2) / 2;
+    DrawLabel(p, Box{2, top, inner, h1}, std::to_string(code % 10), h1 + 2, ink);
+    DrawLabel(p, Box{2, top + h1, inner, h2}, SuitKanji(code), h2, ink);
   }
-  if (look == TILE_RED_FIVE) codeText = "赤" + codeText;
-  int hc = h * 22 / 100;
-  DrawLabel(p, Box{2, h - hc - 2, inner, hc}, codeText, hc, MakeRgba(90, 80, 70));
   // Marked looks carry a corner flag as well as their tint.
-  if (look == TILE_CALLED || look == TILE_MARK150 || look == TILE_SPECIAL) {
+  if (look == TILE_MARK150 || look == TILE_SPECIAL) {
     int s = std::max(4, w / 5);
     for (int y = 0; y < s; ++y)
       for (int x = w - 2 - s + y; x < w - 2; ++x) BlendPixel(p, x, y + 2, border);
@@ -193,10 +191,11 @@ Picture LargeTileBacksAndMarks() {
   LitCell(p, Box{40, 0, 40, 57});
   CopyInto(p, 80, 0, TileBack(40, 57));
   // The riichi mark must read on every cut the tables take of it (40x57,
-  // 34x48, 39x40): a band across the top and an edge round 34x40.
-  BlendBox(p, Box{120, 0, 34, 12}, MakeRgba(230, 90, 20, 170));
+  // 34x48, 39x40): a band across the top and an edge round 34x40. The band stays
+  // see-through so the tile's number still reads under it.
+  BlendBox(p, Box{120, 0, 34, 11}, MakeRgba(230, 90, 20, 110));
   Outline(p, Box{120, 0, 34, 40}, 2, MakeRgba(230, 90, 20, 255));
-  DrawLabel(p, Box{120, 0, 34, 12}, "立直", 11, MakeRgba(255, 255, 255));
+  DrawLabel(p, Box{120, 0, 34, 11}, "立直", 10, MakeRgba(255, 255, 255), ALIGN_CENTRE, MakeRgba(150, 50, 10, 255));
   return p;
 }
 
