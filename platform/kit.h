@@ -175,6 +175,15 @@ int PrepareImageFiles(const char* const* gamePaths, int count);
 // LoadImageFile for a large picture that may wait to be drawn (a frame of an
 // animation): the files are read now, the pixels decoded at its first draw.
 int LoadImageFileDeferred(const char* gamePath);
+// A large picture that keeps its files (one loaded deferred, a background)
+// lets its decoded pixels go until its next draw, which decodes them again:
+// a frame of an animation once a later frame is shown. One drawn since the
+// last shown frame, or a small one, keeps them. 0, or -1 for no picture.
+int LetImagePixelsGo(int image);
+// The pixels of a picture loaded deferred, or let go, decoded now rather than
+// at its next draw (a screen's pictures while the screen before it idles).
+// 0 (also when they are there), -1 for no picture or pixels not to be had.
+int DecodeImageNow(int image);
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels
 int DrawImage(int x, int y, int image, int transparent);                        // top-left at (x, y)
