@@ -102,6 +102,12 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
 }
 
+int DecodeEffectFrameNow(int32_t effectId, int k) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r || k < 0 || k > LastSlot(*r) || !IsHandle(r->frames[k])) return 0;
+  return DecodeImageNow(r->frames[k]) == 1 ? 1 : 0;
+}
+
 void LetEffectPixelsGo(int32_t effectId) {
   EffectRecord* r = FindEffect(effectId);
   if (!r) return;

@@ -171,6 +171,9 @@ void DrawCutInPortrait(int32_t character) {
 
 namespace {
 
+// While a cut-in shows, its first frame is not decoded again as it lets it go.
+bool CutInShowing = false;
+
 // One file of the cut-in read; false once all are.
 bool ReadCutInAheadStep() {
   if (CutInsEnabled == 0) return false;
@@ -192,19 +195,36 @@ bool ReadCutInAheadStep() {
   return true;
 }
 
+// Once the files are read: the pictures of a cut-in's first frame decoded,
+// one a frame (the frames after it each decode one picture of each effect
+// into the buffers of the one before); false once all are.
+bool DecodeCutInAheadStep() {
+  if (CutInsEnabled == 0 || CutInShowing) return false;
+  const int32_t overlay = ImageHandleOf(kCutInOverlay);
+  if (overlay != 0 && overlay != -1 && DecodeImageNow(overlay) == 1) return true;
+  const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
+  for (int32_t seat = 1; seat <= seats; ++seat) {
+    const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
+    if (effect != 0 && DecodeEffectFrameNow(effect, 0) == 1) return true;
+  }
+  for (int32_t word : {kTsumoWord, kRonWord})
+    if (DecodeEffectFrameNow(word, 0) == 1) return true;
+  return false;
+}
+
 }  // namespace
 
 // A win's first cut-in frame would otherwise read every frame file of the
 // winner's portrait and of the word (a file layer look-up and read each) and
-// the overlay, on top of decoding what it shows; the result panel's first
-// frame would read and decode its dozen pictures. Between the frames of play
-// (the dice, the deal, the turns) they are read ahead, one file a frame:
-// the portraits of the seated characters, both words, the overlay, then the
-// panel's pictures and faces. Reading only: each picture is decoded when it
-// is first drawn (or, the panel's, during the cut-in's hold), so what is
-// shown, and when, stays the same.
+// the overlay, and decode the three pictures it shows; the result panel's
+// first frame would read and decode its dozen pictures. Between the frames
+// of play (the dice, the deal, the turns) they are read ahead, one file a
+// frame: the portraits of the seated characters, both words, the overlay;
+// then the first cut-in frame's pictures are decoded, one a frame; then the
+// panel's pictures and faces are read (they are decoded during the cut-in's
+// hold). What is shown, and when, stays the same.
 void ReadWinCutInAheadStep() {
-  if (!ReadCutInAheadStep()) ReadWinResultAheadStep();
+  if (!ReadCutInAheadStep() && !DecodeCutInAheadStep()) ReadWinResultAheadStep();
 }
 
 void PlayWinCutIn(int32_t seat, int32_t tsumo) {
@@ -215,6 +235,10 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat];
   const bool isTsumo = tsumo == 1;
   SetBalloonSituation(isTsumo ? CALL_TSUMO : CALL_RON);
+  struct Showing {
+    Showing() { CutInShowing = true; }
+    ~Showing() { CutInShowing = false; }
+  } showing;
   auto drawFrame = [&] {
     ClearDrawTarget();
     GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);

@@ -182,7 +182,7 @@ int LoadImageFileDeferred(const char* gamePath);
 int LetImagePixelsGo(int image);
 // The pixels of a picture loaded deferred, or let go, decoded now rather than
 // at its next draw (a screen's pictures while the screen before it idles).
-// 0 (also when they are there), -1 for no picture or pixels not to be had.
+// 1 decoded now, 0 they were there, -1 no picture or pixels not to be had.
 int DecodeImageNow(int image);
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels

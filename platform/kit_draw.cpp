@@ -1294,9 +1294,12 @@ int LetImagePixelsGo(int image) {
 int DecodeImageNow(int image) {
   KitImage* img = ImageFor(image, "DecodeImageNow");
   if (!img) return -1;
-  if (img->dropped && !Redecode(*img)) return -1;
+  // One already decoded is not counted as used: asking ahead every frame
+  // must not keep it from being let go.
+  if (!img->dropped) return 0;
+  if (!Redecode(*img)) return -1;
   img->lastUse = ++g_useCount;
-  return 0;
+  return 1;
 }
 
 int PrepareImageFiles(const char* const* gamePaths, int count) {
