@@ -197,7 +197,8 @@ bool ReadCutInAheadStep() {
 
 // Once the files are read: the pictures of a cut-in's first frame decoded,
 // one a frame (the frames after it each decode one picture of each effect
-// into the buffers of the one before); false once all are.
+// into the buffers of the one before), then its balloon's lines made ready;
+// false once all are.
 bool DecodeCutInAheadStep() {
   if (CutInsEnabled == 0 || CutInShowing) return false;
   const int32_t overlay = ImageHandleOf(kCutInOverlay);
@@ -209,6 +210,9 @@ bool DecodeCutInAheadStep() {
   }
   for (int32_t word : {kTsumoWord, kRonWord})
     if (DecodeEffectFrameNow(word, 0) == 1) return true;
+  for (int32_t seat = 1; seat <= seats; ++seat)
+    for (int32_t situation : {CALL_TSUMO, CALL_RON})
+      if (PrepareWinBalloonText(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat], situation) == 1) return true;
   return false;
 }
 

@@ -210,6 +210,11 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
                      ColorValue edgeColor = 0, int vertical = 0);    // top-left at (x, y)
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor = 0);
+// The text made ready as DrawTextWithFont with the same arguments would draw
+// it (the font opened, the glyphs laid out and kept), so that a frame that
+// draws it first does not pay for that: 1 made now, 0 ready already, -1 as
+// DrawTextWithFont fails.
+int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue edgeColor = 0, int vertical = 0);
 int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
 int SetDefaultFontSize(int size);                        // pixels
 int GetDefaultFontSize();                                // pixels
