@@ -3,7 +3,7 @@
 // back screen uploaded and presented every frame, the rest of the 1/60 s
 // slept. It runs until SIGTERM, then writes the frames it presented, its
 // longest frame (from the end of one frame's wait to the next's), its median
-// and its 99th percentile, in ms.
+// and its 99th percentile, in ms, and its peak memory (VmHWM, kB).
 //
 //   frame_presenter <result file>
 #include <SDL.h>
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,7 +82,14 @@ int main(int argc, char** argv) {
   std::sort(frames.begin(), frames.end());
   FILE* f = std::fopen(argv[1], "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %.3f %.3f %.3f\n", frames.size(), frames.back(), frames[frames.size() / 2],
-               frames[frames.size() * 99 / 100]);
+  long peakKb = -1;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::strncmp(line, "VmHWM:", 6) == 0) peakKb = std::atol(line + 6);
+    std::fclose(status);
+  }
+  std::fprintf(f, "%zu %.3f %.3f %.3f %ld\n", frames.size(), frames.back(), frames[frames.size() / 2],
+               frames[frames.size() * 99 / 100], peakKb);
   return std::fclose(f) == 0 ? 0 : 1;
 }
