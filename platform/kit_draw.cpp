@@ -536,7 +536,7 @@ struct SpareBuffers {
   }
 };
 // Never destroyed, as the pictures decoded ahead are not: a worker may still
-// hand a buffer back while the program ends.
+// take a buffer while the program ends.
 SpareBuffers& g_spare = *new SpareBuffers;
 
 std::vector<KitPixels>& SpareList(KitPixels*) { return g_spare.pixels; }
