@@ -2,6 +2,8 @@
 // with the id.
 #include "frame/effects.h"
 
+#include <array>
+
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "platform/kit.h"
@@ -25,6 +27,20 @@ int LastSlot(const EffectRecord& r) {
 }
 
 bool IsHandle(int32_t h) { return h != 0 && h != -1; }
+
+// The frame each record drew last, by catalogue position; -1 none. An
+// animation draws its frames one per display frame and none of them again
+// until it is played again: once the next frame is drawn, the one before
+// lets its decoded pixels go (its file stays, so a later play decodes it
+// again), and the next frame is decoded into them. An effect so holds one
+// decoded frame, not all of them.
+std::array<int, kEffectCapacity> LastDrawnFrames = [] {
+  std::array<int, kEffectCapacity> a{};
+  a.fill(-1);
+  return a;
+}();
+
+int& LastDrawn(const EffectRecord& r) { return LastDrawnFrames[static_cast<size_t>(&r - EffectCatalogue)]; }
 
 // A record without a path for a slot (an unused catalogue entry, which the
 // story's start asks for as effect 0) has nothing to read there.
@@ -79,7 +95,25 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   if (r->frames[frame] == 0) LoadEffectFrames(effectId);
   // A frame whose file failed to load was logged when it was loaded; drawing
   // its -1 would log a refused handle every frame.
-  if (frame <= lastFrameToDraw && IsHandle(r->frames[frame])) DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+  if (frame > lastFrameToDraw || !IsHandle(r->frames[frame])) return;
+  int& last = LastDrawn(*r);
+  if (last != frame && last >= 0 && IsHandle(r->frames[last])) LetImagePixelsGo(r->frames[last]);
+  last = frame;
+  DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+}
+
+int DecodeEffectFrameNow(int32_t effectId, int k) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r || k < 0 || k > LastSlot(*r) || !IsHandle(r->frames[k])) return 0;
+  return DecodeImageNow(r->frames[k]) == 1 ? 1 : 0;
+}
+
+void LetEffectPixelsGo(int32_t effectId) {
+  EffectRecord* r = FindEffect(effectId);
+  if (!r) return;
+  for (int k = 0; k <= LastSlot(*r); ++k)
+    if (IsHandle(r->frames[k])) LetImagePixelsGo(r->frames[k]);
+  LastDrawn(*r) = -1;
 }
 
 // Whatever the frames held (pictures, failed loads, a preload cut short),
@@ -93,4 +127,5 @@ void UnloadEffectFrames(int32_t effectId) {
   }
   r->loaded = 0;
   r->nextFrame = 0;
+  LastDrawn(*r) = -1;
 }

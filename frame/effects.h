@@ -17,3 +17,9 @@ uint8_t IsEffectLoaded(int32_t effectId);
 int32_t GetEffectFrameHandle(int32_t effectId);
 void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, uint8_t transparent);
 void UnloadEffectFrames(int32_t effectId);
+// An animation that has ended: its frames let their decoded pixels go and
+// stay loaded, to be decoded again when it is next drawn.
+void LetEffectPixelsGo(int32_t effectId);
+// Frame k's pixels decoded now rather than at its first draw: 1 decoded now,
+// 0 already there or nothing to decode (no such frame, not loaded).
+int DecodeEffectFrameNow(int32_t effectId, int k);

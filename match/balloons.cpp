@@ -77,6 +77,15 @@ void DrawCallBalloon(int32_t situation, int32_t character, int32_t position) {
   DrawLines(line, x, y, 40, white);
 }
 
+int PrepareWinBalloonText(int32_t character, int32_t situation) {
+  const CallLine& line = CallLines[FindCallLineRow(BalloonCharacter(character, BALLOON_CENTRE), situation)];
+  const int count = line.lineCount < 3 ? line.lineCount : 3;
+  int made = 0;
+  for (int k = 0; k < count; ++k)
+    if (PrepareTextWithFont(line.lines[k], MakeColorValue(255, 255, 255), FontSet.panelFont) == 1) made = 1;
+  return made;
+}
+
 void SetSeatExpression(int32_t seat, int32_t situation) {
   if (seat < 1 || seat >= SEAT_ROWS) return;
   const int32_t character = SeatCharacter(seat);

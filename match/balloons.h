@@ -23,6 +23,10 @@ extern BalloonState gBalloons;
 // One balloon into the frame being built: situation 0 is the module's
 // current one; a character of 60 or more at positions 1..4 is that seat's.
 void DrawCallBalloon(int32_t situation, int32_t character, int32_t position);
+// The lines of a win's centre balloon for this character made ready ahead
+// (a win's first frame would otherwise lay out their glyphs): 1 when any was
+// made now, 0 when all were ready.
+int PrepareWinBalloonText(int32_t character, int32_t situation);
 void SetBalloonSituation(int32_t situation);
 // The character a balloon speaks for: 60 or more at a seat position is that
 // seat's character; at positions 10 and 20 it is taken as given.

@@ -19,6 +19,7 @@
 #include "match/balloons.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "match/result_panel.h"
 #include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
@@ -124,6 +125,7 @@ void RollDiceTwoSeat() {
     }
     if (!EndDiceStep(shown, 20)) return;
   }
+  for (int32_t effect : {kRoll, 20, 21}) LetEffectPixelsGo(effect);
   WaitMilliseconds(500);
 }
 
@@ -153,6 +155,8 @@ void RollDiceFourSeat() {
     }
     if (!EndDiceStep(shown, 30)) return;
   }
+  LetEffectPixelsGo(kRoll);
+  for (int32_t caption = kFirstCaption; caption <= kFirstCaption + 3; ++caption) LetEffectPixelsGo(caption);
   WaitMilliseconds(500);
 }
 
@@ -165,29 +169,66 @@ void DrawCutInPortrait(int32_t character) {
   if (effect != 0) DrawEffect(effect, CutInFrame, 0, 15, 1);
 }
 
-// A win's first cut-in frame would otherwise read every frame file of the
-// winner's portrait and of the word (a file layer look-up and read each) and
-// the overlay, on top of decoding what it shows. Between the frames of play
-// (the dice, the deal, the turns) they are read ahead, one file a frame:
-// the portraits of the seated characters, both words, then the overlay.
-// Reading only: each picture is still decoded when it is first drawn, so
-// what is shown, and when, stays the same.
-void ReadWinCutInAheadStep() {
-  if (CutInsEnabled == 0) return;
+namespace {
+
+// While a cut-in shows, its first frame is not decoded again as it lets it go.
+bool CutInShowing = false;
+
+// One file of the cut-in read; false once all are.
+bool ReadCutInAheadStep() {
+  if (CutInsEnabled == 0) return false;
   const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
   for (int32_t seat = 1; seat <= seats; ++seat) {
     const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
     if (effect != 0 && IsEffectLoaded(effect) == 0) {
       LoadNextEffectFrame(effect);
-      return;
+      return true;
     }
   }
   for (int32_t word : {kTsumoWord, kRonWord})
     if (IsEffectLoaded(word) == 0) {
       LoadNextEffectFrame(word);
-      return;
+      return true;
     }
+  if (ImageHandleOf(kCutInOverlay) != 0) return false;
   LoadCatalogueImage(kCutInOverlay);
+  return true;
+}
+
+// Once the files are read: the pictures of a cut-in's first frame decoded,
+// one a frame (the frames after it each decode one picture of each effect
+// into the buffers of the one before), then its balloon's lines made ready;
+// false once all are.
+bool DecodeCutInAheadStep() {
+  if (CutInsEnabled == 0 || CutInShowing) return false;
+  const int32_t overlay = ImageHandleOf(kCutInOverlay);
+  if (overlay != 0 && overlay != -1 && DecodeImageNow(overlay) == 1) return true;
+  const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
+  for (int32_t seat = 1; seat <= seats; ++seat) {
+    const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
+    if (effect != 0 && DecodeEffectFrameNow(effect, 0) == 1) return true;
+  }
+  for (int32_t word : {kTsumoWord, kRonWord})
+    if (DecodeEffectFrameNow(word, 0) == 1) return true;
+  for (int32_t seat = 1; seat <= seats; ++seat)
+    for (int32_t situation : {CALL_TSUMO, CALL_RON})
+      if (PrepareWinBalloonText(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat], situation) == 1) return true;
+  return false;
+}
+
+}  // namespace
+
+// A win's first cut-in frame would otherwise read every frame file of the
+// winner's portrait and of the word (a file layer look-up and read each) and
+// the overlay, and decode the three pictures it shows; the result panel's
+// first frame would read and decode its dozen pictures. Between the frames
+// of play (the dice, the deal, the turns) they are read ahead, one file a
+// frame: the portraits of the seated characters, both words, the overlay;
+// then the first cut-in frame's pictures are decoded, one a frame; then the
+// panel's pictures and faces are read (they are decoded during the cut-in's
+// hold). What is shown, and when, stays the same.
+void ReadWinCutInAheadStep() {
+  if (!ReadCutInAheadStep() && !DecodeCutInAheadStep()) ReadWinResultAheadStep();
 }
 
 void PlayWinCutIn(int32_t seat, int32_t tsumo) {
@@ -198,6 +239,10 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat];
   const bool isTsumo = tsumo == 1;
   SetBalloonSituation(isTsumo ? CALL_TSUMO : CALL_RON);
+  struct Showing {
+    Showing() { CutInShowing = true; }
+    ~Showing() { CutInShowing = false; }
+  } showing;
   auto drawFrame = [&] {
     ClearDrawTarget();
     GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
@@ -219,9 +264,16 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   }
   CutInFrame = 14;
   // The hold shares the one stopwatch: armed here unless someone armed it
-  // already, in which case it ends on that earlier arming.
-  while (!HasSecondsElapsed(3)) {
+  // already, in which case it ends on that earlier arming. It redraws one
+  // picture, so the result panel's pictures are decoded meanwhile, one a
+  // frame, rather than all in the panel's first frame.
+  for (int ahead = 0; !HasSecondsElapsed(3); ++ahead) {
     drawFrame();
     if (WindowClosed()) return;
+    DecodeWinResultAheadStep(seat, ahead);
   }
+  // Its frames are decoded again at the next win; meanwhile their memory
+  // goes to the panel.
+  LetEffectPixelsGo(CutInPortraitEffect(character));
+  LetEffectPixelsGo(isTsumo ? kTsumoWord : kRonWord);
 }

@@ -443,6 +443,7 @@ void PlayEffectAnimation(int32_t extraDelayMs, int32_t effect, int32_t lastFrame
     PresentMatchFrame();
     if (WaitMilliseconds(extraDelayMs + 10) == -1 || PumpMessages() == -1) return;
   }
+  LetEffectPixelsGo(effect);
 }
 
 // ---------------------------------------------------------------------------

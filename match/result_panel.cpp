@@ -237,3 +237,56 @@ void PackWinResultMessage(int32_t* message, bool host) {
   message[40] = Winner();
   message[41] = r.discarderSeat;
 }
+
+// ---------------------------------------------------------------------------
+// The panel ahead of a win
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kFirstPanelPicture = 204;   // background .. han cells: what PrepareWinResult loads
+constexpr int32_t kLastPanelPicture = 213;
+constexpr int32_t kWinnerPose = 1, kLoserPose = 3;
+
+bool IsPictureHandle(int32_t h) { return h != 0 && h != -1 && h != kNoFace; }
+
+int32_t SeatCount() { return TwoSeats() ? 2 : 4; }
+
+}  // namespace
+
+bool ReadWinResultAheadStep() {
+  for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id)
+    if (ImageHandleOf(id) == 0) {
+      LoadCatalogueImage(id);
+      return true;
+    }
+  // Whoever wins, their face and the others' faces of a win.
+  for (int32_t seat = 1; seat <= SeatCount(); ++seat) {
+    const int32_t c = Character(seat);
+    if (IsCharacterFaceLargeLoaded(c, PoseFor(c, kWinnerPose)) == 0) {
+      GetCharacterFaceLarge(c, PoseFor(c, kWinnerPose));
+      return true;
+    }
+    if (IsCharacterFaceMediumLoaded(c, PoseFor(c, kLoserPose)) == 0) {
+      GetCharacterFaceMedium(c, PoseFor(c, kLoserPose));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DecodeWinResultAheadStep(int32_t winner, int step) {
+  std::array<int32_t, kLastPanelPicture - kFirstPanelPicture + 1 + 4> handles{};
+  int n = 0;
+  for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id) handles[n++] = Picture(id);
+  if (IsSeat(winner)) {
+    for (int32_t seat = 1; seat <= SeatCount(); ++seat) {
+      const int32_t c = Character(seat);
+      handles[n++] = seat == winner ? GetCharacterFaceLarge(c, PoseFor(c, kWinnerPose))
+                                    : GetCharacterFaceMedium(c, PoseFor(c, kLoserPose));
+    }
+  }
+  if (step < 0 || step >= n) return false;
+  if (IsPictureHandle(handles[step])) DecodeImageNow(handles[step]);
+  return true;
+}

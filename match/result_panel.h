@@ -32,6 +32,14 @@ void DrawLargeFace(int32_t pose, int32_t character);
 // step runs it so a result confirmed before its first frame still pays).
 void ComputeResultScores();
 
+// A win's panel ahead of it. Read: one of its pictures a call, its files
+// read and its pixels left for their first draw (between frames of play);
+// false once every one is. Decoded: the step-th of the pictures the panel
+// shows for this winner decoded now (a frame of the cut-in's hold, which
+// redraws one picture); false past the last.
+bool ReadWinResultAheadStep();
+bool DecodeWinResultAheadStep(int32_t winner, int step);
+
 // The outgoing medium network message of a win result (kind 21).
 inline constexpr int32_t NET_WIN_RESULT = 21;
 void PackWinResultMessage(int32_t* message /* NET_MEDIUM_VALUES ints */, bool host);

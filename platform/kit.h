@@ -175,6 +175,15 @@ int PrepareImageFiles(const char* const* gamePaths, int count);
 // LoadImageFile for a large picture that may wait to be drawn (a frame of an
 // animation): the files are read now, the pixels decoded at its first draw.
 int LoadImageFileDeferred(const char* gamePath);
+// A large picture that keeps its files (one loaded deferred, a background)
+// lets its decoded pixels go until its next draw, which decodes them again:
+// a frame of an animation once a later frame is shown. One drawn since the
+// last shown frame, or a small one, keeps them. 0, or -1 for no picture.
+int LetImagePixelsGo(int image);
+// The pixels of a picture loaded deferred, or let go, decoded now rather than
+// at its next draw (a screen's pictures while the screen before it idles).
+// 1 decoded now, 0 they were there, -1 no picture or pixels not to be had.
+int DecodeImageNow(int image);
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels
 int DrawImage(int x, int y, int image, int transparent);                        // top-left at (x, y)
@@ -201,6 +210,11 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
                      ColorValue edgeColor = 0, int vertical = 0);    // top-left at (x, y)
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor = 0);
+// The text made ready as DrawTextWithFont with the same arguments would draw
+// it (the font opened, the glyphs laid out and kept), so that a frame that
+// draws it first does not pay for that: 1 made now, 0 ready already, -1 as
+// DrawTextWithFont fails.
+int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue edgeColor = 0, int vertical = 0);
 int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
 int SetDefaultFontSize(int size);                        // pixels
 int GetDefaultFontSize();                                // pixels

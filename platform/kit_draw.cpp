@@ -41,7 +41,7 @@ KitDrawState g_draw;
 
 namespace {
 
-struct KitMask { int w = 0, h = 0; std::vector<uint8_t> bytes; };
+struct KitMask { int w = 0, h = 0; KitAlpha bytes; };
 
 // Records grow with the highest slot handed out (a deque, so a record never
 // moves while a caller holds it); a run that loads a few hundred pictures
@@ -59,6 +59,7 @@ uint64_t g_useCount = 0;
 uint64_t g_frameStartUse = 0;
 
 void ForgetPreparedPictures();   // section 5
+void ForgetSpareBuffers();
 
 template <typename Record>
 void GrowTo(std::deque<Record>& records, int slot) {
@@ -471,6 +472,7 @@ int ClearDrawTarget(const KitRect* area) {
 
 void KitFrameShown() {
   ForgetPreparedPictures();
+  ForgetSpareBuffers();
   g_frameStartUse = g_useCount;
 }
 
@@ -480,6 +482,7 @@ void KitDrawReset() {
     if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
   g_images.clear();
   g_masks.clear();
+  ForgetSpareBuffers();
   KitHandleTableInit(g_imageHandles, KIND_IMAGE);
   KitHandleTableInit(g_maskHandles, KIND_MASK);
   // Until the kit first starts the back screen is still the zero pages the
@@ -510,16 +513,100 @@ const uint16_t* GetBackScreenPixels() {
 //============================================================================
 namespace {
 
+//----------------------------------------------------------------------------
+// Spare buffers. An effect animation decodes a full-screen frame for each
+// display frame and lets the frame before it go (LetImagePixelsGo) just
+// before. In a fresh buffer every page is first touched by the decode, which
+// the kernel then supplies and clears one fault at a time (the larger part of
+// such a frame's cost): the buffers let go so are kept for the decodes of the
+// same frame, and what none took is freed once the frame is shown. Workers
+// decoding ahead take them too, hence the lock.
+//----------------------------------------------------------------------------
+constexpr size_t kSpareMinBytes = size_t{256} << 10;   // smaller ones come cheaply from the heap
+constexpr size_t kSpareCount = 4;                       // of each kind: two effects' frames and a little more
+
+struct SpareBuffers {
+  std::mutex lock;
+  std::vector<KitPixels> pixels;
+  std::vector<KitAlpha> alpha;
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const KitPixels& v : pixels) n += v.capacity() * sizeof(uint16_t);
+    for (const KitAlpha& v : alpha) n += v.capacity();
+    return n;
+  }
+};
+// Never destroyed, as the pictures decoded ahead are not: a worker may still
+// take a buffer while the program ends.
+SpareBuffers& g_spare = *new SpareBuffers;
+
+std::vector<KitPixels>& SpareList(KitPixels*) { return g_spare.pixels; }
+std::vector<KitAlpha>& SpareList(KitAlpha*) { return g_spare.alpha; }
+
+// `v` empty afterwards; a large buffer is kept, in place of a smaller spare
+// when every place is taken.
+template <class V>
+void GiveSpare(V& v) {
+  V gone;
+  gone.swap(v);
+  if (gone.capacity() * sizeof(typename V::value_type) < kSpareMinBytes) return;
+  gone.clear();
+  std::lock_guard<std::mutex> hold(g_spare.lock);
+  std::vector<V>& list = SpareList(static_cast<V*>(nullptr));
+  if (list.size() < kSpareCount) {
+    list.push_back(std::move(gone));
+    return;
+  }
+  auto smallest = std::min_element(list.begin(), list.end(),
+                                   [](const V& a, const V& b) { return a.capacity() < b.capacity(); });
+  if (smallest->capacity() < gone.capacity()) smallest->swap(gone);
+}   // what is not kept is freed here, outside the lock
+
+// `v` sized to n values, left unset (its caller writes every one): a spare
+// buffer that holds n and is no more than twice that, else a new one.
+template <class V>
+void TakeSpare(V& v, size_t n) {
+  if (v.capacity() < n && n * sizeof(typename V::value_type) >= kSpareMinBytes) {
+    std::lock_guard<std::mutex> hold(g_spare.lock);
+    std::vector<V>& list = SpareList(static_cast<V*>(nullptr));
+    auto best = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->capacity() >= n && it->capacity() / 2 <= n && (best == list.end() || it->capacity() < best->capacity()))
+        best = it;
+    if (best != list.end()) {
+      v.swap(*best);
+      list.erase(best);
+    }
+  }
+  v.clear();
+  v.resize(n);
+}
+
+void GiveSpare(KitImage& img) {
+  GiveSpare(img.pixels);
+  GiveSpare(img.alpha);
+}
+
+void ForgetSpareBuffers() {
+  std::lock_guard<std::mutex> hold(g_spare.lock);
+  std::vector<KitPixels>().swap(g_spare.pixels);
+  std::vector<KitAlpha>().swap(g_spare.alpha);
+}
+
 // Colour rows into a picture's 5-6-5 pixels (and alpha, when it has one).
+// The rows start unset, as every decoder hands over every row top down; one
+// that stops short leaves the rest black and clear (FillRest).
 struct PictureSink final : KitPictureSink {
   KitImage& img;
+  int rows = 0;   // rows handed over, from the top
   explicit PictureSink(KitImage& target) : img(target) {}
   bool Begin(int w, int h, bool hasAlpha) override {
     img.w = w;
     img.h = h;
-    img.pixels.assign(static_cast<size_t>(w) * h, 0);
-    if (hasAlpha) img.alpha.assign(img.pixels.size(), 0);
+    TakeSpare(img.pixels, static_cast<size_t>(w) * h);
+    if (hasAlpha) TakeSpare(img.alpha, img.pixels.size());
     else img.alpha.clear();
+    rows = 0;
     return true;
   }
   void Row(int y, const unsigned char* p) override {
@@ -539,28 +626,57 @@ struct PictureSink final : KitPictureSink {
       uint8_t* a = img.alpha.data() + static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x) a[x] = p[x * 4 + 3];
     }
+    rows = std::max(rows, y + 1);
+  }
+  void FillRest() {
+    if (rows >= img.h) return;
+    const size_t from = static_cast<size_t>(rows) * img.w;
+    std::fill(img.pixels.begin() + static_cast<ptrdiff_t>(from), img.pixels.end(), uint16_t{0});
+    if (!img.alpha.empty()) std::fill(img.alpha.begin() + static_cast<ptrdiff_t>(from), img.alpha.end(), uint8_t{0});
   }
 };
 
 // The blue channel of a picture as one byte a pixel (alpha companions and
-// masks are grey pictures). With a size given, a picture of another size is refused.
+// masks are grey pictures). With a size given, a picture of another size is
+// refused. Rows start unset, as in PictureSink.
 struct BlueSink final : KitPictureSink {
-  std::vector<uint8_t>& bytes;
+  KitAlpha& bytes;
   int w = 0, h = 0;
   int wantW = -1, wantH = -1;
-  explicit BlueSink(std::vector<uint8_t>& out) : bytes(out) {}
+  int rows = 0;
+  explicit BlueSink(KitAlpha& out) : bytes(out) {}
   bool Begin(int width, int height, bool) override {
     if (wantW >= 0 && (width != wantW || height != wantH)) return false;
     w = width;
     h = height;
-    bytes.assign(static_cast<size_t>(w) * h, 0);
+    TakeSpare(bytes, static_cast<size_t>(w) * h);
+    rows = 0;
     return true;
   }
   void Row(int y, const unsigned char* p) override {
     uint8_t* out = bytes.data() + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = p[x * 4 + 2];
+    rows = std::max(rows, y + 1);
+  }
+  void FillRest() {
+    if (rows < h) std::fill(bytes.begin() + static_cast<ptrdiff_t>(rows) * w, bytes.end(), uint8_t{0});
   }
 };
+
+// Decodes into a sink and fills what the decoder left.
+template <class Sink>
+bool DecodeInto(const std::vector<unsigned char>& bytes, Sink& sink) {
+  if (!KitDecodePicture(bytes, sink)) return false;
+  sink.FillRest();
+  return true;
+}
+
+template <class Sink>
+bool DecodeDirectInto(const std::vector<unsigned char>& bytes, Sink& sink) {
+  if (!KitDecodePictureDirect(bytes, sink)) return false;
+  sink.FillRest();
+  return true;
+}
 
 // "a\b.png" -> "a\b_a.png"; the dot must be in the last name.
 std::string CompanionPath(const char* path) {
@@ -603,6 +719,19 @@ size_t DecodedBytes(const KitImage& img) {
 bool Droppable(const KitImage& img) { return img.kind == IMAGE_STILL && !img.file.empty() && !img.dropped; }
 bool UsedThisFrame(const KitImage& img) { return img.lastUse > g_frameStartUse; }
 
+// The decoded pixels of a picture that keeps its file; its next draw
+// decodes them again.
+// spare: the buffers are kept for this frame's decodes (else freed).
+void LetPixelsGo(KitImage& img, bool spare) {
+  if (spare) GiveSpare(img);
+  KitPixels().swap(img.pixels);
+  KitAlpha().swap(img.alpha);
+  std::vector<KitSpan>().swap(img.spans);
+  std::vector<uint32_t>().swap(img.rowSpan);
+  img.spansReady = false;
+  img.dropped = true;
+}
+
 // `keep` is the picture about to be drawn or just loaded.
 void TrimDecodedPictures(const KitImage* keep) {
   size_t held = 0;
@@ -615,12 +744,7 @@ void TrimDecodedPictures(const KitImage* keep) {
         oldest = &img;
     if (!oldest) return;
     held -= DecodedBytes(*oldest);
-    KitPixels().swap(oldest->pixels);
-    std::vector<uint8_t>().swap(oldest->alpha);
-    std::vector<KitSpan>().swap(oldest->spans);
-    std::vector<uint32_t>().swap(oldest->rowSpan);
-    oldest->spansReady = false;
-    oldest->dropped = true;
+    LetPixelsGo(*oldest, false);
   }
 }
 
@@ -648,7 +772,7 @@ bool Redecode(KitImage& img) {
   const bool first = !img.deferredPath.empty();
   KitImage fresh;
   PictureSink sink(fresh);
-  if (!KitDecodePicture(img.file, sink) || fresh.w != img.w || fresh.h != img.h) {
+  if (!DecodeInto(img.file, sink) || fresh.w != img.w || fresh.h != img.h) {
     if (first) {
       WriteLog("LoadImageFile: cannot decode %s (%s)", img.deferredPath.c_str(), IMG_GetError());
       std::vector<unsigned char>().swap(img.file);
@@ -659,11 +783,11 @@ bool Redecode(KitImage& img) {
     return false;
   }
   if (!img.companionFile.empty()) {
-    std::vector<uint8_t> alpha;
+    KitAlpha alpha;
     BlueSink blue(alpha);
     blue.wantW = img.w;
     blue.wantH = img.h;
-    if (KitDecodePicture(img.companionFile, blue)) {
+    if (DecodeInto(img.companionFile, blue)) {
       fresh.alpha = std::move(alpha);
     } else if (first) {
       WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", img.deferredPath.c_str());
@@ -708,7 +832,7 @@ struct PreparedPicture {
   // The worker's until the state is PREPARED_DONE.
   KitImage image;
   bool decoded = false;               // the direct decoders took the picture...
-  std::vector<uint8_t> alpha;
+  KitAlpha alpha;
   bool alphaDecoded = false;          // ...and its companion
   PreparedState state = PREPARED_WAITING;
   // A large JPEG's lower band of rows, which a second worker may decode
@@ -791,7 +915,7 @@ void FinishPrepared(PreparedPicture& p, bool rowsDecoded, std::unique_lock<std::
     BlueSink blue(p.alpha);
     blue.wantW = p.image.w;
     blue.wantH = p.image.h;
-    p.alphaDecoded = KitDecodePictureDirect(p.companionBytes, blue);
+    p.alphaDecoded = DecodeDirectInto(p.companionBytes, blue);
   } else if (p.lowerBand == PREPARED_DONE) {
     JoinBandSpans(p);
   } else {
@@ -806,7 +930,7 @@ bool DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   int w = 0, h = 0;
   PictureSink sink(p.image);
   if (!KitJpegBandSize(p.bytes, w, h) || h < kMinBandedRows) {
-    FinishPrepared(p, KitDecodePictureDirect(p.bytes, sink), hold);
+    FinishPrepared(p, DecodeDirectInto(p.bytes, sink), hold);
     return true;
   }
   // Between them the bands write every row (or the picture is not taken),
@@ -815,7 +939,7 @@ bool DecodePrepared(PreparedPicture& p, std::unique_lock<std::mutex>& hold) {
   p.image.w = w;
   p.image.h = h;
   try {
-    p.image.pixels.resize(static_cast<size_t>(w) * h);
+    TakeSpare(p.image.pixels, static_cast<size_t>(w) * h);
   } catch (const std::bad_alloc&) {
     // No room for it now: LoadImageFile decodes it again and says so.
     FinishPrepared(p, false, hold);
@@ -955,7 +1079,7 @@ struct TakenPicture {
   bool companionRead = false;         // the companion was there
   std::vector<unsigned char> companionBytes;
   bool alphaDecoded = false;          // and a worker decoded it
-  std::vector<uint8_t> alpha;
+  KitAlpha alpha;
 };
 
 // The picture prepared on this path, once its worker is done; false when
@@ -1060,7 +1184,7 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
     decoded = std::move(taken.image);
   } else {
     PictureSink sink(decoded);
-    if (!KitDecodePicture(bytes, sink)) {
+    if (!DecodeInto(bytes, sink)) {
       WriteLog("LoadImageFile: cannot decode %s (%s)", gamePath, IMG_GetError());
       return -1;
     }
@@ -1079,7 +1203,7 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
       companionKnown ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
   bool alphaTaken = false;
   if (hasCompanion) {
-    std::vector<uint8_t> alpha;
+    KitAlpha alpha;
     if (taken.alphaDecoded) {
       alpha = std::move(taken.alpha);
       alphaTaken = true;
@@ -1087,7 +1211,7 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
       BlueSink blue(alpha);
       blue.wantW = img.w;
       blue.wantH = img.h;
-      alphaTaken = KitDecodePicture(companion, blue);
+      alphaTaken = DecodeInto(companion, blue);
       if (!alphaTaken) WriteLog("LoadImageFile: alpha companion of %s unreadable or of another size", gamePath);
     }
     if (alphaTaken) {
@@ -1165,6 +1289,24 @@ int LoadImageFileDeferred(const char* gamePath) {
   img.deferredPath = gamePath;
   img.lastUse = ++g_useCount;
   return handle;
+}
+
+int LetImagePixelsGo(int image) {
+  KitImage* img = ImageFor(image, "LetImagePixelsGo");
+  if (!img) return -1;
+  if (Droppable(*img) && !UsedThisFrame(*img)) LetPixelsGo(*img, true);
+  return 0;
+}
+
+int DecodeImageNow(int image) {
+  KitImage* img = ImageFor(image, "DecodeImageNow");
+  if (!img) return -1;
+  // One already decoded is not counted as used: asking ahead every frame
+  // must not keep it from being let go.
+  if (!img->dropped) return 0;
+  if (!Redecode(*img)) return -1;
+  img->lastUse = ++g_useCount;
+  return 1;
 }
 
 int PrepareImageFiles(const char* const* gamePaths, int count) {
@@ -1245,6 +1387,10 @@ void GetKitMemoryUse(KitMemoryUse* out) {
   size_t pictures = g_draw.maskLayer.capacity();
   for (const KitImage& img : g_images) pictures += KitImageBytes(img);
   for (const KitMask& m : g_masks) pictures += m.bytes.capacity();
+  {
+    std::lock_guard<std::mutex> hold(g_spare.lock);
+    pictures += g_spare.Bytes();
+  }
   {
     std::lock_guard<std::mutex> hold(g_prepared.lock);
     for (const PreparedPicture& p : g_prepared.pictures)
@@ -1376,9 +1522,9 @@ int SetMaskLayerEnabled(int on) {
 
 int LoadMaskImage(const char* gamePath) {
   std::vector<unsigned char> bytes;
-  std::vector<uint8_t> grey;
+  KitAlpha grey;
   BlueSink blue(grey);
-  if (!gamePath || KitReadFile(gamePath, bytes) != 0 || !KitDecodePicture(bytes, blue)) {
+  if (!gamePath || KitReadFile(gamePath, bytes) != 0 || !DecodeInto(bytes, blue)) {
     WriteLog("LoadMaskImage: cannot load %s", gamePath ? gamePath : "(null)");
     return -1;
   }

@@ -60,10 +60,11 @@ struct UnsetOnGrowAllocator : std::allocator<T> {
   }
 };
 using KitPixels = std::vector<uint16_t, UnsetOnGrowAllocator<uint16_t>>;
+using KitAlpha = std::vector<uint8_t, UnsetOnGrowAllocator<uint8_t>>;
 
 struct KitImage {
   KitPixels pixels;                // w*h 5-6-5
-  std::vector<uint8_t> alpha;      // w*h, empty when the picture has no alpha (black is then transparent)
+  KitAlpha alpha;                  // w*h, empty when the picture has no alpha (black is then transparent)
   int w = 0, h = 0;
   int kind = IMAGE_STILL;
   // Drawing data derived from pixels/alpha; rebuilt lazily after KitImagePixelsChanged.

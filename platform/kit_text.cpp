@@ -449,8 +449,10 @@ void EvictText() {
   }
 }
 
-void DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
-              bool vertical) {
+// Draws the text at (x, y), or with `draw` false only makes it ready: true
+// when it was composed now.
+bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
+              bool vertical, bool draw = true) {
   std::string key(reinterpret_cast<const char*>(&f.serial), 4);
   key += static_cast<char>(color & 0xFF);
   key += static_cast<char>((color >> 8) & 0xFF);
@@ -459,13 +461,14 @@ void DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
   key += vertical ? 'v' : 'h';
   key += text;
   auto it = g_textCache.find(key);
-  if (it == g_textCache.end()) {
+  const bool composed = it == g_textCache.end();
+  if (composed) {
     TextPic pic;
     ComposeText(f, text, color, edgeColor, vertical, pic);
-    if (pic.img.w <= 0) return;
+    if (pic.img.w <= 0) return true;
     if (pic.img.pixels.size() > kTextCachePixels) {   // a wall of text: draw it once, keep nothing
-      KitDrawPicture(x + pic.offX, y + pic.offY, pic.img);
-      return;
+      if (draw) KitDrawPicture(x + pic.offX, y + pic.offY, pic.img);
+      return true;
     }
     g_textCachePixels += pic.img.pixels.size();
     it = g_textCache.emplace(std::move(key), std::move(pic)).first;
@@ -473,7 +476,8 @@ void DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
     EvictText();                            // the newest entry is never the oldest
   }
   it->second.lastUse = ++g_textUse;
-  if (it->second.img.w > 0) KitDrawPicture(x + it->second.offX, y + it->second.offY, it->second.img);
+  if (draw && it->second.img.w > 0) KitDrawPicture(x + it->second.offX, y + it->second.offY, it->second.img);
+  return composed;
 }
 
 Font* DefaultFont() {
@@ -511,26 +515,44 @@ void KitTextReset() {
   FcFini();                                 // fontconfig's caches go with the kit (it starts again on demand)
 }
 
-int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
-                     int vertical) {
+namespace {
+
+// The font of a handle that names one (else logged for `op`), opened now if
+// its opening was put off; null when there is none, or no text to draw.
+Font* FontForText(int font, const char* text, const char* op) {
   int slot = KitHandleSlot(g_fontHandles, font);
   if (slot < 0 || !g_fonts[slot]) {
-    WriteLog("DrawTextWithFont: not a font handle (%d)", font);
-    return -1;
+    WriteLog("%s: not a font handle (%d)", op, font);
+    return nullptr;
   }
-  if (!text) return -1;
+  if (!text) return nullptr;
   if (g_fonts[slot]->deferred) {
     const Font& want = *g_fonts[slot];
     auto opened = OpenFont(std::string(), want.size, want.thickness, want.style, want.edgeSize, want.italic);
     if (!opened) {
       g_fonts[slot].reset();
-      return -1;
+      return nullptr;
     }
     g_fonts[slot] = std::move(opened);
   }
+  return g_fonts[slot].get();
+}
+
+}  // namespace
+
+int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
+                     int vertical) {
+  Font* f = FontForText(font, text, "DrawTextWithFont");
+  if (!f) return -1;
   ++g_draw.drawCalls;
-  if (g_draw.drawingEnabled) DrawText(*g_fonts[slot], x, y, text, color, edgeColor, vertical != 0);
+  if (g_draw.drawingEnabled) DrawText(*f, x, y, text, color, edgeColor, vertical != 0);
   return 0;
+}
+
+int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue edgeColor, int vertical) {
+  Font* f = FontForText(font, text, "PrepareTextWithFont");
+  if (!f) return -1;
+  return DrawText(*f, 0, 0, text, color, edgeColor, vertical != 0, false) ? 1 : 0;
 }
 
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor) {

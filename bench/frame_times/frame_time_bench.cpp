@@ -4,6 +4,7 @@
 // process so that every picture and effect is met for the first time.
 //
 //   bench_frame_times [game folder]   default: the build's game folder
+//   HZ_FRAME_LIST=ms                  also lists each frame longer than that
 //
 // Runs:
 //   two-seat / four-seat first match: a watch-mode match from the title's
@@ -12,8 +13,11 @@
 //   story: the title's "new story", the opening and its movie to the hub;
 //   chapter 1: the hub's spot, its script, the story match's loading screen
 //     and its first hand to the end of its result.
-// Each prints the frames, the longest and the median frame, where the
-// longest was, and the goal: no frame over 50 ms.
+// Each prints the frames, the longest frame with the processor time the
+// game's thread spent in it, where it was, the median, and the longest in
+// processor time alone with where that was. Goals: on a quiet machine no
+// frame over 25 ms; at any load no frame over 25 ms of processor time (a
+// busy machine lengthens real time, not the game's work).
 #include <time.h>
 
 #include <algorithm>
@@ -56,14 +60,20 @@ bool g_clickInLoops = false;   // the story match waits for clicks in loops of i
 // Beside the real time, the game thread's own processor time per frame: on
 // a busy machine a frame may wait for a processor, which is not the game's
 // doing (nor what a player's idle machine shows).
+constexpr double kGoalMs = 25.0;
+
+struct FrameRecord {
+  double ms = 0, cpuMs = 0;
+  int scene = 0, subState = 0;
+};
+
 struct FrameClock {
   std::vector<double> frames;      // ms of real time per shown frame
   double lastShownMs = -1, lastCallMs = 0;
-  double lastShownCpuMs = 0, lastCallCpuMs = 0, longestCpu = 0;
+  double lastShownCpuMs = 0, lastCallCpuMs = 0;
   int64_t lastSteps = -1;
-  double longest = 0;
-  int over50 = 0;
-  int longestScene = 0, longestSubState = 0;
+  FrameRecord longest, longestCpu;
+  int overGoal = 0, overGoalCpu = 0;
   int scene = 0, subState = 0;     // at the last call
 } g_clock;
 
@@ -74,15 +84,17 @@ void OnFrameService() {
   FrameClock& c = g_clock;
   if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame
     if (c.lastShownMs >= 0) {
-      const double ms = c.lastCallMs - c.lastShownMs;
-      if (ms > c.longest) {
-        c.longest = ms;
-        c.longestScene = c.scene;
-        c.longestSubState = c.subState;
-      }
-      if (ms > 50.0) ++c.over50;
-      c.frames.push_back(ms);
-      c.longestCpu = std::max(c.longestCpu, c.lastCallCpuMs - c.lastShownCpuMs);
+      const FrameRecord f{c.lastCallMs - c.lastShownMs, c.lastCallCpuMs - c.lastShownCpuMs, c.scene, c.subState};
+      // HZ_FRAME_LIST=ms: every frame longer than that, to stderr.
+      static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
+      if (listOver >= 0 && f.ms > listOver)
+        std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, scene %d, sub-state %d, cut-in frame %d\n",
+                     c.frames.size(), f.ms, f.cpuMs, f.scene, f.subState, CutInFrame);
+      if (f.ms > c.longest.ms) c.longest = f;
+      if (f.cpuMs > c.longestCpu.cpuMs) c.longestCpu = f;
+      if (f.ms > kGoalMs) ++c.overGoal;
+      if (f.cpuMs > kGoalMs) ++c.overGoalCpu;
+      c.frames.push_back(f.ms);
     }
     c.lastShownMs = c.lastCallMs;
     c.lastShownCpuMs = c.lastCallCpuMs;
@@ -163,9 +175,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   std::sort(v.begin(), v.end());
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %.3f\n", v.size(), v.back(), v[v.size() / 2],
-               g_clock.longestScene, g_clock.longestSubState, g_called ? 1 : 0, g_won ? 1 : 0, rc, g_clock.over50,
-               g_clock.longestCpu);
+  const FrameClock& c = g_clock;
+  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %d %.3f %.3f %d %d\n", v.size(), c.longest.ms, v[v.size() / 2],
+               c.longest.scene, c.longest.subState, g_called ? 1 : 0, g_won ? 1 : 0, rc, c.overGoal, c.overGoalCpu,
+               c.longest.cpuMs, c.longestCpu.cpuMs, c.longestCpu.scene, c.longestCpu.subState);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -210,21 +223,23 @@ int main(int argc, char** argv) {
     fs::remove(result, ec);
     size_t frames = 0;
     double longest = 0, median = 0;
-    int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0;
-    double longestCpu = 0;
+    int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0, overCpu = 0;
+    double itsCpu = 0, longestCpu = 0;
+    int cpuScene = 0, cpuSubState = 0;
     FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
-    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %lf", &frames, &longest, &median, &scene, &subState,
-                          &called, &won, &reached, &over, &longestCpu) != 10) {
+    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %d %lf %lf %d %d", &frames, &longest, &median, &scene,
+                          &subState, &called, &won, &reached, &over, &overCpu, &itsCpu, &longestCpu, &cpuScene,
+                          &cpuSubState) != 14) {
       if (f) std::fclose(f);
       std::printf("  %-34s the run failed\n", r.label);
       ++failed;
       continue;
     }
     std::fclose(f);
-    std::printf("  %-34s %5zu frames  longest %6.1f ms (%s, sub-state %d), median %5.2f ms, over 50 ms: %d "
-                "(none: %s); longest in processor time %5.1f ms",
-                r.label, frames, longest, SceneName(scene), subState, median, over, longest <= 50.0 ? "met" : "MISSED",
-                longestCpu);
+    std::printf("  %-34s %5zu frames  longest %6.1f ms (processor %5.1f ms; %s, sub-state %d), median %5.2f ms, "
+                "over 25 ms: %d; longest in processor time %5.1f ms (%s, sub-state %d), over 25 ms: %d (none: %s)",
+                r.label, frames, longest, itsCpu, SceneName(scene), subState, median, over, longestCpu,
+                SceneName(cpuScene), cpuSubState, overCpu, overCpu == 0 ? "met" : "MISSED");
     if (std::strcmp(r.mode, "story") != 0)
       std::printf("  calls: %s, a win: %s", called ? "yes" : "no", won ? "yes" : "no");
     std::printf("%s\n", reached == 0 ? "" : "  (the script stopped short)");

@@ -4,7 +4,12 @@
 // kit's share of it (pictures, sounds, text, movies) is the largest seen
 // during the run. Run twice: on the stand-in asset set and on the
 // full-length set (asset_gen --full-length: three-minute music, detailed
-// backgrounds), generated into a scratch folder.
+// backgrounds), generated into a scratch folder. Then both matches again
+// in a real window on a virtual display (its own Xvfb), beside a minimal
+// SDL2 program presenting 60 frames a second in the same window (the
+// software GL stack a window brings is most of a window's memory). There
+// the game's waits (WaitMilliseconds) are cut short, as what it holds does
+// not depend on them; frames still pace at 60 a second.
 //
 //   bench_memory [game folder]   default: the build's game folder
 //
@@ -36,9 +41,23 @@
 #include "story/hub_state.h"
 #include "story/rules_book_viewer.h"
 #include "story/script_state.h"
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
 #include "child_run.h"
 #include "story_drive.h"
 #include "watch_match.h"
+#include "xvfb.h"
+
+extern char** environ;
+
+// The game's waits, in the real-window runs: cut to a pump of the window's
+// events (the link wraps the call, see CMakeLists.txt).
+bool g_shortWaits = false;
+extern "C" int __real__Z16WaitMillisecondsi(int ms);
+extern "C" int __wrap__Z16WaitMillisecondsi(int ms) { return __real__Z16WaitMillisecondsi(g_shortWaits ? 0 : ms); }
 
 namespace {
 
@@ -191,8 +210,11 @@ int RunMode(const std::string& mode) {
   return 1;
 }
 
-int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
-  SetHeadlessMode(1);
+int RunChild(std::string mode, const char* folder, const char* resultFile) {
+  const bool window = mode.rfind("window-", 0) == 0;
+  if (window) mode = mode.substr(7);
+  g_shortWaits = window;
+  SetHeadlessMode(window ? 0 : 1);
   SetGameFolder(folder);
   if (mode == "kit") {
     if (InitializeKit() != 0) return 1;
@@ -269,6 +291,67 @@ int MeasureSet(const char* name, const std::string& folder) {
   return failed;
 }
 
+// The minimal program's peak: its window up and presenting for three seconds.
+long MinimalWindowPeakKb(const std::string& folder) {
+  std::string result = folder + "/memory-presenter.txt";
+  std::error_code ec;
+  std::filesystem::remove(result, ec);
+  std::string program = HZ_FRAME_PRESENTER;
+  char* argv[] = {program.data(), result.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  timespec run{3, 0};
+  nanosleep(&run, nullptr);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return -1;
+  size_t frames = 0;
+  double longest = 0, median = 0, p99 = 0;
+  long peakKb = -1;
+  if (std::fscanf(f, "%zu %lf %lf %lf %ld", &frames, &longest, &median, &p99, &peakKb) != 5) peakKb = -1;
+  std::fclose(f);
+  return peakKb;
+}
+
+int MeasureWindow(const std::string& folder) {
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0) {
+    std::printf("real window: no Xvfb, no figures\n");
+    return 1;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  std::printf("real window (Xvfb %s), stand-in asset set, waits cut short\n", display.c_str());
+  int failed = 0;
+  const long minimal = MinimalWindowPeakKb(folder);
+  if (minimal <= 0) {
+    std::printf("  the minimal window failed\n");
+    ++failed;
+  } else {
+    std::printf("  %-14s peak %7.1f MB\n", "minimal window", minimal / 1024.0);
+  }
+  const struct { const char* mode; const char* label; } modes[] = {{"window-two", "two-seat"},
+                                                                    {"window-four", "four-seat"}};
+  for (const auto& m : modes) {
+    Result r;
+    if (!Measure(m.mode, folder, r)) {
+      std::printf("  %-14s the run failed\n", m.label);
+      ++failed;
+      continue;
+    }
+    const double mb = r.peakKb / 1024.0;
+    std::printf("  %-14s peak %7.1f MB  x%.2f the minimal window, %+.1f MB beside it  (under 150 MB: %s)  kit "
+                "holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s\n",
+                m.label, mb, minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
+                (r.peakKb - minimal) / 1024.0, mb < 150.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
+                Mb(r.text), Mb(r.movies), r.reached == 0 ? "" : "  (the script stopped short)");
+  }
+  StopXvfb(xvfb);
+  unsetenv("DISPLAY");
+  return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,6 +380,7 @@ int main(int argc, char** argv) {
   } else {
     failed += MeasureSet("full-length asset set", fullLength);
   }
+  failed += MeasureWindow(standIn);
   fs::remove_all(standIn);
   fs::remove_all(fullLength);
   return failed == 0 ? 0 : 1;

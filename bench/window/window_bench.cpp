@@ -6,10 +6,7 @@
 //
 //   bench_window [seconds] [game folder]   default 20 s and the build's
 //                                          game folder; runs use a scratch copy
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +23,7 @@
 #include "platform/kit.h"
 #include "child_run.h"
 #include "watch_match.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -94,34 +92,6 @@ bool RunMeasured(const char* mode, const char* where, const std::string& folder,
   return ok;
 }
 
-// A private X server; its display number comes back through a pipe.
-pid_t StartXvfb(std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    char fd[16];
-    std::snprintf(fd, sizeof fd, "%d", fds[1]);
-    freopen("/dev/null", "w", stderr);   // the server's start-up chatter
-    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[32] = {};
-  const ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-  close(fds[0]);
-  if (n <= 0) {
-    if (pid > 0) kill(pid, SIGTERM);
-    return -1;
-  }
-  char name[40];
-  std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
-  display = name;
-  return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,8 +135,7 @@ int main(int argc, char** argv) {
                 "at 60 frames a second\n",
                 s.name, percent, s.target, percent <= s.target ? "met" : "MISSED", frameMs, frameMs * 6.0);
   }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  StopXvfb(xvfb);
   fs::remove_all(folder);
   return failed == 0 ? 0 : 1;
 }

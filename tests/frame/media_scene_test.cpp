@@ -304,6 +304,37 @@ TEST_F(MediaTest, AnEffectDecodesEachFrameWhenItIsFirstShown) {
   EXPECT_EQ(IsEffectLoaded(27), 1);
 }
 
+// Played a frame per shown frame, an animation holds one decoded frame, not
+// all of them; each shows its own picture; once it has ended it lets that
+// one go too, and played again it shows the same.
+TEST_F(MediaTest, AnEffectPlayedFrameByFrameHoldsOneDecodedFrame) {
+  StartKitOnly();
+  constexpr int kFrames = 16;
+  auto colour = [](int k) { return TestRgb{static_cast<uint8_t>(10 + 15 * k), 90, 40}; };
+  for (int k = 1; k <= kFrames; ++k) {
+    const std::string n = std::to_string(k);
+    WritePicture("EFFECT/cut" + std::string(k < 10 ? "0" : "") + n + ".png", 800, 600, colour(k - 1));
+  }
+  ParseCatalogueLine("EF,27,15,cut");
+  constexpr size_t kDecoded = 800 * 600 * 2;
+  KitMemoryUse before{}, now{};
+  GetKitMemoryUse(&before);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; k < kFrames; ++k) {
+      ClearDrawTarget(nullptr);
+      DrawEffectFrame(27, k, 0, 15, 1);
+      EXPECT_EQ(headless::Pixel(400, 300), To565(colour(k))) << pass << " " << k;
+      headless::StepFrames(1);
+      GetKitMemoryUse(&now);
+      EXPECT_LT(now.pictures - before.pictures, kDecoded + kDecoded / 2) << pass << " " << k;
+    }
+    LetEffectPixelsGo(27);
+    headless::StepFrames(1);
+    GetKitMemoryUse(&now);
+    EXPECT_LT(now.pictures - before.pictures, kDecoded / 2) << pass;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Transitions
 // ---------------------------------------------------------------------------

@@ -13,7 +13,10 @@
 #include "match/dice_and_cutins.h"
 #include "match/match_state.h"
 #include "match_four/four_seat_fixture.h"
+#include "match/balloons.h"
+#include "match/cast.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "rules/match_state.h"
 #include "support/headless.h"
 
@@ -155,6 +158,42 @@ TEST_F(MatchTest, CutInHoldEndsOnTheSharedStopwatch) {
     StopListening();
     EXPECT_EQ(gFrames, 15) << table;  // the hold ends before drawing again
     SetDrawingEnabled(1);
+  }
+}
+
+int32_t EffectFrame(int32_t id, int k) {
+  for (const EffectRecord& r : EffectCatalogue)
+    if (r.id == id) return r.frames[k];
+  return 0;
+}
+
+bool Decoded(int32_t handle) {
+  const KitImage* img = KitImageAt(KitImageSlotFromHandle(handle));
+  return img && !img->dropped && !img->pixels.empty();
+}
+
+// Between frames of play a win's pictures are readied, one a frame: the
+// cut-in's files are read and its first frame decoded, and the result
+// panel's pictures read. The cut-in's hold decodes the panel's; the cut-in
+// lets its own frames go at its end.
+TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
+  for (int table : {2, 4}) {
+    StartMatch(table, 6);
+    const int32_t portrait = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1]);
+    ASSERT_NE(portrait, 0);
+    for (int f = 0; f < 400; ++f) PresentMatchFrame();
+    for (int32_t id = 204; id <= 213; ++id) EXPECT_NE(ImageHandleOf(id), 0) << table << " picture " << id;
+    EXPECT_TRUE(Decoded(EffectFrame(portrait, 0))) << table;
+    EXPECT_TRUE(Decoded(EffectFrame(28, 0))) << table;
+    EXPECT_TRUE(Decoded(ImageHandleOf(295))) << table;
+    EXPECT_EQ(PrepareWinBalloonText(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1], CALL_TSUMO), 0) << table;
+    StopwatchArmed = 0;
+    PlayWinCutIn(1, 1);
+    for (int32_t id : {204, 211, 212}) EXPECT_TRUE(Decoded(ImageHandleOf(id))) << table << " picture " << id;
+    for (int k = 0; k <= 14; ++k) {
+      EXPECT_FALSE(Decoded(EffectFrame(portrait, k))) << table << " frame " << k;
+      EXPECT_FALSE(Decoded(EffectFrame(28, k))) << table << " frame " << k;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "platform/picture_files.h"
 #include "support/headless.h"
 
@@ -487,6 +488,68 @@ TEST_F(DrawTest, LargePicturesNotDrawnLetTheirPixelsGoAndDrawTheSameAfter) {
   GetKitMemoryUse(&held);
   EXPECT_LT(held.pictures, size_t{64} << 10);
   EXPECT_EQ(headless::CountLogLines("LoadImageFile"), 0);
+}
+
+// An animation lets each frame go once the next is drawn: the next is
+// decoded into its buffers (no fresh pages), every row of them rewritten,
+// so it shows exactly what it would loaded on its own; a frame drawn since
+// the last shown frame keeps its pixels; what no decode took is freed once
+// a frame is shown. Decoding ahead gives the pixels a draw would.
+TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
+  constexpr int kW = 800, kH = 600;
+  std::vector<uint32_t> first(kW * kH), second(kW * kH);
+  for (uint32_t i = 0; i < first.size(); ++i) {
+    first[i] = (i * 2654435761u) | 0x80;   // busy colour, alpha 128 or more
+    second[i] = i % 3 == 0 ? 0x30609000u : 0x906030FFu;   // every third pixel clear
+  }
+  WritePicture("anim/f0.png", kW, kH, first, true);
+  WritePicture("anim/f1.png", kW, kH, second, true);
+  WritePicture("anim/plain.png", kW, kH, Solid(kW, kH, 0x336699FF), false);
+  auto image = [](int handle) { return KitImageAt(KitImageSlotFromHandle(handle)); };
+  auto shown = [this](int handle) {
+    Fill(W);
+    DrawImage(0, 0, handle, 1);
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + kW * kH);
+  };
+  const int alone = LoadImageFile("anim\\f1.png", 0);
+  const std::vector<uint16_t> want = shown(alone);
+  ReleaseImage(alone);
+
+  const int f0 = LoadImageFileDeferred("anim\\f0.png"), f1 = LoadImageFileDeferred("anim\\f1.png");
+  const std::vector<uint16_t> want0 = shown(f0);
+  // Drawn this frame: kept.
+  ASSERT_EQ(LetImagePixelsGo(f0), 0);
+  EXPECT_FALSE(image(f0)->pixels.empty());
+  headless::StepFrames(1);
+  const uint16_t* pixels = image(f0)->pixels.data();
+  const uint8_t* alpha = image(f0)->alpha.data();
+  ASSERT_EQ(LetImagePixelsGo(f0), 0);
+  EXPECT_TRUE(image(f0)->pixels.empty());
+  EXPECT_TRUE(shown(f1) == want);
+  EXPECT_EQ(image(f1)->pixels.data(), pixels);
+  EXPECT_EQ(image(f1)->alpha.data(), alpha);
+  EXPECT_TRUE(shown(f0) == want0);
+
+  // Let go with no decode to take it: freed once the frame is shown.
+  headless::StepFrames(1);
+  KitMemoryUse before{}, after{};
+  GetKitMemoryUse(&before);
+  LetImagePixelsGo(f1);
+  headless::StepFrames(1);
+  GetKitMemoryUse(&after);
+  EXPECT_GE(before.pictures - after.pictures, size_t{kW} * kH * 3);
+
+  // Ahead of its draw: decoded once, then already there; it draws the same.
+  const int plain = LoadImageFileDeferred("anim\\plain.png");
+  EXPECT_EQ(DecodeImageNow(plain), 1);
+  EXPECT_EQ(DecodeImageNow(plain), 0);
+  EXPECT_FALSE(image(plain)->pixels.empty());
+  EXPECT_EQ(shown(plain)[kW * 300 + 400], 0x3333);
+  EXPECT_EQ(DecodeImageNow(f1), 1);
+  EXPECT_TRUE(shown(f1) == want);
+  EXPECT_EQ(DecodeImageNow(0x7FFFFFFF), -1);
+  EXPECT_EQ(LetImagePixelsGo(0x7FFFFFFF), -1);
 }
 
 }  // namespace

@@ -95,6 +95,32 @@ TEST_F(TextTest, EdgedTextDrawsAnOutlineInTheEdgeColour) {
   headless::DumpScreen("platform_text_edge");
 }
 
+// Made ready ahead, a text touches no pixel and is made once; drawn after,
+// it draws what it draws unprepared. A bad handle is refused as a draw's is.
+TEST_F(TextTest, PreparedTextDrawsAsUnpreparedAndTouchesNothing) {
+  int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_EDGE + FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  ASSERT_NE(font, -1);
+  const ColorValue white = MakeColorValue(255, 255, 255), red = MakeColorValue(255, 0, 0);
+  auto screen = [] {
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT);
+  };
+  ASSERT_EQ(DrawTextWithFont(100, 100, "ツモ！すずな", white, font, red), 0);
+  const std::vector<uint16_t> want = screen();
+  ClearDrawTarget();
+  const long draws = GetDrawCallCount();
+  EXPECT_EQ(PrepareTextWithFont("ロン！すずな", white, font, red), 1);
+  EXPECT_EQ(PrepareTextWithFont("ロン！すずな", white, font, red), 0);
+  EXPECT_EQ(PrepareTextWithFont("ツモ！すずな", white, font, red), 0);   // drawn once already
+  EXPECT_EQ(GetDrawCallCount(), draws);
+  EXPECT_EQ(FindInkWhere([](uint16_t p) { return p != 0; }).count, 0);
+  ASSERT_EQ(DrawTextWithFont(100, 100, "ツモ！すずな", white, font, red), 0);
+  EXPECT_TRUE(screen() == want);
+  EXPECT_EQ(PrepareTextWithFont(nullptr, white, font), -1);
+  EXPECT_EQ(PrepareTextWithFont("x", white, 0x7FFFFFFF), -1);
+  EXPECT_EQ(headless::CountLogLines("PrepareTextWithFont: not a font handle"), 1);
+}
+
 TEST_F(TextTest, TextFollowsClipAndBlend) {
   int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_NORMAL, -1, -1, 0, -1, -1);
   ASSERT_NE(font, -1);

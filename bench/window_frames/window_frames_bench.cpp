@@ -1,0 +1,243 @@
+// Frames of the first two-seat match in a real window on a virtual display
+// (Xvfb), through its dice, its play, its first win's cut-in and result,
+// beside a minimal SDL2 program presenting 60 frames a second on the same
+// display at the same time (frame_presenter): the longest frame of each,
+// their ratio, and where the game's longest was. Each round runs both
+// afresh; the load average is printed, as a shared machine moves both.
+//
+// A frame is what a player sees between two shown frames: from the end of
+// one PresentFrame (its present and its wait for the 1/60 s) to the end of
+// the next, less what the game spent in WaitMilliseconds between them (a
+// pause the game asked for, the screen unchanged). Beside the longest, the
+// processor time the game's thread spent in that frame, and the time it
+// waited for a processor while it could run.
+//
+//   bench_window_frames [rounds] [game folder]   default 3 rounds and the
+//                                                build's game folder (copied)
+//   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/frame_state.h"
+#include "frame/scene_entries.h"
+#include "frame/startup.h"
+#include "match/dice_and_cutins.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "bench/support/bench_figures.h"
+#include "child_run.h"
+#include "watch_match.h"
+#include "xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The time the game's thread has waited for a processor while runnable, ms
+// (the kernel's scheduler statistics); -1 when they cannot be read.
+double RunQueueMs() {
+  FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!f) return -1;
+  unsigned long long running = 0, waiting = 0;
+  const bool ok = std::fscanf(f, "%llu %llu", &running, &waiting) == 2;
+  std::fclose(f);
+  return ok ? static_cast<double>(waiting) / 1e6 : -1;
+}
+
+struct GameFrames {
+  bool measuring = false;
+  double lastEndMs = -1, lastEndCpuMs = 0, lastEndQueueMs = 0, waitedMs = 0, waitedCpuMs = 0;
+  std::vector<double> frames;
+  double longest = 0, longestCpu = 0, longestQueue = 0;
+  int longestSubState = 0, longestCutInFrame = 0;
+  double longestResult = 0;        // in the win's result screen
+} g_game;
+
+void NoteFrameEnd() {
+  GameFrames& g = g_game;
+  const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID), queue = RunQueueMs();
+  if (g.measuring && g.lastEndMs >= 0) {
+    const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
+    g.frames.push_back(ms);
+    if (ms > g.longest) {
+      g.longest = ms;
+      g.longestCpu = cpuMs;
+      g.longestQueue = queue - g.lastEndQueueMs;
+      g.longestSubState = MatchSubState;
+      g.longestCutInFrame = CutInFrame;
+    }
+    if (MatchSubState == MATCH_WIN_RESULT) g.longestResult = std::max(g.longestResult, ms);
+    static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
+    if (listOver >= 0 && ms > listOver)
+      std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, waiting for one %.1f ms, sub-state %d, cut-in "
+                   "frame %d\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs, MatchSubState, CutInFrame);
+  }
+  g.lastEndMs = now;
+  g.lastEndCpuMs = cpu;
+  g.lastEndQueueMs = queue;
+  g.waitedMs = g.waitedCpuMs = 0;
+}
+
+}  // namespace
+
+// The game's calls to PresentFrame and WaitMilliseconds come here (the link
+// wraps them, see CMakeLists.txt).
+extern "C" int __real__Z12PresentFramev();
+extern "C" int __wrap__Z12PresentFramev() {
+  const int r = __real__Z12PresentFramev();
+  NoteFrameEnd();
+  return r;
+}
+extern "C" int __real__Z16WaitMillisecondsi(int ms);
+extern "C" int __wrap__Z16WaitMillisecondsi(int ms) {
+  const double start = NowMs(), startCpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
+  const int r = __real__Z16WaitMillisecondsi(ms);
+  g_game.waitedMs += NowMs() - start;
+  g_game.waitedCpuMs += NowMs(CLOCK_THREAD_CPUTIME_ID) - startCpu;
+  return r;
+}
+
+namespace {
+
+int RunChild(const char* folder, const char* resultFile) {
+  SetHeadlessMode(0);
+  SetGameFolder(folder);
+  if (StartUpGame() != 0) return 1;
+  StartWatchMatch(11);
+  CutInsEnabled = 1;
+  g_game.measuring = true;
+  bool won = false, done = false;
+  for (int step = 0; step < 2000000 && !done; ++step) {
+    RunMatchScene();
+    if (MatchSubState == MATCH_WIN_RESULT) won = true;
+    done = (won && MatchSubState != MATCH_WIN_RESULT) || SceneId != SCENE_MATCH;
+  }
+  g_game.measuring = false;
+  ShutDownGame();
+  if (!won || g_game.frames.empty()) return 1;
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  const GameFrames& g = g_game;
+  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f\n", g.frames.size(), g.longest, Median(g.frames),
+               g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult, Percentile99(g.frames),
+               g.longestQueue);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+pid_t SpawnPresenter(const std::string& result) {
+  std::vector<std::string> all = {HZ_FRAME_PRESENTER, result};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, HZ_FRAME_PRESENTER, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+struct Round {
+  size_t gameFrames = 0, programFrames = 0;
+  double game = 0, gameMedian = 0, gameCpu = 0, result = 0, game99 = 0, gameQueue = 0;
+  double program = 0, programMedian = 0, program99 = 0;
+  int subState = 0, cutInFrame = 0;
+};
+
+bool RunRound(const std::string& folder, Round& r) {
+  namespace fs = std::filesystem;
+  const std::string gameResult = folder + "/window-frames-game.txt", programResult = folder + "/window-frames-program.txt";
+  std::error_code ec;
+  fs::remove(gameResult, ec);
+  fs::remove(programResult, ec);
+  const pid_t presenter = SpawnPresenter(programResult);
+  if (presenter < 0) return false;
+  // Its window up and presenting before the game starts.
+  timespec settle{1, 0};
+  nanosleep(&settle, nullptr);
+  const bool gameRan = RunSelfAsChild({folder, gameResult});
+  kill(presenter, SIGTERM);
+  int status = 0;
+  waitpid(presenter, &status, 0);
+  FILE* g = gameRan ? std::fopen(gameResult.c_str(), "r") : nullptr;
+  FILE* p = std::fopen(programResult.c_str(), "r");
+  const bool ok = g && p &&
+                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf", &r.gameFrames, &r.game, &r.gameMedian,
+                              &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99, &r.gameQueue) == 9 &&
+                  std::fscanf(p, "%zu %lf %lf %lf", &r.programFrames, &r.program, &r.programMedian, &r.program99) == 4;
+  if (g) std::fclose(g);
+  if (p) std::fclose(p);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
+
+  namespace fs = std::filesystem;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return 1;
+  }
+  const std::string folder = (fs::temp_directory_path() / "hzbench-window-frames").string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0) {
+    std::printf("no Xvfb: the real-window figures need a virtual display\n");
+    return 1;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  std::printf("first two-seat match to its first win's result in a real window (Xvfb %s) beside a minimal SDL2 "
+              "program presenting 60 frames a second\n",
+              display.c_str());
+  int failed = 0;
+  std::vector<double> ratios;
+  for (int i = 0; i < rounds; ++i) {
+    std::error_code ec;
+    for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
+      fs::remove(folder + "/DAT/" + f, ec);
+    const double load = LoadAverage();
+    Round r;
+    if (!RunRound(folder, r)) {
+      std::printf("  round %d: a run failed\n", i + 1);
+      ++failed;
+      continue;
+    }
+    const double ratio = r.game / r.program;
+    ratios.push_back(ratio);
+    std::printf("  round %d (load average %.2f)\n    game:    %5zu frames, longest %6.1f ms (processor %.1f ms, waiting "
+                "for one %.1f ms; sub-state %d, cut-in frame %d), 99th percentile %5.1f ms, median %4.1f ms; longest "
+                "in the win's result %.1f ms\n"
+                "    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
+                "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",
+                i + 1, load, r.gameFrames, r.game, r.gameCpu, r.gameQueue, r.subState, r.cutInFrame, r.game99, r.gameMedian,
+                r.result, r.programFrames, r.program, r.program99, r.programMedian, ratio,
+                ratio <= 1.2 ? "met" : "MISSED", r.game99 / r.program99);
+  }
+  if (!ratios.empty())
+    std::printf("  median of the rounds' ratios: %.2f (within 1.2: %s)\n", Median(ratios),
+                Median(ratios) <= 1.2 ? "met" : "MISSED");
+  StopXvfb(xvfb);
+  fs::remove_all(folder);
+  return failed == 0 ? 0 : 1;
+}
