@@ -211,6 +211,26 @@ std::vector<std::string> Lines(const std::string& path, const std::string& kind)
   return out;
 }
 
+// The last few lines of a file, for a failure to show where a peer stood.
+std::string Tail(const std::string& path, size_t most) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line.substr(0, 160));
+    if (lines.size() > most) lines.erase(lines.begin());
+  }
+  std::string out;
+  for (const std::string& line : lines) out += "\n    " + line;
+  return out;
+}
+
+// Where a peer stood: its trace's last lines, what it printed and its log.
+std::string Describe(const Peer& p) {
+  const std::string dir = p.trace.substr(0, p.trace.rfind('/'));
+  return "\n  " + p.trace + " (status " + std::to_string(p.status) + "), last traced:" + Tail(p.trace, 3) +
+         "\n  printed:" + Tail(dir + "/stdout.txt", 6) + "\n  log:" + Tail(dir + "/Log.txt", 4);
+}
+
 int CountLines(const std::string& path) {
   std::ifstream in(path);
   int n = 0;
@@ -367,13 +387,16 @@ struct RelayedMatch {
 };
 
 RelayedMatch StartThroughRelay(int port, const std::string& name, unsigned seed,
-                               const std::vector<std::string>& relayArgs) {
+                               const std::vector<std::string>& relayArgs,
+                               const std::vector<std::string>& peerArgs = {}) {
   RelayedMatch m;
   m.relay = StartRelay(port, relayArgs);
-  m.host = StartPeer(name + "-host", With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
+  m.host = StartPeer(name + "-host",
+                     With(With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}), peerArgs));
   WaitUntilAccepting(m.host);
-  m.client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
-                                                                     "--host", "127.0.0.11"}));
+  m.client = StartPeer(name + "-client", With(With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
+                                                                          "--host", "127.0.0.11"}),
+                                              peerArgs));
   return m;
 }
 
@@ -381,8 +404,8 @@ RelayedMatch StartThroughRelay(int port, const std::string& name, unsigned seed,
 Peer FinishThroughRelay(RelayedMatch& m) {
   FinishAll({&m.host, &m.client}, RealSeconds() + kBudgetSeconds);
   EndRelay(m.relay);
-  EXPECT_EQ(m.host.status, 0);
-  EXPECT_EQ(m.client.status, 0);
+  EXPECT_EQ(m.host.status, 0) << Describe(m.host);
+  EXPECT_EQ(m.client.status, 0) << Describe(m.client);
   ExpectTracesAgree(m.host, m.client);
   return m.host;
 }
@@ -447,6 +470,37 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
   const Peer floodedHost = FinishThroughRelay(flooded);
   const Peer controlHost = FinishThroughRelay(control);
   ExpectFloodChangesNothing(controlHost, floodedHost);
+}
+
+// Junk sent at the host from its peers' own addresses and port: the
+// connected sockets cannot tell it from the peers' datagrams, so it fills
+// their queue unless each frame reads the socket empty and the queue has
+// room for a frame of it. The peers play as a game in a window does: their
+// clock at real time, so the host reads its socket 60 times a second, and
+// the link's own limits, 20 re-sends and 20 s of silence, on. Neither gives
+// up, and the hand is the same on both.
+const std::vector<std::string> kForgedFlood = {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
+                                               "--delay-ms", "0", "--flood", "100000", "--flood-forged-only", "1"};
+
+std::vector<std::string> AsAWindowGame() {
+  return {"--factor", "1", "--silence-ms", "20000", "--resend-limit", "20", "--wait-ms", "600000"};
+}
+
+void ExpectNoGiveUp(const std::vector<Peer>& peers) {
+  for (const Peer& p : peers) {
+    EXPECT_EQ(LogLinesWith(p, "acknowledged nothing"), 0) << Describe(p);
+    EXPECT_EQ(LogLinesWith(p, "nothing from peer"), 0) << Describe(p);
+    std::printf("%s: the system dropped %ld datagrams for want of room\n", p.trace.c_str(), Printed(p, "system drops"));
+  }
+}
+
+TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressNeitherSilencesNorEndsATwoSeatHand) {
+  SKIP_UNLESS_ALONE();
+  RelayedMatch m = StartThroughRelay(HarnessPort(4), "forged", 401,
+                                     With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}),
+                                     With(AsAWindowGame(), {"--hands", "1"}));
+  FinishThroughRelay(m);
+  ExpectNoGiveUp({m.host, m.client});
 }
 
 namespace {
@@ -563,6 +617,9 @@ void EndAfterHands(std::vector<Peer>& peers) {
   while (RealSeconds() < deadline &&
          !std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return SaysHandsDone(p); }))
     usleep(50000);
+  for (const Peer& p : peers)
+    EXPECT_TRUE(SaysHandsDone(p)) << "waited " << kBudgetSeconds << " s for every peer's \"hands done\":"
+                                  << Describe(p);
   for (Peer& p : peers)
     if (p.pid > 0) kill(p.pid, SIGTERM);
   FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
@@ -1260,10 +1317,25 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
   std::vector<Peer> control = start(HarnessPort(3), "four-flood-control", "8", controlRelay);
   for (auto* peers : {&flooded, &control}) {
     EndAfterHands(*peers);
-    for (const Peer& p : *peers) EXPECT_EQ(p.status, 0) << p.trace;
+    for (const Peer& p : *peers) EXPECT_EQ(p.status, 0) << Describe(p);
     ExpectFourTracesAgree(*peers);
   }
   EndRelay(floodedRelay);
   EndRelay(controlRelay);
   ExpectFloodChangesNothing(control[0], flooded[0]);
+}
+
+// Junk from the clients' own addresses and port at the host of four, during
+// a hand played as a game in a window plays it (AsAWindowGame).
+TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressesNeitherSilencesNorEndsAFourSeatHand) {
+  SKIP_UNLESS_ALONE();
+  const int port = HarnessPort(4);
+  const pid_t relay = StartRelay(port, With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}));
+  const std::vector<std::string> args = With(AsAWindowGame(), {"--hands", "1"});
+  std::vector<Peer> peers = StartFourPeers("four-forged", port, 905, "127.0.0.11", args, args);
+  EndAfterHands(peers);
+  EndRelay(relay);
+  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << Describe(p);
+  ExpectFourTracesAgree(peers);
+  ExpectNoGiveUp(peers);
 }

@@ -47,6 +47,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -409,8 +410,51 @@ void SampleResident(int frame) {
   if (gResidentFirstKb < 0) gResidentFirstKb = gResidentLastKb;
 }
 
+// Datagrams the system dropped at this side's match sockets for want of
+// room in their queues (the drops column of /proc/net/udp, for every socket
+// bound to this side's address and port): what a flood at the peers'
+// addresses would cost the peers' own datagrams.
+long SystemDrops(const Options& o) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  std::sscanf(o.bind.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
+  char local[32];
+  // The address as the kernel prints it: its four bytes as one word in
+  // this machine's order.
+  const unsigned word = a | b << 8 | c << 16 | d << 24;
+  std::snprintf(local, sizeof local, "%08X:%04X", word, static_cast<unsigned>(o.port));
+  FILE* f = std::fopen("/proc/net/udp", "r");
+  if (f == nullptr) return -1;
+  char line[512];
+  long drops = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    char addr[64] = {};
+    if (std::sscanf(line, "%*s %63s", addr) != 1 || std::strcmp(addr, local) != 0) continue;
+    const char* last = std::strrchr(line, ' ');
+    if (last != nullptr) drops += std::atol(last + 1);
+  }
+  std::fclose(f);
+  return drops;
+}
+
+// The sockets close as the match is left: the count is taken now and then
+// during it, the largest kept.
+long gSystemDrops = 0;
+
+void SampleSystemDrops(const Options& o, int frame) {
+  if (SceneId != SCENE_NET_MATCH || frame % 64 != 0) return;
+  gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
+}
+
+void PrintSystemDrops(const Options& o) {
+  if (SceneId == SCENE_NET_MATCH) gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
+  std::printf("system drops %ld\n", gSystemDrops);
+  std::printf("most datagrams seen a service %d\n", static_cast<int>(NetLink.maxDatagramsSeen));
+  std::fflush(stdout);
+}
+
 // The hands are played: the link keeps answering until the test ends us.
 int IdleAfterHands(const Options& o, double deadline) {
+  PrintSystemDrops(o);
   std::printf("resident growth kb %ld\n", gResidentLastKb - gResidentFirstKb);
   std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
   std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
@@ -557,6 +601,7 @@ int main(int argc, char** argv) {
       }
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
+      PrintSystemDrops(o);
       std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
       // The match's length on this side's own clock, and what it held.
       std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
@@ -566,6 +611,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (SceneId == SCENE_QUIT) {
       WriteTrace("quit");
+      PrintSystemDrops(o);
+      std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
       ReportScript();
       ShutDownGame();
       return 0;
@@ -588,6 +635,7 @@ int main(int argc, char** argv) {
       gRoundsPlayed.Broadcast(o.roundsPlayed);
     if (PumpMessages() == -1 && SceneId != SCENE_NET_MATCH) SetSceneId(SCENE_QUIT);
     SampleResident(frame);
+    SampleSystemDrops(o, frame);
     ++frame;
     // A four-seat hand has ended once its result is in: the win result or
     // the draw screen is next.
