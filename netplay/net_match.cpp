@@ -98,11 +98,19 @@ void SendCharacterListNow() {
 }
 
 // A four-seat match: the host is the hub. Its ready after a result carries
-// the character list, a client's ready is nobody's wait; a rematch goes out
-// from the host only once all four have asked.
+// the character list; a client's goes to the host with its fields 0, and
+// the host, whom nothing waits on, takes it and goes on. A rematch goes
+// out from the host only once all four have asked.
 void SendFourSeatCodeForRules(int32_t code) {
   if (code == NET_PEER_READY) {
-    if (IsHost()) SendCharacterListNow();
+    if (IsHost()) {
+      SendCharacterListNow();
+    } else if (NetAutoplay.on && NetAutoplay.sendClientReady) {
+      NetAutoplay.sendClientReady();  // a test's stand-in for another peer's ready
+    } else {
+      NetShortMessage = NetShortMessageRecord{};
+      SendShortMessageCode(NET_PEER_READY);
+    }
     return;
   }
   if (code == NET_NEXT_ROUND) {

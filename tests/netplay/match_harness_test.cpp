@@ -596,7 +596,8 @@ void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
 // the clients reach the host at `hostFace` (the relay's face, or the host).
 std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned seed, const std::string& hostFace,
                                  const std::vector<std::string>& hostArgs,
-                                 const std::vector<std::string>& clientArgs) {
+                                 const std::vector<std::string>& clientArgs,
+                                 const std::vector<std::vector<std::string>>& eachClientArgs = {}) {
   const std::vector<std::string> four = With(Common(port, seed), {"--seats", "4", "--quit-when-told"});
   std::vector<Peer> peers;
   peers.push_back(StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), hostArgs)));
@@ -605,7 +606,9 @@ std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned see
     peers.push_back(StartPeer(name + "-client" + std::to_string(k),
                               With(With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
                                                hostFace, "--seed", std::to_string(seed + k)}),
-                                   clientArgs)));
+                                   With(clientArgs, k - 2 < static_cast<int>(eachClientArgs.size())
+                                                        ? eachClientArgs[static_cast<size_t>(k - 2)]
+                                                        : std::vector<std::string>{}))));
     usleep(300000);
   }
   return peers;
@@ -1194,6 +1197,33 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
 }
 
 // ---------------------------------------------------------------------------
+// Every side sends 98 as it leaves a win result, the host its character
+// list, a client with its fields 0; a peer written from the wire table may
+// fill them with the characters as the host does, and one of an earlier
+// build sends none. The host takes each and the hands and the next deals go
+// on alike on all four.
+TEST(NetMatchHarness, FourPeersWhoseClientsSendTheirReadyEachTheirWayPlayOnWithEqualTraces) {
+  const std::vector<std::string> h = {"--hands", std::to_string(HZ_NET_FOUR_HANDS)};
+  std::vector<Peer> peers =
+      StartFourPeers("four-ready", HarnessPort(2), 3000u, "127.0.0.1", h, h,
+                     {{"--client-ready", "zeros"}, {"--client-ready", "characters"}, {"--client-ready", "none"}});
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << Describe(p);
+    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(HZ_NET_FOUR_HANDS)) << Describe(p);
+    EXPECT_EQ(LogLinesWith(p, "does not fit"), 0) << Describe(p);
+  }
+  ExpectFourTracesAgree(peers);
+  // Each client left every won hand's result with its own kind of ready,
+  // but the last: a peer stops once its last result is in.
+  std::vector<std::string> ends = Lines(peers[0].trace, "hand end");
+  ends.pop_back();
+  const size_t won = static_cast<size_t>(std::count(ends.begin(), ends.end(), "hand end won"));
+  EXPECT_GE(won, 1u) << "a seed whose hands before the last hold a win";
+  EXPECT_EQ(Lines(peers[2].trace, "ready characters").size(), won) << Describe(peers[2]);
+  EXPECT_EQ(Lines(peers[3].trace, "ready none").size(), won) << Describe(peers[3]);
+}
+
 // Four seats: whole matches, a seat gone, a flood
 // ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
+//            [--client-ready zeros|characters|none]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -35,6 +36,11 @@
 // says another side has gone: a test whose peers run on a sped-up clock
 // turns the limits off, so that a side the machine did not schedule for a
 // while is not given up on, and turns the give-up on once it has ended one.
+//
+// --client-ready: what a four-seat client sends as it leaves a win result,
+// standing in for a peer written from the wire table: zeros (as this game
+// does, the default), characters (its table's characters by network seat,
+// as the host's 98 carries them) or none (no 98 at all, as earlier builds).
 //
 // --at-standings close closes the window once the standings have shown for
 // half a second; --at-standings stay presses nothing there, so this side
@@ -102,6 +108,7 @@ struct Options {
   int roundsPlayed = 0;
   bool followHost = false;
   bool quitWhenTold = false;
+  std::string clientReady = "zeros";
 };
 
 FILE* gTrace = nullptr;
@@ -187,6 +194,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--hands") o.hands = std::atoi(v);
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
+    else if (k == "--client-ready") o.clientReady = v;
   }
   return o;
 }
@@ -376,6 +384,22 @@ int32_t FourSeatChoice(int32_t menu) {
   }
 }
 
+// A four-seat client's 98 as --client-ready has it.
+std::string gClientReady;
+void SendClientReady() {
+  if (gClientReady == "none") {
+    WriteTrace("ready none");
+    return;
+  }
+  NetShortMessage = NetShortMessageRecord{};
+  NetShortMessage.code = NET_PEER_READY;
+  if (gClientReady == "characters")
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      NetShortMessage.f[seat - 1] = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH)[NetTableSeatOf(seat)];
+  WriteTrace(gClientReady == "characters" ? "ready characters" : "ready zeros");
+  SendShortMessage();
+}
+
 volatile sig_atomic_t gTerm = 0;
 volatile sig_atomic_t gPeerGone = 0;
 volatile sig_atomic_t gAllAtStandings = 0;
@@ -507,6 +531,8 @@ int main(int argc, char** argv) {
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;
+  gClientReady = o.clientReady;
+  if (o.clientReady != "zeros") NetAutoplay.sendClientReady = SendClientReady;
   signal(SIGTERM, [](int) { gTerm = 1; });
   if (!o.followHost) LinkSetResultAutoConfirm(1);
   SetHostDigits(o);
