@@ -88,19 +88,28 @@ void Refuse(const char* what) {
   SendCloseNotice(NET_LINK_INTERNAL);
 }
 
+// The discard counts at which a seat makes its last wall draw of the hand:
+// the hand ends with the 36th discard, and between two draws of one seat
+// the other discards at least once, so each seat draws at most once at 34
+// or 35, and that draw is its last. The host, who draws first, draws at 34
+// when no call has shifted the turns, the client at 35.
+constexpr int32_t kSeatsLastDrawFrom = kLastDiscard - 2;
+
 // The item draws of the seat to move (table seat 1 here, 2 the peer),
 // after its wall draw: the ippatsu stick in riichi takes a wanted tile, the
-// last-tile item the winning tile at the wall's last draw. Both sides run
-// them on the same hand and wall, so both take the same tile; the waits are
-// worked out afresh for the seat, whose acting-seat copy is already it.
+// last-tile item the winning tile at the seat's own last wall draw. Both
+// sides run them on the same hand and wall, so both take the same tile; the
+// waits are worked out afresh for the seat, whose acting-seat copy is
+// already it.
 void TakeItemDraws(int32_t tableSeat) {
   const uint8_t* items = NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()];
   const bool wanted = items[7] && gTwoSeatHand.riichi[tableSeat];
-  if (!wanted && !items[6]) return;
+  const bool last = items[6] && gDiscardCount.Read(DiscardCountCopy::SKILLS) >= kSeatsLastDrawFrom;
+  if (!wanted && !last) return;
   LoadTestHand(tableSeat);
   RecomputeWaits();
   if (wanted) TakeWantedTile(tableSeat);
-  if (items[6]) TakeSureWinLastTile(tableSeat);
+  if (last) TakeSureWinTile(tableSeat);
 }
 
 // A kan's replacement becomes a wanted tile under the kan item; as with the

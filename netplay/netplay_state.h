@@ -97,6 +97,7 @@ enum NetNoticeValue : int32_t {
   NET_NOTICE_NO_HOST = 2,
   NET_NOTICE_BAD_PORT = 3,
   NET_NOTICE_PORT_HELD_HERE = 4,  // the join's datagram port is held on this computer (a copy hosting here)
+  NET_NOTICE_BAD_ADDRESS = 5,     // an address octet over 255
 };
 
 struct NetConnectionRecord {

@@ -318,9 +318,9 @@ TEST_F(NetSetupTest, SpinnersWrapBothWays) {
   }
 }
 
-TEST(NetSetupDigits, OctetsAreTakenModulo256) {
+TEST(NetSetupDigits, OctetsAndThePortComeFromTheirDigits) {
   struct Case { int32_t d[3]; unsigned char octet; };
-  for (const Case& c : {Case{{2, 5, 6}, 0}, Case{{9, 9, 9}, 231}, Case{{1, 2, 7}, 127}}) {
+  for (const Case& c : {Case{{2, 5, 5}, 255}, Case{{0, 0, 0}, 0}, Case{{1, 2, 7}, 127}}) {
     for (int i = 0; i < 3; ++i) AddressBook.address[i] = c.d[i];
     EXPECT_EQ(AddressFromDigits().d1, c.octet);
   }
@@ -506,6 +506,34 @@ TEST_F(NetSetupTest, JoiningACopyHostingOnThisComputerNamesThePortHeldHere) {
   EXPECT_GT(inked, 2000);
   close(hostTcp);
   close(hostUdp);
+}
+
+// An octet over 255 is no address: the join page says so, as it does for
+// a bad port, and joins nothing, least of all the address it would wrap to
+// (300 would be 44, 256 would be 0).
+TEST_F(NetSetupTest, AnOctetOver255KeepsTheJoinPageWithItsNotice) {
+  const int port = TestPort(4);
+  struct Case { int octet; int32_t value; const char* wrapsTo; };
+  for (const Case& c : {Case{4, 300, "127.0.0.44"}, Case{4, 256, nullptr}, Case{1, 999, nullptr}}) {
+    const int wrapped = c.wrapsTo ? HoldPort(c.wrapsTo, port, SOCK_STREAM) : -1;
+    Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+    Enter(client);
+    SetAddressOctet(c.octet, c.value);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN) << c.value;
+    EXPECT_EQ(NetConnection.notice, NET_NOTICE_BAD_ADDRESS) << c.value;
+    EXPECT_LT(NetConnection.udpSocket, 0) << c.value;
+    EXPECT_LT(NetConnection.tcp[0], 0) << c.value;
+    if (wrapped >= 0) {
+      // Nobody knocked at the address the octet wraps to.
+      fcntl(wrapped, F_SETFL, fcntl(wrapped, F_GETFL) | O_NONBLOCK);
+      const int knock = accept(wrapped, nullptr, nullptr);
+      EXPECT_LT(knock, 0) << c.value;
+      if (knock >= 0) close(knock);
+      close(wrapped);
+    }
+    NetConnection.notice = NET_NOTICE_NONE;
+  }
 }
 
 }  // namespace
