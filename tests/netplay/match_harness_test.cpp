@@ -1028,9 +1028,11 @@ TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
   ScriptedCase clientLast{"client-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
                           "dd*18", "items:lasttile dd*17 tsumo",
                           {"client sent c=54:25", "host got c=54:25", "host shown", "client shown"}};
-  // The host never draws the wall's last tile: its item leaves the draw as it was.
-  ScriptedCase hostLast{"host-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
-                        "items:lasttile dd*18", "dd*18", {"client sent read=62 disc=36", "client draw"}};
+  // The host's own last wall draw (at the 34th discard; the wall's last is
+  // the client's) is its winning 5p from the pool, drawn alike on both.
+  ScriptedCase hostLast{"host-lasttile", {hostWaits + "  2: " + orphans + DrawsToThePool(none, "5p")},
+                        "items:lasttile dd*17 tsumo", "dd*17",
+                        {"host drew read=61 disc=34", "client result", "host shown", "client shown"}};
   // In riichi the stick's draw is the winning tile.
   ScriptedCase hostStick{"host-ippatsu", {"1: " + riichiHand + DrawsToThePool({"9s", "1z", "2z"}, "5p")},
                          "items:ippatsu r9s tsumo", "d1z", {"host drew", "host shown", "client shown"}};
