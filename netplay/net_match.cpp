@@ -316,11 +316,30 @@ void StartStep() {
   NetMatchState = NET_MATCH_HAND_START;
 }
 
+// The next deal is in, and with it the next round's label: the wait before
+// the hand shows the table as that hand begins, the last hand's rivers,
+// melds and tiles gone, so the label never stands over another hand.
+void ShowNextHandOnTable() {
+  ResetTwoSeatHandState();
+  gTableRivers.twoSeatCount[1] = 0;
+  gTableRivers.twoSeatCount[2] = 0;
+  const int32_t own = IsHost() ? 0 : 13;
+  const int32_t peer = IsHost() ? 13 : 0;
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    gSeatHands.twoSeat[1][k] = NetDealWall[own + k];
+    gSeatHands.twoSeat[2][k] = NetDealWall[peer + k];
+  }
+  SortTwoSeatHand(1);
+  SortTwoSeatHand(2);
+  SetUpDeadWall();
+}
+
 void RejoinStep() {
   if (gEnteredState != NET_MATCH_REJOIN_TWO_SEAT) {
     NetMatchFlags.stateEnteredMs = Now();
     NetMatchFlags.itemsDone = 0;
     NetMatchFlags.joinSentThisHand = 0;
+    ShowNextHandOnTable();
   }
   SendJoinOnce();
   ClearWaitsAndTenpai();
