@@ -9,7 +9,7 @@
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
-//            [--client-ready zeros|characters|none]
+//            [--client-ready zeros|characters|none] [--own-items B,B,...]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -36,6 +36,10 @@
 // says another side has gone: a test whose peers run on a sped-up clock
 // turns the limits off, so that a side the machine did not schedule for a
 // while is not given up on, and turns the give-up on once it has ended one.
+//
+// --own-items (with --window): the player owns these items (their bytes in
+// the save slot's item list, frame/save_slots.h), to choose on the item
+// screen.
 //
 // --client-ready: what a four-seat client sends as it leaves a win result,
 // standing in for a peer written from the wire table: zeros (as this game
@@ -109,6 +113,7 @@ struct Options {
   bool followHost = false;
   bool quitWhenTold = false;
   std::string clientReady = "zeros";
+  std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
 };
 
 FILE* gTrace = nullptr;
@@ -195,6 +200,12 @@ Options Parse(int argc, char** argv) {
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
     else if (k == "--client-ready") o.clientReady = v;
+    else if (k == "--own-items")
+      for (const char* at = v; *at != '\0';) {
+        o.ownItems.push_back(std::atoi(at));
+        const char* comma = std::strchr(at, ',');
+        at = comma ? comma + 1 : at + std::strlen(at);
+      }
   }
   return o;
 }
@@ -513,6 +524,8 @@ int main(int argc, char** argv) {
     if (o.skills)
       for (int byte : {SLOT_ITEM_NO_EXCHANGE, SLOT_ITEM_PEEK, SLOT_ITEM_HAND_SWAP, SLOT_ITEM_TAKE_DISCARD})
         StoryProgress.items[byte] = 1;
+    for (int byte : o.ownItems)
+      if (byte >= 0 && byte < static_cast<int>(sizeof StoryProgress.items)) StoryProgress.items[byte] = 1;
     SetNetBindAddress(o.bind.c_str());
     RunMainLoop();
     return ShutDownGame();
