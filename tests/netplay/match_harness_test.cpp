@@ -444,7 +444,8 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   // start names the stranger once. After that the system drops its
   // datagrams, and none reaches the game, whose log would name the stranger
   // again a minute of match time later, many times over in a whole match.
-  EXPECT_EQ(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
+  EXPECT_EQ(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u)
+      << "the stranger named once, at the link's start:" << Describe(flooded);
   // Memory flat: the flooded host grows no more than its control, which
   // loads the same pictures as the match goes on.
   const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
@@ -1205,14 +1206,16 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
 // build sends none. The host takes each and the hands and the next deals go
 // on alike on all four.
 TEST(NetMatchHarness, FourPeersWhoseClientsSendTheirReadyEachTheirWayPlayOnWithEqualTraces) {
-  const std::vector<std::string> h = {"--hands", std::to_string(HZ_NET_FOUR_HANDS)};
+  // Three hands whatever the build: the seed's first two hold a win.
+  constexpr int kHands = 3;
+  const std::vector<std::string> h = {"--hands", std::to_string(kHands)};
   std::vector<Peer> peers =
       StartFourPeers("four-ready", HarnessPort(2), 3000u, "127.0.0.1", h, h,
                      {{"--client-ready", "zeros"}, {"--client-ready", "characters"}, {"--client-ready", "none"}});
   EndAfterHands(peers);
   for (const Peer& p : peers) {
     EXPECT_EQ(p.status, 0) << Describe(p);
-    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(HZ_NET_FOUR_HANDS)) << Describe(p);
+    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(kHands)) << Describe(p);
     EXPECT_EQ(LogLinesWith(p, "does not fit"), 0) << Describe(p);
   }
   ExpectFourTracesAgree(peers);
