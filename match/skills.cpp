@@ -110,8 +110,12 @@ void TakeWantedTile(int32_t seat) {
 }
 
 void TakeSureWinLastTile(int32_t seat) {
-  if (seat < 1 || seat >= SEAT_ROWS) return;
   if (gDiscardCount.Read(DiscardCountCopy::SKILLS) != 35) return;
+  TakeSureWinTile(seat);
+}
+
+void TakeSureWinTile(int32_t seat) {
+  if (seat < 1 || seat >= SEAT_ROWS) return;
   const WaitRow& w = gWaitTable.Read(WaitTableCopy::SKILLS)[seat];
   // The highest waiting code that the pool can give.
   for (int t = 43; t >= 1; --t) {

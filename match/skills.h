@@ -76,6 +76,9 @@ void TakeWantedTile(int32_t seat);
 // At discard count 35 the drawing seat's current tile becomes a tile of its
 // own wait row, taken from the pool.
 void TakeSureWinLastTile(int32_t seat);
+// The same at whatever count: the seat's current tile becomes the highest
+// code of its wait row the pool can give.
+void TakeSureWinTile(int32_t seat);
 TileCode FindDoraChangeTile();
 void ApplyDoraChange();
 // The dora indicator that points at a code (the tile before it in dora order).

@@ -238,8 +238,32 @@ bool NetValuesInRange(uint8_t messageClass, const int32_t* values) {
   }
 }
 
+// Four seats: a client acknowledges the host's discards (10, 11) as
+// discards and its kan (31) as a kan; the host a client's discards (12, 13,
+// 14, its riichi 17), its kan (32) and a chi answer (52 with 24). A callable
+// discard is answered by the claim answer, which needs none of its own.
+namespace {
+
+int32_t FourSeatAckIndexOf(const int32_t* values) {
+  switch (values[0]) {
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 17: return NET_ACK_DISCARD;
+    case 31:
+    case 32: return NET_ACK_KAN;
+    case 52: return values[1] == 24 && NetRole == NET_ROLE_HOST ? NET_ACK_CHI : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values) {
   if (messageClass != NET_CLASS_SHORT) return NET_ACK_MEDIUM;
+  if (NetFourSeatFlag) return FourSeatAckIndexOf(values);
   switch (values[0]) {
     case 11:
     case 12: return NET_ACK_DISCARD;

@@ -309,6 +309,8 @@ bool HostHears(const int32_t* v, int32_t sender) {
       return v[3] == sender;
     case NET_FOUR_CLAIM:
       return true;  // the claim table checks what the seat owes
+    case NET_PEER_READY:
+      return true;  // the client has left its win result
     default:
       return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE;
   }
@@ -349,6 +351,10 @@ void HandleFourSeatShortMessage() {
   }
   switch (v[0]) {
     case NET_PEER_READY:
+      // Every side sends it as it leaves a win result. A client's tells
+      // the host nothing it waits for: the host's own confirmation moves
+      // the table on, and its character list is the host's to send.
+      if (NetRole == NET_ROLE_HOST) return;
       ApplySeatCharacterList();
       // The host's ready after a result is also what the client's result
       // screen waits for.

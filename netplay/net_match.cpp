@@ -99,11 +99,19 @@ void SendCharacterListNow() {
 }
 
 // A four-seat match: the host is the hub. Its ready after a result carries
-// the character list, a client's ready is nobody's wait; a rematch goes out
-// from the host only once all four have asked.
+// the character list; a client's goes to the host with its fields 0, and
+// the host, whom nothing waits on, takes it and goes on. A rematch goes
+// out from the host only once all four have asked.
 void SendFourSeatCodeForRules(int32_t code) {
   if (code == NET_PEER_READY) {
-    if (IsHost()) SendCharacterListNow();
+    if (IsHost()) {
+      SendCharacterListNow();
+    } else if (NetAutoplay.on && NetAutoplay.sendClientReady) {
+      NetAutoplay.sendClientReady();  // a test's stand-in for another peer's ready
+    } else {
+      NetShortMessage = NetShortMessageRecord{};
+      SendShortMessageCode(NET_PEER_READY);
+    }
     return;
   }
   if (code == NET_NEXT_ROUND) {
@@ -309,11 +317,30 @@ void StartStep() {
   NetMatchState = NET_MATCH_HAND_START;
 }
 
+// The next deal is in, and with it the next round's label: the wait before
+// the hand shows the table as that hand begins, the last hand's rivers,
+// melds and tiles gone, so the label never stands over another hand.
+void ShowNextHandOnTable() {
+  ResetTwoSeatHandState();
+  gTableRivers.twoSeatCount[1] = 0;
+  gTableRivers.twoSeatCount[2] = 0;
+  const int32_t own = IsHost() ? 0 : 13;
+  const int32_t peer = IsHost() ? 13 : 0;
+  for (int k = 0; k < HAND_SLOTS; ++k) {
+    gSeatHands.twoSeat[1][k] = NetDealWall[own + k];
+    gSeatHands.twoSeat[2][k] = NetDealWall[peer + k];
+  }
+  SortTwoSeatHand(1);
+  SortTwoSeatHand(2);
+  SetUpDeadWall();
+}
+
 void RejoinStep() {
   if (gEnteredState != NET_MATCH_REJOIN_TWO_SEAT) {
     NetMatchFlags.stateEnteredMs = Now();
     NetMatchFlags.itemsDone = 0;
     NetMatchFlags.joinSentThisHand = 0;
+    ShowNextHandOnTable();
   }
   SendJoinOnce();
   ClearWaitsAndTenpai();

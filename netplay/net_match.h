@@ -127,6 +127,10 @@ struct NetAutoplayRecord {
   // wall: 136 slots; dice: two values 0..5. False keeps what was rolled.
   bool (*deal)(TileCode* wall, int32_t* dice) = nullptr;
   int32_t (*fourSeatChoice)(int32_t menu) = nullptr;
+  // A four-seat client's ready (98) after a win result, sent in its stead:
+  // a test plays a peer written from the wire table, whose 98 may carry
+  // other fields or not come at all.
+  void (*sendClientReady)() = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 

@@ -51,6 +51,14 @@ bool PressAddressSpinner(int32_t id) {
 // A port the sockets cannot use leaves the player on the page to fix it.
 bool PortUsable(int32_t port) { return port >= 1 && port <= 65535; }
 
+// The spinners give each octet 0..999; one over 255 is no address, and
+// taken as it wraps it would reach another computer than the one meant.
+bool AddressUsable() {
+  for (int octet = 1; octet <= 4; ++octet)
+    if (AddressOctet(octet) > 255) return false;
+  return true;
+}
+
 bool OpenMatchSocket(int32_t port) {
   if (NetConnection.udpSocket >= 0) CloseUdpSocket(NetConnection.udpSocket);
   NetConnection.udpSocket = OpenUdpSocket(port);
@@ -164,6 +172,7 @@ void DrawNotice() {
     case NET_NOTICE_PORT_IN_USE: text = "このポートは使えません。別の番号にしてください"; break;
     case NET_NOTICE_NO_HOST: text = "ホストにつながりませんでした"; break;
     case NET_NOTICE_BAD_PORT: text = "ポート番号は1から65535までにしてください"; break;
+    case NET_NOTICE_BAD_ADDRESS: text = "アドレスの数はそれぞれ0から255までにしてください"; break;
     default: break;
   }
   if (text) DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
@@ -244,6 +253,8 @@ void RunNetJoinPage() {
       const Ipv4Address host = AddressFromDigits();
       if (!PortUsable(port)) {
         NetConnection.notice = NET_NOTICE_BAD_PORT;
+      } else if (!AddressUsable()) {
+        NetConnection.notice = NET_NOTICE_BAD_ADDRESS;
       } else {
         const int32_t tcp = ConnectTcp(host, port);
         if (tcp < 0) {

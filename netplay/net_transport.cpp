@@ -280,7 +280,29 @@ void SendControl(int32_t slot, int32_t f1, int32_t number) {
 // 4. Receiving
 // ---------------------------------------------------------------------------
 
+// A malformed datagram from a peer's own address is logged, but junk sent
+// at that address (which a connected socket cannot tell from the peer's)
+// may come by the thousand: a handful of lines a minute, then one line
+// with the count of the rest.
+constexpr int32_t kDropLinesAMinute = 16;
+int32_t gDropMinuteMs = 0;
+int32_t gDropLinesThisMinute = 0;
+int32_t gDropsUnlogged = 0;
+
 void Drop(const char* why, Ipv4Address from) {
+  const int32_t now = Now();
+  if (now - gDropMinuteMs >= 60000) {
+    if (gDropsUnlogged > 0)
+      WriteLog("network: %d more malformed datagrams were dropped unlogged", static_cast<int>(gDropsUnlogged));
+    gDropMinuteMs = now;
+    gDropLinesThisMinute = 0;
+    gDropsUnlogged = 0;
+  }
+  if (gDropLinesThisMinute >= kDropLinesAMinute) {
+    ++gDropsUnlogged;
+    return;
+  }
+  ++gDropLinesThisMinute;
   WriteLog("network: dropped a datagram from %u.%u.%u.%u (%s)", from.d1, from.d2, from.d3, from.d4, why);
 }
 
@@ -596,19 +618,24 @@ void SendCloseNotice(uint8_t why) {
   EndLink(why);
 }
 
-void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort) {
-  if (data == nullptr || size <= 0) return;
+bool HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort) {
+  if (data == nullptr || size <= 0) return false;
   const int32_t slot = PeerSlotOf(from);
-  if (slot < 0 || fromPort != NetConnection.port) return DropStranger(from, fromPort);
+  if (slot < 0 || fromPort != NetConnection.port) {
+    DropStranger(from, fromPort);
+    return false;
+  }
   if (size > NET_LONG_DATAGRAM) size = NET_LONG_DATAGRAM;
-  NetStreams[slot].lastHeardMs = Now();
 
   // The text runs to the first zero or white space; bytes after it are the
   // sender's buffer leftovers.
   int length = 0;
   while (length < size && length < NET_TEXT_SIZE - 1 && data[length] != '\0' && data[length] != '\n')
     ++length;
-  if (length == 0) return Drop("no text", from);
+  if (length == 0) {
+    Drop("no text", from);
+    return false;
+  }
   std::memcpy(gNetReceivedText.data(), data, static_cast<size_t>(length));
   gNetReceivedText[static_cast<size_t>(length)] = '\0';
 
@@ -616,8 +643,17 @@ void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
   const int32_t count = ReadValues(gNetReceivedText.data(), length, values, NET_MAX_VALUES);
   uint8_t messageClass = ClassOfLength(length);
   if (messageClass == NET_CLASS_DEAL && count == NET_STATE_COUNT) messageClass = NET_CLASS_STATE;
-  if (count != NetValueCount(messageClass)) return Drop("wrong count of values", from);
-  if (!NetValuesInRange(messageClass, values)) return Drop("a value out of range", from);
+  if (count != NetValueCount(messageClass)) {
+    Drop("wrong count of values", from);
+    return false;
+  }
+  if (!NetValuesInRange(messageClass, values)) {
+    Drop("a value out of range", from);
+    return false;
+  }
+  // Only what the peer could have sent proves it is there: junk at its
+  // address must not keep a peer that has gone silent.
+  NetStreams[slot].lastHeardMs = Now();
 
   if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
     if (values[1] == NET_CLOSE_NOTICE) {
@@ -625,31 +661,48 @@ void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
     } else if (values[6] != 0) {
       TakeAcknowledgement(slot, values[6]);
     }
-    return;  // a heartbeat only proves the peer is there
+    return true;  // a heartbeat only proves the peer is there
   }
-  if (values[count - 1] < 1) return Drop("no stream number", from);
+  if (values[count - 1] < 1 || values[count - 1] > NET_STREAM_LAST_NUMBER) {
+    Drop("no stream number", from);
+    return false;
+  }
   TakeNumbered(slot, messageClass, values, count);
+  return true;
 }
+
+// A run reads the socket until it is empty: whatever is left in the queue
+// takes room the peer's next datagrams need, and junk sent at a peer's own
+// address reaches the connected socket like the peer's. Junk costs a read
+// and a look; only well-formed datagrams, which the streams act on, count
+// against the run's cap. A flood faster than this side can read stops the
+// run at twice what the queue holds, so a frame always ends.
+constexpr int32_t kMostReadsPerService = 16384;
 
 void RunNetService() {
   if (!NetLink.running || NetConnection.udpSocket < 0) return;
-  int32_t read = 0;
+  int32_t taken = 0;
+  int32_t seen = 0;
   gHoldingControls = true;
-  while (read < NET_DATAGRAMS_PER_SERVICE) {
+  while (taken < NET_DATAGRAMS_PER_SERVICE && seen < kMostReadsPerService) {
     UdpDatagram batch[kReadBatch];
-    const int want = std::min<int>(kReadBatch, NET_DATAGRAMS_PER_SERVICE - read);
+    // Never more in one batch than the cap has room for, even if all of it
+    // is well formed.
+    const int want = std::min<int>(kReadBatch, NET_DATAGRAMS_PER_SERVICE - taken);
     for (int i = 0; i < want; ++i) batch[i] = UdpDatagram{{}, 0, gReadBuffers[i], NET_LONG_DATAGRAM};
     const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, want);
     if (got <= 0) break;
     for (int i = 0; i < got; ++i)
-      if (batch[i].size > 0) HandleNetDatagram(gReadBuffers[i], batch[i].size, batch[i].ip, batch[i].port);
-    read += got;
+      if (batch[i].size > 0 && HandleNetDatagram(gReadBuffers[i], batch[i].size, batch[i].ip, batch[i].port))
+        ++taken;
+    seen += got;
     if (got < want) break;  // nothing more was waiting
   }
   gHoldingControls = false;
   SendHeldControls();
-  NetLink.datagramsRead = read;
-  if (read > NetLink.maxDatagramsRead) NetLink.maxDatagramsRead = read;
+  NetLink.datagramsRead = taken;
+  if (taken > NetLink.maxDatagramsRead) NetLink.maxDatagramsRead = taken;
+  if (seen > NetLink.maxDatagramsSeen) NetLink.maxDatagramsSeen = seen;
   if (NetLink.ended == NET_LINK_OPEN) ServiceStreams();
 }
 

@@ -60,8 +60,9 @@ void ResendPendingMessage();
 void HoldNetFrameService(bool hold);
 // Acts on one received datagram (the service's read and the fuzz target):
 // only a peer's address and the match port, with exactly its class's values,
-// each in range; anything else is dropped, logged and unacknowledged.
-void HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort);
+// each in range; anything else is dropped, logged and unacknowledged. True
+// for a well-formed datagram of a peer's (acted on or not).
+bool HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort);
 // Points the rules engine's network hooks at this transport.
 void InstallNetHooks();
 // Queued messages from all peers not yet handed to the game.

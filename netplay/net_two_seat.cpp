@@ -88,19 +88,28 @@ void Refuse(const char* what) {
   SendCloseNotice(NET_LINK_INTERNAL);
 }
 
+// The discard counts at which a seat makes its last wall draw of the hand:
+// the hand ends with the 36th discard, and between two draws of one seat
+// the other discards at least once, so each seat draws at most once at 34
+// or 35, and that draw is its last. The host, who draws first, draws at 34
+// when no call has shifted the turns, the client at 35.
+constexpr int32_t kSeatsLastDrawFrom = kLastDiscard - 2;
+
 // The item draws of the seat to move (table seat 1 here, 2 the peer),
 // after its wall draw: the ippatsu stick in riichi takes a wanted tile, the
-// last-tile item the winning tile at the wall's last draw. Both sides run
-// them on the same hand and wall, so both take the same tile; the waits are
-// worked out afresh for the seat, whose acting-seat copy is already it.
+// last-tile item the winning tile at the seat's own last wall draw. Both
+// sides run them on the same hand and wall, so both take the same tile; the
+// waits are worked out afresh for the seat, whose acting-seat copy is
+// already it.
 void TakeItemDraws(int32_t tableSeat) {
   const uint8_t* items = NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()];
   const bool wanted = items[7] && gTwoSeatHand.riichi[tableSeat];
-  if (!wanted && !items[6]) return;
+  const bool last = items[6] && gDiscardCount.Read(DiscardCountCopy::SKILLS) >= kSeatsLastDrawFrom;
+  if (!wanted && !last) return;
   LoadTestHand(tableSeat);
   RecomputeWaits();
   if (wanted) TakeWantedTile(tableSeat);
-  if (items[6]) TakeSureWinLastTile(tableSeat);
+  if (last) TakeSureWinTile(tableSeat);
 }
 
 // A kan's replacement becomes a wanted tile under the kan item; as with the
@@ -953,29 +962,43 @@ bool IsTwoSeatMove(int32_t code) {
 // role, and a call response only to a discard of ours it may answer. What
 // the move itself holds (the tile, the drawn tile, the call) is checked as
 // it is applied.
-bool MoveFitsTurn(const std::array<int32_t, NET_SHORT_VALUES>& v) {
-  if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT || NetTwoSeat.winFlag || NetTwoSeat.seatToMove != PeerRole())
-    return false;
-  // The host's callable discard must be answered before anything else; the
-  // client's discards the host answers only when it can call.
-  const bool answerOwed = IsHost() && NetTwoSeat.awaitingAnswer;
+// Which check a move from the peer fails, or nullptr when it fits the turn
+// and the sender's role.
+const char* MoveMisfit(const std::array<int32_t, NET_SHORT_VALUES>& v) {
+  if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT) return "no hand is under way";
+  if (NetTwoSeat.winFlag) return "the hand is won";
+  // The sender's role first: a code only the other side sends.
   switch (v[0]) {
     case NET_TWO_HOST_DISCARD:
     case NET_TWO_HOST_DISCARD_CALLABLE:
     case NET_TWO_HOST_RIICHI_CALLABLE:
     case NET_TWO_HOST_RIICHI_DISCARD:
-      return !IsHost();
-    case NET_TWO_DISCARD:
-    case NET_TWO_KAN:
-      return !answerOwed;
+      if (IsHost()) return "a host's code from the client";
+      break;
     case NET_TWO_CLIENT_TSUMO:
-      return IsHost() && !answerOwed;
+      if (!IsHost()) return "a client's code from the host";
+      break;
     case NET_TWO_CALL_RESPONSE:
       // The host's win on the client's discard is its own to score: it
       // never sends one.
-      return NetTwoSeat.awaitingAnswer && NetTwoSeat.peerWallDrawPending && (IsHost() || v[1] != NET_CALL_WIN);
+      if (!IsHost() && v[1] == NET_CALL_WIN) return "a win answer from the host";
+      break;
     default:
-      return true;
+      break;
+  }
+  if (NetTwoSeat.seatToMove != PeerRole()) return "came out of turn";
+  // The host's callable discard must be answered before anything else; the
+  // client's discards the host answers only when it can call.
+  const bool answerOwed = IsHost() && NetTwoSeat.awaitingAnswer;
+  switch (v[0]) {
+    case NET_TWO_DISCARD:
+    case NET_TWO_KAN:
+    case NET_TWO_CLIENT_TSUMO:
+      return answerOwed ? "sent before the answer to the host's discard" : nullptr;
+    case NET_TWO_CALL_RESPONSE:
+      return NetTwoSeat.awaitingAnswer && NetTwoSeat.peerWallDrawPending ? nullptr : "an answer nothing asked for";
+    default:
+      return nullptr;
   }
 }
 
@@ -1026,8 +1049,8 @@ void HandleTwoSeatShortMessage() {
   NetTurnKept = 1;
   gMoveTraced = false;
   if (IsTwoSeatMove(code)) {
-    if (!MoveFitsTurn(v)) {
-      WriteLog("network: move %d came out of turn (seat to move %d, state %d)", static_cast<int>(code),
+    if (const char* misfit = MoveMisfit(v)) {
+      WriteLog("network: move %d does not fit: %s (seat to move %d, state %d)", static_cast<int>(code), misfit,
                static_cast<int>(NetTwoSeat.seatToMove), static_cast<int>(NetMatchState));
       return Refuse("move");
     }

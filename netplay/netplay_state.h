@@ -97,6 +97,7 @@ enum NetNoticeValue : int32_t {
   NET_NOTICE_NO_HOST = 2,
   NET_NOTICE_BAD_PORT = 3,
   NET_NOTICE_PORT_HELD_HERE = 4,  // the join's datagram port is held on this computer (a copy hosting here)
+  NET_NOTICE_BAD_ADDRESS = 5,     // an address octet over 255
 };
 
 struct NetConnectionRecord {
@@ -226,8 +227,9 @@ struct NetLinkRecord {
   // for the others is acknowledged), or once that stops moving.
   uint8_t closing = 0;
   int32_t closingProgressMs = 0;
-  int32_t datagramsRead = 0;   // by the last service run
+  int32_t datagramsRead = 0;   // well-formed ones, by the last service run
   int32_t maxDatagramsRead = 0;
+  int32_t maxDatagramsSeen = 0;  // every datagram a run read, junk among them
 };
 extern NetLinkRecord NetLink;
 

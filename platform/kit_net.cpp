@@ -75,6 +75,19 @@ int NewSocket(int type, const char* op) {
   return fd;
 }
 
+// A match socket's receive queue holds what arrives between two frames'
+// reads. Junk sent at a peer's own address and port reaches a connected
+// socket like the peer's datagrams, and at 100,000 a second a frame of it
+// (and a slow frame's several) is more than the system's default room for
+// about 200: the peer's own datagrams would then find the queue full and be
+// dropped. This is room for about 8,000 of them; the system caps it at its
+// own limit (net.core.rmem_max).
+constexpr int kUdpReceiveRoomBytes = 8 << 20;
+
+void GiveReceiveRoom(int fd) {
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kUdpReceiveRoomBytes, sizeof kUdpReceiveRoomBytes);
+}
+
 bool BindTo(int fd, uint32_t addr, int port, const char* op) {
   sockaddr_in a = MakeAddr(addr, port);
   if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
@@ -308,6 +321,7 @@ int OpenUdpSocket(int port) {
   }
   const int fd = NewSocket(SOCK_DGRAM, "OpenUdpSocket");
   if (fd < 0) return -1;
+  GiveReceiveRoom(fd);
   if (!BindTo(fd, gKitNet.bindAddr, port, "OpenUdpSocket")) {
     close(fd);
     return -1;
@@ -473,6 +487,7 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
       const int fd = NewSocket(SOCK_DGRAM, "NarrowUdpSocket");
       if (fd < 0) return -1;
       setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      GiveReceiveRoom(fd);
       if (!BindTo(fd, s->localAddr, s->localPort, "NarrowUdpSocket") || !connectTo(fd, peers[k])) {
         if (errno) WriteLog("NarrowUdpSocket: peer %d (%s)", k + 1, std::strerror(errno));
         close(fd);

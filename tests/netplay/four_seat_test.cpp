@@ -1109,9 +1109,19 @@ TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheR
   // Table seats 2..4 are network seats 1, 2 and 3.
   const SeatInts& c = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH);
   EXPECT_EQ((std::vector<int32_t>{c[2], c[3], c[4]}), (std::vector<int32_t>{5, 3, 6}));
-  // Nobody waits on a client's ready: only acknowledgements went back.
+  // Leaving the result, the client sends its own ready, fields 0, as every
+  // side does; the rest are acknowledgements.
   int size = 0;
-  for (std::string got = TakeAtPeer(&size); size > 0; got = TakeAtPeer(&size)) EXPECT_EQ(got.rfind("99,", 0), 0u) << got;
+  int readies = 0;
+  for (std::string got = TakeAtPeer(&size); size > 0; got = TakeAtPeer(&size)) {
+    if (got.rfind("98,", 0) == 0) {
+      EXPECT_EQ(got.rfind("98,0,0,0,0,0,", 0), 0u) << got;
+      ++readies;
+    } else {
+      EXPECT_EQ(got.rfind("99,", 0), 0u) << got;
+    }
+  }
+  EXPECT_EQ(readies, 1);
   NetFourSeatFlag = 0;
   NetRole = 0;
 }
@@ -1268,6 +1278,58 @@ TEST_F(FourSeatClient, TheHostsPenaltyLandsOnThisSidesSeatsAndStaysUntilTheHostC
   }
   NetFourSeatFlag = 0;
   NetRole = 0;
+}
+
+// Every side sends 98 as it leaves a win result: the host takes a client's,
+// fields 0 or the characters as its own list carries them, and plays on.
+// A client's discard is acknowledged as a discard (2), as the two-seat
+// engine acknowledges one. The host has discarded, both callers passed:
+// seat 2 is to draw, from a wall of 29s.
+TEST_F(FourSeatPeers, AClientsReadyIsTakenAndItsDiscardIsAcknowledgedAsADiscard) {
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  InstallFourSeatHooks();
+  StartFourSeatMatch();
+  ResetFourSeatHandState();
+  gFourSeat.netGame = 1;
+  for (int32_t seat = 1; seat <= 4; ++seat)
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = static_cast<TileCode>(seat == 1 ? 5 : 1 + k % 9);
+  for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+  BroadcastMasterWall();
+  SetUpDeadWall();
+  StartFourSeatHand();
+  SortAndAnalyzeFourSeatHands();
+  StartNetFourSeatHand();
+  NetAutoplay.on = 1;
+  NetAutoplay.fourSeatChoice = [](int32_t menu) { return menu == NET_MENU_TURN ? 3 : int32_t{CLAIM_PASS}; };
+  NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+  RunFourSeatNetFrame();  // the host draws
+  RunFourSeatNetFrame();  // and lets its 5 go
+  for (int32_t seat = 2; seat <= 4; ++seat)
+    if (NetClaimTable.answerOwed[seat]) Send(seat, "52,28," + std::to_string(seat) + ",0,0,0");
+  HostFrames();
+  for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
+  ASSERT_EQ(NetFourSeatTurn.seatToMove, 2);
+
+  Send(3, "98,0,0,0,0,0");
+  Send(4, "98,1,2,3,4,0");
+  HostFrames();
+  EXPECT_FALSE(NetLinkHasEnded());
+  Send(2, "12,29,2,29,0,0");  // seat 2 lets its drawn 29 go
+  HostFrames();
+  EXPECT_FALSE(NetLinkHasEnded());
+  EXPECT_EQ(gTableRivers.fourSeatCount[NetTableSeatOf(2)], 1);
+  std::vector<std::string> acks;
+  char buffer[600];
+  while (IsUdpDatagramWaiting(clients_[2]) == 1) {
+    const int n = ReceiveUdpDatagram(clients_[2], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+    if (n <= 0) break;
+    buffer[n] = '\0';
+    if (std::string(buffer).rfind("99,", 0) == 0) acks.push_back(buffer);
+  }
+  EXPECT_NE(std::find(acks.begin(), acks.end(), "99,2,0,0,0,0,2"), acks.end()) << ::testing::PrintToString(acks);
+  NetAutoplay = NetAutoplayRecord{};
+  gFourSeat.netGame = 0;
 }
 
 // A move that does not fit the turn, its sender or the table ends the match

@@ -211,6 +211,26 @@ std::vector<std::string> Lines(const std::string& path, const std::string& kind)
   return out;
 }
 
+// The last few lines of a file, for a failure to show where a peer stood.
+std::string Tail(const std::string& path, size_t most) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line.substr(0, 160));
+    if (lines.size() > most) lines.erase(lines.begin());
+  }
+  std::string out;
+  for (const std::string& line : lines) out += "\n    " + line;
+  return out;
+}
+
+// Where a peer stood: its trace's last lines, what it printed and its log.
+std::string Describe(const Peer& p) {
+  const std::string dir = p.trace.substr(0, p.trace.rfind('/'));
+  return "\n  " + p.trace + " (status " + std::to_string(p.status) + "), last traced:" + Tail(p.trace, 3) +
+         "\n  printed:" + Tail(dir + "/stdout.txt", 6) + "\n  log:" + Tail(dir + "/Log.txt", 4);
+}
+
 int CountLines(const std::string& path) {
   std::ifstream in(path);
   int n = 0;
@@ -367,13 +387,16 @@ struct RelayedMatch {
 };
 
 RelayedMatch StartThroughRelay(int port, const std::string& name, unsigned seed,
-                               const std::vector<std::string>& relayArgs) {
+                               const std::vector<std::string>& relayArgs,
+                               const std::vector<std::string>& peerArgs = {}) {
   RelayedMatch m;
   m.relay = StartRelay(port, relayArgs);
-  m.host = StartPeer(name + "-host", With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}));
+  m.host = StartPeer(name + "-host",
+                     With(With(Common(port, seed), {"--role", "host", "--bind", "127.0.0.1"}), peerArgs));
   WaitUntilAccepting(m.host);
-  m.client = StartPeer(name + "-client", With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
-                                                                     "--host", "127.0.0.11"}));
+  m.client = StartPeer(name + "-client", With(With(Common(port, seed + 1), {"--role", "join", "--bind", "127.0.0.2",
+                                                                          "--host", "127.0.0.11"}),
+                                              peerArgs));
   return m;
 }
 
@@ -381,8 +404,8 @@ RelayedMatch StartThroughRelay(int port, const std::string& name, unsigned seed,
 Peer FinishThroughRelay(RelayedMatch& m) {
   FinishAll({&m.host, &m.client}, RealSeconds() + kBudgetSeconds);
   EndRelay(m.relay);
-  EXPECT_EQ(m.host.status, 0);
-  EXPECT_EQ(m.client.status, 0);
+  EXPECT_EQ(m.host.status, 0) << Describe(m.host);
+  EXPECT_EQ(m.client.status, 0) << Describe(m.client);
   ExpectTracesAgree(m.host, m.client);
   return m.host;
 }
@@ -421,7 +444,8 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   // start names the stranger once. After that the system drops its
   // datagrams, and none reaches the game, whose log would name the stranger
   // again a minute of match time later, many times over in a whole match.
-  EXPECT_EQ(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u);
+  EXPECT_EQ(Lines(flooded.trace.substr(0, flooded.trace.rfind('/')) + "/Log.txt", "network: dropped").size(), 1u)
+      << "the stranger named once, at the link's start:" << Describe(flooded);
   // Memory flat: the flooded host grows no more than its control, which
   // loads the same pictures as the match goes on.
   const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
@@ -447,6 +471,37 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
   const Peer floodedHost = FinishThroughRelay(flooded);
   const Peer controlHost = FinishThroughRelay(control);
   ExpectFloodChangesNothing(controlHost, floodedHost);
+}
+
+// Junk sent at the host from its peers' own addresses and port: the
+// connected sockets cannot tell it from the peers' datagrams, so it fills
+// their queue unless each frame reads the socket empty and the queue has
+// room for a frame of it. The peers play as a game in a window does: their
+// clock at real time, so the host reads its socket 60 times a second, and
+// the link's own limits, 20 re-sends and 20 s of silence, on. Neither gives
+// up, and the hand is the same on both.
+const std::vector<std::string> kForgedFlood = {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
+                                               "--delay-ms", "0", "--flood", "100000", "--flood-forged-only", "1"};
+
+std::vector<std::string> AsAWindowGame() {
+  return {"--factor", "1", "--silence-ms", "20000", "--resend-limit", "20", "--wait-ms", "600000"};
+}
+
+void ExpectNoGiveUp(const std::vector<Peer>& peers) {
+  for (const Peer& p : peers) {
+    EXPECT_EQ(LogLinesWith(p, "acknowledged nothing"), 0) << Describe(p);
+    EXPECT_EQ(LogLinesWith(p, "nothing from peer"), 0) << Describe(p);
+    std::printf("%s: the system dropped %ld datagrams for want of room\n", p.trace.c_str(), Printed(p, "system drops"));
+  }
+}
+
+TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressNeitherSilencesNorEndsATwoSeatHand) {
+  SKIP_UNLESS_ALONE();
+  RelayedMatch m = StartThroughRelay(HarnessPort(4), "forged", 401,
+                                     With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}),
+                                     With(AsAWindowGame(), {"--hands", "1"}));
+  FinishThroughRelay(m);
+  ExpectNoGiveUp({m.host, m.client});
 }
 
 namespace {
@@ -542,7 +597,8 @@ void ExpectFourTracesAgree(const std::vector<Peer>& peers) {
 // the clients reach the host at `hostFace` (the relay's face, or the host).
 std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned seed, const std::string& hostFace,
                                  const std::vector<std::string>& hostArgs,
-                                 const std::vector<std::string>& clientArgs) {
+                                 const std::vector<std::string>& clientArgs,
+                                 const std::vector<std::vector<std::string>>& eachClientArgs = {}) {
   const std::vector<std::string> four = With(Common(port, seed), {"--seats", "4", "--quit-when-told"});
   std::vector<Peer> peers;
   peers.push_back(StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), hostArgs)));
@@ -551,7 +607,9 @@ std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned see
     peers.push_back(StartPeer(name + "-client" + std::to_string(k),
                               With(With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(k), "--host",
                                                hostFace, "--seed", std::to_string(seed + k)}),
-                                   clientArgs)));
+                                   With(clientArgs, k - 2 < static_cast<int>(eachClientArgs.size())
+                                                        ? eachClientArgs[static_cast<size_t>(k - 2)]
+                                                        : std::vector<std::string>{}))));
     usleep(300000);
   }
   return peers;
@@ -563,6 +621,9 @@ void EndAfterHands(std::vector<Peer>& peers) {
   while (RealSeconds() < deadline &&
          !std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return SaysHandsDone(p); }))
     usleep(50000);
+  for (const Peer& p : peers)
+    EXPECT_TRUE(SaysHandsDone(p)) << "waited " << kBudgetSeconds << " s for every peer's \"hands done\":"
+                                  << Describe(p);
   for (Peer& p : peers)
     if (p.pid > 0) kill(p.pid, SIGTERM);
   FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
@@ -968,9 +1029,11 @@ TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
   ScriptedCase clientLast{"client-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
                           "dd*18", "items:lasttile dd*17 tsumo",
                           {"client sent c=54:25", "host got c=54:25", "host shown", "client shown"}};
-  // The host never draws the wall's last tile: its item leaves the draw as it was.
-  ScriptedCase hostLast{"host-lasttile", {"1: " + orphans + "  " + clientWaits + DrawsToThePool(none, "5p")},
-                        "items:lasttile dd*18", "dd*18", {"client sent read=62 disc=36", "client draw"}};
+  // The host's own last wall draw (at the 34th discard; the wall's last is
+  // the client's) is its winning 5p from the pool, drawn alike on both.
+  ScriptedCase hostLast{"host-lasttile", {hostWaits + "  2: " + orphans + DrawsToThePool(none, "5p")},
+                        "items:lasttile dd*17 tsumo", "dd*17",
+                        {"host drew read=61 disc=34", "client result", "host shown", "client shown"}};
   // In riichi the stick's draw is the winning tile.
   ScriptedCase hostStick{"host-ippatsu", {"1: " + riichiHand + DrawsToThePool({"9s", "1z", "2z"}, "5p")},
                          "items:ippatsu r9s tsumo", "d1z", {"host drew", "host shown", "client shown"}};
@@ -1162,6 +1225,35 @@ TEST(NetTransportSoak, MessagesEachWayThroughTheRelayArriveOnceAndInOrder) {
 }
 
 // ---------------------------------------------------------------------------
+// Every side sends 98 as it leaves a win result, the host its character
+// list, a client with its fields 0; a peer written from the wire table may
+// fill them with the characters as the host does, and one of an earlier
+// build sends none. The host takes each and the hands and the next deals go
+// on alike on all four.
+TEST(NetMatchHarness, FourPeersWhoseClientsSendTheirReadyEachTheirWayPlayOnWithEqualTraces) {
+  // Three hands whatever the build: the seed's first two hold a win.
+  constexpr int kHands = 3;
+  const std::vector<std::string> h = {"--hands", std::to_string(kHands)};
+  std::vector<Peer> peers =
+      StartFourPeers("four-ready", HarnessPort(2), 3000u, "127.0.0.1", h, h,
+                     {{"--client-ready", "zeros"}, {"--client-ready", "characters"}, {"--client-ready", "none"}});
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(p.status, 0) << Describe(p);
+    EXPECT_EQ(Lines(p.trace, "hand end").size(), static_cast<size_t>(kHands)) << Describe(p);
+    EXPECT_EQ(LogLinesWith(p, "does not fit"), 0) << Describe(p);
+  }
+  ExpectFourTracesAgree(peers);
+  // Each client left every won hand's result with its own kind of ready,
+  // but the last: a peer stops once its last result is in.
+  std::vector<std::string> ends = Lines(peers[0].trace, "hand end");
+  ends.pop_back();
+  const size_t won = static_cast<size_t>(std::count(ends.begin(), ends.end(), "hand end won"));
+  EXPECT_GE(won, 1u) << "a seed whose hands before the last hold a win";
+  EXPECT_EQ(Lines(peers[2].trace, "ready characters").size(), won) << Describe(peers[2]);
+  EXPECT_EQ(Lines(peers[3].trace, "ready none").size(), won) << Describe(peers[3]);
+}
+
 // Four seats: whole matches, a seat gone, a flood
 // ---------------------------------------------------------------------------
 
@@ -1285,10 +1377,25 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
   std::vector<Peer> control = start(HarnessPort(3), "four-flood-control", "8", controlRelay);
   for (auto* peers : {&flooded, &control}) {
     EndAfterHands(*peers);
-    for (const Peer& p : *peers) EXPECT_EQ(p.status, 0) << p.trace;
+    for (const Peer& p : *peers) EXPECT_EQ(p.status, 0) << Describe(p);
     ExpectFourTracesAgree(*peers);
   }
   EndRelay(floodedRelay);
   EndRelay(controlRelay);
   ExpectFloodChangesNothing(control[0], flooded[0]);
+}
+
+// Junk from the clients' own addresses and port at the host of four, during
+// a hand played as a game in a window plays it (AsAWindowGame).
+TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressesNeitherSilencesNorEndsAFourSeatHand) {
+  SKIP_UNLESS_ALONE();
+  const int port = HarnessPort(4);
+  const pid_t relay = StartRelay(port, With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}));
+  const std::vector<std::string> args = With(AsAWindowGame(), {"--hands", "1"});
+  std::vector<Peer> peers = StartFourPeers("four-forged", port, 905, "127.0.0.11", args, args);
+  EndAfterHands(peers);
+  EndRelay(relay);
+  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << Describe(p);
+  ExpectFourTracesAgree(peers);
+  ExpectNoGiveUp(peers);
 }

@@ -9,6 +9,7 @@
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
+//            [--client-ready zeros|characters|none] [--own-items B,B,...]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -36,6 +37,15 @@
 // turns the limits off, so that a side the machine did not schedule for a
 // while is not given up on, and turns the give-up on once it has ended one.
 //
+// --own-items (with --window): the player owns these items (their bytes in
+// the save slot's item list, frame/save_slots.h), to choose on the item
+// screen.
+//
+// --client-ready: what a four-seat client sends as it leaves a win result,
+// standing in for a peer written from the wire table: zeros (as this game
+// does, the default), characters (its table's characters by network seat,
+// as the host's 98 carries them) or none (no 98 at all, as earlier builds).
+//
 // --at-standings close closes the window once the standings have shown for
 // half a second; --at-standings stay presses nothing there, so this side
 // stays until the other leaves. The trace's "notice" line marks the leave
@@ -47,6 +57,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +112,8 @@ struct Options {
   int roundsPlayed = 0;
   bool followHost = false;
   bool quitWhenTold = false;
+  std::string clientReady = "zeros";
+  std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
 };
 
 FILE* gTrace = nullptr;
@@ -186,6 +199,13 @@ Options Parse(int argc, char** argv) {
     else if (k == "--hands") o.hands = std::atoi(v);
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
+    else if (k == "--client-ready") o.clientReady = v;
+    else if (k == "--own-items")
+      for (const char* at = v; *at != '\0';) {
+        o.ownItems.push_back(std::atoi(at));
+        const char* comma = std::strchr(at, ',');
+        at = comma ? comma + 1 : at + std::strlen(at);
+      }
   }
   return o;
 }
@@ -375,6 +395,22 @@ int32_t FourSeatChoice(int32_t menu) {
   }
 }
 
+// A four-seat client's 98 as --client-ready has it.
+std::string gClientReady;
+void SendClientReady() {
+  if (gClientReady == "none") {
+    WriteTrace("ready none");
+    return;
+  }
+  NetShortMessage = NetShortMessageRecord{};
+  NetShortMessage.code = NET_PEER_READY;
+  if (gClientReady == "characters")
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      NetShortMessage.f[seat - 1] = gSeatCharacter.Read(SeatCharacterCopy::NET_MATCH)[NetTableSeatOf(seat)];
+  WriteTrace(gClientReady == "characters" ? "ready characters" : "ready zeros");
+  SendShortMessage();
+}
+
 volatile sig_atomic_t gTerm = 0;
 volatile sig_atomic_t gPeerGone = 0;
 volatile sig_atomic_t gAllAtStandings = 0;
@@ -409,8 +445,51 @@ void SampleResident(int frame) {
   if (gResidentFirstKb < 0) gResidentFirstKb = gResidentLastKb;
 }
 
+// Datagrams the system dropped at this side's match sockets for want of
+// room in their queues (the drops column of /proc/net/udp, for every socket
+// bound to this side's address and port): what a flood at the peers'
+// addresses would cost the peers' own datagrams.
+long SystemDrops(const Options& o) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  std::sscanf(o.bind.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d);
+  char local[32];
+  // The address as the kernel prints it: its four bytes as one word in
+  // this machine's order.
+  const unsigned word = a | b << 8 | c << 16 | d << 24;
+  std::snprintf(local, sizeof local, "%08X:%04X", word, static_cast<unsigned>(o.port));
+  FILE* f = std::fopen("/proc/net/udp", "r");
+  if (f == nullptr) return -1;
+  char line[512];
+  long drops = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    char addr[64] = {};
+    if (std::sscanf(line, "%*s %63s", addr) != 1 || std::strcmp(addr, local) != 0) continue;
+    const char* last = std::strrchr(line, ' ');
+    if (last != nullptr) drops += std::atol(last + 1);
+  }
+  std::fclose(f);
+  return drops;
+}
+
+// The sockets close as the match is left: the count is taken now and then
+// during it, the largest kept.
+long gSystemDrops = 0;
+
+void SampleSystemDrops(const Options& o, int frame) {
+  if (SceneId != SCENE_NET_MATCH || frame % 64 != 0) return;
+  gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
+}
+
+void PrintSystemDrops(const Options& o) {
+  if (SceneId == SCENE_NET_MATCH) gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
+  std::printf("system drops %ld\n", gSystemDrops);
+  std::printf("most datagrams seen a service %d\n", static_cast<int>(NetLink.maxDatagramsSeen));
+  std::fflush(stdout);
+}
+
 // The hands are played: the link keeps answering until the test ends us.
 int IdleAfterHands(const Options& o, double deadline) {
+  PrintSystemDrops(o);
   std::printf("resident growth kb %ld\n", gResidentLastKb - gResidentFirstKb);
   std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
   std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
@@ -445,6 +524,8 @@ int main(int argc, char** argv) {
     if (o.skills)
       for (int byte : {SLOT_ITEM_NO_EXCHANGE, SLOT_ITEM_PEEK, SLOT_ITEM_HAND_SWAP, SLOT_ITEM_TAKE_DISCARD})
         StoryProgress.items[byte] = 1;
+    for (int byte : o.ownItems)
+      if (byte >= 0 && byte < static_cast<int>(sizeof StoryProgress.items)) StoryProgress.items[byte] = 1;
     SetNetBindAddress(o.bind.c_str());
     RunMainLoop();
     return ShutDownGame();
@@ -463,6 +544,8 @@ int main(int argc, char** argv) {
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;
+  gClientReady = o.clientReady;
+  if (o.clientReady != "zeros") NetAutoplay.sendClientReady = SendClientReady;
   signal(SIGTERM, [](int) { gTerm = 1; });
   if (!o.followHost) LinkSetResultAutoConfirm(1);
   SetHostDigits(o);
@@ -557,6 +640,7 @@ int main(int argc, char** argv) {
       }
     } else if (inMatch && SceneId == SCENE_TITLE) {
       WriteTrace("title");
+      PrintSystemDrops(o);
       std::printf("most datagrams a service %d\n", static_cast<int>(NetLink.maxDatagramsRead));
       // The match's length on this side's own clock, and what it held.
       std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
@@ -566,6 +650,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (SceneId == SCENE_QUIT) {
       WriteTrace("quit");
+      PrintSystemDrops(o);
+      std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
       ReportScript();
       ShutDownGame();
       return 0;
@@ -588,6 +674,7 @@ int main(int argc, char** argv) {
       gRoundsPlayed.Broadcast(o.roundsPlayed);
     if (PumpMessages() == -1 && SceneId != SCENE_NET_MATCH) SetSceneId(SCENE_QUIT);
     SampleResident(frame);
+    SampleSystemDrops(o, frame);
     ++frame;
     // A four-seat hand has ended once its result is in: the win result or
     // the draw screen is next.

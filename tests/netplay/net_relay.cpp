@@ -2,7 +2,8 @@
 // programs of their own.
 //
 //   net_relay --port P [--seed N] [--loss 0.2] [--dup 0.05] [--reorder 0.1]
-//             [--delay-ms 5] [--flood PER_SECOND] [--flood-stranger-only 1] [--flood-to LAST]
+//             [--delay-ms 5] [--flood PER_SECOND] [--flood-stranger-only 1] [--flood-forged-only 1]
+//             [--flood-to LAST]
 //             [--limit-seconds S]
 //
 // It runs until its time limit or until it is ended (SIGTERM); it prints
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     else if (k == "--delay-ms") o.delayMs = std::atoi(v);
     else if (k == "--flood") o.flood = std::atoi(v);
     else if (k == "--flood-stranger-only") o.strangerOnly = std::atoi(v) != 0;
+    else if (k == "--flood-forged-only") o.forgedOnly = std::atoi(v) != 0;
     else if (k == "--flood-to") o.floodTo = std::atoi(v);
     else if (k == "--limit-seconds") limitSeconds = std::atoi(v);
   }

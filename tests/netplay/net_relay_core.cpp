@@ -301,7 +301,7 @@ void Relay::FloodLoop() {
     int from = stranger_;
     const std::vector<std::string>* pool = &strangers;
     const unsigned seated = joinedFaces_.load(std::memory_order_relaxed);
-    if (!o_.strangerOnly && rng() % 2 == 0) {
+    if (o_.forgedOnly || (!o_.strangerOnly && rng() % 2 == 0)) {
       int face = 1;  // 12 until a client has met the host
       if (seated != 0)
         do face = static_cast<int>(rng() % kFaces);

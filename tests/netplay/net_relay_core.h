@@ -38,6 +38,9 @@ struct RelayOptions {
   int delayMs = 5;
   int flood = 0;  // hostile datagrams a second at the host
   bool strangerOnly = false;  // the flood comes from the stranger's address alone
+  // The flood comes from the seated clients' own addresses and port alone:
+  // junk the host's connected sockets cannot tell from the clients' datagrams.
+  bool forgedOnly = false;
   int floodTo = 1;  // the last byte of the flood's 127.0.0.x (1 the host; another runs a control)
 };
 

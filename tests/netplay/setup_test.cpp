@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,9 +320,9 @@ TEST_F(NetSetupTest, SpinnersWrapBothWays) {
   }
 }
 
-TEST(NetSetupDigits, OctetsAreTakenModulo256) {
+TEST(NetSetupDigits, OctetsAndThePortComeFromTheirDigits) {
   struct Case { int32_t d[3]; unsigned char octet; };
-  for (const Case& c : {Case{{2, 5, 6}, 0}, Case{{9, 9, 9}, 231}, Case{{1, 2, 7}, 127}}) {
+  for (const Case& c : {Case{{2, 5, 5}, 255}, Case{{0, 0, 0}, 0}, Case{{1, 2, 7}, 127}}) {
     for (int i = 0; i < 3; ++i) AddressBook.address[i] = c.d[i];
     EXPECT_EQ(AddressFromDigits().d1, c.octet);
   }
@@ -349,11 +351,63 @@ TEST_F(NetSetupTest, ModePageActsOnAnyEventFromConfirmOn) {
   EXPECT_EQ(MenuPageId, MENU_TITLE);
 }
 
-int OpenDescriptors() {
-  int n = 0;
-  for (int fd = 0; fd < 4096; ++fd)
-    if (fcntl(fd, F_GETFD) != -1) ++n;
-  return n;
+// The network sockets this process holds, by descriptor, with what each
+// is. Only those: the meeting opens nothing else, and other threads of the
+// process (the font lookup, the sound device) open files and local sockets
+// of their own whenever the machine gets round to them.
+std::map<int, std::string> OpenSockets() {
+  std::map<int, std::string> out;
+  for (int fd = 0; fd < 4096; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) continue;
+    int domain = 0;
+    socklen_t size = sizeof domain;
+    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_INET) continue;
+    int type = 0;
+    size = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &local.sin_addr, address, sizeof address);
+    std::string what = type == SOCK_STREAM ? "tcp " : "udp ";
+    what += address;
+    what += ':';
+    what += std::to_string(ntohs(local.sin_port));
+    out[fd] = what;
+  }
+  return out;
+}
+
+int OpenDescriptors() { return static_cast<int>(OpenSockets().size()); }
+
+// What is open now that was not before, for a failure to name.
+std::string OpenedSince(const std::map<int, std::string>& before) {
+  std::string out;
+  for (const auto& [fd, what] : OpenSockets())
+    if (before.count(fd) == 0 || before.at(fd) != what) {
+      out += ' ';
+      out += std::to_string(fd);
+      out += '=';
+      out += what;
+    }
+  return out.empty() ? " (none)" : out;
+}
+
+// The host's frames until the meeting is done, bounded by a generous real
+// time that only a stuck meeting reaches; false if it never was.
+bool HostFramesUntilSeated() {
+  constexpr double kSeconds = 30;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (NetSetupPage == NET_PAGE_START) return true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec + (now.tv_nsec - start.tv_nsec) / 1e9 > kSeconds) return false;
+    usleep(2000);
+    Frame();
+  }
 }
 
 // Holds a port on an address the way another program would.
@@ -397,11 +451,7 @@ TEST_F(NetSetupTest, OnlyAGreetingConnectionTakesTheSeat) {
   const int player = ConnectTcp(Loopback(1), TestPort(5));
   WriteTcpBytes(player, NET_GREETING, sizeof NET_GREETING - 1);
   SetNetBindAddress("127.0.0.1");
-  for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
-    usleep(2000);
-    Frame();
-  }
-  EXPECT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_TRUE(HostFramesUntilSeated()) << "waited 30 s for the host to seat the greeting player";
   EXPECT_EQ(NetPeers[0].d4, 2);
   CloseTcpConnection(stranger);
   CloseTcpConnection(silent);
@@ -419,7 +469,7 @@ TEST_F(NetSetupTest, BackEndsTheWaitInOneFrameAndTenMeetingsLeaveNoDescriptorOpe
   EXPECT_LT(NetConnection.udpSocket, 0);
   Leave(host);
 
-  const int before = OpenDescriptors();
+  const std::map<int, std::string> before = OpenSockets();
   for (int meeting = 0; meeting < 10; ++meeting) {
     Side h = NewSide("127.0.0.1", NET_PAGE_HOST, TestPort(6));
     Side c = NewSide("127.0.0.2", NET_PAGE_JOIN, TestPort(6));
@@ -433,16 +483,12 @@ TEST_F(NetSetupTest, BackEndsTheWaitInOneFrameAndTenMeetingsLeaveNoDescriptorOpe
     CloseNetSockets();  // what leaving the match does
     Leave(c);
     Enter(h);
-    for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
-      usleep(2000);
-      Frame();
-    }
-    ASSERT_EQ(NetSetupPage, NET_PAGE_START) << meeting;
+    ASSERT_TRUE(HostFramesUntilSeated()) << "meeting " << meeting << ": waited 30 s for the host to seat the client";
     Frame();
     CloseNetSockets();
     Leave(h);
   }
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(OpenSockets().size(), before.size()) << "sockets opened by the meetings and left open:" << OpenedSince(before);
 }
 
 TEST_F(NetSetupTest, AHeldPortKeepsEitherPageWithItsNotice) {
@@ -506,6 +552,34 @@ TEST_F(NetSetupTest, JoiningACopyHostingOnThisComputerNamesThePortHeldHere) {
   EXPECT_GT(inked, 2000);
   close(hostTcp);
   close(hostUdp);
+}
+
+// An octet over 255 is no address: the join page says so, as it does for
+// a bad port, and joins nothing, least of all the address it would wrap to
+// (300 would be 44, 256 would be 0).
+TEST_F(NetSetupTest, AnOctetOver255KeepsTheJoinPageWithItsNotice) {
+  const int port = TestPort(4);
+  struct Case { int octet; int32_t value; const char* wrapsTo; };
+  for (const Case& c : {Case{4, 300, "127.0.0.44"}, Case{4, 256, nullptr}, Case{1, 999, nullptr}}) {
+    const int wrapped = c.wrapsTo ? HoldPort(c.wrapsTo, port, SOCK_STREAM) : -1;
+    Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+    Enter(client);
+    SetAddressOctet(c.octet, c.value);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN) << c.value;
+    EXPECT_EQ(NetConnection.notice, NET_NOTICE_BAD_ADDRESS) << c.value;
+    EXPECT_LT(NetConnection.udpSocket, 0) << c.value;
+    EXPECT_LT(NetConnection.tcp[0], 0) << c.value;
+    if (wrapped >= 0) {
+      // Nobody knocked at the address the octet wraps to.
+      fcntl(wrapped, F_SETFL, fcntl(wrapped, F_GETFL) | O_NONBLOCK);
+      const int knock = accept(wrapped, nullptr, nullptr);
+      EXPECT_LT(knock, 0) << c.value;
+      if (knock >= 0) close(knock);
+      close(wrapped);
+    }
+    NetConnection.notice = NET_NOTICE_NONE;
+  }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void InstallRecorders() {
 std::string Joined(const std::vector<int32_t>& v) {
   std::string s;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (i) s += ',';
+    if (i > 0) s += ',';
     s += std::to_string(v[i]);
   }
   return s;

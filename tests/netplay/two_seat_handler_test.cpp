@@ -247,6 +247,58 @@ TEST_F(NetHandlerTest, APassKeepsTheSeatToMoveAndAForeignDiscardEndsTheLink) {
   EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL);
 }
 
+// The wait before the next hand shows the next round's label over the
+// table as that hand starts: the last hand's rivers and tiles are gone,
+// this side's hand is the one just dealt.
+TEST_F(NetHandlerTest, TheWaitBeforeTheNextHandShowsItsDealNotTheLastHand) {
+  StartHandAsHostUntilThePeersTurn();
+  ASSERT_FALSE(River(1).empty());
+  std::vector<TileCode> wall = CodeOrderWall();
+  std::reverse(wall.begin(), wall.end());
+  for (int slot = 0; slot < WALL_TILES; ++slot) NetDealWall[slot] = wall[static_cast<size_t>(slot)];
+  NetMatchState = NET_MATCH_REJOIN_TWO_SEAT;
+  RunNetMatchScene();
+  EXPECT_TRUE(River(1).empty());
+  EXPECT_TRUE(River(2).empty());
+  std::vector<TileCode> dealt(wall.begin(), wall.begin() + HAND_SLOTS);
+  std::sort(dealt.begin(), dealt.end());
+  EXPECT_EQ(Hand(1), dealt);
+}
+
+// The state message after a redeal, read as the wire table tells a peer
+// written apart from this game to read it: slots 0..12 the host's hand,
+// 13..25 the client's, 27..135 as sent, and slot 26 the one code the 135
+// values hold only three times. That peer's wall is the host's, so the
+// draws it mirrors are the host's draws.
+TEST_F(NetHandlerTest, AWallRebuiltFromTheStateMessageAsTheWireTableSaysIsTheHosts) {
+  StartNetLink();
+  StartHand(1);
+  while (!TakeAtPeer().empty()) {}
+  RedealAfterNetworkItems();
+  const std::string text = TakeAtPeer();
+  ASSERT_FALSE(text.empty());
+  std::vector<int32_t> v;
+  std::stringstream in(text.substr(0, text.find('\n')));
+  for (std::string field; std::getline(in, field, ',');) v.push_back(std::stoi(field));
+  ASSERT_EQ(v.size(), 137u);  // 136 values and the stream number
+  ASSERT_EQ(v[0], NET_STATE_MESSAGE);
+  std::vector<TileCode> wall(WALL_TILES, 0);
+  int copies[TILE_COUNT_CELLS] = {};
+  for (int i = 1; i <= 135; ++i) ++copies[v[static_cast<size_t>(i)]];
+  for (int k = 0; k < 13; ++k) {
+    wall[static_cast<size_t>(k)] = v[static_cast<size_t>(1 + k)];
+    wall[static_cast<size_t>(13 + k)] = v[static_cast<size_t>(14 + k)];
+  }
+  for (TileCode c = 1; c < TILE_COUNT_CELLS; ++c)
+    if (IsPlainTile(c) && copies[c] == 3) wall[26] = c;
+  for (int slot = 27; slot < WALL_TILES; ++slot) wall[static_cast<size_t>(slot)] = v[static_cast<size_t>(slot)];
+  const WallSlots& host = gWall.Read(WallCopy::ROUND_RECORD);
+  for (int slot = 26; slot < WALL_TILES; ++slot) EXPECT_EQ(wall[static_cast<size_t>(slot)], host[static_cast<size_t>(slot)]) << slot;
+  // The host's first draw is the one that peer mirrors.
+  RunTwoSeatNetFrame();
+  EXPECT_EQ(PlainCode(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD)), wall[26]);
+}
+
 TEST_F(NetHandlerTest, TheExchangeAndTheStateMessageRebuildThePeersHandAndTheWall) {
   StartHand(1);
   // The client exchanged its slots 0 and 12: deal slots 105 and 117.
@@ -391,25 +443,27 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     int32_t role;    // this side
     int32_t setup;   // 0 hand start, 1 the peer's turn after this side's discard (a pass given), 2 items
     std::vector<int32_t> move;
+    const char* logged;  // the check the log names, or nullptr for the table's own refusals
   };
   const std::vector<Case> cases = {
       // The host draws first: a discard of the client's before it is out of turn.
-      {"client's discard before its turn", 1, 0, {NET_TWO_DISCARD, 4, 3, 7, 0}},
+      {"client's discard before its turn", 1, 0, {NET_TWO_DISCARD, 4, 3, 7, 0}, "came out of turn"},
       // The client is to move after the host's discard: a second one is out of turn.
-      {"host's second discard", 2, 1, {NET_TWO_HOST_DISCARD, 2, 2, 2, 8}},
-      {"host code from the client", 1, 1, {NET_TWO_HOST_DISCARD, 4, 3, 2, 7}},
-      {"host's riichi code from the client", 1, 1, {NET_TWO_HOST_RIICHI_DISCARD, 4, 0, 0, 7}},
-      {"client code from the host", 2, 1, {NET_TWO_CLIENT_TSUMO, 8}},
-      {"no drawn tile and no call (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 0, 0}},
-      {"no drawn tile and no call (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 0}},
-      {"a drawn tile the wall did not give (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 9, 0}},
-      {"a drawn tile the wall did not give (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 8}},
-      {"a discard counter that is not the hand's", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 5, 7}},
-      {"a kan before the draw it names", 2, 0, {NET_TWO_KAN, 1, 9}},
-      {"a call response to no discard", 2, 0, {NET_TWO_CALL_RESPONSE, NET_CALL_PON}},
-      {"a win the host never sends", 2, 1, {NET_TWO_CALL_RESPONSE, NET_CALL_WIN}},
-      {"a discard while the host waits for the items", 1, 2, {NET_TWO_DISCARD, 4, 3, 7, 0}},
-      {"an item in play", 1, 1, {NET_ITEM_EFFECT, 1}},
+      {"host's second discard", 2, 1, {NET_TWO_HOST_DISCARD, 2, 2, 2, 8}, "came out of turn"},
+      {"host code from the client", 1, 1, {NET_TWO_HOST_DISCARD, 4, 3, 2, 7}, "a host's code from the client"},
+      {"host's riichi code from the client", 1, 1, {NET_TWO_HOST_RIICHI_DISCARD, 4, 0, 0, 7},
+       "a host's code from the client"},
+      {"client code from the host", 2, 1, {NET_TWO_CLIENT_TSUMO, 8}, "a client's code from the host"},
+      {"no drawn tile and no call (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 0, 0}, nullptr},
+      {"no drawn tile and no call (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 0}, nullptr},
+      {"a drawn tile the wall did not give (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 9, 0}, nullptr},
+      {"a drawn tile the wall did not give (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 8}, nullptr},
+      {"a discard counter that is not the hand's", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 5, 7}, nullptr},
+      {"a kan before the draw it names", 2, 0, {NET_TWO_KAN, 1, 9}, nullptr},
+      {"a call response to no discard", 2, 0, {NET_TWO_CALL_RESPONSE, NET_CALL_PON}, "an answer nothing asked for"},
+      {"a win the host never sends", 2, 1, {NET_TWO_CALL_RESPONSE, NET_CALL_WIN}, "a win answer from the host"},
+      {"a discard while the host waits for the items", 1, 2, {NET_TWO_DISCARD, 4, 3, 7, 0}, "no hand is under way"},
+      {"an item in play", 1, 1, {NET_ITEM_EFFECT, 1}, nullptr},
   };
   for (const Case& c : cases) {
     StartNetLink();
@@ -426,8 +480,13 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     ASSERT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name;
     const std::vector<TileCode> rivers[2] = {River(1), River(2)};
     while (!TakeAtPeer().empty()) {}
+    const int loggedBefore = c.logged ? headless::CountLogLines(std::string("does not fit: ") + c.logged) : 0;
     Peer(c.move);
     EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL) << c.name;
+    // The log names the check the move failed.
+    if (c.logged) {
+      EXPECT_EQ(headless::CountLogLines(std::string("does not fit: ") + c.logged), loggedBefore + 1) << c.name;
+    }
     EXPECT_EQ(River(1), rivers[0]) << c.name;
     EXPECT_EQ(River(2), rivers[1]) << c.name;
     EXPECT_EQ(NetTwoSeat.winFlag, 0) << c.name;
