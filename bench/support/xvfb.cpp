@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 pid_t StartXvfb(std::string& display) {
   int fds[2];
@@ -38,4 +39,23 @@ void StopXvfb(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
+}
+
+pid_t PrepareWindowRun(const std::string& source, const char* scratchName, std::string& folder, std::string& display) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return -1;
+  }
+  folder = (fs::temp_directory_path() / scratchName).string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0) {
+    std::printf("no Xvfb: the real-window figures need a virtual display\n");
+    return -1;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  return xvfb;
 }

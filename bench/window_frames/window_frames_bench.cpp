@@ -191,22 +191,9 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
-  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
-    std::printf("no game folder with pictures at %s\n", source.c_str());
-    return 1;
-  }
-  const std::string folder = (fs::temp_directory_path() / "hzbench-window-frames").string();
-  fs::remove_all(folder);
-  fs::copy(source, folder, fs::copy_options::recursive);
-  fs::remove(fs::path(folder) / "harukaze");
-
-  std::string display;
-  const pid_t xvfb = StartXvfb(display);
-  if (xvfb < 0) {
-    std::printf("no Xvfb: the real-window figures need a virtual display\n");
-    return 1;
-  }
-  setenv("DISPLAY", display.c_str(), 1);
+  std::string folder, display;
+  const pid_t xvfb = PrepareWindowRun(source, "hzbench-window-frames", folder, display);
+  if (xvfb < 0) return 1;
   std::printf("first two-seat match to its first win's result in a real window (Xvfb %s) beside a minimal SDL2 "
               "program presenting 60 frames a second\n",
               display.c_str());
