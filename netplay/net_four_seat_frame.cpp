@@ -580,7 +580,7 @@ void RunNetTurnMenu() {
   if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > BUTTON_TSUMO) return;
   if (!Autoplay() && !gShownButtons[static_cast<size_t>(id)]) return;
   if (id == BUTTON_KAN && !gNetFourSeatTurnOffers.kan) return;
-  if (id == BUTTON_TSUMO && !gNetFourSeatTurnOffers.tsumo) return;
+  if (id == BUTTON_TSUMO && !gNetFourSeatTurnOffers.tsumo && !NetAutoplay.forgeWins) return;
   if (id == BUTTON_RIICHI && !gNetFourSeatTurnOffers.riichi) return;
   CountMove();
   switch (id) {
@@ -618,7 +618,8 @@ void RunNetClaimMenu() {
   if (Autoplay()) {
     int32_t choice = NetAutoplay.fourSeatChoice(NET_MENU_CLAIM);
     const bool offered = (choice == CLAIM_CHI && o.chi[1]) || (choice == CLAIM_PON && o.pon[1]) ||
-                         (choice == CLAIM_KAN && o.kan[1]) || (choice == CLAIM_RON && o.ron[1]);
+                         (choice == CLAIM_KAN && o.kan[1]) ||
+                         (choice == CLAIM_RON && (o.ron[1] || NetAutoplay.forgeWins));
     if (!offered) choice = CLAIM_PASS;
     FrameInput.hoveredButton = choice;
     FrameInput.event = INPUT_CONFIRM;

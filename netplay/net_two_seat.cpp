@@ -288,7 +288,7 @@ int32_t AutoplayTurnChoice() {
       if (gTwoSeatTurnOptions[TURN_OPTION_KAN]) return BUTTON_KAN;
       break;
     case NET_SCRIPT_TSUMO:
-      if (gTwoSeatTurnOptions[TURN_OPTION_TSUMO]) return BUTTON_TSUMO;
+      if (gTwoSeatTurnOptions[TURN_OPTION_TSUMO] || NetAutoplay.forgeWins) return BUTTON_TSUMO;
       break;
     default: break;
   }
@@ -319,7 +319,7 @@ int32_t AutoplayClaimChoice(bool melds) {
       if (melds && o.kan[1]) return CLAIM_KAN;
       break;
     case NET_SCRIPT_RON:
-      if (o.ron[1]) return CLAIM_RON;
+      if (o.ron[1] || NetAutoplay.forgeWins) return CLAIM_RON;
       break;
     default: break;
   }
