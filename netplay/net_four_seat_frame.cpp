@@ -359,8 +359,12 @@ const int32_t* HostHandOf(int32_t seat) {
 void ExecuteClaim() {
   const int32_t claimant = NetClaimTable.winningSlot;
   const int32_t kind = NetClaimTable.winningKind;
-  // The host's own tsumo reaches a client as a win of seat 1.
-  if (kind == NET_CLAIM_WIN && !IsHost()) MirrorWallDraw(NET_ROLE_HOST);
+  // The host's own tsumo reaches a client as a win of seat 1, judged here
+  // on this side's copy of the host's hand as the host judges a client's.
+  if (kind == NET_CLAIM_WIN && !IsHost()) {
+    MirrorWallDraw(NET_ROLE_HOST);
+    if (!WinCompletes(NetTableSeatOf(NET_ROLE_HOST), Current())) return Refuse(kIncompleteWin, NET_ROLE_HOST);
+  }
   gEngine.pendingDraw = 0;
   BroadcastTurnPhase(TURN_CLAIMS);
   ExecuteFourSeatClaim();

@@ -1502,8 +1502,39 @@ TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndN
   NetAutoplay = NetAutoplayRecord{};
   gFourSeat.netGame = 0;
 
+  // A client judges the host's own tsumo (52/27 naming seat 1) on its copy
+  // of the host's hand, which drew a 29: seat 3's view.
+  for (const Hand& hand : {noSets, waitsOn29}) {
+    StartNetLink();
+    NetRole = 3;
+    StartFourSeatMatch();
+    ResetFourSeatHandState();
+    gFourSeat.netGame = 1;
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      for (int k = 0; k < HAND_SLOTS; ++k)
+        gSeatHands.fourSeat[seat][k] = seat == NetTableSeatOf(NET_ROLE_HOST) ? hand[k] : 1 + k % 9;
+    for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+    BroadcastMasterWall();
+    SetUpDeadWall();
+    StartFourSeatHand();
+    SortAndAnalyzeFourSeatHands();
+    StartNetFourSeatHand();
+    NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+    NetClaimTable.discarder = 4;  // seat 4 discarded last, the host drew
+    const bool complete = hand == waitsOn29;
+    NetHandledSender = NET_ROLE_HOST;
+    gParsedFields.shortValues.fill(0);
+    gParsedFields.shortValues[0] = NET_FOUR_CLAIM;
+    gParsedFields.shortValues[1] = NET_CALL_WIN;
+    gParsedFields.shortValues[2] = NET_ROLE_HOST;
+    HandleFourSeatShortMessage();
+    EXPECT_EQ(NetLinkHasEnded(), !complete);
+    EXPECT_EQ(NetFourSeatTurn.winFlag, complete ? 1 : 0);
+  }
+  gFourSeat.netGame = 0;
+
   // A client checks the hand the host's result carries: seat 2's tsumo on
-  // 1m, as seen from seat 3, with no melds on its table.
+  // a 29, as seen from seat 3, with no melds on its table.
   for (const Hand& hand : {noSets, waitsOn29}) {
     StartNetLink();
     NetRole = 3;
