@@ -15,6 +15,7 @@
 #include "frame/free_match_setup.h"
 #include "netplay/netplay_state.h"
 #include "rules/tile_codes.h"
+#include "rules/winning_shape.h"
 
 namespace {
 
@@ -291,4 +292,15 @@ bool IsKnownNetCharacter(int32_t id) {
   for (int32_t slot = 1; slot <= 16; ++slot)
     if (GetGridCharacter(slot) == id) return true;
   return false;
+}
+
+bool NetWinCompletes(const int32_t* concealed, int32_t count, int32_t melds, int32_t tile) {
+  if (concealed == nullptr || melds < 0 || melds > 4 || count != 13 - 3 * melds) return false;
+  int32_t counts[kCountCells] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t t = PlainCode(concealed[i]);
+    if (!IsPlainTile(t)) return false;
+    ++counts[t];
+  }
+  return CompletesHand(counts, melds, PlainCode(tile));
 }

@@ -12,3 +12,8 @@ int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values);
 int32_t NetValueCount(uint8_t messageClass);
 // A character id a peer may name: the seats' defaults or a grid character.
 bool IsKnownNetCharacter(int32_t id);
+// A declared win: the winner's concealed tiles (count of them, the winning
+// tile apart), its meld count and the winning tile. True when the tile
+// completes the hand by the same test that offers a win on the local table;
+// a peer running this build declares nothing else.
+bool NetWinCompletes(const int32_t* concealed, int32_t count, int32_t melds, int32_t tile);

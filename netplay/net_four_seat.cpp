@@ -203,8 +203,17 @@ void ResolveFourSeatClaims() {
 
 void TakeFourSeatClaimMessage() {
   const int32_t sender = NetHandledSender;
+  const int32_t* f = &gParsedFields.shortValues[1];
+  const NetClaimTableRecord& t = NetClaimTable;
+  const bool owedWin = f[0] == NET_CALL_WIN && t.open && IsSeat(sender) && t.answerOwed[sender];
+  if (owedWin && NetClaimActions.winCompletes && !NetClaimActions.winCompletes(sender, t.offered)) {
+    WriteLog("network: move %d from seat %d does not fit: a declared win on an incomplete hand; the match ends",
+             static_cast<int>(NET_FOUR_CLAIM), static_cast<int>(sender));
+    SendCloseNotice(NET_LINK_INTERNAL);
+    return;
+  }
   const int32_t* hand = NetClaimActions.handOf ? NetClaimActions.handOf(sender) : nullptr;
-  if (!TakeFourSeatClaim(sender, &gParsedFields.shortValues[1], hand))
+  if (!TakeFourSeatClaim(sender, f, hand))
     WriteLog("network: a claim answer from seat %d owed nothing or did not fit", static_cast<int>(sender));
 }
 

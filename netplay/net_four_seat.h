@@ -82,6 +82,9 @@ struct NetClaimActionsRecord {
   void (*turnTo)(int32_t seat) = nullptr; // nobody claimed: that seat draws
   // The host's copy of a seat's concealed tiles as counts by code.
   const int32_t* (*handOf)(int32_t netSeat) = nullptr;
+  // Whether the seat's hand, as the host keeps it, is complete with the
+  // tile: a win answer on an incomplete hand ends the match.
+  bool (*winCompletes)(int32_t netSeat, TileCode tile) = nullptr;
 };
 extern NetClaimActionsRecord NetClaimActions;
 
@@ -98,7 +101,9 @@ bool TakeFourSeatClaim(int32_t sender, const int32_t* fields /* f1..f5 */, const
 // Host: decides once no answer is owed: the highest claim, ties to the
 // higher seat, or the turn to the next seat.
 void ResolveFourSeatClaims();
-// Host: the 52 being handed over, from the client that sent it.
+// Host: the 52 being handed over, from the client that sent it. A win
+// answer the seat owes on a tile that does not complete its hand is a move
+// that does not fit: the match ends for every seat, nothing paid.
 void TakeFourSeatClaimMessage();
 
 // Host: a discard of network seat `discarder` goes out to every client but

@@ -32,6 +32,7 @@
 #include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "match/two_seat_play.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
@@ -86,10 +87,25 @@ void CountMove() {
 }
 
 // A move that does not fit this side's copy of the table: the copies have
-// parted, and playing on would show each player a different game.
-void Refuse(const char* what, int32_t seat) {
-  WriteLog("network: seat %d's %s does not fit this side's table; the match ends", static_cast<int>(seat), what);
+// parted, and playing on would show each player a different game. The log
+// names the check the move failed.
+void Refuse(const char* check, int32_t seat) {
+  WriteLog("network: move %d from seat %d does not fit: %s; the match ends",
+           static_cast<int>(gParsedFields.shortValues[0]), static_cast<int>(seat), check);
   SendCloseNotice(NET_LINK_INTERNAL);
+}
+
+constexpr const char* kOutOfTurn = "came out of turn";
+constexpr const char* kWrongDrawnTile = "a drawn tile the wall did not give";
+constexpr const char* kIncompleteWin = "a declared win on an incomplete hand";
+
+// A declared win of the table seat on `tile`: its hand as this side keeps
+// it must be complete with the tile, as this side's menus would offer it.
+bool WinCompletes(int32_t table, TileCode tile) {
+  std::array<int32_t, HAND_SLOTS> concealed{};
+  const int32_t last = GetLastConcealedIndex(table);
+  for (int i = 0; i <= last; ++i) concealed[static_cast<size_t>(i)] = gSeatHands.fourSeat[table][i];
+  return NetWinCompletes(concealed.data(), last + 1, Melds(table), PlainCode(tile));
 }
 
 void RecomputeSeatWaits(int32_t table) {
@@ -189,30 +205,35 @@ bool SeatsTurn(int32_t seat) {
   return NetMatchState == NET_MATCH_PLAY_FOUR_SEAT && (gEngine.pendingDraw == seat || gEngine.mover == seat);
 }
 
-bool ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
+// The check the discard fails, or nullptr once it is on the table.
+const char* ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2 || !IsWallTile(tile) || !SeatsTurn(seat)) return false;
+  if (table < 2) return "a discard of this side's own seat";
+  if (!IsWallTile(tile)) return "a discard that is no tile";
+  if (!SeatsTurn(seat)) return kOutOfTurn;
   // Only the discard after a call names no drawn tile.
   const bool afterCall = gEngine.pendingDraw != seat && gEngine.called;
-  if (drawn == 0 && !afterCall) return false;
+  if (drawn == 0 && !afterCall) return "a discard that names no drawn tile with no call before it";
   if (drawn != 0) {
     MirrorWallDraw(seat);
-    if (Current() != drawn) return false;
+    if (Current() != drawn) return kWrongDrawnTile;
   }
-  if (!TakeFromHand(table, tile)) return false;
+  if (!TakeFromHand(table, tile)) return "a discarded tile not in the hand";
   SetNetReceivedDiscard(tile);
-  if (ApplyRemoteDiscardFourSeat(table) == 0) return false;
+  if (ApplyRemoteDiscardFourSeat(table) == 0) return "a discard the river cannot take";
   AfterDiscard(seat, tile, riichi);
-  return true;
+  return nullptr;
 }
 
 // A kan of another seat on its own turn; `replacement` is the tile it took
 // from the dead wall.
-bool ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
+// The check the kan fails, or nullptr once it is on the table.
+const char* ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2 || !SeatsTurn(seat)) return false;
+  if (table < 2) return "a kan of this side's own seat";
+  if (!SeatsTurn(seat)) return kOutOfTurn;
   MirrorWallDraw(seat);
-  if (!KanFits(table, kanTile)) return false;
+  if (!KanFits(table, kanTile)) return "a kan the hand cannot make";
   const int32_t phase = NetFourSeatTurn.phase;
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   CountSeatTilesForKan(table);
@@ -222,12 +243,12 @@ bool ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
   gYakuInputs.chankan = 0;
   ClearCallFlags();
   BroadcastTurnPhase(phase);
-  if (Current() != replacement) return false;
+  if (Current() != replacement) return "a replacement tile the dead wall did not give";
   SortFourSeatHand(table);
   RecomputeSeatWaits(table);
   PlaySoundEffect(11);
   FrameInput.hoveredButton = 0;
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -326,6 +347,8 @@ void HostOffer(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
 
 void HostTurnTo(int32_t seat) { SetTurn(seat, TURN_DRAW_NEXT); }
 
+bool HostWinCompletes(int32_t seat, TileCode tile) { return WinCompletes(NetTableSeatOf(seat), tile); }
+
 const int32_t* HostHandOf(int32_t seat) {
   static std::array<int32_t, TILE_COUNT_CELLS> counts{};
   counts = HeldCounts(seat, false);
@@ -336,8 +359,12 @@ const int32_t* HostHandOf(int32_t seat) {
 void ExecuteClaim() {
   const int32_t claimant = NetClaimTable.winningSlot;
   const int32_t kind = NetClaimTable.winningKind;
-  // The host's own tsumo reaches a client as a win of seat 1.
-  if (kind == NET_CLAIM_WIN && !IsHost()) MirrorWallDraw(NET_ROLE_HOST);
+  // The host's own tsumo reaches a client as a win of seat 1, judged here
+  // on this side's copy of the host's hand as the host judges a client's.
+  if (kind == NET_CLAIM_WIN && !IsHost()) {
+    MirrorWallDraw(NET_ROLE_HOST);
+    if (!WinCompletes(NetTableSeatOf(NET_ROLE_HOST), Current())) return Refuse(kIncompleteWin, NET_ROLE_HOST);
+  }
   gEngine.pendingDraw = 0;
   BroadcastTurnPhase(TURN_CLAIMS);
   ExecuteFourSeatClaim();
@@ -557,7 +584,7 @@ void RunNetTurnMenu() {
   if (FrameInput.event != INPUT_CONFIRM || id < 3 || id > BUTTON_TSUMO) return;
   if (!Autoplay() && !gShownButtons[static_cast<size_t>(id)]) return;
   if (id == BUTTON_KAN && !gNetFourSeatTurnOffers.kan) return;
-  if (id == BUTTON_TSUMO && !gNetFourSeatTurnOffers.tsumo) return;
+  if (id == BUTTON_TSUMO && !gNetFourSeatTurnOffers.tsumo && !NetAutoplay.forgeWins) return;
   if (id == BUTTON_RIICHI && !gNetFourSeatTurnOffers.riichi) return;
   CountMove();
   switch (id) {
@@ -595,7 +622,8 @@ void RunNetClaimMenu() {
   if (Autoplay()) {
     int32_t choice = NetAutoplay.fourSeatChoice(NET_MENU_CLAIM);
     const bool offered = (choice == CLAIM_CHI && o.chi[1]) || (choice == CLAIM_PON && o.pon[1]) ||
-                         (choice == CLAIM_KAN && o.kan[1]) || (choice == CLAIM_RON && o.ron[1]);
+                         (choice == CLAIM_KAN && o.kan[1]) ||
+                         (choice == CLAIM_RON && (o.ron[1] || NetAutoplay.forgeWins));
     if (!offered) choice = CLAIM_PASS;
     FrameInput.hoveredButton = choice;
     FrameInput.event = INPUT_CONFIRM;
@@ -672,7 +700,7 @@ void RunNetDiscardAfterCall() {
 
 // Host: a client's discard, applied, offered and passed on.
 void HostTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
-  if (!ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse("discard", seat);
+  if (const char* misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   HostOffer(seat, tile, drawn, riichi);
 }
@@ -680,7 +708,7 @@ void HostTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) 
 // Client: a discard passed on by the host; a callable one opens the claim
 // menu, any other waits for the turn the host gives.
 void ClientTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi, int32_t options) {
-  if (!ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse("discard", seat);
+  if (const char* misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   ClearCallFlags();
   if (options != 0) {
@@ -693,7 +721,7 @@ void ClientTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi
 }
 
 void TakeKan(int32_t seat, TileCode kanTile, TileCode replacement) {
-  if (!ApplyOtherKan(seat, kanTile, replacement)) return Refuse("kan", seat);
+  if (const char* misfit = ApplyOtherKan(seat, kanTile, replacement)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   if (!IsHost()) return;
   // The other two clients learn of it as sent.
@@ -709,12 +737,15 @@ void TakeKan(int32_t seat, TileCode kanTile, TileCode replacement) {
   }
 }
 
-// Host: a client's win on its own draw.
+// Host: a client's win on its own draw, judged whole before anything is
+// paid: the turn, the drawn tile, then the hand.
 void TakeTsumo(int32_t seat, TileCode tile) {
   const int32_t table = NetTableSeatOf(seat);
-  if (!SeatsTurn(seat)) return Refuse("tsumo", seat);
+  if (!SeatsTurn(seat)) return Refuse(kOutOfTurn, seat);
+  if (table < 2) return Refuse("a tsumo of this side's own seat", seat);
   MirrorWallDraw(seat);
-  if (table < 2 || Current() != tile) return Refuse("tsumo", seat);
+  if (Current() != tile) return Refuse(kWrongDrawnTile, seat);
+  if (!WinCompletes(table, tile)) return Refuse(kIncompleteWin, seat);
   DeclareTsumoFourSeat(table);
   NetFourSeatTurn.winFlag = 1;
 }
@@ -779,6 +810,7 @@ void InstallFourSeatEngine() {
   NetClaimActions.execute = ExecuteClaim;
   NetClaimActions.turnTo = HostTurnTo;
   NetClaimActions.handOf = HostHandOf;
+  NetClaimActions.winCompletes = HostWinCompletes;
   NetFourSeatMoves.apply = ApplyFourSeatMove;
 }
 

@@ -32,6 +32,7 @@
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "match/win_result.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
@@ -456,6 +457,9 @@ void HandWonStep() {
   // Every declared win is judged as on the offline tables, a client's
   // included: a void one goes out as the penalty, with the false-win entry
   // heading its list, and both sides show the penalty panel.
+  // The penalty is paid as a self-draw whatever was declared: what was
+  // declared travels as the discarder, none for a tsumo.
+  const bool declaredTsumo = gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT) == 1;
   if (IsFalseWin()) {
     PrepareFalseWinResult();
   } else {
@@ -465,6 +469,7 @@ void HandWonStep() {
   TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
+  if (declaredTsumo) message[41] = 0;
   std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
   SendMediumMessage();
   NetMatchState = NET_MATCH_WIN_RESULT;
@@ -871,17 +876,42 @@ void HandleNetMediumMessage(int32_t kind) {
   }
 }
 
+namespace {
+
+// The result's winning hand (v1..v13: the concealed tiles, then the melds'
+// first three tiles) with the winning tile v39, by the winner's meld count
+// on this side's table: complete, as the host's table offered it.
+bool ResultHandCompletes(const int32_t* v, int32_t winner) {
+  const SeatInts& melds = gMeldCount.Read(NetFourSeatFlag ? MeldCountCopy::FOUR_SEAT_TABLE
+                                                          : MeldCountCopy::TWO_SEAT_TABLE);
+  const int32_t m = winner >= 1 && winner <= 4 ? melds[winner] : -1;
+  if (m < 0 || m > 4) return false;
+  return NetWinCompletes(v + 1, 13 - 3 * m, m, v[39]);
+}
+
+}  // namespace
+
 // The host's result as this side sees it: the host's seat 1 is seat 2 here.
 void ApplyNetWinResult() {
   const int32_t* v = NetMediumBuffer;
   // The result names network seats; this side's table seats follow.
   const int32_t winner = NetFourSeatFlag ? NetTableSeatOf(v[40]) : v[40] == 1 ? 2 : 1;
   const int32_t discarder = NetFourSeatFlag ? NetTableSeatOf(v[41]) : v[41] == 1 ? 2 : (v[41] == 2 ? 1 : 0);
+  // A win is paid only on a complete hand, false wins included: a result
+  // on any other does not fit, and nothing of it is taken.
+  if (!ResultHandCompletes(v, winner)) {
+    WriteLog("network: the win result does not fit: a declared win on an incomplete hand; the match ends");
+    SendCloseNotice(NET_LINK_INTERNAL);
+    return;
+  }
+  const bool penalty = v[21] == YAKU_TYONBO;
   gWinnerSeat.Broadcast(winner);
   gTsumoFlag.Broadcast(v[38] == 1 ? 1 : 0);
   BroadcastCurrentTile(v[39]);
   SetRoundResultDiscarder(discarder);
-  PlayWinCutIn(winner, v[38] == 1 ? 1 : 0);
+  // A penalty is paid as a self-draw, whatever was declared: the cut-in
+  // names the declaration, a ron by the discarder it names.
+  PlayWinCutIn(winner, penalty ? (discarder == 0 ? 1 : 0) : (v[38] == 1 ? 1 : 0));
   if (NetFourSeatFlag) {
     NetFourSeatTurn.winFlag = 1;
     gHandEndFlags.fourSeatHandWon = 1;

@@ -120,6 +120,9 @@ enum NetFourSeatMenu : int32_t {
 struct NetAutoplayRecord {
   uint8_t on = 0;
   uint8_t skills = 0;  // every hand starts with the four skills, and they are used
+  // The script's tsumo and ron are declared whatever the menus offer, as a
+  // forged peer would: the other side's judgement is what a test looks at.
+  uint8_t forgeWins = 0;
   void (*trace)(const char* line) = nullptr;
   NetScriptedMove (*scripted)(int32_t ask) = nullptr;
   // The items to take before a hand: chosen[id] = 1 for item ids 3..17.

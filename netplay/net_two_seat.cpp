@@ -33,6 +33,7 @@
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
+#include "netplay/net_checks.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
@@ -83,9 +84,28 @@ void PassTurnToPeer() {
   NetTwoSeat.peerWallDrawPending = 1;
 }
 
-void Refuse(const char* what) {
-  WriteLog("network: the peer's %s does not fit this side's table; the match ends", what);
+// The move being applied, as the peer sent it (gTracedMove's code).
+int32_t RefusedCode();
+
+// A move that does not fit this side's copy of the table: the log names
+// the check it failed, and the close notice ends the match on both sides.
+void Refuse(const char* check) {
+  WriteLog("network: move %d does not fit: %s (seat to move %d, state %d); the match ends",
+           static_cast<int>(RefusedCode()), check, static_cast<int>(NetTwoSeat.seatToMove),
+           static_cast<int>(NetMatchState));
   SendCloseNotice(NET_LINK_INTERNAL);
+}
+
+constexpr const char* kWrongDrawnTile = "a drawn tile the wall did not give";
+constexpr const char* kIncompleteWin = "a declared win on an incomplete hand";
+
+// The peer's declared win on `tile`: its hand here, as this side keeps it,
+// must be complete with the tile, as this side's menus would have offered it.
+bool PeerWinCompletes(TileCode tile) {
+  std::array<int32_t, HAND_SLOTS> concealed{};
+  const int32_t last = GetLastConcealedIndex(2);
+  for (int i = 0; i <= last; ++i) concealed[static_cast<size_t>(i)] = gSeatHands.twoSeat[2][i];
+  return NetWinCompletes(concealed.data(), last + 1, MeldCount(2), PlainCode(tile));
 }
 
 // The discard counts at which a seat makes its last wall draw of the hand:
@@ -268,7 +288,7 @@ int32_t AutoplayTurnChoice() {
       if (gTwoSeatTurnOptions[TURN_OPTION_KAN]) return BUTTON_KAN;
       break;
     case NET_SCRIPT_TSUMO:
-      if (gTwoSeatTurnOptions[TURN_OPTION_TSUMO]) return BUTTON_TSUMO;
+      if (gTwoSeatTurnOptions[TURN_OPTION_TSUMO] || NetAutoplay.forgeWins) return BUTTON_TSUMO;
       break;
     default: break;
   }
@@ -299,7 +319,7 @@ int32_t AutoplayClaimChoice(bool melds) {
       if (melds && o.kan[1]) return CLAIM_KAN;
       break;
     case NET_SCRIPT_RON:
-      if (o.ron[1]) return CLAIM_RON;
+      if (o.ron[1] || NetAutoplay.forgeWins) return CLAIM_RON;
       break;
     default: break;
   }
@@ -324,6 +344,8 @@ int32_t AutoplayDiscardAfterCall() {
 
 // The move a "sent" or "got" trace line names.
 std::array<int32_t, 5> gTracedMove{};
+
+int32_t RefusedCode() { return gTracedMove[0]; }
 
 void SendMove(int32_t code, int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
   gTracedMove = {code, f1, f2, f3, f4};
@@ -732,9 +754,11 @@ void RunLocalDraw() {
 void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t options) {
   // A discard names the tile drawn before it, and only the discard after a
   // chi or pon names none.
-  if (drawn == 0 ? !CallMade() || NetTwoSeat.peerWallDrawPending : CallMade()) return Refuse("discard");
-  if (drawn != 0 && !TakePeerDrawnTile(drawn)) return Refuse("drawn tile");
-  if (!TakeTileFromPeerHand(tile)) return Refuse("discard");
+  if (drawn == 0 && (!CallMade() || NetTwoSeat.peerWallDrawPending))
+    return Refuse("a discard that names no drawn tile with no call before it");
+  if (drawn != 0 && CallMade()) return Refuse("a discard after a call that names a drawn tile");
+  if (drawn != 0 && !TakePeerDrawnTile(drawn)) return Refuse(kWrongDrawnTile);
+  if (!TakeTileFromPeerHand(tile)) return Refuse("a discarded tile not in the hand");
   gReceivedDiscard = tile;
   ApplyRemoteDiscardTwoSeat();
   MarkOffered(tile);
@@ -765,13 +789,14 @@ void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t option
 }
 
 void ApplyPeerKan(TileCode kanTile, TileCode before) {
-  if (CallMade() || !TakePeerDrawnTile(before)) return Refuse("kan");
+  if (CallMade()) return Refuse("a kan after a call");
+  if (!TakePeerDrawnTile(before)) return Refuse(kWrongDrawnTile);
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   CountSeatTilesForKan(2);
   gKanModule.kanTile = kanTile;
   const int32_t kansBefore = gRoundRecord.kansMade;
   DeclareKan(2);
-  if (gRoundRecord.kansMade == kansBefore) return Refuse("kan");
+  if (gRoundRecord.kansMade == kansBefore) return Refuse("a kan the hand cannot make");
   // No claim is offered on a peer's kan: its robbing scan must not stand.
   gYakuInputs.chankan = 0;
   SortTwoSeatHand(2);
@@ -796,9 +821,9 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       NetTwoSeat.peerWallDrawPending = 0;
       const TileCode offered = PlainCode(gRoundRecord.lastDiscard);
       const bool run = b == a + 1 && c == b + 1 && (offered == a || offered == b || offered == c);
-      if (!run) return Refuse("chi");
+      if (!run) return Refuse("a chi that makes no run with the discard");
       RegisterChiFromTiles(a, b, c, 2);
-      if (!CallMade()) return Refuse("chi");
+      if (!CallMade()) return Refuse("a chi the hand cannot make");
       SetLastDiscardCalledTwoSeat(1);
       TraceAppliedMove();
       PlaySoundEffect(13);
@@ -808,7 +833,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
     case NET_CALL_PON:
       NetTwoSeat.peerWallDrawPending = 0;
       RegisterPon(2);
-      if (!CallMade()) return Refuse("pon");
+      if (!CallMade()) return Refuse("a pon the hand cannot make");
       SetLastDiscardCalledTwoSeat(1);
       TraceAppliedMove();
       PlaySoundEffect(12);
@@ -820,7 +845,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       CountSeatTilesForKan(2);
       MarkKanCandidates(2);
       DeclareKan(2);
-      if (gRoundRecord.kansMade == kansBefore) return Refuse("kan");
+      if (gRoundRecord.kansMade == kansBefore) return Refuse("a kan the hand cannot make");
       SortTwoSeatHand(2);
       TakeKanItemDraw(2);
       BroadcastTurnPhase(TURN_OWN_DRAWN);
@@ -831,6 +856,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       break;
     }
     case NET_CALL_WIN:
+      if (!PeerWinCompletes(gRoundRecord.lastDiscard)) return Refuse(kIncompleteWin);
       DeclareRonTwoSeat(2, 1);
       NetTwoSeat.winFlag = 1;
       break;
@@ -859,18 +885,18 @@ void ApplyPeerNoExchange() {
 
 void ApplyPeerHandSwap() {
   const int32_t* v = NetMediumBuffer;
-  if (!CatchUpWithPeerTurn()) return Refuse("hand swap");
+  gTracedMove = {NET_OWN_HAND, 0, 0, 0, 0};
+  if (!CatchUpWithPeerTurn()) return Refuse("a hand swap out of turn");
   const int32_t last = GetLastConcealedIndex(2);
   std::array<uint8_t, 16> selected{};
   for (int k = 0; k < HAND_SLOTS; ++k) {
     if (v[14 + k] == 0) continue;
-    if (k > last) return Refuse("hand swap");
+    if (k > last) return Refuse("a hand swap of a slot past the hand");
     selected[static_cast<size_t>(3 + k)] = 1;
   }
   SwapHandTilesWithWallTwoSeat(2, selected);
   for (int k = 0; k <= last; ++k)
-    if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse("hand swap");
-  gTracedMove = {NET_OWN_HAND, 0, 0, 0, 0};
+    if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse("a hand swap that gave another hand");
   TraceAppliedMove();
 }
 
@@ -1050,9 +1076,7 @@ void HandleTwoSeatShortMessage() {
   gMoveTraced = false;
   if (IsTwoSeatMove(code)) {
     if (const char* misfit = MoveMisfit(v)) {
-      WriteLog("network: move %d does not fit: %s (seat to move %d, state %d)", static_cast<int>(code), misfit,
-               static_cast<int>(NetTwoSeat.seatToMove), static_cast<int>(NetMatchState));
-      return Refuse("move");
+      return Refuse(misfit);
     }
     NetTwoSeat.awaitingAnswer = 0;
   }
@@ -1061,11 +1085,12 @@ void HandleTwoSeatShortMessage() {
     // counter, or for a riichi the river's length, one past this side's.
     case NET_TWO_HOST_DISCARD:
     case NET_TWO_HOST_DISCARD_CALLABLE:
-      if (gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) + 1 != v[3]) return Refuse("discard count");
+      if (gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) + 1 != v[3])
+        return Refuse("a discard count that is not the hand's");
       ApplyPeerDiscard(v[1], v[4], false, code == NET_TWO_HOST_DISCARD ? 0 : v[2]);
       break;
     case NET_TWO_HOST_RIICHI_CALLABLE:
-      if (GetSeatDiscardCount(2) + 1 != v[3]) return Refuse("riichi discard's place");
+      if (GetSeatDiscardCount(2) + 1 != v[3]) return Refuse("a riichi discard's place that is not its river's");
       ApplyPeerDiscard(v[1], v[4], true, v[2]);
       break;
     case NET_TWO_HOST_RIICHI_DISCARD:
@@ -1080,7 +1105,10 @@ void HandleTwoSeatShortMessage() {
       ApplyPeerKan(v[1], v[2]);
       break;
     case NET_TWO_CLIENT_TSUMO:
-      if (CallMade() || !TakePeerDrawnTile(v[1])) return Refuse("tsumo");
+      // Judged whole before anything is paid: the drawn tile, then the hand.
+      if (CallMade()) return Refuse("a tsumo after a call");
+      if (!TakePeerDrawnTile(v[1])) return Refuse(kWrongDrawnTile);
+      if (!PeerWinCompletes(Current())) return Refuse(kIncompleteWin);
       DeclareTsumoTwoSeat(2);
       NetTwoSeat.winFlag = 1;
       break;
@@ -1092,7 +1120,8 @@ void HandleTwoSeatShortMessage() {
       NetMatchFlags.itemsDone = 1;
       break;
     case NET_ITEM_EFFECT:
-      if (v[1] < 1 || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1])) return Refuse("item");
+      if (v[1] < 1 || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1]))
+        return Refuse("an item out of its time");
       break;
     case NET_DRAW_CONFIRMED:
       gExhaustiveDraw.peerConfirmed = 1;

@@ -511,3 +511,11 @@ void FindWaitFlags(const int32_t counts[kCountCells], int32_t melds, uint8_t fla
         if (FastTest(counts, base, melds, c, flags[c] != 0, shape)) flags[c] = 1;
     }
 }
+
+bool CompletesHand(const int32_t counts[kCountCells], int32_t melds, int32_t tile) {
+    if (tile < 1 || tile >= kCountCells) return false;
+    uint8_t flags[kCountCells] = {};
+    HandShape shape;
+    FindWaitFlags(counts, melds, flags, shape);
+    return flags[tile] != 0;
+}

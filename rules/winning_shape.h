@@ -54,6 +54,11 @@ void FindWaitFlags(const int32_t counts[kCountCells], int32_t melds, uint8_t fla
 void FindWaitFlagsDirect(const int32_t counts[kCountCells], int32_t melds,
                          uint8_t flags[kCountCells], HandShape& shape);
 
+// Whether `tile` (a plain code) wins on these concealed counts and melds:
+// the wait search the turn menu's tsumo and the claim menu's ron are
+// offered from, so a declared win is held to exactly what the table offers.
+bool CompletesHand(const int32_t counts[kCountCells], int32_t melds, int32_t tile);
+
 // Tile codes in the order the game tries them as candidates.
 inline constexpr int32_t kCandidateOrder[34] = {
     1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18,

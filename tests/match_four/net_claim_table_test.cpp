@@ -127,10 +127,12 @@ TEST_F(NetClaimTableTest, TheHostsResultsLandOnTheTableSeatsOfTheSeatsTheyName) 
   EXPECT_EQ(NetMatchState, NET_MATCH_EXHAUSTED);
   EXPECT_EQ(NetFourSeatTurn.drawFlag, 1);
 
-  // A ron of network seat 4 on network seat 2's discard.
+  // A ron of network seat 4 on network seat 2's discard, on a hand the 5
+  // completes (a result on any other is refused).
   std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
   NetMediumBuffer[0] = 21;
-  for (int k = 0; k < 14; ++k) NetMediumBuffer[1 + k] = gSeatHands.fourSeat[2][k % 13];
+  const TileCode waitsOn5[13] = {1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 31, 31, 5};
+  for (int k = 0; k < 13; ++k) NetMediumBuffer[1 + k] = waitsOn5[k];
   NetMediumBuffer[31] = 8000;
   NetMediumBuffer[39] = 5;
   NetMediumBuffer[40] = 4;

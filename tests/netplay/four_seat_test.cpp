@@ -1341,12 +1341,16 @@ TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEveryS
     const char* name;
     int32_t seat;
     const char* move;
+    const char* logged;  // the log line names the check
   };
   const std::vector<Case> cases = {
-      {"no drawn tile and no call", 2, "12,6,2,0,0,0"},
-      {"a drawn tile the wall did not give", 2, "12,6,2,5,0,0"},
-      {"a discard out of turn", 3, "13,5,2,29,0,0"},
-      {"a host code from a client", 2, "11,6,2,29,0,0"},
+      {"no drawn tile and no call", 2, "12,6,2,0,0,0",
+       "move 12 from seat 2 does not fit: a discard that names no drawn tile with no call before it"},
+      {"a drawn tile the wall did not give", 2, "12,6,2,5,0,0",
+       "move 12 from seat 2 does not fit: a drawn tile the wall did not give"},
+      {"a tile not in the hand", 2, "12,5,2,29,0,0", "move 12 from seat 2 does not fit: a discarded tile not in the hand"},
+      {"a discard out of turn", 3, "13,5,2,29,0,0", "move 13 from seat 3 does not fit: came out of turn"},
+      {"a host code from a client", 2, "11,6,2,29,0,0", "move 11 from seat 2 does not fit seat 1"},
   };
   InstallMatchHooks();
   InstallNetMatchHandlers();
@@ -1384,9 +1388,11 @@ TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEveryS
     ASSERT_EQ(NetFourSeatTurn.seatToMove, 2) << c.name;
     ASSERT_FALSE(NetLinkHasEnded()) << c.name;
     const int32_t rivers = gTableRivers.fourSeatCount[2] + gTableRivers.fourSeatCount[3];
+    const int logged = headless::CountLogLines(c.logged);
     Send(c.seat, c.move);
     HostFrames();
     EXPECT_TRUE(NetLinkHasEnded()) << c.name;
+    EXPECT_EQ(headless::CountLogLines(c.logged), logged + 1) << c.name;
     EXPECT_EQ(gTableRivers.fourSeatCount[2] + gTableRivers.fourSeatCount[3], rivers) << c.name;
     for (int32_t seat = 2; seat <= 4; ++seat) {
       bool told = false;
@@ -1412,5 +1418,140 @@ TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEveryS
   gParsedFields.shortValues[1] = 29;
   HandleFourSeatShortMessage();
   EXPECT_TRUE(NetLinkHasEnded());
+  NetRole = NET_ROLE_HOST;
+}
+
+// A declared win is judged whole before anything is paid, on four seats as
+// on two: the host runs the winning test that offers ツモ and ロン on its own
+// table over its copy of the declaring client's hand, and a client checks
+// the hand a win result carries. A declaration on an incomplete hand ends
+// the match for every seat with the notice; nobody is paid. The host has
+// let its 5 go (seat 3 holds a pair of it, seat 2 a 6-7); seat 2 draws 29s.
+TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndNothingIsPaid) {
+  using Hand = std::array<TileCode, 13>;
+  const Hand noSets = {6, 7, 14, 15, 24, 25, 29, 31, 31, 35, 37, 41, 43};
+  const Hand waitsOn29 = {1, 2, 3, 11, 12, 13, 21, 22, 23, 31, 31, 31, 29};
+  const Hand pairOf5 = {5, 5, 17, 18, 26, 27, 9, 1, 3, 39, 39, 43, 19};
+  const Hand waitsOn5 = {1, 2, 3, 11, 12, 13, 21, 22, 23, 39, 39, 5, 5};
+  struct Case {
+    const char* name;
+    Hand seat2, seat3;
+    std::vector<std::pair<int32_t, std::string>> moves;  // after the host's discard
+    bool complete;
+  };
+  const std::vector<Case> cases = {
+      {"seat 2's 37 on a hand of no sets", noSets, pairOf5, {{2, "52,28,2,0,0,0"}, {3, "52,28,3,0,0,0"}, {2, "37,29,0,0,0,0"}},
+       false},
+      {"seat 2's 37 on the tile it waits on", waitsOn29, pairOf5, {{3, "52,28,3,0,0,0"}, {2, "37,29,0,0,0,0"}}, true},
+      {"seat 3's 52/27 on a 5 that completes nothing", noSets, pairOf5, {{3, "52,27,3,0,0,0"}}, false},
+      {"seat 3's 52/27 on the 5 it waits on", noSets, waitsOn5, {{3, "52,27,3,0,0,0"}, {2, "52,28,2,0,0,0"}}, true},
+  };
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  InstallFourSeatHooks();
+  for (const Case& c : cases) {
+    StartNetLink();
+    for (int32_t seat = 2; seat <= 4; ++seat) next_[seat] = 1, taken_[seat].clear();
+    StartFourSeatMatch();
+    ResetFourSeatHandState();
+    gFourSeat.netGame = 1;
+    const std::array<Hand, 5> hands = {{
+        {},
+        {5, 11, 12, 13, 21, 22, 23, 33, 33, 35, 37, 39, 41},
+        c.seat2,
+        c.seat3,
+        {2, 8, 16, 19, 28, 31, 33, 35, 37, 39, 41, 43, 4},
+    }};
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.fourSeat[seat][k] = hands[seat][k];
+    for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+    BroadcastMasterWall();
+    SetUpDeadWall();
+    StartFourSeatHand();
+    SortAndAnalyzeFourSeatHands();
+    StartNetFourSeatHand();
+    NetAutoplay.on = 1;
+    NetAutoplay.fourSeatChoice = [](int32_t menu) { return menu == NET_MENU_TURN ? 3 : int32_t{CLAIM_PASS}; };
+    NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+    RunFourSeatNetFrame();  // the host draws
+    RunFourSeatNetFrame();  // and lets its 5 go
+    ASSERT_EQ(NetClaimTable.answerOwed[3], 1) << c.name;
+    const SeatInts scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+    const int refusals = headless::CountLogLines("does not fit: a declared win on an incomplete hand");
+    for (const auto& [seat, move] : c.moves) {
+      Send(seat, move);
+      HostFrames();
+    }
+    EXPECT_EQ(NetLinkHasEnded(), !c.complete) << c.name;
+    EXPECT_EQ(NetFourSeatTurn.winFlag, c.complete ? 1 : 0) << c.name;
+    if (c.complete) continue;
+    EXPECT_EQ(headless::CountLogLines("does not fit: a declared win on an incomplete hand"), refusals + 1) << c.name;
+    EXPECT_EQ(gScores.Read(ScoresCopy::SCORE_DIGITS), scores) << c.name;
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      bool told = false;
+      char buffer[600];
+      while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
+        const int n = ReceiveUdpDatagram(clients_[seat], nullptr, nullptr, buffer, sizeof buffer - 1, 0);
+        if (n <= 0) break;
+        buffer[n] = '\0';
+        told = told || std::string(buffer) == "99,99,0,0,0,0,0";
+      }
+      EXPECT_TRUE(told) << c.name << " seat " << seat;
+    }
+  }
+  NetAutoplay = NetAutoplayRecord{};
+  gFourSeat.netGame = 0;
+
+  // A client judges the host's own tsumo (52/27 naming seat 1) on its copy
+  // of the host's hand, which drew a 29: seat 3's view.
+  for (const Hand& hand : {noSets, waitsOn29}) {
+    StartNetLink();
+    NetRole = 3;
+    StartFourSeatMatch();
+    ResetFourSeatHandState();
+    gFourSeat.netGame = 1;
+    for (int32_t seat = 1; seat <= 4; ++seat)
+      for (int k = 0; k < HAND_SLOTS; ++k)
+        gSeatHands.fourSeat[seat][k] = seat == NetTableSeatOf(NET_ROLE_HOST) ? hand[k] : 1 + k % 9;
+    for (int slot = 0; slot < WALL_TILES; ++slot) gMasterWall[static_cast<size_t>(slot)] = 29;
+    BroadcastMasterWall();
+    SetUpDeadWall();
+    StartFourSeatHand();
+    SortAndAnalyzeFourSeatHands();
+    StartNetFourSeatHand();
+    NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
+    NetClaimTable.discarder = 4;  // seat 4 discarded last, the host drew
+    const bool complete = hand == waitsOn29;
+    NetHandledSender = NET_ROLE_HOST;
+    gParsedFields.shortValues.fill(0);
+    gParsedFields.shortValues[0] = NET_FOUR_CLAIM;
+    gParsedFields.shortValues[1] = NET_CALL_WIN;
+    gParsedFields.shortValues[2] = NET_ROLE_HOST;
+    HandleFourSeatShortMessage();
+    EXPECT_EQ(NetLinkHasEnded(), !complete);
+    EXPECT_EQ(NetFourSeatTurn.winFlag, complete ? 1 : 0);
+  }
+  gFourSeat.netGame = 0;
+
+  // A client checks the hand the host's result carries: seat 2's tsumo on
+  // a 29, as seen from seat 3, with no melds on its table.
+  for (const Hand& hand : {noSets, waitsOn29}) {
+    StartNetLink();
+    NetRole = 3;
+    NetMatchState = NET_MATCH_HAND_WON;
+    gMeldCount.Broadcast(SeatInts{});
+    std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+    NetMediumBuffer[0] = NET_WIN_RESULT_KIND;
+    for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = hand[static_cast<size_t>(k)];
+    NetMediumBuffer[21] = 1;
+    NetMediumBuffer[31] = 1000;
+    NetMediumBuffer[38] = 1;
+    NetMediumBuffer[39] = 29;
+    NetMediumBuffer[40] = 2;
+    const bool complete = hand == waitsOn29;
+    HandleNetMediumMessage(NET_WIN_RESULT_KIND);
+    EXPECT_EQ(NetLinkHasEnded(), !complete);
+    EXPECT_EQ(NetMatchState, complete ? NET_MATCH_WIN_RESULT : NET_MATCH_HAND_WON);
+  }
   NetRole = NET_ROLE_HOST;
 }

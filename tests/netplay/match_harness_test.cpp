@@ -809,6 +809,9 @@ struct ScriptedCase {
   // hold the scores the hand left.
   std::vector<std::string> clientArgs = {"--hands", "1"};
   bool refusalExpected = false;    // a scripted move the table must refuse
+  // The client's last move is a forged win (--forge-wins): the host refuses
+  // it, so it never traces it as got, and nobody's result comes up.
+  bool forgedWin = false;
   bool startHandsChange = false;   // the items redeal
 };
 
@@ -901,7 +904,17 @@ void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
     FinishAll({&r.host, &r.client}, deadline);
     EXPECT_EQ(r.host.status, 0) << c.name << " " << r.host.trace;
     EXPECT_EQ(r.client.status, 0) << c.name << " " << r.client.trace;
-    ExpectTracesAgree(r.host, r.client, 0);
+    if (c.forgedWin) {
+      const auto clientSent = Lines(r.client.trace, "sent");
+      const auto hostGot = Lines(r.host.trace, "got");
+      ASSERT_FALSE(clientSent.empty()) << c.name;
+      EXPECT_EQ(hostGot, decltype(clientSent)(clientSent.begin(), clientSent.end() - 1)) << c.name;
+      EXPECT_EQ(Lines(r.host.trace, "sent"), Lines(r.client.trace, "got")) << c.name;
+      EXPECT_TRUE(Lines(r.host.trace, "shown").empty()) << c.name;
+      EXPECT_TRUE(Lines(r.client.trace, "result").empty()) << c.name;
+    } else {
+      ExpectTracesAgree(r.host, r.client, 0);
+    }
     ExpectScriptPlayedOut(c, r.host);
     ExpectScriptPlayedOut(c, r.client);
     ExpectLinesInOrder(c, r.host, r.client);
@@ -1067,6 +1080,17 @@ TEST(NetScriptedHands, FalseWinsPayThePenaltyOnBothSides) {
                          {"host shown ind=19 yaku=42. points=-8000", "client shown ind=19 yaku=42. points=-8000",
                           "host deal s=32000 h2=", "client hand s=16000 w="}};
   PlayScriptedCases({hostTsumo, clientRon});
+}
+
+// A forged client declares tsumo on its first draw on a hand with no set at
+// all: the host's winning test refuses it, both sides show the notice and go
+// to the title, and nobody is paid.
+TEST(NetScriptedHands, AForgedTsumoOnAnIncompleteHandEndsTheMatchOnBothSidesUnpaid) {
+  ScriptedCase forged{"forged-tsumo", {"2: 379m 37s 468p 1233z 6z  draws: 5z 1m"}, "d5z", "tsumo",
+                      {"client sent c=54:1,0,0,0", "host notice", "host title", "client notice", "client title"}};
+  forged.clientArgs = {"--hands", "1", "--forge-wins"};
+  forged.forgedWin = true;
+  PlayScriptedCases({forged});
 }
 
 // After the standings one side closes its window: the side that stays shows

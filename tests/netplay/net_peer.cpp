@@ -9,7 +9,7 @@
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
-//            [--client-ready zeros|characters|none] [--own-items B,B,...]
+//            [--client-ready zeros|characters|none] [--own-items B,B,...] [--forge-wins]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -45,6 +45,9 @@
 // standing in for a peer written from the wire table: zeros (as this game
 // does, the default), characters (its table's characters by network seat,
 // as the host's 98 carries them) or none (no 98 at all, as earlier builds).
+//
+// --forge-wins: the script's tsumo and ron are declared whatever the menus
+// offer, as a forged peer would send them, for the other side to judge.
 //
 // --at-standings close closes the window once the standings have shown for
 // half a second; --at-standings stay presses nothing there, so this side
@@ -112,6 +115,7 @@ struct Options {
   int roundsPlayed = 0;
   bool followHost = false;
   bool quitWhenTold = false;
+  bool forgeWins = false;
   std::string clientReady = "zeros";
   std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
 };
@@ -170,8 +174,13 @@ Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string k = argv[i];
-    const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told";
+    const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told" ||
+                      k == "--forge-wins";
     if (i + 1 >= argc && !flag) break;
+    if (k == "--forge-wins") {
+      o.forgeWins = true;
+      continue;
+    }
     if (flag) {
       (k == "--window" ? o.window : k == "--follow-host" ? o.followHost : k == "--quit-when-told" ? o.quitWhenTold : o.fromTitle) = true;
       continue;
@@ -541,6 +550,7 @@ int main(int argc, char** argv) {
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
   NetAutoplay.skills = o.skills ? 1 : 0;
+  NetAutoplay.forgeWins = o.forgeWins ? 1 : 0;
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "match/balloons.h"
+#include "match/cast.h"
+#include "match/dice_and_cutins.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "match/skills.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
@@ -20,6 +24,7 @@
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"
 #include "rules/wall_draws.h"
+#include "rules/yaku.h"
 #include "tests/netplay/net_fixture.h"
 
 namespace {
@@ -443,8 +448,10 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     int32_t role;    // this side
     int32_t setup;   // 0 hand start, 1 the peer's turn after this side's discard (a pass given), 2 items
     std::vector<int32_t> move;
-    const char* logged;  // the check the log names, or nullptr for the table's own refusals
+    const char* logged;  // the check the log names
   };
+  const char* kNoDrawnTile = "a discard that names no drawn tile with no call before it";
+  const char* kWrongDrawn = "a drawn tile the wall did not give";
   const std::vector<Case> cases = {
       // The host draws first: a discard of the client's before it is out of turn.
       {"client's discard before its turn", 1, 0, {NET_TWO_DISCARD, 4, 3, 7, 0}, "came out of turn"},
@@ -454,16 +461,21 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
       {"host's riichi code from the client", 1, 1, {NET_TWO_HOST_RIICHI_DISCARD, 4, 0, 0, 7},
        "a host's code from the client"},
       {"client code from the host", 2, 1, {NET_TWO_CLIENT_TSUMO, 8}, "a client's code from the host"},
-      {"no drawn tile and no call (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 0, 0}, nullptr},
-      {"no drawn tile and no call (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 0}, nullptr},
-      {"a drawn tile the wall did not give (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 9, 0}, nullptr},
-      {"a drawn tile the wall did not give (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 8}, nullptr},
-      {"a discard counter that is not the hand's", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 5, 7}, nullptr},
-      {"a kan before the draw it names", 2, 0, {NET_TWO_KAN, 1, 9}, nullptr},
+      {"no drawn tile and no call (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 0, 0}, kNoDrawnTile},
+      {"no drawn tile and no call (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 0}, kNoDrawnTile},
+      // The host's discard after a call is its 12; with no call it is a misfit.
+      {"a host's 12 without a call", 2, 0, {NET_TWO_DISCARD, 1, 2, 0, 0}, kNoDrawnTile},
+      {"a drawn tile the wall did not give (client)", 1, 1, {NET_TWO_DISCARD, 4, 3, 9, 0}, kWrongDrawn},
+      {"a drawn tile the wall did not give (host)", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 1, 8}, kWrongDrawn},
+      // The client drew a 7 and holds no 43.
+      {"a tile not in the hand", 1, 1, {NET_TWO_DISCARD, 43, 3, 7, 0}, "a discarded tile not in the hand"},
+      {"a discard counter that is not the hand's", 2, 0, {NET_TWO_HOST_DISCARD, 1, 2, 5, 7},
+       "a discard count that is not the hand's"},
+      {"a kan before the draw it names", 2, 0, {NET_TWO_KAN, 1, 9}, kWrongDrawn},
       {"a call response to no discard", 2, 0, {NET_TWO_CALL_RESPONSE, NET_CALL_PON}, "an answer nothing asked for"},
       {"a win the host never sends", 2, 1, {NET_TWO_CALL_RESPONSE, NET_CALL_WIN}, "a win answer from the host"},
       {"a discard while the host waits for the items", 1, 2, {NET_TWO_DISCARD, 4, 3, 7, 0}, "no hand is under way"},
-      {"an item in play", 1, 1, {NET_ITEM_EFFECT, 1}, nullptr},
+      {"an item in play", 1, 1, {NET_ITEM_EFFECT, 1}, "an item out of its time"},
   };
   for (const Case& c : cases) {
     StartNetLink();
@@ -480,13 +492,11 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     ASSERT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name;
     const std::vector<TileCode> rivers[2] = {River(1), River(2)};
     while (!TakeAtPeer().empty()) {}
-    const int loggedBefore = c.logged ? headless::CountLogLines(std::string("does not fit: ") + c.logged) : 0;
+    const int loggedBefore = headless::CountLogLines(std::string("does not fit: ") + c.logged);
     Peer(c.move);
     EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL) << c.name;
     // The log names the check the move failed.
-    if (c.logged) {
-      EXPECT_EQ(headless::CountLogLines(std::string("does not fit: ") + c.logged), loggedBefore + 1) << c.name;
-    }
+    EXPECT_EQ(headless::CountLogLines(std::string("does not fit: ") + c.logged), loggedBefore + 1) << c.name;
     EXPECT_EQ(River(1), rivers[0]) << c.name;
     EXPECT_EQ(River(2), rivers[1]) << c.name;
     EXPECT_EQ(NetTwoSeat.winFlag, 0) << c.name;
@@ -495,6 +505,165 @@ TEST_F(NetHandlerTest, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatch) {
     for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer()) sent.push_back(t);
     EXPECT_NE(std::find(sent.begin(), sent.end(), "99,99,0,0,0,0,0"), sent.end()) << c.name;
   }
+}
+
+// A declared win is judged whole before anything is paid: the winner's hand
+// must be complete with the winning tile, by the test that offers ツモ and
+// ロン on the local table. The host judges the client's 54 and 55/27; the
+// client checks the hand a win result carries. A declaration on any other
+// hand ends the match on both sides with the notice, and nobody is paid.
+TEST_F(NetHandlerTest, ADeclaredWinOnAnIncompleteHandIsRefusedAndNothingIsPaid) {
+  using Tiles = std::vector<TileCode>;
+  // 3m 7m 9m 3s 7s 4p 6p 8p 1z 2z 3z 3z 6z: no set at all.
+  const Tiles noSets = {3, 7, 9, 13, 17, 24, 26, 28, 31, 33, 35, 35, 41};
+  // 123456789m 12s 3z3z: waits on 3s, and holds a pair of 3z to be asked with.
+  const Tiles straight = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 35, 35};
+  // 123456789m 1s1s 3z3z: waits on 1s and 3z.
+  const Tiles pairs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 11, 35, 35};
+  enum Move { TSUMO, RON, RESULT, PENALTY };
+  struct Case {
+    const char* name;
+    Move move;
+    Tiles hand;     // the declaring seat's thirteen
+    TileCode tile;  // the tile won on
+    bool complete;
+  };
+  const std::vector<Case> cases = {
+      {"54 on the first draw, a hand of no sets", TSUMO, noSets, 1, false},
+      {"54 on a tile the hand does not wait on", TSUMO, straight, 43, false},
+      {"54 on the tile the hand waits on", TSUMO, straight, 13, true},
+      {"55/27 on a tile that completes nothing, with a yaku", RON, straight, 35, false},
+      {"55/27 on a hand of no sets", RON, noSets, 35, false},
+      {"55/27 on the tile the hand waits on", RON, pairs, 35, true},
+      {"a win result carrying a hand of no sets", RESULT, noSets, 1, false},
+      {"a penalty result carrying a hand of no sets", PENALTY, noSets, 1, false},
+      {"a win result carrying a complete hand", RESULT, pairs, 11, true},
+  };
+  for (const Case& c : cases) {
+    StartNetLink();
+    const bool judgedByHost = c.move == TSUMO || c.move == RON;
+    StartHand(judgedByHost ? 1 : 2);
+    // The declaring seat is the far side's, table seat 2, either way.
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[2][k] = c.hand[static_cast<size_t>(k)];
+    if (c.move == TSUMO) {
+      // The host draws and lets something go, then the client draws c.tile.
+      RunTwoSeatNetFrame();
+      RunTwoSeatNetFrame();
+      PassIfOwed();
+      BroadcastWallTile(c.tile, GetReadPosition());
+    } else if (c.move == RON) {
+      // The host lets its 3z go; the client's pair of it is asked with.
+      gSeatHands.twoSeat[1][0] = c.tile;
+      NetAutoplay.scripted = [](int32_t ask) {
+        return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_DISCARD, {35, 0}} : NetScriptedMove{};
+      };
+      RunTwoSeatNetFrame();
+      RunTwoSeatNetFrame();
+      NetAutoplay.scripted = nullptr;
+      ASSERT_EQ(River(1), Tiles{c.tile}) << c.name;
+      ASSERT_EQ(NetTwoSeat.awaitingAnswer, 1) << c.name;
+    }
+    while (!TakeAtPeer().empty()) {}
+    const SeatInts scores = gScores.Read(ScoresCopy::SCORE_DIGITS);
+    const int refusals = headless::CountLogLines("does not fit: a declared win on an incomplete hand");
+    if (c.move == TSUMO) {
+      gRoundResult.discarderSeat = 2;  // as an earlier hand's ron on the client's discard leaves it
+      Peer({NET_TWO_CLIENT_TSUMO, c.tile});
+    } else if (c.move == RON) {
+      Peer({NET_TWO_CALL_RESPONSE, NET_CALL_WIN});
+    } else {
+      // The host's own win as its result names it: network seat 1, a tsumo.
+      NetMatchState = NET_MATCH_HAND_WON;
+      std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+      NetMediumBuffer[0] = NET_WIN_RESULT_KIND;
+      for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = c.hand[static_cast<size_t>(k)];
+      NetMediumBuffer[21] = c.move == PENALTY ? YAKU_TYONBO : 1;
+      NetMediumBuffer[31] = c.move == PENALTY ? -16000 : 1000;
+      NetMediumBuffer[38] = 1;
+      NetMediumBuffer[39] = c.tile;
+      NetMediumBuffer[40] = 1;
+      HandleNetMediumMessage(NET_WIN_RESULT_KIND);
+    }
+    std::vector<std::string> sent;
+    for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer()) sent.push_back(t);
+    const bool told = std::find(sent.begin(), sent.end(), "99,99,0,0,0,0,0") != sent.end();
+    if (c.complete) {
+      EXPECT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name;
+      EXPECT_FALSE(told) << c.name;
+      if (!judgedByHost) {
+        EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << c.name;
+        continue;
+      }
+      EXPECT_EQ(NetTwoSeat.winFlag, 1) << c.name;
+      // The host's result names the declaration as its discarder: none for
+      // a tsumo, whatever an earlier hand's ron left behind. What was in
+      // flight is let go, so the result leaves at once.
+      NetStreams[0] = NetStreamRecord{};
+      RunNetMatchScene();
+      RunNetMatchScene();
+      ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << c.name;
+      std::vector<int32_t> result;
+      for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer())
+        if (t.rfind("21,", 0) == 0) result = Values(t);
+      ASSERT_EQ(result.size(), 42u) << c.name;
+      EXPECT_EQ(result[41], c.move == TSUMO ? 0 : 1) << c.name;
+      continue;
+    }
+    EXPECT_EQ(NetLink.ended, NET_LINK_INTERNAL) << c.name;
+    EXPECT_TRUE(told) << c.name;
+    EXPECT_EQ(headless::CountLogLines("does not fit: a declared win on an incomplete hand"), refusals + 1) << c.name;
+    // Nothing is paid: no win stands and no result is worked out, and the
+    // next frames show the notice with the scores as they were.
+    EXPECT_EQ(NetTwoSeat.winFlag, 0) << c.name;
+    gRoundResult.pointsWon = 0;
+    RunNetMatchScene();
+    RunNetMatchScene();
+    EXPECT_EQ(NetMatchFlags.leaving, 1) << c.name;
+    EXPECT_EQ(gRoundResult.pointsWon, 0) << c.name;
+    EXPECT_NE(NetMatchState, NET_MATCH_WIN_RESULT) << c.name;
+    EXPECT_EQ(gScores.Read(ScoresCopy::SCORE_DIGITS), scores) << c.name;
+  }
+}
+
+// The false-win panel is paid as a self-draw whatever was declared, and the
+// result carries the tsumo flag of the payment; the cut-in still names the
+// declaration: a ron by the discarder the result names, a tsumo when none.
+TEST_F(NetHandlerTest, APenaltysCutInNamesTheDeclarationMade) {
+  struct Case {
+    const char* name;
+    int32_t yaku, tsumoFlag, winner, discarder;  // v21, v38, v40, v41
+    int32_t shown;
+  };
+  const std::vector<Case> cases = {
+      {"this side's furiten ron on the host's discard", YAKU_TYONBO, 1, 2, 1, CALL_RON},
+      {"the host's furiten ron on this side's discard", YAKU_TYONBO, 1, 1, 2, CALL_RON},
+      {"this side's yakuless tsumo", YAKU_TYONBO, 1, 2, 0, CALL_TSUMO},
+      {"a win on a discard", 1, 0, 1, 2, CALL_RON},
+      {"a win on a draw", 1, 1, 1, 0, CALL_TSUMO},
+  };
+  // 123456789m 1s1s 3z3z, won on 3z.
+  const std::vector<TileCode> hand = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 11, 35, 35};
+  for (const Case& c : cases) {
+    StartNetLink();
+    StartHand(2);
+    CutInsEnabled = 1;
+    StopwatchArmed = 1;  // armed long ago: the cut-in's hold ends at once
+    StopwatchStart = GetTickMilliseconds() - 4000;
+    gBalloons.situation = 0;
+    NetMatchState = NET_MATCH_HAND_WON;
+    std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+    NetMediumBuffer[0] = NET_WIN_RESULT_KIND;
+    for (int k = 0; k < HAND_SLOTS; ++k) NetMediumBuffer[1 + k] = hand[static_cast<size_t>(k)];
+    NetMediumBuffer[21] = c.yaku;
+    NetMediumBuffer[38] = c.tsumoFlag;
+    NetMediumBuffer[39] = 35;
+    NetMediumBuffer[40] = c.winner;
+    NetMediumBuffer[41] = c.discarder;
+    HandleNetMediumMessage(NET_WIN_RESULT_KIND);
+    EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << c.name;
+    EXPECT_EQ(gBalloons.situation, c.shown) << c.name;
+  }
+  StopwatchArmed = 0;
 }
 
 // The match is over and both sides look at its standings; the other side
