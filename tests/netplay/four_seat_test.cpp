@@ -1034,6 +1034,68 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
   NetRole = 0;
 }
 
+// What the win result says of how the hand ended: a discarder only for a
+// ron (a tsumo names none, whoever discarded last), and for a win the
+// host found void the penalty alone, paid like a self-draw: the false-win
+// entry heading the list, the non-dealer offender's 8000 split 4000 to the
+// dealer and 2000 to each other seat, no counts and no fu.
+struct WinResultCase {
+  const char* name;
+  std::vector<TileCode> hand;  // network seat 3's, winning on 6
+  uint8_t tsumo;
+  std::vector<std::pair<int, int32_t>> values;  // value index, what it holds
+};
+
+class FourSeatWinResult : public FourSeatPeers, public ::testing::WithParamInterface<WinResultCase> {};
+
+TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePenaltyAlone) {
+  const WinResultCase& c = GetParam();
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  BroadcastDealerSeat(1);
+  for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = c.hand[static_cast<size_t>(k)];
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(c.tsumo);
+  SetRoundResultDiscarder(1);  // seat 1 discarded last, also before a tsumo
+  // What an earlier hand's result left behind.
+  gRoundResult.fu = 40;
+  gRoundResult.yakuhaiCount = 2;
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::vector<std::string> got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << c.name << " " << seat;
+    const std::vector<int32_t> v = ValuesOf(got[0]);
+    ASSERT_EQ(v.size(), 42u);
+    EXPECT_EQ(v[0], 21);
+    EXPECT_EQ(v[40], 3) << c.name;
+    for (const auto& [index, value] : c.values) EXPECT_EQ(v[static_cast<size_t>(index)], value) << c.name << " v" << index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FourSeatWinResult,
+    ::testing::Values(
+        // Three runs of one, two, three and a triplet of north: a plain win.
+        WinResultCase{"ron", {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6}, 0, {{38, 0}, {41, 1}}},
+        WinResultCase{"tsumo", {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6}, 1, {{38, 1}, {41, 0}}},
+        // No yaku on a ron: a closed hand of runs, a triplet of nines and a
+        // pair of sixes.
+        WinResultCase{"false-ron",
+                      {1, 2, 3, 15, 16, 17, 26, 27, 28, 9, 9, 9, 6},
+                      0,
+                      {{21, 42}, {22, 0}, {26, 0}, {31, -8000}, {32, -2000}, {33, -4000}, {34, -8000}, {35, 0},
+                       {36, 0}, {37, 0}, {38, 1}, {41, 1}}}),
+    [](const ::testing::TestParamInfo<WinResultCase>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
 TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {
   InstallNetMatchHandlers();
   StartFourSeatTable();
