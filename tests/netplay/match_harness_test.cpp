@@ -253,15 +253,19 @@ void ExpectTracesAgree(const Peer& host, const Peer& client, size_t fewestHostMo
 
 // The host first; the client once the host is accepting, as two players
 // would agree on.
-void WaitUntilAccepting(const Peer& host) {
+// Waits until the peer has traced `line`, within the budget.
+void WaitForTraceLine(const Peer& peer, const std::string& wanted) {
   const double start = RealSeconds();
   while (RealSeconds() - start < kBudgetSeconds) {
-    std::ifstream in(host.trace);
+    std::ifstream in(peer.trace);
     for (std::string line; std::getline(in, line);)
-      if (line == "accepting") return;
+      if (line == wanted) return;
     usleep(10000);
   }
+  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for \"" << wanted << "\" in " << peer.trace;
 }
+
+void WaitUntilAccepting(const Peer& host) { WaitForTraceLine(host, "accepting"); }
 
 // The peers' clock runs 50 times as fast as real time, which would make
 // every limit of the link (silence, re-sends, the match standing still) a
@@ -610,7 +614,8 @@ std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned see
                                    With(clientArgs, k - 2 < static_cast<int>(eachClientArgs.size())
                                                         ? eachClientArgs[static_cast<size_t>(k - 2)]
                                                         : std::vector<std::string>{}))));
-    usleep(300000);
+    // The next client greets only once this one has its seat.
+    if (k < 4) WaitForTraceLine(peers[0], "seated " + std::to_string(k - 1));
   }
   return peers;
 }
