@@ -242,20 +242,24 @@ bool NetValuesInRange(uint8_t messageClass, const int32_t* values) {
 // Four seats: a client acknowledges the host's discards (10, 11) as
 // discards and its kan (31) as a kan; the host a client's discards (12, 13,
 // 14, its riichi 17), its kan (32) and a chi answer (52 with 24). A callable
-// discard is answered by the claim answer, which needs none of its own.
+// discard is answered by the claim answer, which needs none of its own, and
+// a client acknowledges the moves the host passes on (12, 13, 14, 17, 32)
+// with 0: a peer that clears its pending discard or kan by the index must
+// not take them for its own.
 namespace {
 
 int32_t FourSeatAckIndexOf(const int32_t* values) {
+  const bool host = NetRole == NET_ROLE_HOST;
   switch (values[0]) {
     case 10:
-    case 11:
+    case 11: return host ? 0 : NET_ACK_DISCARD;
     case 12:
     case 13:
     case 14:
-    case 17: return NET_ACK_DISCARD;
-    case 31:
-    case 32: return NET_ACK_KAN;
-    case 52: return values[1] == 24 && NetRole == NET_ROLE_HOST ? NET_ACK_CHI : 0;
+    case 17: return host ? NET_ACK_DISCARD : 0;
+    case 31: return host ? 0 : NET_ACK_KAN;
+    case 32: return host ? NET_ACK_KAN : 0;
+    case 52: return values[1] == 24 && host ? NET_ACK_CHI : 0;
     default: return 0;
   }
 }

@@ -469,7 +469,14 @@ void HandWonStep() {
   TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
+  // A tsumo has no discarder, whichever seat discarded last. A false win
+  // carries the penalty alone: the counts, the fu and a two-seat second
+  // share would be what an earlier hand left in the result.
   if (declaredTsumo) message[41] = 0;
+  if (gRoundResult.penaltyShown == 1) {
+    if (!NetFourSeatFlag) message[32] = 0;
+    message[35] = message[36] = message[37] = 0;
+  }
   std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
   SendMediumMessage();
   NetMatchState = NET_MATCH_WIN_RESULT;

@@ -255,19 +255,33 @@ class FourSeatPeers : public headless::KitTest {
   void SendRaw(int32_t seat, const std::string& text) {
     SendUdpDatagram(clients_[seat], Loopback(1), port_, text.data(), static_cast<int>(text.size()));
   }
-  // The host takes what came, a few frames' worth.
-  void HostFrames() {
-    for (int i = 0; i < 6; ++i) {
-      usleep(1000);
-      ReceiveNetMessage();
-    }
+  // The host takes what came: every numbered message the clients sent has
+  // reached its streams (while its link is up) and been handed over.
+  void HostFrames(void (*receive)() = ReceiveNetMessage) {
+    EXPECT_TRUE(WaitFor([&] {
+      receive();
+      for (int32_t seat = 2; seat <= 4; ++seat)
+        if (!Arrived(seat)) return false;
+      return QueuedNetMessages() == 0;
+    })) << "the host never took what the clients sent";
+  }
+  // Whether the host's stream from `seat` expects the number after the
+  // last one sent, or will take nothing more.
+  bool Arrived(int32_t seat) const {
+    const NetStreamRecord& s = NetStreams[seat - 2];
+    return s.expected == (next_[seat] - 1) % NET_STREAM_LAST_NUMBER + 1 || s.departed || NetLink.ended != NET_LINK_OPEN;
+  }
+  // Runs the host's service until what `seat` sent has reached its streams.
+  void UntilArrived(int32_t seat) {
+    EXPECT_TRUE(ServiceUntil([&] { return Arrived(seat); })) << "nothing from seat " << seat << " reached the host";
   }
   // What the client of `seat` was sent, acknowledgements of its own left
   // out; each numbered message acknowledged so the host sends the next.
   std::vector<std::string> Got(int32_t seat) {
     std::vector<std::string> got;
-    for (int round = 0; round < 4; ++round) {
-      usleep(1000);
+    const NetStreamRecord& stream = NetStreams[seat - 2];
+    // Until everything queued for the seat went out and was acknowledged.
+    const bool done = WaitFor([&] {
       RunNetService();
       char buffer[600];
       while (IsUdpDatagramWaiting(clients_[seat]) == 1) {
@@ -286,7 +300,10 @@ class FourSeatPeers : public headless::KitTest {
         taken_[seat] = number;
         got.push_back(text.substr(0, last));
       }
-    }
+      return (stream.outCount == 0 || stream.departed || NetLink.ended != NET_LINK_OPEN) &&
+             IsUdpDatagramWaiting(clients_[seat]) != 1;
+    });
+    EXPECT_TRUE(done) << "the host's messages to seat " << seat << " were never all acknowledged";
     return got;
   }
 
@@ -813,6 +830,24 @@ int CloseNoticesAt(int socket) {
   return notices;
 }
 
+// Runs this side's service until the far side's message `number` has
+// reached its stream.
+void UntilNumberArrived(int32_t number) {
+  EXPECT_TRUE(ServiceUntil([number] { return NetStreams[0].expected == number % NET_STREAM_LAST_NUMBER + 1; }))
+      << "message " << number << " never arrived";
+}
+
+// The close notices a socket gets, waiting for the three a leaving side
+// sends.
+int CloseNoticesWithin(int socket) {
+  int notices = 0;
+  WaitFor([&] {
+    notices += CloseNoticesAt(socket);
+    return notices >= 3;
+  });
+  return notices;
+}
+
 void StartFourSeatTable() {
   BroadcastSeatMode(SEAT_MODE_FOUR);
   BroadcastDealerSeat(1);
@@ -854,7 +889,7 @@ TEST_F(FourSeatPeers, AtAnExhaustiveDrawEveryClientGetsTheFourSeatResultAndOneCo
   // Seat 3 confirms first: the host's screen goes on, every client is told
   // once, and the four-seat noten payments and the next round follow.
   Send(3, "77,0,0,0,0,0");
-  usleep(2000);
+  UntilArrived(3);
   RunNetMatchScene();
   EXPECT_EQ(NetMatchState, NET_MATCH_NEXT_DEAL);
   for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"77,0,0,0,0,0"}) << seat;
@@ -897,17 +932,11 @@ TEST_F(FourSeatPeers, OnlyTheRoundCountEndsTheMatchARematchNeedsAllFourAndAQuitT
   gRulesHooks.sendShortMessageCode(NET_NEXT_ROUND);
   Send(2, "81,0,0,0,0,0");
   Send(3, "81,0,0,0,0,0");
-  for (int i = 0; i < 6; ++i) {
-    usleep(1000);
-    gRulesHooks.receiveNetMessage();
-  }
+  HostFrames(gRulesHooks.receiveNetMessage);
   EXPECT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
   for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{}) << seat;
   Send(4, "81,0,0,0,0,0");
-  for (int i = 0; i < 6; ++i) {
-    usleep(1000);
-    gRulesHooks.receiveNetMessage();
-  }
+  HostFrames(gRulesHooks.receiveNetMessage);
   EXPECT_EQ(NetMatchState, NET_MATCH_START_FOUR_SEAT);
   for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"81,0,0,0,0,0"}) << seat;
   // The new match's deal, each client its own, at the start points.
@@ -934,8 +963,7 @@ TEST_F(FourSeatPeers, OnlyTheRoundCountEndsTheMatchARematchNeedsAllFourAndAQuitT
   EXPECT_EQ(Got(3), V{});
   RunNetMatchScene();
   EXPECT_EQ(SceneId, SCENE_TITLE);
-  usleep(1000);
-  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesAt(clients_[seat]), 3) << seat;
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesWithin(clients_[seat]), 3) << seat;
 }
 
 TEST_F(FourSeatPeers, AClientGoneEndsTheMatchForTheOtherClientsAndTheHost) {
@@ -943,10 +971,9 @@ TEST_F(FourSeatPeers, AClientGoneEndsTheMatchForTheOtherClientsAndTheHost) {
   StartFourSeatTable();
   NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
   SendRaw(2, "99,99,0,0,0,0,0");
-  usleep(1000);
-  RunNetService();
+  ServiceUntil([] { return NetStreams[0].departed == 1; });
   EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
-  for (int32_t seat = 3; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesAt(clients_[seat]), 3) << seat;
+  for (int32_t seat = 3; seat <= 4; ++seat) EXPECT_EQ(CloseNoticesWithin(clients_[seat]), 3) << seat;
   RunNetMatchScene();
   EXPECT_EQ(SceneId, SCENE_NET_MATCH);
   WaitMilliseconds(3100);
@@ -967,8 +994,7 @@ TEST_F(FourSeatPeers, AClientsCloseNoticeWaitsForItsQuitToReachTheOthers) {
   SendShortMessageCode(NET_DRAW_CONFIRMED);
   Send(2, "82,0,0,0,0,0");
   SendRaw(2, "99,99,0,0,0,0,0");
-  usleep(1000);
-  RunNetService();
+  ServiceUntil([] { return NetStreams[0].departed == 1; });
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
   HostFrames();
   EXPECT_EQ(NetMatchState, NET_MATCH_TO_TITLE);
@@ -977,7 +1003,7 @@ TEST_F(FourSeatPeers, AClientsCloseNoticeWaitsForItsQuitToReachTheOthers) {
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);  // seat 4 has not answered yet
   EXPECT_EQ(Got(4), (V{"77,0,0,0,0,0", "82,0,0,0,0,0"}));
   EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
-  EXPECT_EQ(CloseNoticesAt(clients_[3]), 3);
+  EXPECT_EQ(CloseNoticesWithin(clients_[3]), 3);
   EXPECT_EQ(CloseNoticesAt(clients_[2]), 0);  // it has gone
 }
 
@@ -1017,7 +1043,7 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
   }
   SendNumbered(result, 1);
   SendNumbered("77,0,0,0,0,0", 2);
-  usleep(2000);
+  UntilNumberArrived(2);
   ReceiveNetMessage();
   ReceiveNetMessage();
   EXPECT_EQ(NetMatchState, NET_MATCH_EXHAUSTED);
@@ -1033,6 +1059,68 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
   NetFourSeatFlag = 0;
   NetRole = 0;
 }
+
+// What the win result says of how the hand ended: a discarder only for a
+// ron (a tsumo names none, whoever discarded last), and for a win the
+// host found void the penalty alone, paid like a self-draw: the false-win
+// entry heading the list, the non-dealer offender's 8000 split 4000 to the
+// dealer and 2000 to each other seat, no counts and no fu.
+struct WinResultCase {
+  const char* name;
+  std::vector<TileCode> hand;  // network seat 3's, winning on 6
+  uint8_t tsumo;
+  std::vector<std::pair<int, int32_t>> values;  // value index, what it holds
+};
+
+class FourSeatWinResult : public FourSeatPeers, public ::testing::WithParamInterface<WinResultCase> {};
+
+TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePenaltyAlone) {
+  const WinResultCase& c = GetParam();
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  BroadcastDealerSeat(1);
+  for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = c.hand[static_cast<size_t>(k)];
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(c.tsumo);
+  SetRoundResultDiscarder(1);  // seat 1 discarded last, also before a tsumo
+  // What an earlier hand's result left behind.
+  gRoundResult.fu = 40;
+  gRoundResult.yakuhaiCount = 2;
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    const std::vector<std::string> got = Got(seat);
+    ASSERT_EQ(got.size(), 1u) << c.name << " " << seat;
+    const std::vector<int32_t> v = ValuesOf(got[0]);
+    ASSERT_EQ(v.size(), 42u);
+    EXPECT_EQ(v[0], 21);
+    EXPECT_EQ(v[40], 3) << c.name;
+    for (const auto& [index, value] : c.values) EXPECT_EQ(v[static_cast<size_t>(index)], value) << c.name << " v" << index;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FourSeatWinResult,
+    ::testing::Values(
+        // Three runs of one, two, three and a triplet of north: a plain win.
+        WinResultCase{"ron", {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6}, 0, {{38, 0}, {41, 1}}},
+        WinResultCase{"tsumo", {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6}, 1, {{38, 1}, {41, 0}}},
+        // No yaku on a ron: a closed hand of runs, a triplet of nines and a
+        // pair of sixes.
+        WinResultCase{"false-ron",
+                      {1, 2, 3, 15, 16, 17, 26, 27, 28, 9, 9, 9, 6},
+                      0,
+                      {{21, 42}, {22, 0}, {26, 0}, {31, -8000}, {32, -2000}, {33, -4000}, {34, -8000}, {35, 0},
+                       {36, 0}, {37, 0}, {38, 1}, {41, 1}}}),
+    [](const ::testing::TestParamInfo<WinResultCase>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {
   InstallNetMatchHandlers();
@@ -1097,7 +1185,7 @@ TEST_F(FourSeatClient, TheHostsWinResultLandsOnThisSidesSeatsAndItsReadyEndsTheR
   }
   SendNumbered(result, 1);
   SendNumbered("98,5,3,6,7,0", 2);
-  usleep(2000);
+  UntilNumberArrived(2);
   ReceiveNetMessage();
   EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
   EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), 4);
@@ -1251,8 +1339,8 @@ TEST_F(FourSeatClient, TheHostsPenaltyLandsOnThisSidesSeatsAndStaysUntilTheHostC
     }
     gRiichiSticks.Broadcast(1);
     NetMatchState = c.seats == 4 ? NET_MATCH_PLAY_FOUR_SEAT : NET_MATCH_PLAY_TWO_SEAT;
-    SendNumbered(FalseWinResultText(c.offender, c.discarder, c.points, c.dealerShare, c.nonDealerShare), number++);
-    usleep(2000);
+    SendNumbered(FalseWinResultText(c.offender, c.discarder, c.points, c.dealerShare, c.nonDealerShare), number);
+    UntilNumberArrived(number++);
     ReceiveNetMessage();
     ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
     EXPECT_EQ(gRoundResult.penaltyShown, 1);
@@ -1263,7 +1351,7 @@ TEST_F(FourSeatClient, TheHostsPenaltyLandsOnThisSidesSeatsAndStaysUntilTheHostC
     const int32_t ready = number++;
     gHostConfirms = [this, ready] {
       SendNumbered("98,5,3,6,7,0", ready);
-      usleep(2000);
+      UntilNumberArrived(ready);
     };
     gMatchFrameObserver = WatchPanel;
     RunNetMatchScene();

@@ -253,15 +253,19 @@ void ExpectTracesAgree(const Peer& host, const Peer& client, size_t fewestHostMo
 
 // The host first; the client once the host is accepting, as two players
 // would agree on.
-void WaitUntilAccepting(const Peer& host) {
+// Waits until the peer has traced `line`, within the budget.
+void WaitForTraceLine(const Peer& peer, const std::string& wanted) {
   const double start = RealSeconds();
   while (RealSeconds() - start < kBudgetSeconds) {
-    std::ifstream in(host.trace);
+    std::ifstream in(peer.trace);
     for (std::string line; std::getline(in, line);)
-      if (line == "accepting") return;
+      if (line == wanted) return;
     usleep(10000);
   }
+  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for \"" << wanted << "\" in " << peer.trace;
 }
+
+void WaitUntilAccepting(const Peer& host) { WaitForTraceLine(host, "accepting"); }
 
 // The peers' clock runs 50 times as fast as real time, which would make
 // every limit of the link (silence, re-sends, the match standing still) a
@@ -610,7 +614,8 @@ std::vector<Peer> StartFourPeers(const std::string& name, int port, unsigned see
                                    With(clientArgs, k - 2 < static_cast<int>(eachClientArgs.size())
                                                         ? eachClientArgs[static_cast<size_t>(k - 2)]
                                                         : std::vector<std::string>{}))));
-    usleep(300000);
+    // The next client greets only once this one has its seat.
+    if (k < 4) WaitForTraceLine(peers[0], "seated " + std::to_string(k - 1));
   }
   return peers;
 }
@@ -1011,6 +1016,17 @@ std::string DrawsToThePool(const std::vector<std::string>& draws, const std::str
   return out + " " + pool;
 }
 
+// The first `count` draws from the filler (no call for either hand here),
+// then `then`.
+std::vector<std::string> FillDraws(int count, const std::string& then) {
+  static const char* const kFill[] = {"2s", "3s", "4s", "6s", "7s", "8s", "6p", "7p",
+                                      "8p", "2m", "3m", "4m", "6m", "7m", "8m"};
+  std::vector<std::string> out;
+  for (int k = 0; k < count; ++k) out.push_back(kFill[k % 15]);
+  out.push_back(then);
+  return out;
+}
+
 }  // namespace
 
 // Items 1, 3, 5, 6 and 7 on either side act on both tables: the extra han
@@ -1053,8 +1069,22 @@ TEST(NetScriptedHands, ItemsOnEitherSideActOnBothTables) {
   ScriptedCase clientStick{"client-ippatsu", {"2: " + riichiHand + DrawsToThePool({"1z", "9s", "2z", "3z"}, "5p")},
                            "d1z d2z", "items:ippatsu r9s tsumo",
                            {"client sent c=54:", "host got c=54:", "host shown", "client shown"}};
+  // A late pon leaves each seat its last wall draw where the turns put it:
+  // the client pons the host's 33rd discard and makes the 34th, and the
+  // host's draw after it, its last, is the winning 5p; the host pons the
+  // client's 34th and makes the 35th, and the client's draw after it, its
+  // last, is its winning 5p.
+  ScriptedCase hostLateLast{"host-lasttile-late-pon",
+                            {hostWaits + "  2: 19m 19p 19s 12345z 66z" + DrawsToThePool(FillDraws(32, "6z"), "5p")},
+                            "items:lasttile dd*17 tsumo", "dd*16 pon d1z",
+                            {"client sent c=55:25,", "host drew read=60 disc=34", "host shown", "client shown"}};
+  ScriptedCase clientLateLast{"client-lasttile-late-pon",
+                              {"1: " + orphans.substr(0, orphans.size() - 3) + "66z  " + clientWaits +
+                               DrawsToThePool(FillDraws(33, "6z"), "5p")},
+                              "dd*17 pon d5z", "items:lasttile dd*17 tsumo",
+                              {"host sent c=55:25,", "client sent c=54:25", "host shown", "client shown"}};
   PlayScriptedCases({hostHan, clientHan, hostDora, clientDora, hostKan, clientKan, clientLast, hostLast, hostStick,
-                     clientStick});
+                     clientStick, hostLateLast, clientLateLast});
 }
 
 // A win without yaku, or on a tile of the winner's own river, is judged on

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cstring>
 
 #include "frame/frame_state.h"
@@ -70,4 +72,31 @@ std::string NetTest::TakeAtPeer(int* size) {
     got = ReceiveUdpDatagram(peer_, nullptr, nullptr, buffer, sizeof buffer - 1, 0);
   if (size) *size = got;
   return got > 0 ? std::string(buffer, strnlen(buffer, static_cast<size_t>(got))) : std::string();
+}
+
+namespace {
+
+// The real time, in seconds (the kit's clock is the test's to move).
+double RealSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& ready, double seconds) {
+  const double start = RealSeconds();
+  for (;;) {
+    if (ready()) return true;
+    if (RealSeconds() - start > seconds) return false;
+    usleep(200);
+  }
+}
+
+bool ServiceUntil(const std::function<bool()>& ready) {
+  return WaitFor([&] {
+    RunNetService();
+    return ready();
+  });
 }

@@ -2,6 +2,7 @@
 // on 127.0.0.2 (the match's peer), both on one port.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "netplay/netplay_state.h"
@@ -33,3 +34,12 @@ Ipv4Address Loopback(int last);
 // This side a client on 127.0.0.1 with its link started, the host's bare
 // socket on 127.0.0.2 (returned; -1 when it could not be opened).
 int OpenClientLink();
+
+// Checks `ready` again and again until it holds, or until a real-time
+// deadline that only a stuck peer reaches; true when it held. Tests wait on
+// what they need (a datagram read, a seat taken), never a fixed time.
+inline constexpr double kStuckPeerSeconds = 60.0;
+bool WaitFor(const std::function<bool()>& ready, double seconds = kStuckPeerSeconds);
+// The same with the transport's service run before each check: what the
+// far side sent reaches this side's streams.
+bool ServiceUntil(const std::function<bool()>& ready);

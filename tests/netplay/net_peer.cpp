@@ -583,6 +583,7 @@ int main(int argc, char** argv) {
   // The meeting: press open (host) or connect (join) until the match starts.
   bool inMatch = false;
   bool announced = false;
+  int32_t seatsTraced = 0;
   int rematchesLeft = o.rematches;
   int32_t lastState = 0;
   double standingsSince = -1;
@@ -614,6 +615,14 @@ int main(int argc, char** argv) {
       if (waiting && !announced) {
         WriteTrace("accepting");
         announced = true;
+      }
+      // Each seat given, so that the harness starts the next client only
+      // then and the seats go in the order it started them.
+      if (waiting && NetConnection.acceptSlot > seatsTraced) {
+        seatsTraced = NetConnection.acceptSlot;
+        char line[32];
+        std::snprintf(line, sizeof line, "seated %d", static_cast<int>(seatsTraced));
+        WriteTrace(line);
       }
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);

@@ -208,12 +208,14 @@ int Greet(const char* address, int port) {
   return tcp;
 }
 
-// Frames until the meeting is over, or a bounded number of them.
+// Frames until the meeting is over, or a deadline only a stuck meeting
+// reaches.
 void FramesUntilStart() {
-  for (int i = 0; i < 50 && NetSetupPage != NET_PAGE_START; ++i) {
-    usleep(2000);
+  WaitFor([] {
+    if (NetSetupPage == NET_PAGE_START) return true;
     Frame();
-  }
+    return false;
+  });
 }
 
 TEST_F(NetSetupTest, TwoSeatsThenFourInOneRunEachMeetTheirCountAndASeatedAddressTakesNoSecondSeat) {
@@ -237,18 +239,18 @@ TEST_F(NetSetupTest, TwoSeatsThenFourInOneRunEachMeetTheirCountAndASeatedAddress
   Confirm(kOpenOrConnectX, kOpenOrConnectY);
   ASSERT_EQ(NetConnection.accepting, 1);
   const int first = Greet("127.0.0.3", port);
-  for (int i = 0; i < 50 && NetConnection.acceptSlot < 1; ++i) {
-    usleep(2000);
+  WaitFor([] {
     Frame();
-  }
+    return NetConnection.acceptSlot >= 1;
+  });
   const int again = Greet("127.0.0.3", port);
   int closed = 0;
   char byte = 0;
-  for (int i = 0; i < 50 && closed >= 0; ++i) {
-    usleep(2000);
+  WaitFor([&] {
     Frame();
     closed = ReadTcpBytes(again, &byte, 1);
-  }
+    return closed < 0;
+  });
   EXPECT_LT(closed, 0);  // the host closed it
   EXPECT_EQ(NetConnection.acceptSlot, 1);
   EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
@@ -397,17 +399,11 @@ std::string OpenedSince(const std::map<int, std::string>& before) {
 // The host's frames until the meeting is done, bounded by a generous real
 // time that only a stuck meeting reaches; false if it never was.
 bool HostFramesUntilSeated() {
-  constexpr double kSeconds = 30;
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
+  return WaitFor([] {
     if (NetSetupPage == NET_PAGE_START) return true;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec + (now.tv_nsec - start.tv_nsec) / 1e9 > kSeconds) return false;
-    usleep(2000);
     Frame();
-  }
+    return false;
+  });
 }
 
 // Holds a port on an address the way another program would.
@@ -437,10 +433,20 @@ TEST_F(NetSetupTest, OnlyAGreetingConnectionTakesTheSeat) {
   const int silent = ConnectTcp(Loopback(1), TestPort(5));  // says nothing at all
   ASSERT_GE(silent, 0);
   SetNetBindAddress("127.0.0.1");
-  for (int i = 0; i < 10; ++i) {
-    usleep(2000);
+  // The host holds the stranger (18 bytes that are not yet a whole
+  // greeting) and the silent one, and has dropped the probe, which it reads
+  // as closed in the frame that accepts it: the greeting's time-out is what
+  // ends the two.
+  WaitFor([] {
     Frame();
-  }
+    int stranger = 0, silent = 0;
+    for (const NetCandidate& c : NetConnection.candidates) {
+      if (c.tcp < 0) continue;
+      stranger += c.got == 18 ? 1 : 0;
+      silent += c.got == 0 ? 1 : 0;
+    }
+    return stranger == 1 && silent == 1;
+  });
   WaitMilliseconds(NET_GREETING_TIMEOUT_MS + 100);
   Frame();
   EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
@@ -451,7 +457,7 @@ TEST_F(NetSetupTest, OnlyAGreetingConnectionTakesTheSeat) {
   const int player = ConnectTcp(Loopback(1), TestPort(5));
   WriteTcpBytes(player, NET_GREETING, sizeof NET_GREETING - 1);
   SetNetBindAddress("127.0.0.1");
-  EXPECT_TRUE(HostFramesUntilSeated()) << "waited 30 s for the host to seat the greeting player";
+  EXPECT_TRUE(HostFramesUntilSeated()) << "waited a minute for the host to seat the greeting player";
   EXPECT_EQ(NetPeers[0].d4, 2);
   CloseTcpConnection(stranger);
   CloseTcpConnection(silent);
@@ -483,7 +489,7 @@ TEST_F(NetSetupTest, BackEndsTheWaitInOneFrameAndTenMeetingsLeaveNoDescriptorOpe
     CloseNetSockets();  // what leaving the match does
     Leave(c);
     Enter(h);
-    ASSERT_TRUE(HostFramesUntilSeated()) << "meeting " << meeting << ": waited 30 s for the host to seat the client";
+    ASSERT_TRUE(HostFramesUntilSeated()) << "meeting " << meeting << ": waited a minute for the host to seat the client";
     Frame();
     CloseNetSockets();
     Leave(h);

@@ -186,6 +186,45 @@ TEST_F(NetStreamTest, WellFormedMessagesReachTheirHandlersAndAreAcknowledged) {
   }
 }
 
+// Four seats: the index tells which of the sender's own moves is confirmed,
+// so a client gives it only to the host's moves (10, 11, 31) and 0 to the
+// moves the host passes on from the other clients; the host gives it to
+// the clients' discards, kans and chi answers.
+TEST_F(NetStreamTest, FourSeatAcknowledgementIndexesFollowTheReceiversSeat) {
+  struct Case { int32_t role; std::string values; int32_t ackIndex; };
+  const std::vector<Case> cases = {
+      {NET_ROLE_HOST, "12,5,1,5,0,0", NET_ACK_DISCARD},
+      {NET_ROLE_HOST, "13,5,1,0,0,0", NET_ACK_DISCARD},
+      {NET_ROLE_HOST, "14,5,1,5,0,0", NET_ACK_DISCARD},
+      {NET_ROLE_HOST, "17,5,1,3,3,5", NET_ACK_DISCARD},
+      {NET_ROLE_HOST, "32,5,6,2,0,0", NET_ACK_KAN},
+      {NET_ROLE_HOST, "52,24,3,4,5,3", NET_ACK_CHI},
+      {NET_ROLE_HOST, "52,25,3,5,0,0", 0},
+      {NET_ROLE_HOST, "38,5,0,0,0,0", 0},
+      {3, "10,5,1,5,0,2", NET_ACK_DISCARD},
+      {3, "11,5,1,0,0,0", NET_ACK_DISCARD},
+      {3, "31,5,6,0,0,0", NET_ACK_KAN},
+      {3, "12,5,1,5,0,0", 0},
+      {3, "14,5,1,0,0,0", 0},
+      {3, "17,5,1,3,4,5", 0},
+      {3, "32,5,6,4,0,0", 0},
+      {3, "61,5,12,0,2,0", 0},
+      {3, "52,24,3,4,5,2", 0},
+      {3, "97,3,0,0,0,0", 0},
+  };
+  InstallRecorders();
+  NetFourSeatFlag = 1;
+  int32_t number = 1;
+  for (const Case& c : cases) {
+    NetRole = c.role;
+    SendNumbered(c.values, number);
+    ReceiveNetMessage();
+    EXPECT_EQ(Drain(), std::vector<std::string>{Ack(c.ackIndex, number)}) << "role " << c.role << ": " << c.values;
+    ++number;
+  }
+  EXPECT_EQ(gCalls.size(), cases.size());
+}
+
 TEST_F(NetStreamTest, MalformedOrOutOfRangeMessagesChangeNothingAndGoUnacknowledged) {
   std::vector<int32_t> fifthCopy = DealValues();
   fifthCopy[4] = 1;  // five of tile 1

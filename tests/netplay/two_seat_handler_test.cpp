@@ -681,7 +681,7 @@ TEST_F(NetHandlerTest, ThePeerClosingAtTheStandingsShowsTheLeaveNoticeBeforeTheT
   for (int i = 0; i < 3; ++i) RunNetMatchScene();
   ASSERT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
   SendFromPeer("99,99,0,0,0,0,0");
-  usleep(2000);
+  ServiceUntil([] { return NetStreams[0].departed == 1; });
   for (int i = 0; i < 5; ++i) RunNetMatchScene();
   EXPECT_EQ(NetLink.ended, NET_LINK_PEER_LEFT);
   EXPECT_EQ(SceneId, SCENE_NET_MATCH);
