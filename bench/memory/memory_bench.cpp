@@ -291,7 +291,10 @@ int RunChild(std::string mode, const char* folder, const char* resultFile) {
   if (gWindowPointer) CloseXPointer();
   gWindowPointer = nullptr;
   NoteKitMemory();
-  const long peak = PeakResidentKb();
+  // The kernel brings its high-water mark up to date lazily; the highest
+  // resident memory sampled on the way can stand above it.
+  long peak = PeakResidentKb();
+  for (long kb : g_sceneResidentKb) peak = std::max(peak, kb);
   if (mode == "kit") ShutdownKit();
   else ShutDownGame();
   FILE* f = std::fopen(resultFile, "w");
