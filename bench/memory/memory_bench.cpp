@@ -439,7 +439,7 @@ int MeasureWindow(const std::string& folder) {
                 r.reached == 0 ? "" : "  (the script stopped short)");
     if (r.reached != 0) ++failed;
     if (std::strcmp(m.mode, "window-story") == 0)
-      std::printf("             the story reached:%s%s (%ld frames)%s%s\n",
+      std::printf("             the story reached:%s%s (%ld frames and waits)%s%s\n",
                   r.scenes & (1u << SCENE_SCRIPT) ? " script" : "", r.scenes & (1u << SCENE_MOVIE) ? " movie" : "",
                   r.movieFrames, r.scenes & (1u << SCENE_HUB) ? " hub" : "",
                   r.scenes & (1u << SCENE_MATCH) ? " match, back at the hub" : "");
