@@ -6,6 +6,7 @@
 #include "frame/save_screens.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
+#include "platform/kit.h"
 
 void DispatchScene() {
   const int32_t before = SceneId;
@@ -23,7 +24,15 @@ void DispatchScene() {
     case SCENE_EXTRA_SCENARIOS: RunExtraScenarioSelect(); break;
     default: break;  // SCENE_QUIT and unknown values: nothing to run
   }
-  if (SceneId != before) BeginPage();
+  if (SceneId != before) BeginScene();
+}
+
+// The press that left a scene does not act in the next; what only the scene
+// left drew gives its memory back once the new one has shown its first
+// half second (its own pictures drawn by then stay).
+void BeginScene() {
+  BeginPage();
+  LetUndrawnPicturesGo(30);
 }
 
 void SetSceneId(int value) { SceneId = value; }

@@ -25,7 +25,12 @@ void RunMainLoop();
 int ShutDownGame();
 
 // Calls the handler of the current SceneId; any other value does nothing.
+// When the handler changed SceneId, BeginScene follows.
 void DispatchScene();
+// What DispatchScene does between two scenes (also for drivers that run a
+// scene's handler themselves): the input's page begins afresh, and the
+// pictures only the scene left drew let their pixels go.
+void BeginScene();
 
 // One add-on pack probe (pack 1..5); start-up makes the same five itself.
 void ProbeAddonPack(int pack);

@@ -226,8 +226,11 @@ bool DecodeCutInAheadStep() {
 // frame: the portraits of the seated characters, both words, the overlay;
 // then the first cut-in frame's pictures are decoded, one a frame; then the
 // panel's pictures and faces are read (they are decoded during the cut-in's
-// hold). What is shown, and when, stays the same.
+// hold). What is shown, and when, stays the same. With drawing off nothing
+// is shown, so nothing is read ahead: a headless match only pays for what
+// it plays.
 void ReadWinCutInAheadStep() {
+  if (IsDrawingEnabled() == 0) return;
   if (!ReadCutInAheadStep() && !DecodeCutInAheadStep()) ReadWinResultAheadStep();
 }
 
@@ -270,7 +273,7 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   for (int ahead = 0; !HasSecondsElapsed(3); ++ahead) {
     drawFrame();
     if (WindowClosed()) return;
-    DecodeWinResultAheadStep(seat, ahead);
+    if (IsDrawingEnabled() == 1) DecodeWinResultAheadStep(seat, ahead);
   }
   // Its frames are decoded again at the next win; meanwhile their memory
   // goes to the panel.

@@ -180,6 +180,12 @@ int LoadImageFileDeferred(const char* gamePath);
 // a frame of an animation once a later frame is shown. One drawn since the
 // last shown frame, or a small one, keeps them. 0, or -1 for no picture.
 int LetImagePixelsGo(int image);
+// As a scene begins: once `frames` more frames are shown, every large picture
+// that keeps its files and was not drawn or decoded since this call lets its
+// pixels go (as LetImagePixelsGo; its next draw decodes them again), and the
+// heap's free memory goes back to the system. What only the scene before
+// drew goes; what the new scene shows in its first frames stays. 0.
+int LetUndrawnPicturesGo(int frames);
 // The pixels of a picture loaded deferred, or let go, decoded now rather than
 // at its next draw (a screen's pictures while the screen before it idles).
 // 1 decoded now, 0 they were there, -1 no picture or pixels not to be had.

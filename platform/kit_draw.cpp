@@ -14,6 +14,7 @@
 // opacity, which a 16-bit screen cannot tell apart from 256.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <sys/mman.h>
 #include <time.h>
@@ -60,6 +61,12 @@ uint64_t g_frameStartUse = 0;
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
+void LetUndrawnPicturesGoWhenDue();
+
+// LetUndrawnPicturesGo: frames still to be shown before it acts (0: nothing
+// pending), and the use count when it was asked.
+int g_undrawnCountdown = 0;
+uint64_t g_undrawnMark = 0;
 
 template <typename Record>
 void GrowTo(std::deque<Record>& records, int slot) {
@@ -473,6 +480,7 @@ int ClearDrawTarget(const KitRect* area) {
 void KitFrameShown() {
   ForgetPreparedPictures();
   ForgetSpareBuffers();
+  LetUndrawnPicturesGoWhenDue();
   g_frameStartUse = g_useCount;
 }
 
@@ -498,6 +506,7 @@ void KitDrawReset() {
   g_draw.maskLayer.shrink_to_fit();
   g_draw.drawingEnabled = true;
   g_draw.drawCalls = 0;
+  g_undrawnCountdown = 0;
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
@@ -1290,6 +1299,25 @@ int LoadImageFileDeferred(const char* gamePath) {
   img.lastUse = ++g_useCount;
   return handle;
 }
+
+int LetUndrawnPicturesGo(int frames) {
+  g_undrawnMark = g_useCount;
+  g_undrawnCountdown = std::max(frames, 1);
+  return 0;
+}
+
+namespace {
+
+void LetUndrawnPicturesGoWhenDue() {
+  if (g_undrawnCountdown == 0 || --g_undrawnCountdown > 0) return;
+  for (KitImage& img : g_images)
+    if (Droppable(img) && img.lastUse <= g_undrawnMark) LetPixelsGo(img, false);
+  // The pixels, and whatever else the scene left (a movie's decoder, its
+  // frames), lie in the heap's free lists; the system gets them back.
+  malloc_trim(0);
+}
+
+}  // namespace
 
 int LetImagePixelsGo(int image) {
   KitImage* img = ImageFor(image, "LetImagePixelsGo");

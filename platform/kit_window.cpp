@@ -218,6 +218,14 @@ int OpenWindow() {
     return -1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // Every picture is drawn by the kit into the back screen; the window only
+  // shows it, scaled to the window's size. SDL's own renderer does that
+  // without a graphics stack, where an OpenGL one (and SDL's window surface
+  // made through it) maps the driver: about 90 MB resident where the
+  // driver renders in software, as on a virtual display or without a GPU
+  // driver, for one texture upload a frame.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   KitSoundStartDeviceOpener();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

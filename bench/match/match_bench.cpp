@@ -14,10 +14,17 @@
 // 4. The busiest four-seat frame, drawn: four face-up hands with melds and a
 //    kan, four full rivers with riichi marks, the dead wall, the panels and
 //    the counters (target: 1000 frames a second).
+//
+// Headless hands per second on each table, and the process's peak memory,
+// are printed beside the figures of commit 9cfe684 (the last round's start,
+// before a match read a win's pictures ahead during play), stored below as
+// measured on the project's build machine: best of seven runs of
+// `bench_match 200 1 both`, each against this build in turn.
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "frame/frame_state.h"
@@ -38,6 +45,28 @@
 #include "tests/support/game_folder_copy.h"
 
 namespace {
+
+// Measured at 9cfe684 on the build machine (see the top of this file).
+constexpr double kReferenceTwoSeatHandsPerSecond = 1013;   // 2228 hands in 2.199 s
+constexpr double kReferenceFourSeatHandsPerSecond = 560;   // 1456 hands in 2.602 s
+constexpr double kReferencePeakMb = 37.8;                  // VmHWM, 37.8-38.4 MB over the runs
+
+long PeakResidentKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
+void PrintHandsPerSecond(const char* table, int hands, double seconds, double reference) {
+  const double perSecond = seconds > 0 ? hands / seconds : 0.0;
+  std::printf("  headless %s hands: %.0f a second; at 9cfe684 (measured there on this machine) %.0f: x%.2f\n",
+              table, perSecond, reference, perSecond / reference);
+}
 
 // <chrono> does not compile under the Shift-JIS execution character set.
 double NowSeconds() {
@@ -152,6 +181,7 @@ int main(int argc, char** argv) {
     const double perSecond = matches / two.seconds;
     std::printf("matches: %d (%d hands, %d unfinished) in %.3f s = %.1f matches/s (target 10: x%.1f)\n", matches,
                 two.hands, two.unfinished, two.seconds, perSecond, perSecond / 10.0);
+    PrintHandsPerSecond("two-seat", two.hands, two.seconds, kReferenceTwoSeatHandsPerSecond);
     std::printf("  baseline, the same %d deals alone: %.3f s; a match costs x%.1f its deals\n", two.hands,
                 dealSeconds, dealSeconds > 0 ? two.seconds / dealSeconds : 0.0);
 
@@ -192,6 +222,7 @@ int main(int argc, char** argv) {
       std::printf(" = x%.2f the two-seat rate (target x0.50: %s)", ratio, ratio >= 0.5 ? "met" : "missed");
     }
     std::printf("\n");
+    PrintHandsPerSecond("four-seat", four.hands, four.seconds, kReferenceFourSeatHandsPerSecond);
 
     // 4. The busiest four-seat frame, drawn.
     SetDrawingEnabled(1);
@@ -208,5 +239,7 @@ int main(int argc, char** argv) {
     std::printf("busiest four-seat frame: %.0f frames/s (target 1000: x%.1f)\n", fps, fps / 1000.0);
   }
   ShutDownGame();
+  std::printf("peak memory %.1f MB; at 9cfe684 (measured there on this machine, 200 matches) %.1f MB\n",
+              PeakResidentKb() / 1024.0, kReferencePeakMb);
   return 0;
 }

@@ -7,11 +7,17 @@
 // backgrounds), generated into a scratch folder. Then both matches again
 // in a real window on a virtual display (its own Xvfb), beside a minimal
 // SDL2 program presenting 60 frames a second in the same window (the
-// software GL stack a window brings is most of a window's memory). There
-// the game's waits (WaitMilliseconds) are cut short, as what it holds does
-// not depend on them; frames still pace at 60 a second.
+// software GL stack a window brings is most of a window's memory), with
+// the game's waits (WaitMilliseconds) cut short; then the story, the
+// rules book and the gallery there at the game's own pace, the mouse
+// moved and clicked through the X server as a player's is, each with the
+// highest resident memory seen in each scene it went through.
 //
-//   bench_memory [game folder]   default: the build's game folder
+//   bench_memory [game folder] [--quick]   default: the build's game folder
+//   --quick: the stand-in set headless only (title, two-seat match, rules
+//            book), no full-length set, no real window
+// HZ_MEMORY_TIMELINE=1 has each run print its resident memory and the kit's
+// share at every change of scene and every 600 frames to stderr.
 //
 // Modes, each played whole: the title; a two-seat and a four-seat watch-mode
 // match to their final standings; the story from the title by clicks
@@ -37,6 +43,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
+#include "rules/random_wall.h"
 #include "story/cg_table.h"
 #include "story/hub_state.h"
 #include "story/rules_book_viewer.h"
@@ -49,6 +56,7 @@
 #include "child_run.h"
 #include "story_drive.h"
 #include "watch_match.h"
+#include "x_pointer.h"
 #include "xvfb.h"
 
 extern char** environ;
@@ -72,8 +80,55 @@ long PeakResidentKb() {
   return kb;
 }
 
+long ResidentKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  std::fclose(f);
+  return kb;
+}
+
 KitMemoryUse g_kitPeak{};
 unsigned g_scenesSeen = 0;   // bit per SceneId the run reached
+long g_sceneResidentKb[32] = {};   // the highest resident memory seen in each scene
+long g_movieFrames = 0;            // frames shown while the movie scene ran
+bool g_clickInOwnLoops = false;    // the story match's own loops get their clicks
+
+// The computer plays the story match's seat 1; a lost match is then
+// offered again, as to a player, rather than ending at the title as a
+// watched one does: watched until its standings.
+void StoryMatchWatched() {
+  if (!g_clickInOwnLoops || SceneId != SCENE_MATCH) return;
+  const bool deciding = MatchSubState == MATCH_FINAL_STANDINGS || MatchSubState == MATCH_LOST_CONTINUE;
+  gMatchProgress.watchMode = deciding ? 0 : MATCH_WATCH_MODE;
+}
+
+// Every presented frame and wait, inside the game's own loops too.
+void FrameService() {
+  StoryMatchWatched();
+  static long calls = 0;
+  if (SceneId == SCENE_MOVIE) {
+    ++g_movieFrames;
+    // The movie is watched, not clicked away.
+    Input(400, 300, false);
+  } else if (g_clickInOwnLoops) {
+    ClickInOwnLoops();
+  }
+  static int lastScene = -1;
+  if (++calls % 10 == 0 && SceneId >= 0 && SceneId < 32)
+    g_sceneResidentKb[SceneId] = std::max(g_sceneResidentKb[SceneId], ResidentKb());
+  if (std::getenv("HZ_MEMORY_TIMELINE") && (SceneId != lastScene || calls % 600 == 0)) {
+    KitMemoryUse now{};
+    GetKitMemoryUse(&now);
+    std::fprintf(stderr, "call %ld scene %d rss %.1f pictures %.1f text %.1f sounds %.1f movies %.1f\n", calls,
+                 SceneId, ResidentKb() / 1024.0, now.pictures / 1048576.0, now.text / 1048576.0,
+                 now.sounds / 1048576.0, now.movies / 1048576.0);
+  }
+  lastScene = SceneId;
+}
 
 void NoteKitMemory() {
   KitMemoryUse now{};
@@ -189,18 +244,18 @@ int RunMode(const std::string& mode) {
   }
   if (mode == "story") {
     if (!StoryToHub() || !HubToChapterOneMatch()) return 1;
-    gMatchProgress.watchMode = MATCH_WATCH_MODE;
     g_scenesSeen |= 1u << SCENE_MATCH;
     // The match to its end (its talks clicked away, a lost one played again
     // from its dialog), then its script clicked through to the hub. The
     // clicks come with every shown frame, as the match waits in loops of
     // its own.
-    SetFrameService(ClickInOwnLoops);
-    for (int f = 0; f < 4000000 && SceneId != SCENE_HUB; ++f) {
+    g_clickInOwnLoops = true;
+    for (int f = 0; f < 4000000 && SceneId != SCENE_HUB && SceneId != SCENE_TITLE; ++f) {
+      StoryMatchWatched();
       if (!StoryStep()) break;
       Tick();
     }
-    SetFrameService(nullptr);
+    g_clickInOwnLoops = false;
     if (SceneId != SCENE_HUB) return 1;
     Drive(300, 300, {{400, 300}}, StoryStep, false);
     return SceneId == SCENE_HUB ? 0 : 1;
@@ -213,7 +268,9 @@ int RunMode(const std::string& mode) {
 int RunChild(std::string mode, const char* folder, const char* resultFile) {
   const bool window = mode.rfind("window-", 0) == 0;
   if (window) mode = mode.substr(7);
-  g_shortWaits = window;
+  // The matches watched in a window wait less; what the player walks
+  // through goes at the game's own pace.
+  g_shortWaits = window && (mode == "two" || mode == "four");
   SetHeadlessMode(window ? 0 : 1);
   SetGameFolder(folder);
   if (mode == "kit") {
@@ -221,15 +278,30 @@ int RunChild(std::string mode, const char* folder, const char* resultFile) {
   } else {
     if (StartUpGame() != 0) return 1;
   }
+  // The same deals and choices on every run (the game seeds from the clock).
+  SeedGameRandom(7);
+  SeedKitRandom(7);
+  if (window && mode != "two" && mode != "four") {
+    if (!OpenXPointer()) return 1;
+    gWindowPointer = SetXPointer;
+  }
+  SetFrameService(FrameService);
   const int rc = RunMode(mode);
+  SetFrameService(nullptr);
+  if (gWindowPointer) CloseXPointer();
+  gWindowPointer = nullptr;
   NoteKitMemory();
-  const long peak = PeakResidentKb();
+  // The kernel brings its high-water mark up to date lazily; the highest
+  // resident memory sampled on the way can stand above it.
+  long peak = PeakResidentKb();
+  for (long kb : g_sceneResidentKb) peak = std::max(peak, kb);
   if (mode == "kit") ShutdownKit();
   else ShutDownGame();
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%ld %zu %zu %zu %zu %d %u\n", peak, g_kitPeak.pictures, g_kitPeak.sounds, g_kitPeak.text,
-               g_kitPeak.movies, rc, g_scenesSeen);
+  std::fprintf(f, "%ld %zu %zu %zu %zu %d %u %ld\n", peak, g_kitPeak.pictures, g_kitPeak.sounds, g_kitPeak.text,
+               g_kitPeak.movies, rc, g_scenesSeen, g_movieFrames);
+  for (long kb : g_sceneResidentKb) std::fprintf(f, "%ld ", kb);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -238,6 +310,8 @@ struct Result {
   size_t pictures = 0, sounds = 0, text = 0, movies = 0;
   int reached = 0;   // 0: the script got where it meant to
   unsigned scenes = 0;
+  long movieFrames = 0;
+  long sceneKb[32] = {};
 };
 
 bool Measure(const char* mode, const std::string& folder, Result& out) {
@@ -250,15 +324,30 @@ bool Measure(const char* mode, const std::string& folder, Result& out) {
   if (!RunSelfAsChild({mode, folder, result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%ld %zu %zu %zu %zu %d %u", &out.peakKb, &out.pictures, &out.sounds, &out.text,
-                              &out.movies, &out.reached, &out.scenes) == 7;
+  bool ok = std::fscanf(f, "%ld %zu %zu %zu %zu %d %u %ld", &out.peakKb, &out.pictures, &out.sounds, &out.text,
+                        &out.movies, &out.reached, &out.scenes, &out.movieFrames) == 8;
+  for (long& kb : out.sceneKb) ok = ok && std::fscanf(f, "%ld", &kb) == 1;
   std::fclose(f);
   return ok;
 }
 
 double Mb(double bytes) { return bytes / 1048576.0; }
 
-int MeasureSet(const char* name, const std::string& folder) {
+struct ModeName { const char* mode; const char* label; };
+
+// The scenes a run went through, each with the highest resident memory
+// seen while it ran.
+void PrintSceneFigures(const Result& r) {
+  const struct { int id; const char* name; } scenes[] = {
+      {SCENE_TITLE, "title"}, {SCENE_SCRIPT, "script"}, {SCENE_MOVIE, "movie"}, {SCENE_HUB, "hub"},
+      {SCENE_MATCH, "match"}};
+  std::printf("             highest resident memory by scene:");
+  for (const auto& sc : scenes)
+    if (r.sceneKb[sc.id] > 0) std::printf(" %s %.1f MB", sc.name, r.sceneKb[sc.id] / 1024.0);
+  std::printf("\n");
+}
+
+int MeasureSet(const char* name, const std::string& folder, const std::vector<ModeName>& modes) {
   std::printf("%s (%s)\n", name, folder.c_str());
   Result kit;
   if (!Measure("kit", folder, kit)) {
@@ -266,9 +355,6 @@ int MeasureSet(const char* name, const std::string& folder) {
     return 1;
   }
   std::printf("  %-9s peak %7.1f MB\n", "kit only", kit.peakKb / 1024.0);
-  const struct { const char* mode; const char* label; } modes[] = {
-      {"title", "title"}, {"two", "two-seat"}, {"four", "four-seat"}, {"story", "story"},
-      {"rules", "rules book"}, {"gallery", "gallery"}};
   int failed = 0;
   for (const auto& m : modes) {
     Result r;
@@ -322,7 +408,7 @@ int MeasureWindow(const std::string& folder) {
     return 1;
   }
   setenv("DISPLAY", display.c_str(), 1);
-  std::printf("real window (Xvfb %s), stand-in asset set, waits cut short\n", display.c_str());
+  std::printf("real window (Xvfb %s), stand-in asset set\n", display.c_str());
   int failed = 0;
   const long minimal = MinimalWindowPeakKb(folder);
   if (minimal <= 0) {
@@ -331,21 +417,33 @@ int MeasureWindow(const std::string& folder) {
   } else {
     std::printf("  %-14s peak %7.1f MB\n", "minimal window", minimal / 1024.0);
   }
-  const struct { const char* mode; const char* label; } modes[] = {{"window-two", "two-seat"},
-                                                                    {"window-four", "four-seat"}};
+  const struct { const char* mode; const char* label; } modes[] = {
+      {"window-two", "two-seat"}, {"window-four", "four-seat"}, {"window-story", "story"},
+      {"window-rules", "rules book"}, {"window-gallery", "gallery"}};
   for (const auto& m : modes) {
+    if (std::strcmp(m.mode, "window-story") == 0)
+      std::printf("  at the game's own pace, the mouse through the X server:\n");
     Result r;
     if (!Measure(m.mode, folder, r)) {
       std::printf("  %-14s the run failed\n", m.label);
       ++failed;
       continue;
     }
+    const bool shortWaits = std::strcmp(m.mode, "window-two") == 0 || std::strcmp(m.mode, "window-four") == 0;
     const double mb = r.peakKb / 1024.0;
     std::printf("  %-14s peak %7.1f MB  x%.2f the minimal window, %+.1f MB beside it  (under 150 MB: %s)  kit "
-                "holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s\n",
+                "holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s%s\n",
                 m.label, mb, minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
                 (r.peakKb - minimal) / 1024.0, mb < 150.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
-                Mb(r.text), Mb(r.movies), r.reached == 0 ? "" : "  (the script stopped short)");
+                Mb(r.text), Mb(r.movies), shortWaits ? "  (waits cut short)" : "",
+                r.reached == 0 ? "" : "  (the script stopped short)");
+    if (r.reached != 0) ++failed;
+    if (std::strcmp(m.mode, "window-story") == 0)
+      std::printf("             the story reached:%s%s (%ld frames and waits)%s%s\n",
+                  r.scenes & (1u << SCENE_SCRIPT) ? " script" : "", r.scenes & (1u << SCENE_MOVIE) ? " movie" : "",
+                  r.movieFrames, r.scenes & (1u << SCENE_HUB) ? " hub" : "",
+                  r.scenes & (1u << SCENE_MATCH) ? " match, back at the hub" : "");
+    if (!shortWaits) PrintSceneFigures(r);
   }
   StopXvfb(xvfb);
   unsetenv("DISPLAY");
@@ -358,7 +456,12 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4]);
 
   namespace fs = std::filesystem;
-  const std::string source = argc > 1 ? argv[1] : HZ_GAME_DIR;
+  bool quick = false;
+  std::string source = HZ_GAME_DIR;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else source = argv[i];
+  }
   if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return 1;
@@ -367,10 +470,19 @@ int main(int argc, char** argv) {
   const std::string fullLength = (fs::temp_directory_path() / "hzbench-memory-full").string();
   for (const std::string& d : {standIn, fullLength}) {
     fs::remove_all(d);
+    if (quick && d == fullLength) continue;
     fs::copy(source, d, fs::copy_options::recursive);
     fs::remove(fs::path(d) / "harukaze");
   }
-  int failed = MeasureSet("stand-in asset set", standIn);
+  const std::vector<ModeName> every = {{"title", "title"}, {"two", "two-seat"},     {"four", "four-seat"},
+                                       {"story", "story"}, {"rules", "rules book"}, {"gallery", "gallery"}};
+  if (quick) {
+    const int failed = MeasureSet("stand-in asset set, quick", standIn,
+                                  {{"title", "title"}, {"two", "two-seat"}, {"rules", "rules book"}});
+    fs::remove_all(standIn);
+    return failed == 0 ? 0 : 1;
+  }
+  int failed = MeasureSet("stand-in asset set", standIn, every);
 
   const std::string gen = std::string(HZ_ASSET_GEN) + " --data " + HZ_DATA_DIR + " --out " + fullLength +
                           " --full-length > /dev/null";
@@ -378,7 +490,7 @@ int main(int argc, char** argv) {
     std::printf("the full-length asset set could not be generated\n");
     ++failed;
   } else {
-    failed += MeasureSet("full-length asset set", fullLength);
+    failed += MeasureSet("full-length asset set", fullLength, every);
   }
   failed += MeasureWindow(standIn);
   fs::remove_all(standIn);

@@ -3,6 +3,7 @@
 #include "frame/frame_state.h"
 #include "frame/movie_scene.h"
 #include "frame/scene_entries.h"
+#include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -10,8 +11,10 @@
 #include "story/script_state.h"
 
 std::function<void(int frame)> gAfterDriveFrame;
+void (*gWindowPointer)(int x, int y, bool press) = nullptr;
 
 void Input(int x, int y, bool press) {
+  if (gWindowPointer) gWindowPointer(x, y, press);
   HeadlessInput in{};
   in.mouseX = x;
   in.mouseY = y;
@@ -34,6 +37,8 @@ void Drive(int frames, int every, const std::vector<Point>& points, const std::f
 bool StoryStep() {
   static int lastScene = 0;
   const bool entered = SceneId != lastScene;
+  // Between scenes the driver does what the game's dispatcher does.
+  if (entered && lastScene != 0) BeginScene();
   lastScene = SceneId;
   switch (SceneId) {
     case SCENE_TITLE: return RunTitleLoopFrame() || SceneId != SCENE_QUIT;
@@ -43,7 +48,11 @@ bool StoryStep() {
       AdventureHubFrame();
       return true;
     case SCENE_MATCH: RunMatchScene(); return true;
-    case SCENE_MOVIE: RunMovieScene(); return true;   // plays to its end on the virtual clock
+    case SCENE_MOVIE:
+      // The player lets go and watches.
+      if (entered) Input(400, 300, false);
+      RunMovieScene();   // plays to its end (headless: on the virtual clock)
+      return true;
     default: return false;   // a scene this run does not drive
   }
 }

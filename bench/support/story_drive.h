@@ -9,6 +9,8 @@ struct Point { int x, y; };
 
 // The player's mouse for the next frames.
 void Input(int x, int y, bool press);
+// In a real window Input also hands the mouse to this (see x_pointer.h).
+extern void (*gWindowPointer)(int x, int y, bool press);
 
 // Runs `frame` up to `frames` times; every `every` frames the player moves
 // to the next point of `points` (cycling) and, with `click`, clicks there.

@@ -197,6 +197,31 @@ TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
   }
 }
 
+// With drawing off (a headless match played for its outcome) nothing is
+// shown, so none of a win's pictures is read or decoded ahead, before the
+// cut-in or during its hold.
+TEST_F(MatchTest, NothingIsReadAheadWhileDrawingIsOff) {
+  for (int table : {2, 4}) {
+    StartMatch(table, 6);
+    const int32_t portrait = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1]);
+    ASSERT_NE(portrait, 0);
+    UnloadEffectFrames(portrait);
+    UnloadEffectFrames(28);
+    std::vector<int32_t> panel;
+    for (int32_t id = 204; id <= 213; ++id) panel.push_back(ImageHandleOf(id));
+    SetDrawingEnabled(0);
+    for (int f = 0; f < 400; ++f) PresentMatchFrame();
+    EXPECT_EQ(IsEffectLoaded(portrait), 0) << table;
+    EXPECT_EQ(IsEffectLoaded(28), 0) << table;
+    for (int32_t id = 204; id <= 213; ++id) EXPECT_EQ(ImageHandleOf(id), panel[id - 204]) << table << " picture " << id;
+    for (int32_t id = 204; id <= 213; ++id) LoadCatalogueImage(id);
+    StopwatchArmed = 0;
+    PlayWinCutIn(1, 1);
+    for (int32_t id : {204, 211, 212}) EXPECT_FALSE(Decoded(ImageHandleOf(id))) << table << " picture " << id;
+    SetDrawingEnabled(1);
+  }
+}
+
 TEST_F(MatchTest, AClosedWindowEndsTheDiceAndTheCutInWithinAFrame) {
   StartMatch(2, 4);
   headless::RequestClose();

@@ -552,4 +552,52 @@ TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
   EXPECT_EQ(LetImagePixelsGo(0x7FFFFFFF), -1);
 }
 
+// A scene begins: after the frames it is given, every large picture not
+// drawn or decoded since lets its pixels go (the scene left's), one drawn
+// or decoded ahead meanwhile keeps them, and the handles stay good: a
+// picture let go draws as before. Nothing happens before the frames are up.
+TEST_F(DrawTest, PicturesUndrawnSinceASceneBeganLetTheirPixelsGo) {
+  constexpr int kW = 800, kH = 600;
+  std::vector<uint32_t> busy(kW * kH);
+  for (uint32_t i = 0; i < busy.size(); ++i) busy[i] = (i * 2654435761u) | 0xFF;
+  WritePicture("scene/left.png", kW, kH, busy, false);
+  WritePicture("scene/drawn.png", kW, kH, Solid(kW, kH, 0x336699FF), false);
+  WritePicture("scene/ahead.png", kW, kH, Solid(kW, kH, 0x993366FF), false);
+  auto decoded = [](int handle) {
+    const KitImage* img = KitImageAt(KitImageSlotFromHandle(handle));
+    return img && !img->dropped && !img->pixels.empty();
+  };
+  auto shown = [this](int handle) {
+    Fill(W);
+    DrawImage(0, 0, handle, 0);
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + kW * kH);
+  };
+  const int left = LoadImageFile("scene\\left.png", 0), drawn = LoadImageFile("scene\\drawn.png", 0);
+  const int ahead = LoadImageFileDeferred("scene\\ahead.png");
+  const std::vector<uint16_t> want = shown(left);
+  shown(drawn);
+  headless::StepFrames(1);
+
+  ASSERT_EQ(LetUndrawnPicturesGo(3), 0);
+  for (int f = 0; f < 3; ++f) {
+    if (f == 1) {
+      EXPECT_EQ(DecodeImageNow(ahead), 1);
+    }
+    shown(drawn);
+    if (f < 2) {
+      EXPECT_TRUE(decoded(left)) << f;
+    }
+    headless::StepFrames(1);
+  }
+  EXPECT_FALSE(decoded(left));
+  EXPECT_TRUE(decoded(drawn));
+  EXPECT_TRUE(decoded(ahead));
+  EXPECT_TRUE(shown(left) == want);
+  EXPECT_TRUE(decoded(left));
+  // Once done it does not act again.
+  for (int f = 0; f < 5; ++f) headless::StepFrames(1);
+  EXPECT_TRUE(decoded(left));
+}
+
 }  // namespace
