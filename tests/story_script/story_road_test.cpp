@@ -16,6 +16,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
+#include "frame/image_catalogue.h"
 #include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
@@ -59,6 +60,7 @@ std::string Slurp(const fs::path& p) { return ReadWholeFile(p.string()); }
 class StoryRoadTest : public ExtrasSceneTest {
  protected:
   void SetUp() override {
+    checkHandleFaults_ = true;
     StartStoryGame();
     ResetHubState();
     ResetStandings();
@@ -517,4 +519,50 @@ TEST_F(StoryRoadTest, GoldenVersusScreenAndTheMapAfterTheEnding) {
   headless::MoveMouse(700, 560);
   EnterHub();
   ExpectScreenMatchesGolden("story_map_chapter11");
+}
+
+// Every stage opponent's first hand, one after another in one run as a
+// player meets them, each launched as the script's match line launches it:
+// both faces are drawn from the table's first frame, whatever pose the match
+// before left on the seat (a pose this opponent lacks has no face picture).
+// The fixture also fails the test on any such line at its end.
+TEST_F(StoryRoadTest, EveryStageOpponentsFirstHandDrawsBothFaces) {
+  // Stages 12 and 13 are the add-on packs 3 and 4's.
+  StopGame();
+  ExtrasFolder everyPack;
+  everyPack.pack3 = everyPack.pack4 = true;
+  StartStoryGame(everyPack);
+  ResetHubState();
+  ResetStandings();
+  MatchItemState = {};
+  gMatchProgress.watchMode = 0;
+  SetStoryMoney(20000);
+  for (int32_t entry = kStoryOpponentFirst; entry <= kStoryOpponentLast; ++entry) {
+    SCOPED_TRACE("stage " + std::to_string(entry));
+    HubMatchPending = 0;
+    AddonPictureMode = entry >= 10 ? 1 : 0;
+    int frames = 0;
+    for (; frames < 2000; ++frames) {
+      ClearDrawTarget(nullptr);
+      LaunchStoryMatch(entry);
+      if (GetHubValue(2) == 1) break;
+      PresentFrame();
+      PumpMessages();
+    }
+    ASSERT_LT(frames, 2000);
+    gHubFlags.matchReady = 0;
+    SceneId = SCENE_MATCH;
+    ASSERT_TRUE(MatchUntil({MATCH_INTRO}));
+    BroadcastSeatIsComputer(1, 1);
+    for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = 1;
+    LinkSetResultAutoConfirm(1);
+    gMatchFrameObserver = AnswerDefeatTalk;
+    const bool ended = MatchUntil({MATCH_HAND_WON, MATCH_EXHAUSTED, MATCH_WIN_SETUP, MATCH_END_TEST});
+    gMatchFrameObserver = nullptr;
+    headless::ReleaseKey(KEY_RETURN);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << Slurp(fs::path(folder_) / "Log.txt");
+    // The player leaves the match at its first hand's end.
+    SceneId = SCENE_HUB;
+  }
 }
