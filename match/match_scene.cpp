@@ -73,7 +73,7 @@ void StartTwoSeatMatchStep() {
 // ---------------------------------------------------------------------------
 
 void IntroStep() {
-  for (int32_t id : {6, 27, 265, 266, 286}) LoadCatalogueImage(id);
+  for (int32_t id : kIntroPictures) LoadCatalogueImage(id);
   PrepareItemScreen();
   PlayBgm(2);
 }

@@ -23,6 +23,7 @@
 #include "frame_extras/extras_fixture.h"
 #include "match/hand_end_link.h"
 #include "match/four_seat_play.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
@@ -565,4 +566,35 @@ TEST_F(StoryRoadTest, EveryStageOpponentsFirstHandDrawsBothFaces) {
     // The player leaves the match at its first hand's end.
     SceneId = SCENE_HUB;
   }
+}
+
+// Chapter 1's match as the script reaches it: while the line before its
+// match line is up, the versus screen's pictures and standing figures are
+// read and decoded; while the versus screen is up, those of the match's
+// first frame (its intro and item screen). Neither frame then decodes them.
+TEST_F(StoryRoadTest, TheMatchStartsPicturesAreReadWhileTheScreenBeforeIsUp) {
+  constexpr int32_t kVersusPictures[] = {161, 94, 102, 93, 240};
+  auto decoded = [](int32_t handle) { return handle != 0 && handle != -1 && DecodeImageNow(handle) == 0; };
+  SetStoryChapter(1);
+  ASSERT_TRUE(OpenScriptById(2));
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  const int32_t matchLine = LineOfEvent(EVENT_STORY_MATCH);
+  ASSERT_GT(matchLine, 1);
+  for (int lines = 0; lines < 200 && ScriptPlayer.currentLine < matchLine - 1; ++lines) {
+    for (int i = 0; i < 300 && ScriptPlayer.typing; ++i) Step(ScriptFrame);
+    EXPECT_EQ(ImageHandleOf(93), 0) << "read at line " << ScriptPlayer.currentLine;
+    Tap(KEY_RETURN, ScriptFrame);
+  }
+  ASSERT_EQ(ScriptPlayer.currentLine, matchLine - 1);
+  for (int i = 0; i < 60; ++i) Step(ScriptFrame);
+  for (int32_t id : kVersusPictures) EXPECT_TRUE(decoded(ImageHandleOf(id))) << "picture " << id;
+  for (auto [character, pose] : {std::pair{1, 4}, std::pair{18, 4}})
+    EXPECT_TRUE(decoded(LoadCharacterStanding(character, pose))) << "character " << character;
+
+  Tap(KEY_RETURN, ScriptFrame);  // the match line: the versus screen until the match is ready
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  for (const auto& ids : {std::vector<int32_t>(std::begin(kIntroPictures), std::end(kIntroPictures)),
+                          std::vector<int32_t>(std::begin(kItemScreenPictures), std::end(kItemScreenPictures))})
+    for (int32_t id : ids) EXPECT_TRUE(decoded(ImageHandleOf(id))) << "picture " << id;
 }
