@@ -80,7 +80,7 @@ struct GameFrames {
   double longestResult = 0;        // in the win's result screen
   // The story run: frames from its match line on (the script has stopped).
   bool story = false;
-  double longestStart = 0, longestStartCpu = 0;
+  double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
   int longestStartScene = 0, longestStartSubState = 0;
 } g_game;
 
@@ -106,6 +106,9 @@ void NoteFrameEnd() {
       g.longestStartScene = SceneId;
       g.longestStartSubState = MatchSubState;
     }
+    // On a busy machine the longest frame is the one that waited longest
+    // for a processor; the game's own heaviest is the one it worked most in.
+    if (g.story && InMatchStart()) g.mostStartCpu = std::max(g.mostStartCpu, cpuMs);
     if (MatchSubState == MATCH_WIN_RESULT) g.longestResult = std::max(g.longestResult, ms);
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
     if (listOver >= 0 && ms > listOver)
@@ -208,10 +211,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
     FILE* f = std::fopen(resultFile, "w");
     if (!f) return 1;
     const GameFrames& g = g_game;
-    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d\n", g.frames.size(), g.longest,
-                 Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0, Percentile99(g.frames),
-                 g.longestQueue, g.longestScene, g.longestStart, g.longestStartCpu, g.longestStartScene,
-                 g.longestStartSubState);
+    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(),
+                 g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0,
+                 Percentile99(g.frames), g.longestQueue, g.longestScene, g.longestStart, g.longestStartCpu,
+                 g.longestStartScene, g.longestStartSubState, g.mostStartCpu);
     return std::fclose(f) == 0 ? 0 : 1;
   }
   StartWatchMatch(11);
@@ -229,9 +232,9 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const GameFrames& g = g_game;
-  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d\n", g.frames.size(), g.longest,
+  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(), g.longest,
                Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult,
-               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0);
+               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -249,7 +252,7 @@ struct Round {
   double game = 0, gameMedian = 0, gameCpu = 0, result = 0, game99 = 0, gameQueue = 0;
   double program = 0, programMedian = 0, program99 = 0;
   int subState = 0, cutInFrame = 0, scene = 0;
-  double start = 0, startCpu = 0;   // the story run's match start
+  double start = 0, startCpu = 0, startMostCpu = 0;   // the story run's match start
   int startScene = 0, startSubState = 0;
 };
 
@@ -271,9 +274,10 @@ bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   FILE* g = gameRan ? std::fopen(gameResult.c_str(), "r") : nullptr;
   FILE* p = std::fopen(programResult.c_str(), "r");
   const bool ok = g && p &&
-                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d", &r.gameFrames, &r.game,
+                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf", &r.gameFrames, &r.game,
                               &r.gameMedian, &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99,
-                              &r.gameQueue, &r.scene, &r.start, &r.startCpu, &r.startScene, &r.startSubState) == 14 &&
+                              &r.gameQueue, &r.scene, &r.start, &r.startCpu, &r.startScene, &r.startSubState,
+                              &r.startMostCpu) == 15 &&
                   std::fscanf(p, "%zu %lf %lf %lf", &r.programFrames, &r.program, &r.programMedian, &r.program99) == 4;
   if (g) std::fclose(g);
   if (p) std::fclose(p);
@@ -307,7 +311,7 @@ int main(int argc, char** argv) {
                         "start, 120 frames of its first hand)"
                       : "first two-seat match to its first win's result",
                 display.c_str());
-    std::vector<double> ratios, starts, startCpus;
+    std::vector<double> ratios, starts, startCpus, startMostCpus;
     for (int i = 0; i < rounds; ++i) {
       std::error_code ec;
       for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
@@ -329,8 +333,10 @@ int main(int argc, char** argv) {
       if (story) {
         starts.push_back(r.start);
         startCpus.push_back(r.startCpu);
-        std::printf("; longest from the match line on %.1f ms (processor %.1f ms; scene %d, sub-state %d)\n", r.start,
-                    r.startCpu, r.startScene, r.startSubState);
+        startMostCpus.push_back(r.startMostCpu);
+        std::printf("; longest from the match line on %.1f ms (processor %.1f ms; scene %d, sub-state %d), most "
+                    "processor time in one of its frames %.1f ms\n",
+                    r.start, r.startCpu, r.startScene, r.startSubState, r.startMostCpu);
       } else {
         std::printf("; longest in the win's result %.1f ms\n", r.result);
       }
@@ -343,8 +349,9 @@ int main(int argc, char** argv) {
       std::printf("  median of the rounds' ratios: %.2f (within 1.2: %s)\n", Median(ratios),
                   Median(ratios) <= 1.2 ? "met" : "MISSED");
     if (!starts.empty())
-      std::printf("  match start: median of the rounds' longest %.1f ms, processor %.1f ms\n", Median(starts),
-                  Median(startCpus));
+      std::printf("  match start: median of the rounds' longest %.1f ms, processor %.1f ms; of the most processor "
+                  "time in one frame %.1f ms\n",
+                  Median(starts), Median(startCpus), Median(startMostCpus));
   }
   StopXvfb(xvfb);
   fs::remove_all(folder);
