@@ -89,15 +89,18 @@ void SetMatchStageId(int32_t stageId) { MatchItemState.stageId = stageId; }
 // ---------------------------------------------------------------------------
 
 // The first frame of the match would otherwise read nine files and decode
-// the item screen's full-screen background and its sheets all at once.
+// the item screen's full-screen background and its sheets all at once. The
+// files are read in one step (reading is the small part), the pictures
+// decoded one a step, so that a slow machine's few frames still get there.
 bool ReadMatchStartAheadStep() {
-  auto readOne = [](const auto& ids) {
+  auto readAll = [](const auto& ids) {
+    bool read = false;
     for (int32_t id : ids)
       if (ImageHandleOf(id) == 0) {
         LoadCatalogueImage(id);
-        return true;
+        read = true;
       }
-    return false;
+    return read;
   };
   auto decodeOne = [](const auto& ids) {
     for (int32_t id : ids) {
@@ -106,8 +109,8 @@ bool ReadMatchStartAheadStep() {
     }
     return false;
   };
-  return readOne(kIntroPictures) || readOne(kItemScreenPictures) || decodeOne(kItemScreenPictures) ||
-         decodeOne(kIntroPictures);
+  const bool read = readAll(kIntroPictures);
+  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures);
 }
 
 void PrepareItemScreen() {

@@ -24,7 +24,8 @@ inline constexpr int32_t ITEM_CONFIRM_BUTTON = 18;
 inline constexpr int32_t kIntroPictures[] = {6, 27, 265, 266, 286};
 inline constexpr int32_t kItemScreenPictures[] = {204, 254, 255, 256};
 // One step of reading them ahead (a story match reads them while its versus
-// screen is up): one file read a call, then one picture decoded a call.
+// screen is up): their files read in the first call, then one picture
+// decoded a call.
 // False once all are ready.
 bool ReadMatchStartAheadStep();
 void PrepareItemScreen();

@@ -253,22 +253,26 @@ bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 // The versus screen's first frame would read its five pictures and the
 // standing pictures and decode them all (STORYBACK, STAGENOS and SRJKS are
 // full-width pictures). While the script's last line before its match is
-// up they are read ahead, one file a frame, then decoded, one a frame, as
-// the win's cut-in pictures are during play; the screen then only draws.
+// up they are read ahead, the files in one frame, then decoded, one a frame,
+// as the win's cut-in pictures are during play; the screen then only draws.
 bool ReadVersusScreenAheadStep(int32_t entry) {
   if (!IsEntry(entry)) return false;
   int32_t standings[3][2];
   const int shown = StandingsShown(entry, standings);
+  // The files in one step: reading them is the small part, and the line
+  // may be up for only a few frames.
+  bool read = false;
   for (int32_t id : kVersusPictures)
     if (ImageHandleOf(id) == 0) {
       LoadCatalogueImage(id);
-      return true;
+      read = true;
     }
   for (int i = 0; i < shown; ++i)
     if (IsCharacterStandingLoaded(standings[i][0], standings[i][1]) == 0) {
       LoadCharacterStanding(standings[i][0], standings[i][1]);
-      return true;
+      read = true;
     }
+  if (read) return true;
   for (int32_t id : kVersusPictures)
     if (IsPictureHandle(ImageHandleOf(id)) && DecodeImageNow(ImageHandleOf(id)) == 1) return true;
   for (int i = 0; i < shown; ++i) {

@@ -37,7 +37,7 @@ extern int32_t StoryMatchStage;
 void LaunchStoryMatch(int32_t entry);
 void DrawVersusScreen();
 // One step of reading the versus screen ahead for that entry: its pictures
-// and the standing pictures it shows read, one file a call, then decoded,
+// and the standing pictures it shows read in the first call, then decoded,
 // one a call. False once all are ready (and for an entry outside 1..13).
 bool ReadVersusScreenAheadStep(int32_t entry);
 void PreloadOpponentImages(int32_t entry);
