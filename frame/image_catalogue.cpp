@@ -257,18 +257,36 @@ int32_t IsCharacterFaceLargeLoaded(int32_t character, int32_t pose) {
   return r ? (r->largeFace != 0 ? 1 : 0) : kNoFace;
 }
 
-int32_t SetSpeakerPicture(int32_t character, int32_t pose) {
+namespace {
+
+CharacterPictureRecord* LoadStanding(int32_t character, int32_t pose) {
   CharacterPictureRecord* r = FindCharacterPicture(character, pose);
-  if (!r) return 0;
-  if (r->standing == 0) {
-    r->standing = LoadImageFileDeferred(r->standingPath);   // its size is known before it is decoded
-    int w = 0, h = 0;
-    if (GetImageSize(r->standing, &w, &h) == 0) {
-      // Centred, standing on the bottom edge of the screen.
-      r->drawX = (800 - w) / 2;
-      r->drawY = 600 - h;
-    }
+  if (!r || r->standing != 0) return r;
+  r->standing = LoadImageFileDeferred(r->standingPath);   // its size is known before it is decoded
+  int w = 0, h = 0;
+  if (GetImageSize(r->standing, &w, &h) == 0) {
+    // Centred, standing on the bottom edge of the screen.
+    r->drawX = (800 - w) / 2;
+    r->drawY = 600 - h;
   }
+  return r;
+}
+
+}  // namespace
+
+int32_t LoadCharacterStanding(int32_t character, int32_t pose) {
+  const CharacterPictureRecord* r = LoadStanding(character, pose);
+  return r ? r->standing : 0;
+}
+
+int32_t IsCharacterStandingLoaded(int32_t character, int32_t pose) {
+  const CharacterPictureRecord* r = FindCharacterPicture(character, pose);
+  return r ? (r->standing != 0 ? 1 : 0) : -1;
+}
+
+int32_t SetSpeakerPicture(int32_t character, int32_t pose) {
+  CharacterPictureRecord* r = LoadStanding(character, pose);
+  if (!r) return 0;
   ScriptPlayerState.speakerX = r->drawX;
   ScriptPlayerState.speakerY = r->drawY;
   std::snprintf(ScriptPlayerState.speakerName, sizeof ScriptPlayerState.speakerName, "%s", r->name);

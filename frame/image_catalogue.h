@@ -47,6 +47,10 @@ int32_t GetSpeakerFace();
 int32_t IsCharacterFaceMediumLoaded(int32_t character, int32_t pose);  // 1, 0, or 30 when no record
 int32_t IsCharacterFaceLargeLoaded(int32_t character, int32_t pose);
 int32_t SetSpeakerPicture(int32_t character, int32_t pose);  // standing-picture handle, 0 when no record
+// The same standing picture loaded (its files read, decoded at its first
+// draw) with the speaker left as it is: 0 when no record.
+int32_t LoadCharacterStanding(int32_t character, int32_t pose);
+int32_t IsCharacterStandingLoaded(int32_t character, int32_t pose);  // 1 / 0; -1 when no record
 int32_t GetCharacterPictureY(int32_t character);
 void SetSpeakerName(int32_t character);
 

@@ -88,11 +88,36 @@ void SetMatchStageId(int32_t stageId) { MatchItemState.stageId = stageId; }
 // 2. Item screen and its two pages
 // ---------------------------------------------------------------------------
 
+// The first frame of the match would otherwise read nine files and decode
+// the item screen's full-screen background and its sheets all at once. The
+// files are read in one step (reading is the small part), the pictures
+// decoded one a step, so that a slow machine's few frames still get there.
+bool ReadMatchStartAheadStep() {
+  auto readAll = [](const auto& ids) {
+    bool read = false;
+    for (int32_t id : ids)
+      if (ImageHandleOf(id) == 0) {
+        LoadCatalogueImage(id);
+        read = true;
+      }
+    return read;
+  };
+  auto decodeOne = [](const auto& ids) {
+    for (int32_t id : ids) {
+      const int32_t h = ImageHandleOf(id);
+      if (h != 0 && h != -1 && DecodeImageNow(h) == 1) return true;
+    }
+    return false;
+  };
+  const bool read = readAll(kIntroPictures);
+  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures);
+}
+
 void PrepareItemScreen() {
   MatchItemStateRecord& s = MatchItemState;
   for (int i = 22; i < 40; ++i) s.chosen[i] = 0;
   s.owned[ITEM_OWNED_EVENT_PLAYED] = 0;
-  for (int32_t id : {kBackground, kHeader, kItemSheet, kChosenOverlay}) LoadCatalogueImage(id);
+  for (int32_t id : kItemScreenPictures) LoadCatalogueImage(id);
   PlayBgm(27);
   FrameInput.hoveredButton = 0;
   if (StoryProgress.items[SLOT_ITEM_EXTRA_HAN] == 1) s.owned[ITEM_EXTRA_HAN] = 1;

@@ -19,6 +19,15 @@ enum MatchItemIndex : int32_t {
 inline constexpr int32_t ITEM_CONFIRM_BUTTON = 18;
 
 // --- Item screen -------------------------------------------------------------
+// The pictures a match's intro loads, and those of its item screen: both are
+// drawn in the match's first shown frame.
+inline constexpr int32_t kIntroPictures[] = {6, 27, 265, 266, 286};
+inline constexpr int32_t kItemScreenPictures[] = {204, 254, 255, 256};
+// One step of reading them ahead (a story match reads them while its versus
+// screen is up): their files read in the first call, then one picture
+// decoded a call.
+// False once all are ready.
+bool ReadMatchStartAheadStep();
 void PrepareItemScreen();
 void RunItemScreenFrame();
 void RunMagicStonePage();

@@ -39,6 +39,11 @@ void StartTwoSeatMatchStep() {
   // Each match deals its own first hand once: the latch belongs to the match,
   // not to the run, or a second match would deal its first hand twice.
   gTwoSeatHand.firstHandDealt = 0;
+  // Both portraits open on their default face. A pose is only set by the
+  // seat's own draw or a riichi; until then the last match's pose would
+  // stay, and a pose of another character that this one lacks draws no
+  // face at all for the opening turns.
+  gTwoSeatHand.expression.fill(0);
   LinkStartTwoSeatMatch();
   BroadcastSeatScore(MATCH_START_POINTS, 1);
   BroadcastSeatScore(MATCH_START_POINTS, 2);
@@ -68,7 +73,7 @@ void StartTwoSeatMatchStep() {
 // ---------------------------------------------------------------------------
 
 void IntroStep() {
-  for (int32_t id : {6, 27, 265, 266, 286}) LoadCatalogueImage(id);
+  for (int32_t id : kIntroPictures) LoadCatalogueImage(id);
   PrepareItemScreen();
   PlayBgm(2);
 }

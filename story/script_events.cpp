@@ -210,16 +210,19 @@ void RunStoryModeChoice() {
 // ---------------------------------------------------------------------------
 namespace {
 
+// In an episode only its own opponent plays: a chapter left from an
+// earlier story would otherwise launch too and seat its stage.
+bool IsEpisodeMatch() { return SpecialEpisode >= 1 && SpecialEpisode <= 4; }
+bool IsChapterMatch() { return !IsEpisodeMatch() && Chapter() >= 1 && Chapter() <= 9; }
+
 void RunStoryMatchEvent() {
   if (EventReplayMode) {
     SceneId = SCENE_SCRIPT;
     return;
   }
   const int32_t chapter = Chapter();
-  const bool episodeMatch = SpecialEpisode >= 1 && SpecialEpisode <= 4;
-  // In an episode only its own opponent plays: a chapter left from an
-  // earlier story would otherwise launch too and seat its stage.
-  const bool chapterMatch = !episodeMatch && chapter >= 1 && chapter <= 9;
+  const bool episodeMatch = IsEpisodeMatch();
+  const bool chapterMatch = IsChapterMatch();
   if (!chapterMatch && !episodeMatch) {
     // No stage to play here: the launch would never report ready. The
     // story goes on with its next line instead of waiting for ever.
@@ -260,6 +263,17 @@ void FlagChapterPictures(int32_t page, int lastScene) {
 
 // Each hand-over out of a script puts back the progress an event replay
 // held: a replayed chapter moves no live chapter or money.
+void ReadStoryMatchAheadStep() {
+  if (EventReplayMode || ScriptActive != 1 || ScriptEventsHeld != 0) return;
+  const int32_t next = ScriptPlayer.currentLine + 1;
+  bool matchNext = false;
+  for (int i = 0; i < ScriptRecordCount && i < kScriptRecordCapacity; ++i)
+    if (ScriptCommands[i].lineIndex == next && ScriptCommands[i].eventId == EVENT_STORY_MATCH) matchNext = true;
+  if (!matchNext) return;
+  if (IsChapterMatch()) ReadVersusScreenAheadStep(Chapter());
+  else if (IsEpisodeMatch()) ReadVersusScreenAheadStep(9 + SpecialEpisode);
+}
+
 void RunScriptEvent(int32_t event) {
   switch (event) {
     case EVENT_QUIZ_POINTS:

@@ -344,6 +344,7 @@ bool RunScriptSceneFrame() {
   }
 
   ++p.frameCount;
+  ReadStoryMatchAheadStep();
   if (PumpMessages() == -1) return false;
   WaitMilliseconds(10);
   DrawMouseCursor();

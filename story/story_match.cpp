@@ -185,6 +185,9 @@ void LaunchStoryMatch(int32_t entry) {
 
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
+  // The screen stays up a second at least: the match's first frame's
+  // pictures are read meanwhile, once the screen's own are all there.
+  if (!ReadVersusScreenAheadStep(entry)) ReadMatchStartAheadStep();
   if (HubStoryLoadMode == 1) PreloadOpponentImages(entry);
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
@@ -228,8 +231,59 @@ int32_t Picture(int32_t id) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t kVersusPictures[] = {161, 94, 102, 93, 240};
+
+// The standing pictures the versus screen shows for the entry: the heroine,
+// her partner on a side of two, the opponent.
+int StandingsShown(int32_t entry, int32_t (&out)[3][2]) {
+  const StoryOpponent& o = kOpponents[entry];
+  int n = 0;
+  out[n][0] = 1, out[n][1] = 4, ++n;
+  if (o.side == 2) out[n][0] = 2, out[n][1] = 4, ++n;
+  out[n][0] = o.portrait[0], out[n][1] = o.portrait[1], ++n;
+  return n;
+}
+
+bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
+
+}  // namespace
+
+// The versus screen's first frame would read its five pictures and the
+// standing pictures and decode them all (STORYBACK, STAGENOS and SRJKS are
+// full-width pictures). While the script's last line before its match is
+// up they are read ahead, the files in one frame, then decoded, one a frame,
+// as the win's cut-in pictures are during play; the screen then only draws.
+bool ReadVersusScreenAheadStep(int32_t entry) {
+  if (!IsEntry(entry)) return false;
+  int32_t standings[3][2];
+  const int shown = StandingsShown(entry, standings);
+  // The files in one step: reading them is the small part, and the line
+  // may be up for only a few frames.
+  bool read = false;
+  for (int32_t id : kVersusPictures)
+    if (ImageHandleOf(id) == 0) {
+      LoadCatalogueImage(id);
+      read = true;
+    }
+  for (int i = 0; i < shown; ++i)
+    if (IsCharacterStandingLoaded(standings[i][0], standings[i][1]) == 0) {
+      LoadCharacterStanding(standings[i][0], standings[i][1]);
+      read = true;
+    }
+  if (read) return true;
+  for (int32_t id : kVersusPictures)
+    if (IsPictureHandle(ImageHandleOf(id)) && DecodeImageNow(ImageHandleOf(id)) == 1) return true;
+  for (int i = 0; i < shown; ++i) {
+    const int32_t h = LoadCharacterStanding(standings[i][0], standings[i][1]);
+    if (IsPictureHandle(h) && DecodeImageNow(h) == 1) return true;
+  }
+  return false;
+}
+
 void DrawVersusScreen() {
-  for (int32_t id : {93, 94, 102, 161, 240}) Picture(id);
+  for (int32_t id : kVersusPictures) Picture(id);
   DrawImage(0, 0, Picture(161), 1);
   DrawImage(350, 300, Picture(94), 1);
   DrawImage(-100, 0, SetSpeakerPicture(1, 4), 1);

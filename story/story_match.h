@@ -36,6 +36,10 @@ extern int32_t StoryMatchStage;
 // One step of the launch for that entry; an entry outside 1..13 does nothing.
 void LaunchStoryMatch(int32_t entry);
 void DrawVersusScreen();
+// One step of reading the versus screen ahead for that entry: its pictures
+// and the standing pictures it shows read in the first call, then decoded,
+// one a call. False once all are ready (and for an entry outside 1..13).
+bool ReadVersusScreenAheadStep(int32_t entry);
 void PreloadOpponentImages(int32_t entry);
 void LoadCommonMatchEffects();
 void LoadTwoSeatBaseEffects();

@@ -1,9 +1,17 @@
-// Frames of the first two-seat match in a real window on a virtual display
-// (Xvfb), through its dice, its play, its first win's cut-in and result,
-// beside a minimal SDL2 program presenting 60 frames a second on the same
-// display at the same time (frame_presenter): the longest frame of each,
-// their ratio, and where the game's longest was. Each round runs both
-// afresh; the load average is printed, as a shared machine moves both.
+// Frames in a real window on a virtual display (Xvfb), beside a minimal SDL2
+// program presenting 60 frames a second on the same display at the same
+// time (frame_presenter): the longest frame of each, their ratio, and where
+// the game's longest was. Each round runs both afresh; the load average is
+// printed, as a shared machine moves both. Two runs:
+//   match: the first two-seat match through its dice, its play, its first
+//     win's cut-in and result;
+//   story: the story's chapter-1 match start: from the hub, chapter 1's
+//     script read line by line, its match line's versus screen and loading,
+//     the match's start and its first hand's first 120 frames (the story's
+//     opening before it is played unmeasured). Beside the longest frame of
+//     the whole run, the longest from the match line on (the versus
+//     screen's first frame is the one that used to read its pictures and
+//     music all at once).
 //
 // A frame is what a player sees between two shown frames: from the end of
 // one PresentFrame (its present and its wait for the 1/60 s) to the end of
@@ -12,8 +20,8 @@
 // processor time the game's thread spent in that frame, and the time it
 // waited for a processor while it could run.
 //
-//   bench_window_frames [rounds] [game folder]   default 3 rounds and the
-//                                                build's game folder (copied)
+//   bench_window_frames [rounds] [game folder] [match|story|both]
+//                      default 3 rounds, the build's game folder (copied), both
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
 #include <signal.h>
 #include <spawn.h>
@@ -37,6 +45,8 @@
 #include "platform/kit.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
+#include "story/script_state.h"
+#include "story_drive.h"
 #include "watch_match.h"
 #include "xvfb.h"
 
@@ -66,9 +76,15 @@ struct GameFrames {
   double lastEndMs = -1, lastEndCpuMs = 0, lastEndQueueMs = 0, waitedMs = 0, waitedCpuMs = 0;
   std::vector<double> frames;
   double longest = 0, longestCpu = 0, longestQueue = 0;
-  int longestSubState = 0, longestCutInFrame = 0;
+  int longestSubState = 0, longestCutInFrame = 0, longestScene = 0;
   double longestResult = 0;        // in the win's result screen
+  // The story run: frames from its match line on (the script has stopped).
+  bool story = false;
+  double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
+  int longestStartScene = 0, longestStartSubState = 0;
 } g_game;
+
+bool InMatchStart() { return SceneId == SCENE_MATCH || (SceneId == SCENE_SCRIPT && ScriptActive == 0); }
 
 void NoteFrameEnd() {
   GameFrames& g = g_game;
@@ -82,12 +98,23 @@ void NoteFrameEnd() {
       g.longestQueue = queue - g.lastEndQueueMs;
       g.longestSubState = MatchSubState;
       g.longestCutInFrame = CutInFrame;
+      g.longestScene = SceneId;
     }
+    if (g.story && InMatchStart() && ms > g.longestStart) {
+      g.longestStart = ms;
+      g.longestStartCpu = cpuMs;
+      g.longestStartScene = SceneId;
+      g.longestStartSubState = MatchSubState;
+    }
+    // On a busy machine the longest frame is the one that waited longest
+    // for a processor; the game's own heaviest is the one it worked most in.
+    if (g.story && InMatchStart()) g.mostStartCpu = std::max(g.mostStartCpu, cpuMs);
     if (MatchSubState == MATCH_WIN_RESULT) g.longestResult = std::max(g.longestResult, ms);
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
     if (listOver >= 0 && ms > listOver)
       std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, waiting for one %.1f ms, sub-state %d, cut-in "
-                   "frame %d\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs, MatchSubState, CutInFrame);
+                   "frame %d, scene %d, script %s\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs, MatchSubState,
+                   CutInFrame, SceneId, ScriptActive ? "reading" : "stopped");
   }
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
@@ -114,12 +141,82 @@ extern "C" int __wrap__Z16WaitMillisecondsi(int ms) {
   return r;
 }
 
+// The story run clicks as a player would, with the story drive's pointer
+// (story_drive's Input): a real window's kit reads the pointer from the
+// display, so the link hands the game the scripted one instead once the
+// drive has set one.
+namespace {
+HeadlessInput g_scripted{};
+bool g_scriptedSet = false;
+}  // namespace
+extern "C" void __real__Z16HeadlessSetInputRK13HeadlessInput(const HeadlessInput& input);
+extern "C" void __wrap__Z16HeadlessSetInputRK13HeadlessInput(const HeadlessInput& input) {
+  g_scripted = input;
+  g_scriptedSet = true;
+  __real__Z16HeadlessSetInputRK13HeadlessInput(input);
+}
+extern "C" int __real__Z15GetMouseButtonsv();
+extern "C" int __wrap__Z15GetMouseButtonsv() {
+  return g_scriptedSet ? g_scripted.mouseButtons : __real__Z15GetMouseButtonsv();
+}
+extern "C" int __real__Z16GetMousePositionPiS_(int* x, int* y);
+extern "C" int __wrap__Z16GetMousePositionPiS_(int* x, int* y) {
+  if (!g_scriptedSet) return __real__Z16GetMousePositionPiS_(x, y);
+  if (x) *x = g_scripted.mouseX;
+  if (y) *y = g_scripted.mouseY;
+  return 0;
+}
+
 namespace {
 
-int RunChild(const char* folder, const char* resultFile) {
+// The story's opening to the hub unmeasured, then chapter 1 from the hub's
+// spot to its first hand's 120th frame, watched.
+bool StoryChapterOneStart() {
+  if (!StoryToHub()) {
+    std::fprintf(stderr, "story: the opening did not reach the hub (scene %d)\n", SceneId);
+    return false;
+  }
+  g_game.story = true;
+  g_game.measuring = true;
+  if (!HubToChapterOneMatch()) {
+    std::fprintf(stderr, "story: chapter 1 did not reach its match (scene %d)\n", SceneId);
+    return false;
+  }
+  gMatchProgress.watchMode = MATCH_WATCH_MODE;   // the item screen passes by itself
+  // To the first hand's 120th shown frame, or its end when it ends sooner
+  // (a won hand's talk would wait for a click).
+  size_t playFrom = 0;
+  bool playing = false;
+  for (int step = 0; step < 200000 && SceneId == SCENE_MATCH; ++step) {
+    if (!playing && MatchSubState == MATCH_PLAY_TWO_SEAT) {
+      playing = true;
+      playFrom = g_game.frames.size();
+    }
+    if (playing && (MatchSubState != MATCH_PLAY_TWO_SEAT || g_game.frames.size() >= playFrom + 120)) break;
+    RunMatchScene();
+  }
+  g_game.measuring = false;
+  if (!playing) std::fprintf(stderr, "story: the match stopped at sub-state %d\n", MatchSubState);
+  return playing;
+}
+
+int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
   SetHeadlessMode(0);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
+  if (mode == "story") {
+    const bool reached = StoryChapterOneStart();
+    ShutDownGame();
+    if (!reached || g_game.frames.empty()) return 1;
+    FILE* f = std::fopen(resultFile, "w");
+    if (!f) return 1;
+    const GameFrames& g = g_game;
+    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(),
+                 g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0,
+                 Percentile99(g.frames), g.longestQueue, g.longestScene, g.longestStart, g.longestStartCpu,
+                 g.longestStartScene, g.longestStartSubState, g.mostStartCpu);
+    return std::fclose(f) == 0 ? 0 : 1;
+  }
   StartWatchMatch(11);
   CutInsEnabled = 1;
   g_game.measuring = true;
@@ -135,9 +232,9 @@ int RunChild(const char* folder, const char* resultFile) {
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const GameFrames& g = g_game;
-  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f\n", g.frames.size(), g.longest, Median(g.frames),
-               g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult, Percentile99(g.frames),
-               g.longestQueue);
+  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(), g.longest,
+               Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult,
+               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -154,10 +251,12 @@ struct Round {
   size_t gameFrames = 0, programFrames = 0;
   double game = 0, gameMedian = 0, gameCpu = 0, result = 0, game99 = 0, gameQueue = 0;
   double program = 0, programMedian = 0, program99 = 0;
-  int subState = 0, cutInFrame = 0;
+  int subState = 0, cutInFrame = 0, scene = 0;
+  double start = 0, startCpu = 0, startMostCpu = 0;   // the story run's match start
+  int startScene = 0, startSubState = 0;
 };
 
-bool RunRound(const std::string& folder, Round& r) {
+bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   namespace fs = std::filesystem;
   const std::string gameResult = folder + "/window-frames-game.txt", programResult = folder + "/window-frames-program.txt";
   std::error_code ec;
@@ -168,15 +267,17 @@ bool RunRound(const std::string& folder, Round& r) {
   // Its window up and presenting before the game starts.
   timespec settle{1, 0};
   nanosleep(&settle, nullptr);
-  const bool gameRan = RunSelfAsChild({folder, gameResult});
+  const bool gameRan = RunSelfAsChild({mode, folder, gameResult});
   kill(presenter, SIGTERM);
   int status = 0;
   waitpid(presenter, &status, 0);
   FILE* g = gameRan ? std::fopen(gameResult.c_str(), "r") : nullptr;
   FILE* p = std::fopen(programResult.c_str(), "r");
   const bool ok = g && p &&
-                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf", &r.gameFrames, &r.game, &r.gameMedian,
-                              &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99, &r.gameQueue) == 9 &&
+                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf", &r.gameFrames, &r.game,
+                              &r.gameMedian, &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99,
+                              &r.gameQueue, &r.scene, &r.start, &r.startCpu, &r.startScene, &r.startSubState,
+                              &r.startMostCpu) == 15 &&
                   std::fscanf(p, "%zu %lf %lf %lf", &r.programFrames, &r.program, &r.programMedian, &r.program99) == 4;
   if (g) std::fclose(g);
   if (p) std::fclose(p);
@@ -186,44 +287,72 @@ bool RunRound(const std::string& folder, Round& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4]);
 
   namespace fs = std::filesystem;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
+  const std::string which = argc > 3 ? argv[3] : "both";
+  std::vector<std::string> modes;
+  if (which == "match" || which == "both") modes.push_back("match");
+  if (which == "story" || which == "both") modes.push_back("story");
+  if (modes.empty()) {
+    std::fprintf(stderr, "bench_window_frames [rounds] [game folder] [match|story|both]\n");
+    return 2;
+  }
   std::string folder, display;
   const pid_t xvfb = PrepareWindowRun(source, "hzbench-window-frames", folder, display);
   if (xvfb < 0) return 1;
-  std::printf("first two-seat match to its first win's result in a real window (Xvfb %s) beside a minimal SDL2 "
-              "program presenting 60 frames a second\n",
-              display.c_str());
   int failed = 0;
-  std::vector<double> ratios;
-  for (int i = 0; i < rounds; ++i) {
-    std::error_code ec;
-    for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
-      fs::remove(folder + "/DAT/" + f, ec);
-    const double load = LoadAverage();
-    Round r;
-    if (!RunRound(folder, r)) {
-      std::printf("  round %d: a run failed\n", i + 1);
-      ++failed;
-      continue;
+  for (const std::string& mode : modes) {
+    const bool story = mode == "story";
+    std::printf("%s in a real window (Xvfb %s) beside a minimal SDL2 program presenting 60 frames a second\n",
+                story ? "the story's chapter-1 match start (hub, chapter 1's script, its versus screen, the match's "
+                        "start, 120 frames of its first hand)"
+                      : "first two-seat match to its first win's result",
+                display.c_str());
+    std::vector<double> ratios, starts, startCpus, startMostCpus;
+    for (int i = 0; i < rounds; ++i) {
+      std::error_code ec;
+      for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
+        fs::remove(folder + "/DAT/" + f, ec);
+      const double load = LoadAverage();
+      Round r;
+      if (!RunRound(mode, folder, r)) {
+        std::printf("  round %d: a run failed\n", i + 1);
+        ++failed;
+        continue;
+      }
+      const double ratio = r.game / r.program;
+      ratios.push_back(ratio);
+      std::printf("  round %d (load average %.2f)\n    game:    %5zu frames, longest %6.1f ms (processor %.1f ms, "
+                  "waiting for one %.1f ms; scene %d, sub-state %d, cut-in frame %d), 99th percentile %5.1f ms, "
+                  "median %4.1f ms",
+                  i + 1, load, r.gameFrames, r.game, r.gameCpu, r.gameQueue, r.scene, r.subState, r.cutInFrame,
+                  r.game99, r.gameMedian);
+      if (story) {
+        starts.push_back(r.start);
+        startCpus.push_back(r.startCpu);
+        startMostCpus.push_back(r.startMostCpu);
+        std::printf("; longest from the match line on %.1f ms (processor %.1f ms; scene %d, sub-state %d), most "
+                    "processor time in one of its frames %.1f ms\n",
+                    r.start, r.startCpu, r.startScene, r.startSubState, r.startMostCpu);
+      } else {
+        std::printf("; longest in the win's result %.1f ms\n", r.result);
+      }
+      std::printf("    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
+                  "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",
+                  r.programFrames, r.program, r.program99, r.programMedian, ratio, ratio <= 1.2 ? "met" : "MISSED",
+                  r.game99 / r.program99);
     }
-    const double ratio = r.game / r.program;
-    ratios.push_back(ratio);
-    std::printf("  round %d (load average %.2f)\n    game:    %5zu frames, longest %6.1f ms (processor %.1f ms, waiting "
-                "for one %.1f ms; sub-state %d, cut-in frame %d), 99th percentile %5.1f ms, median %4.1f ms; longest "
-                "in the win's result %.1f ms\n"
-                "    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
-                "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",
-                i + 1, load, r.gameFrames, r.game, r.gameCpu, r.gameQueue, r.subState, r.cutInFrame, r.game99, r.gameMedian,
-                r.result, r.programFrames, r.program, r.program99, r.programMedian, ratio,
-                ratio <= 1.2 ? "met" : "MISSED", r.game99 / r.program99);
+    if (!ratios.empty())
+      std::printf("  median of the rounds' ratios: %.2f (within 1.2: %s)\n", Median(ratios),
+                  Median(ratios) <= 1.2 ? "met" : "MISSED");
+    if (!starts.empty())
+      std::printf("  match start: median of the rounds' longest %.1f ms, processor %.1f ms; of the most processor "
+                  "time in one frame %.1f ms\n",
+                  Median(starts), Median(startCpus), Median(startMostCpus));
   }
-  if (!ratios.empty())
-    std::printf("  median of the rounds' ratios: %.2f (within 1.2: %s)\n", Median(ratios),
-                Median(ratios) <= 1.2 ? "met" : "MISSED");
   StopXvfb(xvfb);
   fs::remove_all(folder);
   return failed == 0 ? 0 : 1;

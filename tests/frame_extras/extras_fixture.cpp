@@ -96,6 +96,8 @@ void ExtrasSceneTest::StopGame() {
   if (running_) ShutdownKit();
   running_ = false;
   if (!folder_.empty()) {
+    // Every picture and face a screen draws is there from its first frame.
+    if (checkHandleFaults_) headless::ExpectNoHandleFaults((fs::path(folder_) / "Log.txt").string());
     std::error_code ec;
     fs::remove_all(folder_, ec);  // removes the links, not what they point at
     folder_.clear();

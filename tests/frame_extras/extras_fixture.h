@@ -48,6 +48,10 @@ class ExtrasSceneTest : public ::testing::Test {
 
   std::string folder_;
   bool running_ = false;
+  // When set, StopGame fails the test on any "not a picture handle" or "not
+  // a font handle" line of the folder's log: the whole-mode tests (the story
+  // road, the free and watched matches) set it.
+  bool checkHandleFaults_ = false;
 };
 
 // Compares the back screen with a golden picture (a quarter-size PNG in

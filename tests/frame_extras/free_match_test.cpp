@@ -46,6 +46,8 @@ int32_t SeatCharacter(SeatCharacterCopy copy, int seat) { return gSeatCharacter.
 
 class FreeMatchTest : public ExtrasSceneTest {
  protected:
+  FreeMatchTest() { checkHandleFaults_ = true; }
+
   // The grid as a title page, opened the way the set-up's start button does.
   void OpenGrid(int32_t seats) {
     FreeMatchSetup.gridSeatCount = seats;
@@ -389,6 +391,40 @@ TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
     for (int step = 0; step < 5000 && !handOver(); ++step) RunMatchScene();
     EXPECT_TRUE(handOver());
     EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  }
+}
+
+// Every character of the grid watched in turn in one run, each against the
+// one before it so that a seat's last pose meets a character that may lack
+// it, then in fours on the four-seat table: every face is drawn from the
+// table's first frame, and Log.txt holds no "not a picture handle" line.
+TEST_F(FreeMatchTest, EveryCharacterWatchedInTurnShowsItsFaceFromTheFirstFrame) {
+  auto handOver = [] {
+    switch (MatchSubState) {
+      case MATCH_HAND_WON: case MATCH_EXHAUSTED: case MATCH_WIN_SETUP: case MATCH_DRAW_RESULT:
+      case MATCH_WIN_RESULT: case MATCH_END_TEST: return true;
+      default: return false;
+    }
+  };
+  ExtrasFolder everyPack;
+  everyPack.pack3 = everyPack.pack4 = true;
+  StartGameIn(everyPack);
+  BeginFreeMatchSetup();
+  FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+  std::vector<std::vector<int32_t>> tables;
+  for (int32_t slot = 1; slot <= kGridSlots; ++slot) tables.push_back({slot == 1 ? kGridSlots : slot - 1, slot});
+  for (int32_t slot = 1; slot <= kGridSlots; slot += 4) tables.push_back({slot, slot + 1, slot + 2, slot + 3});
+  for (const std::vector<int32_t>& picks : tables) {
+    std::string who = "characters";
+    for (int32_t slot : picks) who.append(1, ' ').append(std::to_string(GetGridCharacter(slot)));
+    SCOPED_TRACE(who);
+    FreeMatchSetup.gridSeatCount = picks.size() == 4 ? FREE_SEATS_FOUR : FREE_SEATS_TWO;
+    for (size_t k = 0; k < picks.size(); ++k) FreeMatchSetup.picks[k] = picks[k];
+    StartFreeMatch();
+    ASSERT_EQ(SceneId, SCENE_MATCH);
+    for (int step = 0; step < 5000 && !handOver(); ++step) RunMatchScene();
+    EXPECT_TRUE(handOver());
+    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
 }
 

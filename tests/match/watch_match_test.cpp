@@ -17,6 +17,7 @@
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/yaku.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ TEST_F(MatchTest, WholeMatchesInWatchModeReachTheStandings) {
     PlayWholeMatch(static_cast<uint32_t>(seed), problems, &figures);
     ASSERT_TRUE(problems.empty()) << problems.front();
   }
+  headless::ExpectNoHandleFaults(std::string(GetGameFolder()) + "/Log.txt", "two-seat watch matches");
   std::printf("two-seat matches: %d, %s\n", MatchCount(), ComputerPlayFigures(figures).c_str());
 }
 

@@ -18,6 +18,7 @@
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/yaku.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ TEST_F(FourSeatMatchTest, WholeMatchesInWatchModeReachTheStandings) {
     PlayWholeMatch(static_cast<uint32_t>(seed), problems, &stats);
     ASSERT_TRUE(problems.empty()) << problems.front();
   }
+  headless::ExpectNoHandleFaults(std::string(GetGameFolder()) + "/Log.txt", "four-seat watch matches");
   // Whole matches exercise every ending and the calls, not one road only.
   EXPECT_GT(stats.wins, 0);
   EXPECT_GT(stats.draws, 0);

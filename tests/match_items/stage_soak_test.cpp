@@ -29,6 +29,7 @@
 #include "match_four/four_seat_fixture.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
+#include "support/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ TEST_F(MatchTest, StageSoakKeepsEveryTileOnBothTables) {
     }
   }
   EXPECT_GT(stageEightDeals, 0);
+  headless::ExpectNoHandleFaults(std::string(GetGameFolder()) + "/Log.txt", "stage matches");
   std::printf("stage matches: %d per stage and table, %s, stage 8 four-seat deals %d\n", perStage,
               ComputerPlayFigures(play).c_str(), stageEightDeals);
 }

@@ -16,12 +16,14 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
+#include "frame/image_catalogue.h"
 #include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/hand_end_link.h"
 #include "match/four_seat_play.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
@@ -59,6 +61,7 @@ std::string Slurp(const fs::path& p) { return ReadWholeFile(p.string()); }
 class StoryRoadTest : public ExtrasSceneTest {
  protected:
   void SetUp() override {
+    checkHandleFaults_ = true;
     StartStoryGame();
     ResetHubState();
     ResetStandings();
@@ -517,4 +520,81 @@ TEST_F(StoryRoadTest, GoldenVersusScreenAndTheMapAfterTheEnding) {
   headless::MoveMouse(700, 560);
   EnterHub();
   ExpectScreenMatchesGolden("story_map_chapter11");
+}
+
+// Every stage opponent's first hand, one after another in one run as a
+// player meets them, each launched as the script's match line launches it:
+// both faces are drawn from the table's first frame, whatever pose the match
+// before left on the seat (a pose this opponent lacks has no face picture).
+// The fixture also fails the test on any such line at its end.
+TEST_F(StoryRoadTest, EveryStageOpponentsFirstHandDrawsBothFaces) {
+  // Stages 12 and 13 are the add-on packs 3 and 4's.
+  StopGame();
+  ExtrasFolder everyPack;
+  everyPack.pack3 = everyPack.pack4 = true;
+  StartStoryGame(everyPack);
+  ResetHubState();
+  ResetStandings();
+  MatchItemState = {};
+  gMatchProgress.watchMode = 0;
+  SetStoryMoney(20000);
+  for (int32_t entry = kStoryOpponentFirst; entry <= kStoryOpponentLast; ++entry) {
+    SCOPED_TRACE("stage " + std::to_string(entry));
+    HubMatchPending = 0;
+    AddonPictureMode = entry >= 10 ? 1 : 0;
+    int frames = 0;
+    for (; frames < 2000; ++frames) {
+      ClearDrawTarget(nullptr);
+      LaunchStoryMatch(entry);
+      if (GetHubValue(2) == 1) break;
+      PresentFrame();
+      PumpMessages();
+    }
+    ASSERT_LT(frames, 2000);
+    gHubFlags.matchReady = 0;
+    SceneId = SCENE_MATCH;
+    ASSERT_TRUE(MatchUntil({MATCH_INTRO}));
+    BroadcastSeatIsComputer(1, 1);
+    for (int32_t seat = 2; seat <= 4; ++seat) gFourSeat.faceUp[seat] = 1;
+    LinkSetResultAutoConfirm(1);
+    gMatchFrameObserver = AnswerDefeatTalk;
+    const bool ended = MatchUntil({MATCH_HAND_WON, MATCH_EXHAUSTED, MATCH_WIN_SETUP, MATCH_END_TEST});
+    gMatchFrameObserver = nullptr;
+    headless::ReleaseKey(KEY_RETURN);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << Slurp(fs::path(folder_) / "Log.txt");
+    // The player leaves the match at its first hand's end.
+    SceneId = SCENE_HUB;
+  }
+}
+
+// Chapter 1's match as the script reaches it: while the line before its
+// match line is up, the versus screen's pictures and standing figures are
+// read and decoded; while the versus screen is up, those of the match's
+// first frame (its intro and item screen). Neither frame then decodes them.
+TEST_F(StoryRoadTest, TheMatchStartsPicturesAreReadWhileTheScreenBeforeIsUp) {
+  constexpr int32_t kVersusPictures[] = {161, 94, 102, 93, 240};
+  auto decoded = [](int32_t handle) { return handle != 0 && handle != -1 && DecodeImageNow(handle) == 0; };
+  SetStoryChapter(1);
+  ASSERT_TRUE(OpenScriptById(2));
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  const int32_t matchLine = LineOfEvent(EVENT_STORY_MATCH);
+  ASSERT_GT(matchLine, 1);
+  for (int lines = 0; lines < 200 && ScriptPlayer.currentLine < matchLine - 1; ++lines) {
+    for (int i = 0; i < 300 && ScriptPlayer.typing; ++i) Step(ScriptFrame);
+    EXPECT_EQ(ImageHandleOf(93), 0) << "read at line " << ScriptPlayer.currentLine;
+    Tap(KEY_RETURN, ScriptFrame);
+  }
+  ASSERT_EQ(ScriptPlayer.currentLine, matchLine - 1);
+  for (int i = 0; i < 60; ++i) Step(ScriptFrame);
+  for (int32_t id : kVersusPictures) EXPECT_TRUE(decoded(ImageHandleOf(id))) << "picture " << id;
+  for (auto [character, pose] : {std::pair{1, 4}, std::pair{18, 4}})
+    EXPECT_TRUE(decoded(LoadCharacterStanding(character, pose))) << "character " << character;
+
+  Tap(KEY_RETURN, ScriptFrame);  // the match line: the versus screen until the match is ready
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  for (const auto& ids : {std::vector<int32_t>(std::begin(kIntroPictures), std::end(kIntroPictures)),
+                          std::vector<int32_t>(std::begin(kItemScreenPictures), std::end(kItemScreenPictures))})
+    for (int32_t id : ids) EXPECT_TRUE(decoded(ImageHandleOf(id))) << "picture " << id;
 }

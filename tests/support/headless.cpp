@@ -55,6 +55,15 @@ int CountLogLines(const std::string& needle) {
   return n;
 }
 
+void ExpectNoHandleFaults(const std::string& logPath, const std::string& where) {
+  std::ifstream in(logPath, std::ios::binary);
+  std::string faults;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("not a picture handle") != std::string::npos || line.find("not a font handle") != std::string::npos)
+      faults += line + "\n";
+  EXPECT_TRUE(faults.empty()) << where << (where.empty() ? "" : ": ") << logPath << " holds\n" << faults;
+}
+
 void StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
     PresentFrame();

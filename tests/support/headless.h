@@ -34,6 +34,11 @@ uint16_t Pixel(int x, int y);                        // back-screen 5-6-5 value,
 std::string DumpScreen(const std::string& name);     // PNG in HZ_TEST_OUTPUT_DIR; returns its path ("" on failure)
 // The lines of Log.txt in the kit's game folder that contain `needle`.
 int CountLogLines(const std::string& needle);
+// Fails the running test with every line of `logPath` (Log.txt of a game
+// folder) saying a draw or text call got something that is not a picture or
+// font handle: a face or picture let go, or never loaded, before a screen
+// drew it. `where` names the run in the failure.
+void ExpectNoHandleFaults(const std::string& logPath, const std::string& where = "");
 std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // disk path under the game folder: UTF-8, '/' separated (use u8"" literals)
 
 // A test fixture that starts the headless kit in a fresh folder for every test.
