@@ -295,8 +295,8 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port); 
                                                        // peer (2 MB each, a datagram's first 2,048 bytes), and
                                                        // the reads take from the peers' queues in turn
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
-int SetUdpReceiveRoomLimit(int bytes);                 // tests: the most receive room a UDP socket asks the system
-                                                       // for (212992: a stock system's limit; 0: the kit's 8 MB)
+int SetUdpReceiveRoom(int bytes);                      // tests: the receive room UDP sockets ask the system for
+                                                       // (212992: a stock system's limit; 0: the kit's 8 MB)
 int GetUdpReceiveRoom(int socket);                     // the room the system granted (as it counts it), the least
                                                        // of a narrowed socket's; -1 not a socket
 int CloseTcpConnection(int connection);                // 0; the handle is stale from then on

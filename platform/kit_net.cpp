@@ -95,8 +95,7 @@ int NewSocket(int type, const char* op) {
 constexpr int kUdpReceiveRoomBytes = 8 << 20;
 
 void GiveReceiveRoom(int fd) {
-  int asked = kUdpReceiveRoomBytes;
-  if (gKitNet.receiveRoomLimit > 0 && gKitNet.receiveRoomLimit < asked) asked = gKitNet.receiveRoomLimit;
+  const int asked = gKitNet.receiveRoomAsked > 0 ? gKitNet.receiveRoomAsked : kUdpReceiveRoomBytes;
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
   int granted = 0;
   socklen_t len = sizeof granted;
@@ -476,6 +475,17 @@ void MoveAllIn(UdpReader& r) {
   for (int i = 0; i < r.count; ++i) MoveIn(r, i);
 }
 
+// Before a game's read of `most`: each peer whose queue is empty has what
+// the system holds for it moved in, so that its turn is not missed while
+// another's queue is full; every peer's, when the queues hold fewer than
+// the read takes.
+void MoveInForRead(UdpReader& r, int most) {
+  int queued = 0;
+  for (int i = 0; i < r.count; ++i) queued += r.queues[i].Count();
+  for (int i = 0; i < r.count; ++i)
+    if (queued < most || r.queues[i].Empty()) MoveIn(r, i);
+}
+
 int Queued(const UdpReader& r) {
   int n = 0;
   for (int i = 0; i < r.count; ++i) n += r.queues[i].Count();
@@ -608,7 +618,7 @@ int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buf
   }
   if (UdpReader* r = s->reader) {
     std::lock_guard<std::mutex> held(r->lock);
-    if (Queued(*r) == 0) MoveAllIn(*r);
+    MoveInForRead(*r, 1);
     for (int turn = 0; turn < r->count; ++turn) {
       const int i = (r->next + turn) % r->count;
       if (r->queues[i].Empty()) continue;
@@ -639,7 +649,7 @@ int IsUdpDatagramWaiting(int socket) {
   if (!s) return -1;
   if (UdpReader* r = s->reader) {
     std::lock_guard<std::mutex> held(r->lock);
-    if (Queued(*r) == 0) MoveAllIn(*r);
+    MoveInForRead(*r, 1);
     return Queued(*r) > 0 ? 1 : 0;
   }
   // An error queued on the socket (an unreachable port from an earlier
@@ -676,7 +686,7 @@ int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
     // one peer's address sends, every other peer's datagrams are among the
     // first of every read.
     std::lock_guard<std::mutex> held(r->lock);
-    if (Queued(*r) < most) MoveAllIn(*r);
+    MoveInForRead(*r, most);
     int n = 0;
     for (int idle = 0; n < most && idle < r->count; r->next = (r->next + 1) % r->count) {
       DatagramRing& q = r->queues[r->next];
@@ -835,8 +845,8 @@ int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count) {
   return sent;
 }
 
-int SetUdpReceiveRoomLimit(int bytes) {
-  gKitNet.receiveRoomLimit = bytes > 0 ? bytes : 0;
+int SetUdpReceiveRoom(int bytes) {
+  gKitNet.receiveRoomAsked = bytes > 0 ? bytes : 0;
   return 0;
 }
 

@@ -38,7 +38,7 @@ struct KitNetState {
   std::vector<KitSocket> udp;
   int listenFd = -1;
   uint32_t bindAddr = 0;                   // network order; 0 = any local address
-  int receiveRoomLimit = 0;                // tests: the most room a socket asks for; 0 = the kit's own
+  int receiveRoomAsked = 0;                // tests: the room a socket asks for; 0 = the kit's own
   bool receiveRoomLogged = false;          // the system's smaller grant is logged once
 };
 
