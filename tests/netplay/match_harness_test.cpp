@@ -517,6 +517,7 @@ void ExpectNoGiveUp(const std::vector<Peer>& peers) {
     EXPECT_EQ(LogLinesWith(p, "nothing from peer"), 0) << Describe(p);
     std::printf("%s: the system dropped %ld datagrams for want of room\n", p.trace.c_str(), Printed(p, "system drops"));
   }
+  std::fflush(stdout);  // before the next peers are forked
   ExpectStockRoom(peers[0]);
 }
 
