@@ -323,7 +323,7 @@ TEST_F(NetTest, ASecondMatchOpensItsPortAgainAndTheNewSocketTakesOver) {
 }
 
 // The host of four: one socket narrowed to three clients' addresses.
-class NarrowedTest : public NetTest {
+class NetNarrowedTest : public NetTest {
  protected:
   void SetUp() override {
     NetTest::SetUp();
@@ -338,7 +338,7 @@ class NarrowedTest : public NetTest {
   int host_ = -1;
 };
 
-TEST_F(NarrowedTest, EachPeersDatagramsAreReadInTurnAndInTheirOwnOrder) {
+TEST_F(NetNarrowedTest, EachPeersDatagramsAreReadInTurnAndInTheirOwnOrder) {
   // The first peer's address sends a hundred before the others send two
   // and one: a read of seven takes each peer's first in turn.
   const int first = OpenAs("127.0.0.2"), third = OpenAs("127.0.0.3"), fourth = OpenAs("127.0.0.4");
@@ -367,7 +367,7 @@ TEST_F(NarrowedTest, EachPeersDatagramsAreReadInTurnAndInTheirOwnOrder) {
   EXPECT_EQ(IsUdpDatagramWaiting(host_), 0);
 }
 
-TEST_F(NarrowedTest, ADeadPeersRefusalHoldsBackNoOtherPeersDatagram) {
+TEST_F(NetNarrowedTest, ADeadPeersRefusalHoldsBackNoOtherPeersDatagram) {
   // Nobody holds 127.0.0.2 (the first peer's) any more: each datagram to
   // it comes back refused. The next, to a live client, still goes.
   const int third = OpenAs("127.0.0.3");
