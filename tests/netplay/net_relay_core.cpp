@@ -308,6 +308,8 @@ void Relay::FloodLoop() {
       const int face = o_.floodFace - 11;
       if ((seated >> face & 1u) == 0) {
         owed = 0;
+        floodStartMs_ = now;  // the rate reached counts from the first batch sent
+        floodLastMs_ = now;
         const timespec t{0, 1000000};
         nanosleep(&t, nullptr);
         continue;
