@@ -711,7 +711,7 @@ void RunNetService() {
   while (taken < NET_DATAGRAMS_PER_SERVICE && seen < kMostReadsPerService) {
     UdpDatagram batch[kReadBatch];
     // Never more in one batch than the cap has room for, even if all of it
-    // is well formed.
+    // moves the link on.
     const int want = std::min<int>(kReadBatch, NET_DATAGRAMS_PER_SERVICE - taken);
     for (int i = 0; i < want; ++i) batch[i] = UdpDatagram{{}, 0, gReadBuffers[i], NET_LONG_DATAGRAM};
     const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, want);
