@@ -215,9 +215,10 @@ void QueueNumbered(int32_t slot, int32_t* values, int32_t count, uint8_t message
   if (!PeerListening(slot) || NetLink.ended != NET_LINK_OPEN) return;
   NetStreamRecord& s = NetStreams[slot];
   if (s.outCount >= NET_QUEUE_MESSAGES) {
-    // The peer has stopped acknowledging; the re-send limit ends the link.
+    // The peer has stopped acknowledging: the others are told at once
+    // rather than left to their own silence limit.
     WriteLog("network: the queue to peer %d is full", static_cast<int>(slot + 1));
-    EndLink(NET_LINK_INTERNAL);
+    SendCloseNotice(NET_LINK_INTERNAL);
     return;
   }
   values[count - 1] = s.nextNumber;
@@ -350,15 +351,17 @@ void DropStranger(Ipv4Address from, int port) {
            from.d4, port);
 }
 
-void TakeAcknowledgement(int32_t slot, int32_t number) {
+// True when it acknowledged the message in flight.
+bool TakeAcknowledgement(int32_t slot, int32_t number) {
   NetStreamRecord& s = NetStreams[slot];
-  if (!s.inFlight || s.outCount == 0 || s.out[s.outHead].number != number) return;
+  if (!s.inFlight || s.outCount == 0 || s.out[s.outHead].number != number) return false;
   s.inFlight = 0;
   s.resends = 0;
   s.outHead = (s.outHead + 1) % NET_QUEUE_MESSAGES;
   --s.outCount;
   if (NetLink.closing) NetLink.closingProgressMs = Now();
   SendHead(slot);
+  return true;
 }
 
 // The close notice is unnumbered, so it may overtake what the peer sent
@@ -382,26 +385,36 @@ void FinishClosing() {
     EndLink(NET_LINK_PEER_LEFT);
 }
 
-void HearCloseNotice(int32_t slot) {
+// True for the first of the notice's three copies.
+bool HearCloseNotice(int32_t slot) {
   NetStreamRecord& s = NetStreams[slot];
-  if (s.departed) return;  // the notice comes three times
+  if (s.departed) return false;  // the notice comes three times
+  // Each side says why its match ended: here, that the peer left it (the
+  // host of four passes the notice on, so its clients name the host).
+  WriteLog("network: peer %d sent its close notice and left the match", static_cast<int>(slot + 1));
   s.departed = 1;
   s.inFlight = 0;
   s.outCount = 0;
   NetLink.closing = 1;
   NetLink.closingProgressMs = Now();
   FinishClosing();
+  return true;
 }
 
-void TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int32_t count) {
+// True when the message was taken. Only the number the stream expects
+// proves the peer there: a repeat of the last one taken is acknowledged
+// again (our acknowledgement may have been lost) and any other is dropped,
+// and neither tells a peer that has gone from junk sent at its address.
+bool TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int32_t count) {
   NetStreamRecord& s = NetStreams[slot];
   // After its close notice a peer has left: nothing it still sends, a
   // stray re-send or a forgery on its address, reaches the game.
-  if (s.departed) return;
+  if (s.departed) return false;
   const int32_t number = values[count - 1];
   const int32_t ackIndex = NetAckIndexOf(messageClass, values);
   if (number == s.expected) {
-    if (s.inCount >= NET_QUEUE_MESSAGES) return;  // full: unacknowledged, so it comes again
+    s.lastHeardMs = Now();
+    if (s.inCount >= NET_QUEUE_MESSAGES) return false;  // full: unacknowledged, so it comes again
     NetIncomingMessage& m = s.in[(s.inHead + s.inCount) % NET_QUEUE_MESSAGES];
     m.messageClass = messageClass;
     std::memset(m.values, 0, sizeof m.values);
@@ -409,11 +422,14 @@ void TakeNumbered(int32_t slot, uint8_t messageClass, const int32_t* values, int
     ++s.inCount;
     s.expected = NextNumber(s.expected);
     SendControl(slot, ackIndex, number);
-  } else if (number == PreviousNumber(s.expected)) {
+    return true;
+  }
+  if (number == PreviousNumber(s.expected)) {
     // Our acknowledgement was lost: say it again, take nothing.
     SendControl(slot, ackIndex, number);
   }
   // Any other number is stale or from a stream this match never opened.
+  return false;
 }
 
 void HandOver(NetIncomingMessage& m) {
@@ -651,32 +667,40 @@ bool HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
     Drop("a value out of range", from);
     return false;
   }
-  // Only what the peer could have sent proves it is there: junk at its
-  // address must not keep a peer that has gone silent.
-  NetStreams[slot].lastHeardMs = Now();
 
+  // Only what moves the link on proves the peer is there, and only that
+  // counts against a service run's cap: junk at its address, well formed
+  // or not, must neither keep a peer that has gone silent nor stop the
+  // reading before the peers' own datagrams.
+  NetStreamRecord& s = NetStreams[slot];
   if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
-    if (values[1] == NET_CLOSE_NOTICE) {
-      HearCloseNotice(slot);
-    } else if (values[6] != 0) {
-      TakeAcknowledgement(slot, values[6]);
+    if (values[1] == NET_CLOSE_NOTICE) return HearCloseNotice(slot);
+    if (values[6] == 0) {
+      // A heartbeat says the peer is there and does nothing else: it costs
+      // the run's cap nothing.
+      if (!s.departed) s.lastHeardMs = Now();
+      return false;
     }
-    return true;  // a heartbeat only proves the peer is there
+    // An acknowledgement of nothing in flight is what junk looks like.
+    if (!TakeAcknowledgement(slot, values[6])) return false;
+    s.lastHeardMs = Now();
+    return true;
   }
   if (values[count - 1] < 1 || values[count - 1] > NET_STREAM_LAST_NUMBER) {
     Drop("no stream number", from);
     return false;
   }
-  TakeNumbered(slot, messageClass, values, count);
-  return true;
+  return TakeNumbered(slot, messageClass, values, count);
 }
 
-// A run reads the socket until it is empty: whatever is left in the queue
-// takes room the peer's next datagrams need, and junk sent at a peer's own
-// address reaches the connected socket like the peer's. Junk costs a read
-// and a look; only well-formed datagrams, which the streams act on, count
-// against the run's cap. A flood faster than this side can read stops the
-// run at twice what the queue holds, so a frame always ends.
+// A run reads the socket until it is empty: junk sent at a peer's own
+// address reaches the connected socket like the peer's, and the kit's reads
+// give each peer's queue its turn, so that no peer's datagrams wait behind
+// another's. Junk costs a read and a look; only datagrams that move the link
+// on (a message taken, the one in flight acknowledged, a close notice) count
+// against the run's cap, not heartbeats, repeats or acknowledgements of
+// nothing in flight, however well formed. A flood faster than this side can
+// read stops the run at 16,384 datagrams, so a frame always ends.
 constexpr int32_t kMostReadsPerService = 16384;
 
 void RunNetService() {
@@ -687,7 +711,7 @@ void RunNetService() {
   while (taken < NET_DATAGRAMS_PER_SERVICE && seen < kMostReadsPerService) {
     UdpDatagram batch[kReadBatch];
     // Never more in one batch than the cap has room for, even if all of it
-    // is well formed.
+    // moves the link on.
     const int want = std::min<int>(kReadBatch, NET_DATAGRAMS_PER_SERVICE - taken);
     for (int i = 0; i < want; ++i) batch[i] = UdpDatagram{{}, 0, gReadBuffers[i], NET_LONG_DATAGRAM};
     const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, want);

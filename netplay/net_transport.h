@@ -44,9 +44,10 @@ void FlushNetLink();
 // before it has been handed over to the game.
 void SendCloseNotice(uint8_t why);
 
-// The transport service: reads what has arrived (at most 256 datagrams),
-// acknowledges and queues it, sends heartbeats and re-sends, and ends the
-// link on a give-up limit. Runs by itself every frame while the link runs.
+// The transport service: reads what has arrived (until 256 datagrams have
+// moved the link on), acknowledges and queues it, sends heartbeats and
+// re-sends, and ends the link on a give-up limit. Runs by itself every frame
+// while the link runs.
 void RunNetService();
 // Runs the service, then hands the game at most one queued message.
 void ReceiveNetMessage();
@@ -61,7 +62,10 @@ void HoldNetFrameService(bool hold);
 // Acts on one received datagram (the service's read and the fuzz target):
 // only a peer's address and the match port, with exactly its class's values,
 // each in range; anything else is dropped, logged and unacknowledged. True
-// for a well-formed datagram of a peer's (acted on or not).
+// when it moved the link on: a message taken, the message in flight
+// acknowledged, or a close notice. Those, the next message when the queue
+// is full, and heartbeats are hearing from the peer; a repeat, a stale number
+// or an acknowledgement of nothing in flight is not.
 bool HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPort);
 // Points the rules engine's network hooks at this transport.
 void InstallNetHooks();

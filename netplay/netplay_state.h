@@ -227,7 +227,7 @@ struct NetLinkRecord {
   // for the others is acknowledged), or once that stops moving.
   uint8_t closing = 0;
   int32_t closingProgressMs = 0;
-  int32_t datagramsRead = 0;   // well-formed ones, by the last service run
+  int32_t datagramsRead = 0;   // ones that moved the link on, by the last service run
   int32_t maxDatagramsRead = 0;
   int32_t maxDatagramsSeen = 0;  // every datagram a run read, junk among them
 };

@@ -297,7 +297,14 @@ int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count);  // datag
 int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port);  // 0: from now on only datagrams
                                                        // from peers[0..count-1] (1-3) on port reach the socket;
                                                        // the system drops anyone else's before they take room
+                                                       // a reader thread takes what arrives into a queue per
+                                                       // peer (2 MB each, a datagram's first 2,048 bytes), and
+                                                       // the reads take from the peers' queues in turn
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
+int SetUdpReceiveRoom(int bytes);                      // tests: the receive room UDP sockets ask the system for
+                                                       // (212992: a stock system's limit; 0: the kit's 8 MB)
+int GetUdpReceiveRoom(int socket);                     // the room the system granted (as it counts it), the least
+                                                       // of a narrowed socket's; -1 not a socket
 int CloseTcpConnection(int connection);                // 0; the handle is stale from then on
 int CloseUdpSocket(int socket);                        // 0; the handle is stale from then on
 int ReadTcpBytes(int connection, void* buffer, int size);  // bytes waiting (0 none yet), -1 closed or failed

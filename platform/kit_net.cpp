@@ -4,21 +4,30 @@
 //   1. Helpers: tables, addresses, descriptors
 //   2. Bind address
 //   3. TCP: listen, accept, connect, peer address
-//   4. UDP: open, send, receive, waiting test, batches
+//   4. UDP: the reader of a narrowed socket, open, send, receive, waiting
+//      test, batches
 //   5. Shut-down
 //
 // Nothing here blocks: the listener and every socket are non-blocking, and
-// ConnectTcp is the one wait, capped at two seconds.
+// ConnectTcp is the one wait, capped at two seconds. The one thread besides
+// the caller's is a narrowed socket's reader, which touches nothing but its
+// own descriptors and queues, the queues under their lock.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -75,17 +84,26 @@ int NewSocket(int type, const char* op) {
   return fd;
 }
 
-// A match socket's receive queue holds what arrives between two frames'
-// reads. Junk sent at a peer's own address and port reaches a connected
-// socket like the peer's datagrams, and at 100,000 a second a frame of it
-// (and a slow frame's several) is more than the system's default room for
-// about 200: the peer's own datagrams would then find the queue full and be
-// dropped. This is room for about 8,000 of them; the system caps it at its
-// own limit (net.core.rmem_max).
+// A match socket's receive queue holds what arrives before the socket is
+// read. Junk sent at a peer's own address and port reaches a connected
+// socket like the peer's datagrams; at 100,000 a second the system's default
+// room holds about 2 ms of it, and the peer's own datagrams would then find
+// the queue full and be dropped. The socket asks for room for some thousands
+// of them; the system caps the room at its own limit (net.core.rmem_max, on
+// a stock system 212,992, granted doubled), and what keeps the queue from
+// running full whatever the room is the narrowed socket's reader (section 4).
 constexpr int kUdpReceiveRoomBytes = 8 << 20;
 
 void GiveReceiveRoom(int fd) {
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kUdpReceiveRoomBytes, sizeof kUdpReceiveRoomBytes);
+  const int asked = gKitNet.receiveRoomAsked > 0 ? gKitNet.receiveRoomAsked : kUdpReceiveRoomBytes;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
+  int granted = 0;
+  socklen_t len = sizeof granted;
+  if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0 || granted >= asked || gKitNet.receiveRoomLogged)
+    return;
+  gKitNet.receiveRoomLogged = true;
+  WriteLog("OpenUdpSocket: the system grants %d bytes of receive room of the %d asked (net.core.rmem_max)", granted,
+           asked);
 }
 
 bool BindTo(int fd, uint32_t addr, int port, const char* op) {
@@ -128,8 +146,11 @@ long long MonotonicMs() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+void StopReader(KitSocket& s);
+
 void CloseSlot(KitHandleTable& handles, std::vector<KitSocket>& table, int slot) {
   const int handle = KitHandleOfSlot(handles, slot);
+  StopReader(table[slot]);
   if (table[slot].fd >= 0) close(table[slot].fd);
   for (int fd : table[slot].peerFds)
     if (fd >= 0) close(fd);
@@ -309,6 +330,228 @@ int WriteTcpBytes(int connection, const void* data, int size) {
 // 4. UDP
 // ---------------------------------------------------------------------------
 
+// Batches cost one system call for many datagrams: a transport that reads a
+// flood or answers each of a run's messages would otherwise pay one call per
+// datagram, and the kernel's own work per datagram is the smaller part.
+constexpr int kBatchMost = 64;
+
+// What a narrowed socket's queues keep of a datagram: its first 2,048 bytes
+// (the game's longest is 512).
+constexpr int kKeptBytes = 2048;
+
+// Each peer's queue holds some 16,000 datagrams of a junk flood's mix, and
+// never fewer than a thousand of the longest: a frame's worth of a flood at
+// 100,000 a second, and several slow frames' worth.
+constexpr size_t kQueueBytes = size_t{2} << 20;
+
+namespace {
+
+// The datagrams taken from one descriptor, oldest first, in a ring of
+// bytes: each record a header and its bytes in steps of 8, never wrapping
+// round the end (a header whose size is kWrapMark leaves the rest unused).
+// The room is not written before it is needed, so a queue that nobody
+// floods costs no memory.
+class DatagramRing {
+ public:
+  DatagramRing() : room_(new char[kQueueBytes]) {}
+
+  bool Empty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  // Records of the longest size that still fit.
+  int RoomForLongest() const { return static_cast<int>((kQueueBytes - used_) / Step(kKeptBytes)) - 1; }
+
+  void Push(uint32_t addr, int port, const char* data, int size) {
+    const size_t need = Step(size);
+    if (writeAt_ + need > kQueueBytes) {
+      const Header mark{0, 0, kWrapMark};
+      std::memcpy(room_.get() + writeAt_, &mark, sizeof mark);
+      used_ += kQueueBytes - writeAt_;
+      writeAt_ = 0;
+    }
+    const Header h{addr, static_cast<uint16_t>(port), static_cast<uint16_t>(size)};
+    std::memcpy(room_.get() + writeAt_, &h, sizeof h);
+    std::memcpy(room_.get() + writeAt_ + sizeof h, data, static_cast<size_t>(size));
+    writeAt_ = (writeAt_ + need) % kQueueBytes;
+    used_ += need;
+    ++count_;
+  }
+
+  // The oldest into d (its bytes cut to d.size); taken off unless peek.
+  int Take(UdpDatagram& d, bool peek) {
+    size_t at = readAt_;
+    Header h;
+    std::memcpy(&h, room_.get() + at, sizeof h);
+    size_t skipped = 0;
+    if (h.size == kWrapMark) {
+      skipped = kQueueBytes - at;
+      at = 0;
+      std::memcpy(&h, room_.get(), sizeof h);
+    }
+    const int size = h.size < d.size ? h.size : d.size;
+    std::memcpy(d.data, room_.get() + at + sizeof h, static_cast<size_t>(size));
+    d.ip = FromNetworkOrder(h.addr);
+    d.port = h.port;
+    d.size = size;
+    if (peek) return size;
+    used_ -= skipped + Step(h.size);
+    readAt_ = (at + Step(h.size)) % kQueueBytes;
+    if (--count_ == 0) readAt_ = writeAt_ = used_ = 0;
+    return size;
+  }
+
+ private:
+  struct Header {
+    uint32_t addr;
+    uint16_t port;
+    uint16_t size;
+  };
+  static constexpr uint16_t kWrapMark = 0xFFFF;
+  static size_t Step(int size) { return sizeof(Header) + ((static_cast<size_t>(size) + 7) & ~size_t{7}); }
+
+  std::unique_ptr<char[]> room_;
+  size_t readAt_ = 0, writeAt_ = 0, used_ = 0;  // used_ counts a wrap's unused tail too
+  int count_ = 0;
+};
+
+}  // namespace
+
+// A narrowed socket's reader: a thread that takes what reaches the socket's
+// descriptors into a queue per descriptor (per peer), so that a flood at a
+// peer's address is read as it comes, whatever the system's room and however
+// long the game's frame, rather than left to fill the system's queue until
+// the peer's own datagrams are dropped. The game's reads take from the
+// queues, a peer in turn, after whatever the system still holds is moved in
+// behind them: each descriptor is read only under the lock, so a datagram is
+// always in exactly one of the two places, and in order.
+struct UdpReader {
+  int fds[3] = {-1, -1, -1};
+  int count = 0;
+  int wakeFd = -1;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  std::mutex lock;
+  // Under the lock:
+  DatagramRing queues[3];
+  int next = 0;  // the descriptor the game's next take starts at
+  char scratch[kBatchMost][kKeptBytes];
+  mmsghdr msgs[kBatchMost];
+  iovec iov[kBatchMost];
+  sockaddr_in from[kBatchMost];
+};
+
+namespace {
+
+// Moves what the system holds for descriptor i into its queue while the
+// queue has room; the rest stays in the system's queue. Under the lock.
+void MoveIn(UdpReader& r, int i) {
+  DatagramRing& q = r.queues[i];
+  for (int errors = 0; errors < 2;) {
+    const int most = std::min(kBatchMost, q.RoomForLongest());
+    if (most <= 0) return;
+    for (int k = 0; k < most; ++k) {
+      r.iov[k] = iovec{r.scratch[k], static_cast<size_t>(kKeptBytes)};
+      r.msgs[k] = mmsghdr{};
+      r.msgs[k].msg_hdr.msg_name = &r.from[k];
+      r.msgs[k].msg_hdr.msg_namelen = sizeof r.from[k];
+      r.msgs[k].msg_hdr.msg_iov = &r.iov[k];
+      r.msgs[k].msg_hdr.msg_iovlen = 1;
+    }
+    int got;
+    do {
+      got = recvmmsg(r.fds[i], r.msgs, static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      ++errors;  // an error queued by an earlier send answers once and is cleared
+      continue;
+    }
+    for (int k = 0; k < got; ++k)
+      q.Push(r.from[k].sin_addr.s_addr, ntohs(r.from[k].sin_port), r.scratch[k], static_cast<int>(r.msgs[k].msg_len));
+    if (got < most) return;
+  }
+}
+
+void MoveAllIn(UdpReader& r) {
+  for (int i = 0; i < r.count; ++i) MoveIn(r, i);
+}
+
+// Before a game's read of `most`: each peer whose queue is empty has what
+// the system holds for it moved in, so that its turn is not missed while
+// another's queue is full; every peer's, when the queues hold fewer than
+// the read takes.
+void MoveInForRead(UdpReader& r, int most) {
+  int queued = 0;
+  for (int i = 0; i < r.count; ++i) queued += r.queues[i].Count();
+  for (int i = 0; i < r.count; ++i)
+    if (queued < most || r.queues[i].Empty()) MoveIn(r, i);
+}
+
+int Queued(const UdpReader& r) {
+  int n = 0;
+  for (int i = 0; i < r.count; ++i) n += r.queues[i].Count();
+  return n;
+}
+
+void ReadLoop(UdpReader* r) {
+  for (;;) {
+    pollfd p[4];
+    int n = 0;
+    for (int i = 0; i < r->count; ++i) p[n++] = pollfd{r->fds[i], POLLIN, 0};
+    p[n++] = pollfd{r->wakeFd, POLLIN, 0};
+    poll(p, static_cast<nfds_t>(n), -1);
+    if (r->stop.load()) return;
+    {
+      std::lock_guard<std::mutex> held(r->lock);
+      MoveAllIn(*r);
+    }
+    // A millisecond between reads gathers a flood into batches of some
+    // dozens, which the system's smallest room still holds, rather than a
+    // wake-up per datagram; the game's own reads take what came since.
+    // A queue that is full leaves the rest in the system and is tried again.
+    const timespec nap{0, 1000000};
+    nanosleep(&nap, nullptr);
+  }
+}
+
+void StartReader(KitSocket& s) {
+  auto* r = new UdpReader;
+  r->fds[r->count++] = s.fd;
+  for (int fd : s.peerFds)
+    if (fd >= 0) r->fds[r->count++] = fd;
+  r->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (r->wakeFd < 0) {
+    WriteLog("NarrowUdpSocket: no reader (%s)", std::strerror(errno));
+    delete r;
+    return;
+  }
+  r->thread = std::thread(ReadLoop, r);
+  s.reader = r;
+}
+
+void StopReader(KitSocket& s) {
+  UdpReader* r = s.reader;
+  if (r == nullptr) return;
+  r->stop.store(true);
+  const uint64_t one = 1;
+  if (write(r->wakeFd, &one, sizeof one) < 0) {
+    // The counter cannot overflow from one write; the poll sees it regardless.
+  }
+  r->thread.join();
+  close(r->wakeFd);
+  delete r;
+  s.reader = nullptr;
+}
+
+// The descriptor a datagram to `to` leaves by: its peer's own when the
+// socket is narrowed to it.
+int SendFdFor(const KitSocket& s, uint32_t to) {
+  for (int k = 1; k < 3; ++k)
+    if (s.peerFds[k - 1] >= 0 && s.peerAddrs[k] == to) return s.peerFds[k - 1];
+  return s.fd;
+}
+
+}  // namespace
+
 int OpenUdpSocket(int port) {
   EnsureNetTables();
   if (!ValidPort(port, "OpenUdpSocket")) return -1;
@@ -351,7 +594,7 @@ int SendUdpDatagram(int socket, Ipv4Address ip, int port, const void* data, int 
   sockaddr_in a = MakeAddr(to, port);
   ssize_t n;
   do {
-    n = sendto(s->fd, data, static_cast<size_t>(size), MSG_DONTWAIT | MSG_NOSIGNAL,
+    n = sendto(SendFdFor(*s, to), data, static_cast<size_t>(size), MSG_DONTWAIT | MSG_NOSIGNAL,
                reinterpret_cast<sockaddr*>(&a), sizeof a);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
@@ -373,6 +616,21 @@ int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buf
     WriteLog("ReceiveUdpDatagram: no buffer");
     return -1;
   }
+  if (UdpReader* r = s->reader) {
+    std::lock_guard<std::mutex> held(r->lock);
+    MoveInForRead(*r, 1);
+    for (int turn = 0; turn < r->count; ++turn) {
+      const int i = (r->next + turn) % r->count;
+      if (r->queues[i].Empty()) continue;
+      UdpDatagram d{{}, 0, buffer, size};
+      r->queues[i].Take(d, peek != 0);
+      if (!peek) r->next = (i + 1) % r->count;
+      if (fromIp) *fromIp = d.ip;
+      if (fromPort) *fromPort = d.port;
+      return d.size;
+    }
+    return -1;
+  }
   sockaddr_in from{};
   socklen_t len = sizeof from;
   ssize_t n;
@@ -389,6 +647,11 @@ int ReceiveUdpDatagram(int socket, Ipv4Address* fromIp, int* fromPort, void* buf
 int IsUdpDatagramWaiting(int socket) {
   KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "IsUdpDatagramWaiting");
   if (!s) return -1;
+  if (UdpReader* r = s->reader) {
+    std::lock_guard<std::mutex> held(r->lock);
+    MoveInForRead(*r, 1);
+    return Queued(*r) > 0 ? 1 : 0;
+  }
   // An error queued on the socket (an unreachable port from an earlier
   // send) answers the first peek and is cleared by it; the second peek then
   // sees the queue itself.
@@ -404,11 +667,6 @@ int IsUdpDatagramWaiting(int socket) {
   return 0;
 }
 
-// Batches cost one system call for many datagrams: a transport that reads a
-// flood or answers each of a run's messages would otherwise pay one call per
-// datagram, and the kernel's own work per datagram is the smaller part.
-constexpr int kBatchMost = 64;
-
 int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
   KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "ReceiveUdpDatagrams");
   if (!s) return -1;
@@ -417,14 +675,34 @@ int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
     return -1;
   }
   if (most > kBatchMost) most = kBatchMost;
-  mmsghdr msgs[kBatchMost];
-  iovec iov[kBatchMost];
-  sockaddr_in from[kBatchMost];
   for (int i = 0; i < most; ++i) {
     if (!batch[i].data || batch[i].size < 0) {
       WriteLog("ReceiveUdpDatagrams: no buffer");
       return -1;
     }
+  }
+  if (UdpReader* r = s->reader) {
+    // The peers in turn, one datagram each while any has one: however much
+    // one peer's address sends, every other peer's datagrams are among the
+    // first of every read.
+    std::lock_guard<std::mutex> held(r->lock);
+    MoveInForRead(*r, most);
+    int n = 0;
+    for (int idle = 0; n < most && idle < r->count; r->next = (r->next + 1) % r->count) {
+      DatagramRing& q = r->queues[r->next];
+      if (q.Empty()) {
+        ++idle;
+        continue;
+      }
+      idle = 0;
+      q.Take(batch[n++], false);
+    }
+    return n;
+  }
+  mmsghdr msgs[kBatchMost];
+  iovec iov[kBatchMost];
+  sockaddr_in from[kBatchMost];
+  for (int i = 0; i < most; ++i) {
     iov[i] = iovec{batch[i].data, static_cast<size_t>(batch[i].size)};
     msgs[i] = mmsghdr{};
     msgs[i].msg_hdr.msg_name = &from[i];
@@ -432,23 +710,16 @@ int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
     msgs[i].msg_hdr.msg_iov = &iov[i];
     msgs[i].msg_hdr.msg_iovlen = 1;
   }
-  // A narrowed socket reads each peer's socket in turn into what room is
-  // left; an error queued by an earlier send (an unreachable port) answers
-  // the first call on that socket and is cleared by it, as in
-  // IsUdpDatagramWaiting.
-  const int fds[3] = {s->fd, s->peerFds[0], s->peerFds[1]};
-  int n = 0;
-  for (int fd : fds) {
-    if (fd < 0 || n >= most) continue;
-    int got = -1;
-    for (int attempt = 0; attempt < 2 && got < 0; ++attempt) {
-      do {
-        got = recvmmsg(fd, msgs + n, static_cast<unsigned>(most - n), MSG_DONTWAIT, nullptr);
-      } while (got < 0 && errno == EINTR);
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    }
-    if (got > 0) n += got;
+  // An error queued by an earlier send (an unreachable port) answers the
+  // first call and is cleared by it, as in IsUdpDatagramWaiting.
+  int n = -1;
+  for (int attempt = 0; attempt < 2 && n < 0; ++attempt) {
+    do {
+      n = recvmmsg(s->fd, msgs, static_cast<unsigned>(most), MSG_DONTWAIT, nullptr);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
   }
+  if (n < 0) n = 0;
   for (int i = 0; i < n; ++i) {
     batch[i].ip = FromNetworkOrder(from[i].sin_addr.s_addr);
     batch[i].port = ntohs(from[i].sin_port);
@@ -462,7 +733,8 @@ int ReceiveUdpDatagrams(int socket, UdpDatagram* batch, int most) {
 // it takes room in any queue, so a flood cannot crowd the peers out. Peers
 // after the first get sockets of their own on the same address and port,
 // which SO_REUSEADDR lets share it; a copy of the game that did not set it
-// still finds the port taken.
+// still finds the port taken. From then on the socket's reader takes what
+// arrives (StartReader).
 int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
   KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "NarrowUdpSocket");
   if (!s) return -1;
@@ -470,10 +742,12 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
     WriteLog("NarrowUdpSocket: bad peers (%d)", count);
     return -1;
   }
+  StopReader(*s);
   for (int& fd : s->peerFds) {
     if (fd >= 0) close(fd);
     fd = -1;
   }
+  for (uint32_t& a : s->peerAddrs) a = 0;
   auto connectTo = [port](int fd, Ipv4Address ip) {
     sockaddr_in a = MakeAddr(ToNetworkOrder(ip), port);
     return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
@@ -485,7 +759,10 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
     for (int k = 1; k < count; ++k) {
       if (ToNetworkOrder(peers[k]) == 0) continue;  // an empty seat
       const int fd = NewSocket(SOCK_DGRAM, "NarrowUdpSocket");
-      if (fd < 0) return -1;
+      if (fd < 0) {
+        rc = -1;
+        break;
+      }
       setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
       GiveReceiveRoom(fd);
       if (!BindTo(fd, s->localAddr, s->localPort, "NarrowUdpSocket") || !connectTo(fd, peers[k])) {
@@ -495,12 +772,18 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
         continue;
       }
       s->peerFds[k - 1] = fd;
+      s->peerAddrs[k] = ToNetworkOrder(peers[k]);
     }
   }
-  if (ToNetworkOrder(peers[0]) != 0 && !connectTo(s->fd, peers[0])) {
-    WriteLog("NarrowUdpSocket: peer 1 (%s)", std::strerror(errno));
-    rc = -1;
+  if (ToNetworkOrder(peers[0]) != 0) {
+    if (connectTo(s->fd, peers[0])) {
+      s->peerAddrs[0] = ToNetworkOrder(peers[0]);
+    } else {
+      WriteLog("NarrowUdpSocket: peer 1 (%s)", std::strerror(errno));
+      rc = -1;
+    }
   }
+  StartReader(*s);
   return rc;
 }
 
@@ -512,47 +795,72 @@ int SendUdpDatagrams(int socket, const UdpDatagram* batch, int count) {
     return -1;
   }
   int sent = 0;
-  int at = 0;
-  while (at < count) {
-    mmsghdr msgs[kBatchMost];
-    iovec iov[kBatchMost];
-    sockaddr_in to[kBatchMost];
-    int n = 0;
-    for (; at < count && n < kBatchMost; ++at) {
-      const UdpDatagram& d = batch[at];
-      const uint32_t addr = ToNetworkOrder(d.ip);
-      if (!d.data || d.size < 0 || d.size > 65507 || d.port < 1 || d.port > 65535) {
-        WriteLog("SendUdpDatagrams: bad datagram (size %d, port %d)", d.size, d.port);
-        continue;
+  // Each descriptor in turn sends the datagrams that leave by it
+  // (SendFdFor), in order.
+  const int fds[3] = {s->fd, s->peerFds[0], s->peerFds[1]};
+  for (int fd : fds) {
+    if (fd < 0) continue;
+    int at = 0;
+    while (at < count) {
+      mmsghdr msgs[kBatchMost];
+      iovec iov[kBatchMost];
+      sockaddr_in to[kBatchMost];
+      int n = 0;
+      for (; at < count && n < kBatchMost; ++at) {
+        const UdpDatagram& d = batch[at];
+        const uint32_t addr = ToNetworkOrder(d.ip);
+        if (SendFdFor(*s, addr) != fd) continue;
+        if (!d.data || d.size < 0 || d.size > 65507 || d.port < 1 || d.port > 65535) {
+          WriteLog("SendUdpDatagrams: bad datagram (size %d, port %d)", d.size, d.port);
+          continue;
+        }
+        if (addr == 0) continue;  // as SendUdpDatagram: would reach this machine
+        to[n] = MakeAddr(addr, d.port);
+        iov[n] = iovec{d.data, static_cast<size_t>(d.size)};
+        msgs[n] = mmsghdr{};
+        msgs[n].msg_hdr.msg_name = &to[n];
+        msgs[n].msg_hdr.msg_namelen = sizeof to[n];
+        msgs[n].msg_hdr.msg_iov = &iov[n];
+        msgs[n].msg_hdr.msg_iovlen = 1;
+        ++n;
       }
-      if (addr == 0) continue;  // as SendUdpDatagram: would reach this machine
-      to[n] = MakeAddr(addr, d.port);
-      iov[n] = iovec{d.data, static_cast<size_t>(d.size)};
-      msgs[n] = mmsghdr{};
-      msgs[n].msg_hdr.msg_name = &to[n];
-      msgs[n].msg_hdr.msg_namelen = sizeof to[n];
-      msgs[n].msg_hdr.msg_iov = &iov[n];
-      msgs[n].msg_hdr.msg_iovlen = 1;
-      ++n;
-    }
-    // The call stops at a datagram that fails; that one is dropped, as a
-    // single send would drop it, and the rest go on.
-    int done = 0;
-    while (done < n) {
-      const int r = sendmmsg(s->fd, msgs + done, static_cast<unsigned>(n - done), MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNREFUSED)
-          WriteLog("SendUdpDatagrams: a datagram failed (%s)", std::strerror(errno));
-        ++done;
-        continue;
+      // The call stops at a datagram that fails; that one is dropped, as a
+      // single send would drop it, and the rest go on.
+      int done = 0;
+      while (done < n) {
+        const int r = sendmmsg(fd, msgs + done, static_cast<unsigned>(n - done), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+          if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNREFUSED)
+            WriteLog("SendUdpDatagrams: a datagram failed (%s)", std::strerror(errno));
+          ++done;
+          continue;
+        }
+        if (r == 0) break;
+        done += r;
+        sent += r;
       }
-      if (r == 0) break;
-      done += r;
-      sent += r;
     }
   }
   return sent;
+}
+
+int SetUdpReceiveRoom(int bytes) {
+  gKitNet.receiveRoomAsked = bytes > 0 ? bytes : 0;
+  return 0;
+}
+
+int GetUdpReceiveRoom(int socket) {
+  KitSocket* s = SocketOf(gKitNet.udpHandles, gKitNet.udp, socket, "GetUdpReceiveRoom");
+  if (!s) return -1;
+  int least = -1;
+  for (int fd : {s->fd, s->peerFds[0], s->peerFds[1]}) {
+    if (fd < 0) continue;
+    int room = 0;
+    socklen_t len = sizeof room;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, &len) == 0 && (least < 0 || room < least)) least = room;
+  }
+  return least;
 }
 
 // ---------------------------------------------------------------------------
@@ -569,4 +877,5 @@ void KitNetShutdown() {
   }
   gKitNet.tablesReady = false;
   gKitNet.bindAddr = 0;
+  gKitNet.receiveRoomLogged = false;
 }

@@ -438,11 +438,23 @@ const std::vector<std::string> kStrangersFlood = {"--seed", "9", "--loss", "0", 
                                                   "--delay-ms", "0", "--flood", "100000",
                                                   "--flood-stranger-only", "1"};
 
+// The flood tests' peers ask for no more receive room than a stock system
+// grants (net.core.rmem_max 212992), whatever this machine allows: the
+// defence must not rest on room the machine happens to give.
+std::vector<std::string> OnAStockSystem() { return {"--receive-room", "212992"}; }
+
+void ExpectStockRoom(const Peer& p) {
+  const long room = Printed(p, "receive room");
+  EXPECT_GT(room, 0) << Describe(p);
+  EXPECT_LE(room, 2 * 212992) << Describe(p);
+}
+
 void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   const long controlMs = Printed(control, "match ms"), floodedMs = Printed(flooded, "match ms");
   ASSERT_GT(controlMs, 0);
   ASSERT_GT(floodedMs, 0);
   std::printf("flooded %ld ms, without %ld ms\n", floodedMs, controlMs);
+  ExpectStockRoom(flooded);
   // The flood reached the host's socket during the meeting (the sender
   // starts with the relay, before the host): the backlog read at the link's
   // start names the stranger once. After that the system drops its
@@ -470,8 +482,8 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
 TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
   SKIP_UNLESS_ALONE();
   auto flood = [](const char* to) { return With(kStrangersFlood, {"--flood-to", to, "--limit-seconds", RelaySeconds()}); };
-  RelayedMatch flooded = StartThroughRelay(HarnessPort(4), "flood", 401, flood("1"));
-  RelayedMatch control = StartThroughRelay(HarnessPort(3), "flood-control", 401, flood("8"));
+  RelayedMatch flooded = StartThroughRelay(HarnessPort(4), "flood", 401, flood("1"), OnAStockSystem());
+  RelayedMatch control = StartThroughRelay(HarnessPort(3), "flood-control", 401, flood("8"), OnAStockSystem());
   const Peer floodedHost = FinishThroughRelay(flooded);
   const Peer controlHost = FinishThroughRelay(control);
   ExpectFloodChangesNothing(controlHost, floodedHost);
@@ -479,16 +491,28 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
 
 // Junk sent at the host from its peers' own addresses and port: the
 // connected sockets cannot tell it from the peers' datagrams, so it fills
-// their queue unless each frame reads the socket empty and the queue has
-// room for a frame of it. The peers play as a game in a window does: their
-// clock at real time, so the host reads its socket 60 times a second, and
-// the link's own limits, 20 re-sends and 20 s of silence, on. Neither gives
-// up, and the hand is the same on both.
-const std::vector<std::string> kForgedFlood = {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0",
-                                               "--delay-ms", "0", "--flood", "100000", "--flood-forged-only", "1"};
+// their queue unless it is read as it comes. The peers play as a game in a
+// window does: their clock at real time, so the host's frames read its
+// queues 60 times a second, and the link's own limits, 20 re-sends and 20 s
+// of silence, on; their receive room is a stock system's. Neither gives up,
+// and the hand is the same on both. Two floods: junk of every kind from the
+// clients' addresses, and acknowledgements, well formed in every field,
+// from one client's alone, which must neither count as hearing from it nor
+// stop the reading before the other peers' datagrams.
+std::vector<std::string> ForgedFloodAt(const char* perSecond) {
+  return {"--seed", "9", "--loss", "0", "--dup", "0", "--reorder", "0", "--delay-ms", "0",
+          "--flood", perSecond, "--flood-forged-only", "1"};
+}
+const std::vector<std::string> kForgedFlood = ForgedFloodAt("100000");
+
+struct ForgedFlood {
+  const char* name;
+  std::vector<std::string> relayArgs;
+};
 
 std::vector<std::string> AsAWindowGame() {
-  return {"--factor", "1", "--silence-ms", "20000", "--resend-limit", "20", "--wait-ms", "600000"};
+  return With({"--factor", "1", "--silence-ms", "20000", "--resend-limit", "20", "--wait-ms", "600000"},
+              OnAStockSystem());
 }
 
 void ExpectNoGiveUp(const std::vector<Peer>& peers) {
@@ -497,15 +521,23 @@ void ExpectNoGiveUp(const std::vector<Peer>& peers) {
     EXPECT_EQ(LogLinesWith(p, "nothing from peer"), 0) << Describe(p);
     std::printf("%s: the system dropped %ld datagrams for want of room\n", p.trace.c_str(), Printed(p, "system drops"));
   }
+  std::fflush(stdout);  // before the next peers are forked
+  ExpectStockRoom(peers[0]);
 }
 
 TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressNeitherSilencesNorEndsATwoSeatHand) {
   SKIP_UNLESS_ALONE();
-  RelayedMatch m = StartThroughRelay(HarnessPort(4), "forged", 401,
-                                     With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}),
-                                     With(AsAWindowGame(), {"--hands", "1"}));
-  FinishThroughRelay(m);
-  ExpectNoGiveUp({m.host, m.client});
+  const std::vector<ForgedFlood> floods = {
+      {"junk", kForgedFlood},
+      {"acknowledgements", With(kForgedFlood, {"--flood-acks", "1", "--flood-face", "12"})}};
+  for (const ForgedFlood& f : floods) {
+    SCOPED_TRACE(f.name);
+    RelayedMatch m = StartThroughRelay(HarnessPort(4), std::string("forged-") + f.name, 401,
+                                       With(f.relayArgs, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}),
+                                       With(AsAWindowGame(), {"--hands", "1"}));
+    FinishThroughRelay(m);
+    ExpectNoGiveUp({m.host, m.client});
+  }
 }
 
 namespace {
@@ -1407,6 +1439,31 @@ TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) 
   ExpectGaveUpOnTheSilence(peers[0]);
 }
 
+// A client killed mid-hand whose address goes on sending acknowledgements,
+// well formed in every field, 1,000 a second (the relay's flood from its
+// face): they acknowledge nothing the host has in flight, so the host hears
+// the client's silence, gives up on it and its close notice takes the other
+// two to the title; every side shows the notice and logs why.
+TEST(NetMatchHarness, AKilledClientsAddressSendingAcknowledgementsHoldsNoMatch) {
+  const int port = HarnessPort(5);
+  const pid_t relay = StartRelay(port, With(ForgedFloodAt("1000"), {"--flood-acks", "1", "--flood-face", "13",
+                                                                   "--flood-to", "1", "--limit-seconds", RelaySeconds()}));
+  std::vector<Peer> peers = StartFourPeers("four-killed-forged", port, 701, "127.0.0.11", {}, {});
+  const double start = RealSeconds();
+  while (Lines(peers[2].trace, "move").size() < 20 && RealSeconds() - start < kBudgetSeconds) usleep(20000);
+  ASSERT_GE(Lines(peers[2].trace, "move").size(), 20u);
+  kill(peers[2].pid, SIGKILL);
+  FinishAll(peers, RealSeconds() + kBudgetSeconds);
+  EndRelay(relay);
+  for (size_t k : {0u, 1u, 3u}) {
+    EXPECT_EQ(peers[k].status, 0) << Describe(peers[k]);
+    EXPECT_EQ(Lines(peers[k].trace, "notice").size(), 1u) << Describe(peers[k]);
+    EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << Describe(peers[k]);
+  }
+  ExpectGaveUpOnTheSilence(peers[0]);
+  for (size_t k : {1u, 3u}) EXPECT_EQ(LogLinesWith(peers[k], "peer 1 sent its close notice"), 1) << Describe(peers[k]);
+}
+
 // The host's window closed mid-hand: its close notice reaches every client.
 TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
   const int port = HarnessPort(6);
@@ -1424,7 +1481,8 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
   const std::vector<std::string> oneHand = {"--hands", "1"};
   auto start = [&](int port, const char* name, const char* to, pid_t& relay) {
     relay = StartRelay(port, With(kStrangersFlood, {"--flood-to", to, "--limit-seconds", RelaySeconds()}));
-    return StartFourPeers(name, port, 905, "127.0.0.11", oneHand, oneHand);
+    return StartFourPeers(name, port, 905, "127.0.0.11", With(oneHand, OnAStockSystem()),
+                          With(oneHand, OnAStockSystem()));
   };
   pid_t floodedRelay = -1, controlRelay = -1;
   std::vector<Peer> flooded = start(HarnessPort(4), "four-flood", "1", floodedRelay);
@@ -1440,16 +1498,25 @@ TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsAFourSeatHand) {
 }
 
 // Junk from the clients' own addresses and port at the host of four, during
-// a hand played as a game in a window plays it (AsAWindowGame).
+// a hand played as a game in a window plays it (AsAWindowGame); and
+// acknowledgements from the first client's address alone at 30,000 a second,
+// which once kept the host reading that client's socket all frame long
+// while the other two went unheard.
 TEST(NetMatchHarness, AFloodForgedFromTheClientsAddressesNeitherSilencesNorEndsAFourSeatHand) {
   SKIP_UNLESS_ALONE();
-  const int port = HarnessPort(4);
-  const pid_t relay = StartRelay(port, With(kForgedFlood, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}));
-  const std::vector<std::string> args = With(AsAWindowGame(), {"--hands", "1"});
-  std::vector<Peer> peers = StartFourPeers("four-forged", port, 905, "127.0.0.11", args, args);
-  EndAfterHands(peers);
-  EndRelay(relay);
-  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << Describe(p);
-  ExpectFourTracesAgree(peers);
-  ExpectNoGiveUp(peers);
+  const std::vector<ForgedFlood> floods = {
+      {"junk", kForgedFlood},
+      {"acknowledgements", With(ForgedFloodAt("30000"), {"--flood-acks", "1", "--flood-face", "12"})}};
+  for (const ForgedFlood& f : floods) {
+    SCOPED_TRACE(f.name);
+    const int port = HarnessPort(4);
+    const pid_t relay = StartRelay(port, With(f.relayArgs, {"--flood-to", "1", "--limit-seconds", RelaySeconds()}));
+    const std::vector<std::string> args = With(AsAWindowGame(), {"--hands", "1"});
+    std::vector<Peer> peers = StartFourPeers(std::string("four-forged-") + f.name, port, 905, "127.0.0.11", args, args);
+    EndAfterHands(peers);
+    EndRelay(relay);
+    for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << Describe(p);
+    ExpectFourTracesAgree(peers);
+    ExpectNoGiveUp(peers);
+  }
 }

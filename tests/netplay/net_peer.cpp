@@ -10,6 +10,7 @@
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
 //            [--client-ready zeros|characters|none] [--own-items B,B,...] [--forge-wins]
+//            [--receive-room BYTES]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -40,6 +41,10 @@
 // --own-items (with --window): the player owns these items (their bytes in
 // the save slot's item list, frame/save_slots.h), to choose on the item
 // screen.
+//
+// --receive-room BYTES: the match sockets ask the system for BYTES of
+// receive room (212992: a stock system's net.core.rmem_max, whatever this
+// machine allows) rather than 8 MB; "receive room" prints what was granted.
 //
 // --client-ready: what a four-seat client sends as it leaves a win result,
 // standing in for a peer written from the wire table: zeros (as this game
@@ -118,6 +123,7 @@ struct Options {
   bool forgeWins = false;
   std::string clientReady = "zeros";
   std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
+  int receiveRoom = 0;
 };
 
 FILE* gTrace = nullptr;
@@ -209,6 +215,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
     else if (k == "--client-ready") o.clientReady = v;
+    else if (k == "--receive-room") o.receiveRoom = std::atoi(v);
     else if (k == "--own-items")
       for (const char* at = v; *at != '\0';) {
         o.ownItems.push_back(std::atoi(at));
@@ -481,17 +488,20 @@ long SystemDrops(const Options& o) {
 }
 
 // The sockets close as the match is left: the count is taken now and then
-// during it, the largest kept.
+// during it, the largest kept; so is the receive room they were granted.
 long gSystemDrops = 0;
+int gReceiveRoom = -1;
 
 void SampleSystemDrops(const Options& o, int frame) {
   if (SceneId != SCENE_NET_MATCH || frame % 64 != 0) return;
   gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
+  if (NetConnection.udpSocket >= 0) gReceiveRoom = GetUdpReceiveRoom(NetConnection.udpSocket);
 }
 
 void PrintSystemDrops(const Options& o) {
   if (SceneId == SCENE_NET_MATCH) gSystemDrops = std::max(gSystemDrops, SystemDrops(o));
   std::printf("system drops %ld\n", gSystemDrops);
+  std::printf("receive room %d\n", gReceiveRoom);
   std::printf("most datagrams seen a service %d\n", static_cast<int>(NetLink.maxDatagramsSeen));
   std::fflush(stdout);
 }
@@ -547,6 +557,7 @@ int main(int argc, char** argv) {
   SetHeadlessClockFactor(1);
   gMatchFactor = o.factor;
   SetNetBindAddress(o.bind.c_str());
+  if (o.receiveRoom > 0) SetUdpReceiveRoom(o.receiveRoom);
   SetDrawingEnabled(0);
   NetAutoplay.on = 1;
   NetAutoplay.skills = o.skills ? 1 : 0;

@@ -3,7 +3,7 @@
 //
 //   net_relay --port P [--seed N] [--loss 0.2] [--dup 0.05] [--reorder 0.1]
 //             [--delay-ms 5] [--flood PER_SECOND] [--flood-stranger-only 1] [--flood-forged-only 1]
-//             [--flood-to LAST]
+//             [--flood-to LAST] [--flood-acks 1] [--flood-face 12|13|14]
 //             [--limit-seconds S]
 //
 // It runs until its time limit or until it is ended (SIGTERM); it prints
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     else if (k == "--flood-stranger-only") o.strangerOnly = std::atoi(v) != 0;
     else if (k == "--flood-forged-only") o.forgedOnly = std::atoi(v) != 0;
     else if (k == "--flood-to") o.floodTo = std::atoi(v);
+    else if (k == "--flood-acks") o.acksOnly = std::atoi(v) != 0;
+    else if (k == "--flood-face") o.floodFace = std::atoi(v);
     else if (k == "--limit-seconds") limitSeconds = std::atoi(v);
   }
   std::signal(SIGTERM, [](int) { gEnd = 1; });

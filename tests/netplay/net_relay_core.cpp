@@ -238,7 +238,9 @@ void Relay::Forward(const Held& h) {
 // rather than the making of it.
 void Relay::FloodLoop() {
   std::mt19937 rng(o_.seed * 7919u + 1u);
-  auto make = [&rng](bool fromFace) {
+  const bool acksOnly = o_.acksOnly;
+  auto make = [&rng, acksOnly](bool fromFace) {
+    if (fromFace && acksOnly) return "99," + std::to_string(rng() % 8) + ",0,0,0,0," + std::to_string(rng() % 99 + 1);
     // From a client's face the numbers are never ones the stream could
     // take (a forged message with the right number is the real one, as far
     // as any receiver can tell); a stranger may use any.
@@ -301,7 +303,20 @@ void Relay::FloodLoop() {
     int from = stranger_;
     const std::vector<std::string>* pool = &strangers;
     const unsigned seated = joinedFaces_.load(std::memory_order_relaxed);
-    if (o_.forgedOnly || (!o_.strangerOnly && rng() % 2 == 0)) {
+    if (o_.floodFace != 0) {
+      // One client's face alone, from when its client is seated.
+      const int face = o_.floodFace - 11;
+      if ((seated >> face & 1u) == 0) {
+        owed = 0;
+        floodStartMs_ = now;  // the rate reached counts from the first batch sent
+        floodLastMs_ = now;
+        const timespec t{0, 1000000};
+        nanosleep(&t, nullptr);
+        continue;
+      }
+      from = face_[face];
+      pool = &forged;
+    } else if (o_.forgedOnly || (!o_.strangerOnly && rng() % 2 == 0)) {
       int face = 1;  // 12 until a client has met the host
       if (seated != 0)
         do face = static_cast<int>(rng() % kFaces);

@@ -41,6 +41,13 @@ struct RelayOptions {
   // The flood comes from the seated clients' own addresses and port alone:
   // junk the host's connected sockets cannot tell from the clients' datagrams.
   bool forgedOnly = false;
+  // Forged datagrams are well-formed acknowledgements ("99,k,0,0,0,0,n", k
+  // 0..7, n 1..99), which pass every check of a datagram's own and differ
+  // from the peer's only in acknowledging nothing it has in flight.
+  bool acksOnly = false;
+  // Forged datagrams come from this face alone (12..14, a client's), once its
+  // client has met the host; 0: from any seated client's face.
+  int floodFace = 0;
   int floodTo = 1;  // the last byte of the flood's 127.0.0.x (1 the host; another runs a control)
 };
 

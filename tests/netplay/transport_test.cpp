@@ -410,6 +410,49 @@ TEST_F(NetStreamTest, HeartbeatAfterTwoSecondsOfOurSilenceAndGiveUpAfterThePeers
   EXPECT_EQ(NetLink.ended, NET_LINK_SILENT);
 }
 
+// Junk sent at the peer's own address comes well formed too: only what the
+// peer alone would send proves it is still there.
+TEST_F(NetStreamTest, OnlyWhatMovesTheLinkOnIsHearingFromThePeer) {
+  struct Case {
+    const char* what;
+    std::string datagram;
+    bool heard;
+  };
+  // The far side's message 1 has been taken and ours, number 1, is in flight.
+  const std::vector<Case> cases = {
+      {"a heartbeat", "99,0,0,0,0,0,0", true},
+      {"the acknowledgement of ours in flight", Ack(0, 1), true},
+      {"its next message", "81,0,0,0,0,0,2", true},
+      {"an acknowledgement of nothing in flight", Ack(2, 7), false},
+      {"its message taken, again", "81,0,0,0,0,0,1", false},
+      {"a stale number", "81,0,0,0,0,0,50", false},
+  };
+  for (const Case& c : cases) {
+    StartNetLink();
+    NetTransportSettings.silenceLimitMs = 1000;
+    SendNumbered("81,0,0,0,0,0", 1);
+    RunNetService();
+    SendShortMessageCode(NET_QUIT_TO_TITLE);
+    Pass(900);
+    SendFromPeer(c.datagram);
+    Pass(300);
+    EXPECT_EQ(NetLink.ended, c.heard ? NET_LINK_OPEN : NET_LINK_SILENT) << c.what;
+    Drain();
+  }
+}
+
+TEST_F(NetStreamTest, AcknowledgementsOfNothingAndHeartbeatsCountNothingAgainstTheRunsCap) {
+  // More than a run's cap of them, then the peer's message: one run reads
+  // through to it.
+  InstallRecorders();
+  for (int i = 0; i < NET_DATAGRAMS_PER_SERVICE + 44; ++i)
+    SendFromPeer(i % 3 == 0 ? std::string("99,0,0,0,0,0,0") : Ack(i % 8, 1 + i % 99));
+  SendNumbered("81,0,0,0,0,0", 1);
+  RunNetService();
+  EXPECT_EQ(QueuedNetMessages(), 1);
+  EXPECT_EQ(NetLink.datagramsRead, 1);
+}
+
 TEST_F(NetStreamTest, WaitLimitAndThePeersCloseNoticeEndTheLink) {
   NetTransportSettings.waitLimitMs = 5000;
   for (int i = 0; i < 4; ++i) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/kit.h"
 #include "platform/kit_net_local.h"
@@ -319,6 +320,97 @@ TEST_F(NetTest, ASecondMatchOpensItsPortAgainAndTheNewSocketTakesOver) {
   SetNetBindAddress("127.0.0.1");
   ASSERT_EQ(StartTcpListening(port_), 0);
   ASSERT_EQ(StartTcpListening(port_), 0);
+}
+
+// The host of four: one socket narrowed to three clients' addresses.
+class NetNarrowedTest : public NetTest {
+ protected:
+  void SetUp() override {
+    NetTest::SetUp();
+    host_ = OpenAs("127.0.0.1");
+    ASSERT_NE(host_, -1);
+    const Ipv4Address peers[3] = {kGuest, kThird, kFourth};
+    ASSERT_EQ(NarrowUdpSocket(host_, peers, 3, port_), 0);
+  }
+  static std::string Text(const UdpDatagram& d) { return std::string(static_cast<const char*>(d.data), d.size); }
+  static constexpr Ipv4Address kThird{127, 0, 0, 3};
+  static constexpr Ipv4Address kFourth{127, 0, 0, 4};
+  int host_ = -1;
+};
+
+TEST_F(NetNarrowedTest, EachPeersDatagramsAreReadInTurnAndInTheirOwnOrder) {
+  // The first peer's address sends a hundred before the others send two
+  // and one: a read of seven takes each peer's first in turn.
+  const int first = OpenAs("127.0.0.2"), third = OpenAs("127.0.0.3"), fourth = OpenAs("127.0.0.4");
+  auto a = [](int i) { return std::string(1, 'a').append(std::to_string(i)); };
+  for (int i = 0; i < 100; ++i) {
+    const std::string t = a(i);
+    ASSERT_EQ(SendUdpDatagram(first, kHost, port_, t.data(), static_cast<int>(t.size())), static_cast<int>(t.size()));
+  }
+  for (const char* t : {"b0", "b1"}) ASSERT_EQ(SendUdpDatagram(third, kHost, port_, t, 2), 2);
+  ASSERT_EQ(SendUdpDatagram(fourth, kHost, port_, "c0", 2), 2);
+  char buffers[64][16];
+  UdpDatagram in[64];
+  for (int i = 0; i < 64; ++i) in[i] = UdpDatagram{{}, 0, buffers[i], 16};
+  ASSERT_EQ(ReceiveUdpDatagrams(host_, in, 7), 7);
+  std::vector<std::string> got;
+  for (int i = 0; i < 7; ++i) got.push_back(Text(in[i]));
+  EXPECT_EQ(got, (std::vector<std::string>{"a0", "b0", "c0", "a1", "b1", "a2", "a3"}));
+  EXPECT_TRUE(SameAddress(in[1].ip, kThird));
+  // The rest of the first peer's, in its order, one read at a time too.
+  for (int i = 4; i < 100;) {
+    for (int k = 0; k < 64; ++k) in[k].size = 16;
+    const int n = ReceiveUdpDatagrams(host_, in, 64);
+    ASSERT_GT(n, 0) << a(i);
+    for (int k = 0; k < n; ++k, ++i) EXPECT_EQ(Text(in[k]), a(i));
+  }
+  EXPECT_EQ(IsUdpDatagramWaiting(host_), 0);
+}
+
+TEST_F(NetNarrowedTest, ADeadPeersRefusalHoldsBackNoOtherPeersDatagram) {
+  // Nobody holds 127.0.0.2 (the first peer's) any more: each datagram to
+  // it comes back refused. The next, to a live client, still goes.
+  const int third = OpenAs("127.0.0.3");
+  for (int i = 0; i < 10; ++i) {
+    SendUdpDatagram(host_, kGuest, port_, "to the dead", 11);
+    EXPECT_EQ(SendUdpDatagram(host_, kThird, port_, "to the live", 11), 11) << i;
+  }
+  std::string texts[4] = {"dead", "live", "dead", "live"};
+  const UdpDatagram batch[4] = {{kGuest, port_, texts[0].data(), 4}, {kThird, port_, texts[1].data(), 4},
+                                {kGuest, port_, texts[2].data(), 4}, {kThird, port_, texts[3].data(), 4}};
+  SendUdpDatagrams(host_, batch, 4);
+  int got = 0;
+  char buffer[16];
+  for (int i = 0; i < kPolls && got < 12; ++i) {
+    if (IsUdpDatagramWaiting(third) != 1) {
+      usleep(5000);
+      continue;
+    }
+    if (ReceiveUdpDatagram(third, nullptr, nullptr, buffer, sizeof buffer, 0) > 0) ++got;
+  }
+  EXPECT_EQ(got, 12);
+}
+
+TEST_F(NetTest, TheReceiveRoomIsReadBackAndASmallerGrantIsLoggedOnce) {
+  // A stock system's limit, asked for: the system grants it (doubled, for
+  // its own bookkeeping) and nothing is logged.
+  SetUdpReceiveRoom(212992);
+  const int stock = OpenAs("127.0.0.1");
+  EXPECT_GE(GetUdpReceiveRoom(stock), 212992);
+  EXPECT_LE(GetUdpReceiveRoom(stock), 2 * 212992);
+  EXPECT_EQ(clips::ReadLog().find("receive room"), std::string::npos);
+  // More than any system grants: each socket gets less, said once.
+  SetUdpReceiveRoom(1 << 30);
+  const int big = OpenAs("127.0.0.2");
+  const Ipv4Address peers[3] = {kHost, Ipv4Address{127, 0, 0, 3}, Ipv4Address{127, 0, 0, 4}};
+  ASSERT_EQ(NarrowUdpSocket(big, peers, 3, port_), 0);
+  SetUdpReceiveRoom(0);
+  EXPECT_GT(GetUdpReceiveRoom(big), 0);
+  EXPECT_LT(GetUdpReceiveRoom(big), 1 << 30);
+  const std::string log = clips::ReadLog();
+  const size_t at = log.find("of receive room");
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("of receive room", at + 1), std::string::npos) << log;
 }
 
 }  // namespace
