@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -195,7 +196,31 @@ void TellTitlePicturesMissing() {
 
 namespace {
 
-int g_folderLock = -1;
+int g_folderLock = -1;   // the game folder itself
+int g_datLock = -1;      // DAT\'s lock file
+
+// The lock file in DAT\, for a copy that may enter the game folder but not
+// list it (and so cannot open it to lock it): DAT\ is where the player must
+// be able to write.
+const char* const kDatLockFile = "DAT\\harukaze.lock";
+
+std::string DatLockPath(const char* folder) {
+  std::string disk;
+  if (MapGamePath(kDatLockFile, 0, disk) == 0) return disk;  // never made here: the copy that cannot list makes it
+  return std::string(folder) + "/DAT/harukaze.lock";
+}
+
+// An exclusive lock on fd, kept in `held`: 0 held now, 1 another process
+// holds it, -1 not lockable (fd closed unless held).
+int TakeLock(int fd, int& held) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held = fd;
+    return 0;
+  }
+  const bool taken = errno == EWOULDBLOCK;
+  close(fd);
+  return taken ? 1 : -1;
+}
 
 // The second copy writes nothing, not even the log (whose first line of a
 // run starts the file afresh, which would throw away the first copy's): it
@@ -215,23 +240,43 @@ void TellGameAlreadyRunning() {
 }  // namespace
 
 int LockGameFolder() {
-  if (g_folderLock >= 0) return 0;
+  if (g_folderLock >= 0 || g_datLock >= 0) return 0;
   const char* folder = GetGameFolder();
-  const int fd = folder ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    g_folderLock = fd;
+  if (!folder) return -1;
+  const std::string datLock = DatLockPath(folder);
+  const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    const int folderResult = TakeLock(dir, g_folderLock);
+    if (folderResult != 0) {
+      if (folderResult == -1) WriteLog("game folder: no lock could be taken (%s); a second copy would not be stopped", folder);
+      return folderResult;
+    }
+    // A copy that cannot list the folder holds DAT's file instead: where
+    // that file is there, it is held too, so each copy sees the other. It
+    // is not made here (a copy that can lock the folder needs none).
+    const int file = open(datLock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0 && TakeLock(file, g_datLock) == 1) {
+      UnlockGameFolder();
+      return 1;
+    }
     return 0;
   }
-  const bool taken = errno == EWOULDBLOCK;
-  close(fd);
-  return taken ? 1 : -1;
+  const int openError = errno;
+  const int file = open(datLock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fileError = errno;
+  const int result = file >= 0 ? TakeLock(file, g_datLock) : -1;
+  if (result == -1)
+    WriteLog("game folder: no lock could be taken (the folder: %s; %s: %s); a second copy would not be stopped",
+             std::strerror(openError), kDatLockFile, std::strerror(file >= 0 ? errno : fileError));
+  return result;
 }
 
 void UnlockGameFolder() {
-  if (g_folderLock < 0) return;
-  close(g_folderLock);
-  g_folderLock = -1;
+  for (int* fd : {&g_folderLock, &g_datLock}) {
+    if (*fd < 0) continue;
+    close(*fd);
+    *fd = -1;
+  }
 }
 
 int WinMain() {
