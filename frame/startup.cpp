@@ -49,6 +49,9 @@ constexpr FontSpec kFonts[] = {
     {&FontSetHandles::largeFont, 50, 3, FONT_STYLE_ANTIALIAS},
 };
 
+bool TitlePicturesMissing();
+void TellFontFaceMissing();
+
 void ReadDataFileFrom(const char* path, int kind) {
   DataFileStream = OpenStreamFile(path, 0);
   ReadDataFile(kind);
@@ -98,6 +101,9 @@ int StartUpGame() {
   SelectDrawTarget(DRAW_TARGET_BACK);
   ShowMouseCursor(0);  // every screen draws the game's own cursor
 
+  // Start-up ends by checking that the default face is there: it is looked
+  // up meanwhile, beside the data files and the title's pictures.
+  StartDefaultFontLookAhead();
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
 
@@ -152,6 +158,10 @@ int StartUpGame() {
   // The first story background is not drawn by the title: it is loaded by its
   // first look-up (GetPicture loads any record whose handle is still 0), so
   // the title comes up without waiting for a picture it does not show.
+
+  // Without the title's pictures the game ends on saying so (WinMain); else
+  // a missing face is told before the title shows.
+  if (!TitlePicturesMissing() && CheckDefaultFontFace() != 0) TellFontFaceMissing();
   return 0;
 }
 
@@ -190,6 +200,18 @@ void TellTitlePicturesMissing() {
                               : "タイトル画面の画像が読めません。\n"
                                 "Simg.DXA も Simg フォルダもありません。\n"
                                 "ゲームを終了します。");
+}
+
+// Every text of the game is drawn in a Japanese face: without one (none
+// installed, or a damaged one) the game runs with every text blank, so the
+// player is told which face is missing. The game goes on: its pictures and
+// buttons still work.
+void TellFontFaceMissing() {
+  const std::string face = DefaultFontFaceName();
+  const std::string text = "日本語のフォント " + face + " が見つからないか、壊れています。\n"
+                           "このままでは文字が表示されません。\n" +
+                           face + " を入れてから起動し直してください。";
+  ShowMessageBox("ハルカゼ牌遊戯", text.c_str());
 }
 
 }  // namespace
