@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -47,6 +48,9 @@ constexpr FontSpec kFonts[] = {
     {&FontSetHandles::panelFont, 20, 3, FONT_STYLE_ANTIALIAS},
     {&FontSetHandles::largeFont, 50, 3, FONT_STYLE_ANTIALIAS},
 };
+
+bool TitlePicturesMissing();
+void TellFontFaceMissing();
 
 void ReadDataFileFrom(const char* path, int kind) {
   DataFileStream = OpenStreamFile(path, 0);
@@ -97,6 +101,9 @@ int StartUpGame() {
   SelectDrawTarget(DRAW_TARGET_BACK);
   ShowMouseCursor(0);  // every screen draws the game's own cursor
 
+  // Start-up ends by checking that the default face is there: it is looked
+  // up meanwhile, beside the data files and the title's pictures.
+  StartDefaultFontLookAhead();
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
 
@@ -151,6 +158,10 @@ int StartUpGame() {
   // The first story background is not drawn by the title: it is loaded by its
   // first look-up (GetPicture loads any record whose handle is still 0), so
   // the title comes up without waiting for a picture it does not show.
+
+  // Without the title's pictures the game ends on saying so (WinMain); else
+  // a missing face is told before the title shows.
+  if (!TitlePicturesMissing() && CheckDefaultFontFace() != 0) TellFontFaceMissing();
   return 0;
 }
 
@@ -191,11 +202,47 @@ void TellTitlePicturesMissing() {
                                 "ゲームを終了します。");
 }
 
+// Every text of the game is drawn in a Japanese face: without one (none
+// installed, or a damaged one) the game runs with every text blank, so the
+// player is told which face is missing. The game goes on: its pictures and
+// buttons still work.
+void TellFontFaceMissing() {
+  const std::string face = DefaultFontFaceName();
+  const std::string text = "日本語のフォント " + face + " が見つからないか、壊れています。\n"
+                           "このままでは文字が表示されません。\n" +
+                           face + " を入れてから起動し直してください。";
+  ShowMessageBox("ハルカゼ牌遊戯", text.c_str());
+}
+
 }  // namespace
 
 namespace {
 
-int g_folderLock = -1;
+int g_folderLock = -1;   // the game folder itself
+int g_datLock = -1;      // DAT\'s lock file
+
+// The lock file in DAT\, for a copy that may enter the game folder but not
+// list it (and so cannot open it to lock it): DAT\ is where the player must
+// be able to write.
+const char* const kDatLockFile = "DAT\\harukaze.lock";
+
+std::string DatLockPath(const char* folder) {
+  std::string disk;
+  if (MapGamePath(kDatLockFile, 0, disk) == 0) return disk;  // never made here: the copy that cannot list makes it
+  return std::string(folder) + "/DAT/harukaze.lock";
+}
+
+// An exclusive lock on fd, kept in `held`: 0 held now, 1 another process
+// holds it, -1 not lockable (fd closed unless held).
+int TakeLock(int fd, int& held) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    held = fd;
+    return 0;
+  }
+  const bool taken = errno == EWOULDBLOCK;
+  close(fd);
+  return taken ? 1 : -1;
+}
 
 // The second copy writes nothing, not even the log (whose first line of a
 // run starts the file afresh, which would throw away the first copy's): it
@@ -215,23 +262,43 @@ void TellGameAlreadyRunning() {
 }  // namespace
 
 int LockGameFolder() {
-  if (g_folderLock >= 0) return 0;
+  if (g_folderLock >= 0 || g_datLock >= 0) return 0;
   const char* folder = GetGameFolder();
-  const int fd = folder ? open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    g_folderLock = fd;
+  if (!folder) return -1;
+  const std::string datLock = DatLockPath(folder);
+  const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    const int folderResult = TakeLock(dir, g_folderLock);
+    if (folderResult != 0) {
+      if (folderResult == -1) WriteLog("game folder: no lock could be taken (%s); a second copy would not be stopped", folder);
+      return folderResult;
+    }
+    // A copy that cannot list the folder holds DAT's file instead: where
+    // that file is there, it is held too, so each copy sees the other. It
+    // is not made here (a copy that can lock the folder needs none).
+    const int file = open(datLock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0 && TakeLock(file, g_datLock) == 1) {
+      UnlockGameFolder();
+      return 1;
+    }
     return 0;
   }
-  const bool taken = errno == EWOULDBLOCK;
-  close(fd);
-  return taken ? 1 : -1;
+  const int openError = errno;
+  const int file = open(datLock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fileError = errno;
+  const int result = file >= 0 ? TakeLock(file, g_datLock) : -1;
+  if (result == -1)
+    WriteLog("game folder: no lock could be taken (the folder: %s; %s: %s); a second copy would not be stopped",
+             std::strerror(openError), kDatLockFile, std::strerror(file >= 0 ? errno : fileError));
+  return result;
 }
 
 void UnlockGameFolder() {
-  if (g_folderLock < 0) return;
-  close(g_folderLock);
-  g_folderLock = -1;
+  for (int* fd : {&g_folderLock, &g_datLock}) {
+    if (*fd < 0) continue;
+    close(*fd);
+    *fd = -1;
+  }
 }
 
 int WinMain() {

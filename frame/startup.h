@@ -10,10 +10,12 @@ int WinMain();
 int StartUpGame();
 
 // Two copies of the game on one folder would each write the slot files from
-// their own memory. The first copy holds a lock on the game folder (the
-// system lets it go when the copy ends, however it ends): 0 when it is held
-// now, 1 when another process holds it, -1 when the folder cannot be locked
-// (the game then runs as ever). UnlockGameFolder lets it go (tests).
+// their own memory. The first copy holds a lock on the game folder, or, when
+// it may enter the folder but not list it, on the file DAT\harukaze.lock
+// (the system lets either go when the copy ends, however it ends): 0 when it
+// is held now, 1 when another process holds it, -1 when nothing could be
+// locked (logged; the game then runs as ever). UnlockGameFolder lets it go
+// (tests).
 int LockGameFolder();
 void UnlockGameFolder();
 

@@ -22,6 +22,9 @@ void (*LessonOverlay)() = nullptr;
 namespace {
 
 constexpr int kRowStep = 100;
+// The board ends where the speaker's name is written, which the scene draws
+// before the page.
+constexpr int kBoardBottom = 395;
 constexpr int kRiverDrop = 50;
 constexpr int kBoardSeatOrder[4] = {2, 3, 4, 1};  // top row first
 
@@ -74,8 +77,9 @@ bool HandShown(int32_t seat) {
 // 1. Dispatch
 // ---------------------------------------------------------------------------
 
-void DrawLessonPage(LessonPageId page) {
-  LessonOverlay = nullptr;
+namespace {
+
+void RunPageFunction(LessonPageId page) {
   switch (LessonChapterId) {
     case 2: DrawLessonPageTerminals(page); break;
     case 3: DrawLessonPageYaku(page); break;
@@ -86,6 +90,30 @@ void DrawLessonPage(LessonPageId page) {
     case 9: DrawLessonPageSeating(page); break;
     default: break;  // chapter 7 keeps whatever board the last lesson left
   }
+}
+
+// A board page draws its extras (captions, marks) before the board, and the
+// board's felt lets them show through: so the scene under the page (its
+// background and standing figure, with the figure's name) would show through
+// as well. The page is first run without touching a pixel to learn whether
+// it is a board page; if so the rows' part of the lesson background covers
+// the scene before the page draws.
+void CoverSceneUnderBoard(LessonPageId page) {
+  if (!IsDrawingEnabled()) return;
+  SetDrawingEnabled(0);
+  RunPageFunction(page);
+  SetDrawingEnabled(1);
+  LessonOverlay = nullptr;
+  if (LessonBoardMode == BOARD_DEMO)
+    DrawImagePart(0, 0, 0, 0, KIT_SCREEN_WIDTH, kBoardBottom, Handle(LESSON_PIC_MAT), 0, 0);
+}
+
+}  // namespace
+
+void DrawLessonPage(LessonPageId page) {
+  LessonOverlay = nullptr;
+  CoverSceneUnderBoard(page);
+  RunPageFunction(page);
   if (LessonBoardMode == BOARD_DEMO) DrawLessonBoard();
   else if (LessonBoardMode == BOARD_RESULT) ShowLessonResultPanel();
   if (LessonOverlay != nullptr) LessonOverlay();

@@ -211,6 +211,15 @@ int CombineMaskIntoLayer(int x, int y, int mask, int mode);   // MASK_COPY/MASK_
 //----------------------------------------------------------------------------
 // Fonts and text
 //----------------------------------------------------------------------------
+// The face the game's text is drawn in when it names none ("IPAGothic"), and
+// whether it (or the system's nearest Japanese face) is installed, opens and
+// holds Japanese characters: 0, else -1 with the reason logged.
+const char* DefaultFontFaceName();
+int CheckDefaultFontFace();
+// Finds and reads the default face on a helper thread from now on (it is
+// otherwise read once the first frames are shown); CheckDefaultFontFace and
+// the first text wait for it.
+void StartDefaultFontLookAhead();
 int CreateFontToHandle(const char* face, int size, int thickness, int style, int charSet,
                        int edgeSize, int italic, int reuseHandle, int reserved);  // face null: default; -1: defaults
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,

@@ -176,4 +176,5 @@ void KitDrawReset();                        // InitializeKit/ShutdownKit: black 
 void KitSettleClear();                      // makes a held-back whole-screen clear; call before touching the screen
 void KitTextFrameShown();                   // PresentFrame: the default face is read ahead after a while
 void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped
+int KitDefaultFaceState();                  // CheckDefaultFontFace's answer (0 or -1), 1 before it is asked
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

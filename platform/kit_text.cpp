@@ -147,6 +147,7 @@ struct FontPrefetch {
 // helper that was never joined.
 FontPrefetch& g_prefetch = *new FontPrefetch;
 int g_framesShown = 0;
+int g_faceChecked = 1;  // CheckDefaultFontFace's answer this kit run; 1: not asked
 constexpr int kPrefetchAfterFrames = 10;
 
 void SettleFontPrefetch() {
@@ -489,6 +490,11 @@ Font* DefaultFont() {
 
 void KitTextFrameShown() {
   if (g_prefetch.started || ++g_framesShown < kPrefetchAfterFrames) return;
+  StartDefaultFontLookAhead();
+}
+
+void StartDefaultFontLookAhead() {
+  if (g_prefetch.started) return;
   g_prefetch.started = true;
   try {
     g_prefetch.worker = std::thread([] {
@@ -502,6 +508,7 @@ void KitTextFrameShown() {
 
 void KitTextReset() {
   SettleFontPrefetch();
+  g_faceChecked = 1;
   g_prefetch.started = false;
   g_prefetch.known = false;
   g_prefetch.file.clear();
@@ -678,6 +685,41 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
     std::memcpy(names + i * 64, found[i].data(), found[i].size());
   }
   return n;
+}
+
+const char* DefaultFontFaceName() { return kDefaultFace; }
+
+int KitDefaultFaceState() { return g_faceChecked; }
+
+int CheckDefaultFontFace() {
+  g_faceChecked = -1;
+  const std::string file = FindFontFile(std::string(), false);
+  const FontFileBytes* bytes = file.empty() ? nullptr : FontBytes(file);
+  if (!bytes) {
+    WriteLog("font: no Japanese face (%s or another) is installed", kDefaultFace);
+    return -1;
+  }
+  TTF_Font* ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, 20);
+  if (!ttf) {
+    WriteLog("font: %s cannot be opened (%s)", file.c_str(), TTF_GetError());
+    return -1;
+  }
+  // The game's text is Japanese: a face found only as a fallback, without
+  // kana and kanji, draws it as nothing.
+  bool japanese = true;
+  for (uint32_t c : {0x3042u, 0x30A2u, 0x724Cu})  // あ, ア, 牌
+    japanese = japanese && TTF_GlyphIsProvided32(ttf, c) != 0;
+  TTF_CloseFont(ttf);
+  if (!japanese) {
+    WriteLog("font: %s has no Japanese characters (no %s installed)", file.c_str(), kDefaultFace);
+    return -1;
+  }
+  g_faceChecked = 0;
+  // The face is found and read: the read-ahead has nothing left to do.
+  SettleFontPrefetch();
+  g_prefetch.started = g_prefetch.known = true;
+  g_prefetch.file = file;
+  return 0;
 }
 
 size_t KitTextMemory() {

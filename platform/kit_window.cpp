@@ -358,6 +358,15 @@ int ShowMessageBox(const char* title, const char* text) {
   WriteLog("message box: %s", text ? text : "");
   if (!title || !text) return -1;
   if (KitIsHeadless()) return 0;
+  if (KitDefaultFaceState() == -1) {
+    // Without a Japanese face the kit's own box would be blank: the system's
+    // box draws with the display's fonts instead.
+    std::string titleUtf8, textUtf8;
+    SjisToUtf8(title, titleUtf8);
+    SjisToUtf8(text, textUtf8);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), g_win.window);
+    return 0;
+  }
   SetDrawingEnabled(1);
   bool armed = false;    // a button held when the box opens is not its answer
   bool pressed = false;  // pressed on OK, answered when let go there

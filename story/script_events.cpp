@@ -128,6 +128,7 @@ bool OpenScriptById(int32_t scriptId) {
   ParseScriptFile();
 
   if (ScriptHasText()) {
+    if (ScriptCutShort()) WriteLog("script: %s ends before its \"ex\" line (cut short?)", file);
     ScriptActive = 1;
     return true;
   }

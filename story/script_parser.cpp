@@ -25,6 +25,9 @@ int32_t ScriptEndTextLine = -1;
 
 namespace {
 
+// The last file read stopped at its end rather than at its "ex" line.
+bool cutShort = false;
+
 constexpr int kMaxFields = 6;  // key field and arguments 1..5
 
 // One warning per parse for each kind of overflow, so a broken script does
@@ -249,9 +252,15 @@ void ParseScriptFile() {
   BeginScriptParse();
   char buffer[kScriptReadSize];
   const int32_t handle = DataFileStream;
+  cutShort = handle != 0;
   while (ReadStreamLine(buffer, kScriptReadSize, handle) != -1) {
-    if (!ParseScriptLine(buffer)) break;
+    if (!ParseScriptLine(buffer)) {
+      cutShort = false;
+      break;
+    }
   }
   if (handle != 0) CloseStreamFile(handle);
   DataFileStream = 0;
 }
+
+bool ScriptCutShort() { return cutShort; }

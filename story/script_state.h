@@ -169,6 +169,9 @@ void ParseScriptFile();                 // reads and closes the opener's DataFil
 // for the "ex" line that ends the file.
 bool ParseScriptLine(const char* line);
 void BeginScriptParse();                // counters to 0 (ParseScriptFile does this)
+// The file ParseScriptFile last read ended before its "ex" line: a script
+// cut short, which plays to its last line and drops the player at the title.
+bool ScriptCutShort();
 
 // Scene and playback
 void StartScriptPlayback();

@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string result = folder + "/window-startup.txt";
-  constexpr int kRuns = 15;
+  // [game folder [runs]]: 15 runs unless told.
+  const int kRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
   std::vector<double> game, gameFrameEnd, minimal;
   bool failed = false;
   // One of each unmeasured first, so that both find the libraries cached.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -104,5 +105,86 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
     std::error_code ec;
     fs::permissions(folder / "Simg.DXA", fs::perms::owner_all, ec);
     fs::remove_all(folder);
+  }
+}
+
+// A start with no Japanese face to draw the game's text (none installed, only
+// a face without Japanese, or one whose file is damaged): the player is told
+// in a message box which face is missing, the log says why, and the game
+// runs on. The fonts the kit sees are set through fontconfig's own setting.
+TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFace) {
+  const std::string japanese = [] {
+    FcInit();
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcChar8* file = nullptr;
+    std::string path;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    FcFini();
+    return path;
+  }();
+  const fs::path latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (japanese.empty() || !fs::exists(latin)) GTEST_SKIP() << "no Japanese face or DejaVu Sans to build the cases from";
+
+  enum Fonts { kInstalled, kNone, kLatinOnly, kDamaged };
+  struct Case {
+    const char* what;
+    Fonts fonts;
+    const char* logged;  // the log's reason, null: none
+  };
+  const Case cases[] = {
+      {"installed", kInstalled, nullptr},
+      {"none installed", kNone, "font: no Japanese face (IPAGothic or another) is installed"},
+      {"a face without Japanese", kLatinOnly, "has no Japanese characters (no IPAGothic installed)"},
+      {"a damaged face", kDamaged, "cannot be opened"},
+  };
+  const std::string box = "message box: 日本語のフォント IPAGothic が見つからないか、壊れています。";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tmpl = (fs::temp_directory_path() / "hzfont-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path root = tmpl, fonts = root / "fonts", folder = root / "game";
+    fs::create_directories(fonts);
+    fs::create_directories(folder);
+    for (const auto& e : fs::directory_iterator(HZ_GAME_DIR)) {
+      const std::string name = e.path().filename().string();
+      if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
+    }
+    if (c.fonts == kLatinOnly) fs::copy_file(latin, fonts / "latin.ttf");
+    if (c.fonts == kDamaged) fs::copy_file(japanese, fonts / "japanese.ttf");
+    std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string()
+                                       << "</dir><cachedir>" << (root / "cache").string() << "</cachedir></fontconfig>\n";
+    if (c.fonts != kInstalled) setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+    if (c.fonts == kDamaged) {
+      // fontconfig lists the face from its cache; the file is cut after.
+      FcInit();
+      FcFini();
+      const auto when = fs::last_write_time(fonts);
+      fs::resize_file(fonts / "japanese.ttf", 4096);
+      fs::last_write_time(fonts, when);
+    }
+
+    FrameInput = FrameInputState{};
+    FontSet = FontSetHandles{};
+    SceneId = SCENE_TITLE;
+    ClearAssetCatalogues();
+    ResetImageHandles();
+    SetHeadlessMode(1);
+    ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+    EXPECT_EQ(StartUpGame(), 0) << "the game runs on";
+    ShutDownGame();
+    unsetenv("FONTCONFIG_FILE");
+
+    const std::string log = ReadBytes(folder / "Log.txt");
+    EXPECT_EQ(CountLines(log, box), c.logged ? 1 : 0) << log;
+    if (c.logged) {
+      EXPECT_EQ(CountLines(log, c.logged), 1) << log;
+    }
+    fs::remove_all(root);
   }
 }

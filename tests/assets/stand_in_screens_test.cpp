@@ -4,6 +4,7 @@
 // the check that every stand-in picture a scene draws whole fits the place
 // that scene gives it.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,9 +48,26 @@ class StandInScreens : public ::testing::Test {
     EXPECT_GT(h, 0) << gamePath;
     return h;
   }
+  // Keeps the screen for a person to look at; a screen of a few flat
+  // colours is a picture that did not draw (or drew empty).
   void Save(const std::string& name) {
     const std::string path = std::string(HZ_TEST_OUTPUT_DIR) + "/stand_in_screen_" + name + ".png";
     EXPECT_EQ(SaveBackScreenPng(path.c_str()), 0) << path;
+    const uint16_t* px = GetBackScreenPixels();
+    std::set<uint16_t> colours(px, px + KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT);
+    EXPECT_GT(colours.size(), 16u) << name << ": the screen is (nearly) flat";
+  }
+  // Pixels of the box (x, y, w, h) that differ from `before`.
+  static int Changed(const std::vector<uint16_t>& before, int x, int y, int w, int h) {
+    const uint16_t* px = GetBackScreenPixels();
+    int n = 0;
+    for (int yy = y; yy < y + h; ++yy)
+      for (int xx = x; xx < x + w; ++xx) n += px[yy * KIT_SCREEN_WIDTH + xx] != before[yy * KIT_SCREEN_WIDTH + xx];
+    return n;
+  }
+  static std::vector<uint16_t> Screen() {
+    const uint16_t* px = GetBackScreenPixels();
+    return std::vector<uint16_t>(px, px + KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT);
   }
   void Text(int x, int y, const char* sjis) { DrawTextWithFont(x, y, sjis, MakeColorValue(255, 255, 255), font_); }
 
@@ -164,10 +182,16 @@ TEST_F(StandInScreens, ContactSheetsOfTheScreensANewcomerMeets) {
   // longer line, as the table writes them from the balloon's corner.
   ClearDrawTarget(nullptr);
   DrawImage(0, 0, Simg(192), 0);
-  DrawImage(270, 375, Simg(264), 1);
-  Text(270, 375, "ポン");
-  DrawImage(120, 75, Simg(264), 1);
-  Text(120, 75, "ロン。所詮、こんなものね");
+  // Each call's words are written inside its balloon.
+  const int balloonW = Width(Simg(264)), balloonH = Height(Simg(264));
+  for (const auto& [x, y, words] : {std::tuple{270, 375, "ポン"}, std::tuple{120, 75, "ロン。所詮、こんなものね"}}) {
+    DrawImage(x, y, Simg(264), 1);
+    const std::vector<uint16_t> before = Screen();
+    Text(x, y, words);
+    EXPECT_GT(Changed(before, x, y, balloonW, balloonH), 50) << words << ": no words in the balloon";
+    EXPECT_EQ(Changed(before, 0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT), Changed(before, x, y, balloonW, balloonH))
+        << words << ": words outside the balloon";
+  }
   Save("call_balloon");
 
   // The dice: a rolling frame over the table, then the dealer's screen with

@@ -1066,3 +1066,147 @@ TEST_F(DataSceneTest, ASecondCopyOnTheSameFolderFindsItInUse) {
   EXPECT_EQ(otherProcess(), 0);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 0) << "the lock writes nothing";
 }
+
+// The whole start of a second copy on a folder another copy holds: it says
+// the game is already running (in its message box, which the log's stand-in
+// on the error stream shows headless) and ends without writing a byte: no
+// DAT, no Log.txt.
+TEST_F(DataSceneTest, ASecondCopyStartedOnAFolderInUseSaysSoAndWritesNothing) {
+  namespace fs = std::filesystem;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(ready[0]);
+    if (SetGameFolder(folder_.c_str()) != 0 || LockGameFolder() != 0) _exit(1);
+    if (write(ready[1], "h", 1) != 1) _exit(2);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  const bool holds = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  ASSERT_TRUE(holds);
+
+  ResetRun();
+  SetHeadlessMode(1);
+  ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
+  testing::internal::CaptureStderr();
+  const int result = WinMain();
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetLogFileWriting(1);
+  UnlockGameFolder();
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(said.find("message box: このフォルダのゲームはすでに起動しています。"), std::string::npos) << said;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 0) << "the second copy wrote into the folder";
+}
+
+// A folder the player may enter but not list (mode 0711, another owner)
+// cannot be opened to lock it: the copy locks DAT\harukaze.lock instead, and
+// says so in the log when not even that can be had. The asking copy runs as
+// an unprivileged user (root lists any folder); the holder is this process.
+TEST_F(DataSceneTest, TheLockTableWithAFolderThatCannotBeListed) {
+  namespace fs = std::filesystem;
+  const fs::path dat = fs::path(folder_) / "DAT";
+  const fs::path lockFile = dat / "harukaze.lock";
+  const bool root = geteuid() == 0;
+  if (root && (fs::status(fs::path(folder_).parent_path()).permissions() & fs::perms::others_exec) == fs::perms::none)
+    GTEST_SKIP() << "the temporary folder is closed to other users";
+  ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
+  // Another copy, as another user where we are root: what it gets.
+  auto otherCopy = [root] {
+    const pid_t child = fork();
+    if (child == 0) {
+      UnlockGameFolder();  // its copy of the holder's descriptors; the holder keeps its locks
+      if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+      _exit(LockGameFolder() + 10);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : -99;
+  };
+  enum Holder { NOBODY, THIS_PROCESS };
+  struct Case {
+    const char* what;
+    fs::perms folder;
+    fs::perms dat;       // none: no DAT folder
+    Holder holder;
+    int expected;
+    int logLines;        // "no lock could be taken"
+  };
+  const fs::perms listable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec | fs::perms::others_write;
+  const fs::perms enterOnly = fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
+  const fs::perms writable = fs::perms::all;
+  const Case cases[] = {
+      {"listable, free", listable, writable, NOBODY, 0, 0},
+      {"listable, held", listable, writable, THIS_PROCESS, 1, 0},
+      {"not listable, free", enterOnly, writable, NOBODY, 0, 0},
+      {"not listable, held by a copy that can list it", enterOnly, writable, THIS_PROCESS, 1, 0},
+      {"not listable, DAT closed", enterOnly, fs::perms::owner_all, NOBODY, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dat);
+    fs::create_directory(dat);
+    // The copy that cannot list the folder made the lock file once.
+    std::ofstream(lockFile).close();
+    fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+    fs::permissions(dat, c.dat);
+    // Its log goes where it can write.
+    const fs::path log = fs::path(folder_) / "Log.txt";
+    std::ofstream(log, std::ios::trunc).close();
+    fs::permissions(log, fs::perms::all);
+    fs::permissions(folder_, c.folder);
+    if (c.holder == THIS_PROCESS) {
+      ASSERT_EQ(LockGameFolder(), 0);
+    }
+    if (root || c.expected != -1) {
+      EXPECT_EQ(otherCopy(), c.expected);
+    }
+    if (c.holder == NOBODY && c.expected == 0) {
+      // A copy that got it holds it: the next is told. The holder says
+      // when it holds it (a byte down a pipe), or why not (its exit).
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      const pid_t holder = fork();
+      if (holder == 0) {
+        close(ready[0]);
+        UnlockGameFolder();
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        if (const int r = LockGameFolder(); r != 0) _exit(90 + r);
+        if (write(ready[1], "h", 1) != 1) _exit(97);
+        pause();
+        _exit(0);
+      }
+      close(ready[1]);
+      char byte = 0;
+      const bool holds = read(ready[0], &byte, 1) == 1;
+      close(ready[0]);
+      EXPECT_TRUE(holds);
+      if (holds) {
+        EXPECT_EQ(otherCopy(), 1);
+      }
+      kill(holder, SIGKILL);
+      int status = 0;
+      waitpid(holder, &status, 0);
+      if (!holds) ADD_FAILURE() << "the holder ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    UnlockGameFolder();
+    fs::permissions(folder_, fs::perms::owner_all);
+    std::ifstream in(log, std::ios::binary);
+    const std::string logText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t n = 0;
+    for (size_t at = logText.find("no lock could be taken"); at != std::string::npos;
+         at = logText.find("no lock could be taken", at + 1))
+      ++n;
+    if (root || c.expected != -1) {
+      EXPECT_EQ(n, static_cast<size_t>(c.logLines)) << logText;
+    }
+  }
+}

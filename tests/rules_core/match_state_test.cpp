@@ -293,11 +293,18 @@ TEST_F(MatchStateTest, FourSeatHandResetClearsEveryModule) {
   gCalls = nullptr;
 }
 
+// Without the tables' hooks (the rules core alone) the resets still clear
+// the core's own state.
 TEST_F(MatchStateTest, ResetsRunWithNoHooksInstalled) {
-  ResetTwoSeatHandState();
-  ResetFourSeatHandState();
+  for (void (*reset)() : {ResetTwoSeatHandState, ResetFourSeatHandState}) {
+    DirtyHandState();
+    reset();
+    ExpectCommonStateCleared();
+  }
+  DirtyHandState();
   ClearWaitsAndTenpai();
-  SUCCEED();
+  EXPECT_TRUE(AllHold(gWaitTable, WaitRows{}));
+  EXPECT_EQ(gHandAnalysis.tenpai, SeatBytes{});
 }
 
 }  // namespace

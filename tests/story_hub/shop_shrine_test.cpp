@@ -1,5 +1,7 @@
 // The shop's purchases and the shrine's fortune and charm, through clicks on
 // their screens.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "frame/frame_state.h"
@@ -84,6 +86,62 @@ TEST_F(HubTest, ShopSellsOnlyOfferedRowsTheMoneyCovers) {
     const int32_t moneyAfter = StoryMoneyCopies[STORY_COPY_HUB];
     Click(100, RowY(c.row), ShopFrame);
     EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], moneyAfter);
+  }
+}
+
+// A click held a second on a row acts once: one purchase and one write of
+// the slots file, not one per frame held nor another at the release. A row
+// the money does not cover stays offered, and each confirm on it writes.
+TEST_F(HubTest, AHeldClickOnAShopRowBuysAndWritesOnce) {
+  struct Case {
+    const char* what;
+    int32_t money, row;
+    int32_t moneyAfter;
+  };
+  const Case cases[] = {
+      {"bought", 50000, 4, 50000 - ShopItems[4].price},
+      {"money short: stays offered", 1000, 4, 1000},
+  };
+  StartHub(9, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoryProgress = SaveSlot{};
+    SetStoryChapterEverywhere(9);
+    SetStoryMoneyEverywhere(c.money);
+    UnlockShopRowsForChapter(9);
+    *OwnedItemByte(ShopItems[c.row].item) = 0;
+    FrameInput.hoveredButton = 0;
+    fs::remove(DiskPath("DAT/save.ini"));
+    // Every write replaces the file: a new file each time.
+    int writes = 0;
+    fs::file_time_type lastSeen{};
+    ino_t lastInode = 0;
+    const auto countWrite = [&] {
+      struct stat st {};
+      if (stat(DiskPath("DAT/save.ini").c_str(), &st) != 0) return;
+      const fs::file_time_type when = fs::last_write_time(DiskPath("DAT/save.ini"));
+      if (st.st_ino != lastInode || when != lastSeen) ++writes;
+      lastInode = st.st_ino;
+      lastSeen = when;
+    };
+    HubState = HUB_SHOP;
+    const auto frame = [&] {
+      const bool on = HubFrame();
+      countWrite();
+      return on;
+    };
+    headless::MoveMouse(100, RowY(c.row));
+    Step(frame);
+    headless::PressMouse();
+    for (int i = 0; i < 60; ++i) {
+      headless::MoveMouse(100 + i % 3, RowY(c.row));  // a hand is never quite still
+      Step(frame);
+    }
+    headless::ReleaseMouse();
+    for (int i = 0; i < 5; ++i) Step(frame);
+    EXPECT_EQ(writes, 1);
+    ExpectMoneyEverywhere(c.moneyAfter);
+    EXPECT_EQ(*OwnedItemByte(ShopItems[c.row].item), c.moneyAfter != c.money ? 1 : 0);
   }
 }
 

@@ -463,6 +463,36 @@ TEST_F(StoryRoadTest, AMissingOrEmptyScriptLeavesThePlayerWhereTheyWere) {
   }
 }
 
+// A script that ends before its "ex" line (a file cut short) plays to its
+// last line and drops the player at the title, and the log says why; a whole
+// script says nothing.
+TEST_F(StoryRoadTest, AScriptCutShortIsLoggedWhereTheTitleTakesOver) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int logLines;
+  };
+  const Case cases[] = {
+      {"cut after its second line", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\n", 1},
+      {"cut inside its last line", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63", 1},
+      {"whole", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\ned\r\nex\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplaceScript("SYARU2SNM.txt", c.text);
+    const auto cutLines = [] {
+      return headless::CountLogLines("script: txt\\SYARU2SNM.txt ends before its \"ex\" line (cut short?)");
+    };
+    const int before = cutLines();
+    ASSERT_TRUE(OpenScriptById(2));
+    SceneId = SCENE_SCRIPT;
+    StartScriptPlayback();
+    ReadScriptToHandOver();
+    EXPECT_EQ(SceneId, SCENE_TITLE);
+    EXPECT_EQ(cutLines() - before, c.logLines);
+  }
+}
+
 TEST_F(StoryRoadTest, StoryMatchesAfterOtherPlayAndANewStoryAfterALoad) {
   // A new story after a loaded chapter-5 slot opens the hub at chapter 1,
   // with the money the slot brought.

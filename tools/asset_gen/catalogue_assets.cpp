@@ -161,7 +161,7 @@ struct EffectLook {
 const EffectLook kEffectLooks[] = {
     {9, false, "ステージ3 カン"},     {10, false, "ステージ2 積み込み"}, {12, false, "ステージ7 リーチ"},
     {13, false, "ステージ4 霧"},      {15, false, ""},            {16, false, "ステージ8 特殊牌"},
-    {17, false, "ステージ1 演出"},    {18, false, ""},            {19, true, "サイコロ"},
+    {17, false, "ステージ1 アイテム役"}, {18, false, ""},            {19, true, "サイコロ"},
     {20, false, "親は 席1"},          {21, false, "親は 席2"},           {22, false, "親は 席1"},
     {23, false, "親は 席2"},          {24, false, "親は 席3"},           {25, false, "親は 席4"},
     {26, false, "サイコロ (四人)"},   {27, true, "柚千里"},              {28, true, "ツモ"},
