@@ -101,9 +101,6 @@ int StartUpGame() {
   SelectDrawTarget(DRAW_TARGET_BACK);
   ShowMouseCursor(0);  // every screen draws the game's own cursor
 
-  // Start-up ends by checking that the default face is there: it is looked
-  // up meanwhile, beside the data files and the title's pictures.
-  StartDefaultFontLookAhead();
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
 
@@ -158,18 +155,23 @@ int StartUpGame() {
   // The first story background is not drawn by the title: it is loaded by its
   // first look-up (GetPicture loads any record whose handle is still 0), so
   // the title comes up without waiting for a picture it does not show.
-
-  // Without the title's pictures the game ends on saying so (WinMain); else
-  // a missing face is told before the title shows.
-  if (!TitlePicturesMissing() && CheckDefaultFontFace() != 0) TellFontFaceMissing();
   return 0;
 }
 
+void TellMissingFontFace() {
+  if (CheckDefaultFontFace() != 0) TellFontFaceMissing();
+}
+
 void RunMainLoop() {
-  for (;;) {
+  // The default face is looked for once the title is up, so finding it costs
+  // the first frame nothing.
+  constexpr int kFaceCheckFrame = 10;
+  for (int frame = 0;; ++frame) {
     DispatchScene();
     if (PumpMessages() == -1) return;
     if (SceneId == SCENE_QUIT) return;
+    if (frame == 0) StartDefaultFontLookAhead();
+    if (frame == kFaceCheckFrame) TellMissingFontFace();
   }
 }
 

@@ -19,6 +19,10 @@ int StartUpGame();
 int LockGameFolder();
 void UnlockGameFolder();
 
+// Without a Japanese face every text is blank: a message box names the
+// missing face (the main loop asks once the title is up) and the log says why.
+void TellMissingFontFace();
+
 // DispatchScene then PumpMessages until the window closes or SceneId is
 // SCENE_QUIT after a pump.
 void RunMainLoop();

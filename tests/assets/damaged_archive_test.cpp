@@ -177,6 +177,7 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFace) {
     SetHeadlessMode(1);
     ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
     EXPECT_EQ(StartUpGame(), 0) << "the game runs on";
+    TellMissingFontFace();
     ShutDownGame();
     unsetenv("FONTCONFIG_FILE");
 
