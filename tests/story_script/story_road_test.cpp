@@ -473,9 +473,9 @@ TEST_F(StoryRoadTest, AScriptCutShortIsLoggedWhereTheTitleTakesOver) {
     int logLines;
   };
   const Case cases[] = {
-      {"cut after its second line", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\n", 1},
-      {"cut inside its last line", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63", 1},
-      {"whole", "fg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\ned\r\nex\r\n", 0},
+      {"cut after its second line", "bg,3\r\nfg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\n", 1},
+      {"cut inside its last line", "bg,3\r\nfg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63", 1},
+      {"whole", "bg,3\r\nfg,1,1\r\n\x81\x75\x82\xa0\x81\x76\r\n\x81\x63\x81\x63\r\ned\r\nex\r\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
