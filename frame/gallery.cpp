@@ -195,7 +195,10 @@ void RunGalleryPage() {
 
   DrawImage(0, 0, ImageHandleOf(57), 1);
   DrawImagePart(450, 70, p.plateX, 0, 340, 80, ImageHandleOf(271), 1, 0);
-  DrawImage(p.x, p.y, SetSpeakerPicture(p.character, p.pose), 1);
+  // An add-on character whose pack is not installed has no standing
+  // picture: the page shows its plate and frames without one.
+  const int32_t standing = SetSpeakerPicture(p.character, p.pose);
+  if (standing != 0) DrawImage(p.x, p.y, standing, 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot)
     DrawImage(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot) DrawSlotPicture(p, page, slot);

@@ -161,6 +161,9 @@ enum PictureMatch { MATCH_PICTURE, MATCH_THUMBNAIL };
 
 // The last matching record, so an add-on record read later wins; -1 none.
 int FindPictureRecord(int32_t id, PictureMatch how) {
+  // Id 0 is "no picture" (a script's background before its first one); the
+  // catalogue's unused records carry it too and must not answer for it.
+  if (id == 0) return -1;
   int found = -1;
   for (int i = 0; i < kPictureCapacity; ++i) {
     const PictureRecord& r = PictureCatalogue[i];
@@ -219,6 +222,9 @@ int32_t GetExplanationPicture(int32_t id) {
 namespace {
 
 CharacterPictureRecord* FindCharacterPicture(int32_t character, int32_t pose) {
+  // Character 0 is nobody (a script line before any sprite command); the
+  // catalogue's unused records carry it too and must not answer for it.
+  if (character == 0) return nullptr;
   for (CharacterPictureRecord& r : CharacterPictureCatalogue)
     if (r.character == character && r.pose == pose) return &r;
   return nullptr;

@@ -17,6 +17,7 @@ constexpr int32_t kNoPictureFrom = 100;
 
 // The last picture record with the id and kind, whatever its add-on flag.
 PictureRecord* FindWipePicture(int32_t id, uint8_t kind) {
+  if (id == 0) return nullptr;  // no picture; the unused records carry id 0
   PictureRecord* found = nullptr;
   for (PictureRecord& r : PictureCatalogue)
     if (r.id == id && r.kind == kind) found = &r;
@@ -112,7 +113,9 @@ void RunScreenQuake(int32_t mode) {
     const int x = static_cast<int>(QuakeState.offsetX);
     const int y = static_cast<int>(QuakeState.offsetY);
     // Stretched to 900 x 700, so offsets of -99..-1 still cover the screen.
-    DrawImageStretched(x, y, x + 900, y + 700, GetScriptScreenValue(2), 1);
+    // A script shaken before its first background shakes an empty screen.
+    const int32_t back = GetScriptScreenValue(2);
+    if (back != 0) DrawImageStretched(x, y, x + 900, y + 700, back, 1);
     WaitMilliseconds(10);
     DrawMouseCursor();
     PresentFrame();

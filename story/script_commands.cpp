@@ -53,7 +53,7 @@ void RunFlash(const ScriptCommandRecord& r) {
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.flashMs);
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, back, 0);
+    if (back != 0) DrawImage(0, 0, back, 0);  // 0: no background yet
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.flashMs);
     if (k == INT32_MAX) return;
@@ -84,7 +84,7 @@ void RunSpriteMove(const ScriptCommandRecord& r) {
     ScriptPlayerState.animationFrame = k;
     const int64_t x = SpriteMoveX(r, k);
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, back, 1);
+    if (back != 0) DrawImage(0, 0, back, 1);  // 0: no background yet
     if (x >= INT32_MIN && x <= INT32_MAX) DrawImage(static_cast<int>(x), y, sprite, 1);
     if (!PresentAnimationFrame()) break;
     WaitMilliseconds(100);

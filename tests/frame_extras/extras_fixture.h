@@ -49,9 +49,9 @@ class ExtrasSceneTest : public ::testing::Test {
   std::string folder_;
   bool running_ = false;
   // When set, StopGame fails the test on any "not a picture handle" or "not
-  // a font handle" line of the folder's log: the whole-mode tests (the story
-  // road, the free and watched matches) set it.
-  bool checkHandleFaults_ = false;
+  // a font handle" line of the folder's log. Every scene test has it: a
+  // test that plays a deliberately broken folder may clear it.
+  bool checkHandleFaults_ = true;
 };
 
 // Compares the back screen with a golden picture (a quarter-size PNG in

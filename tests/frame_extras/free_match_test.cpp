@@ -46,8 +46,6 @@ int32_t SeatCharacter(SeatCharacterCopy copy, int seat) { return gSeatCharacter.
 
 class FreeMatchTest : public ExtrasSceneTest {
  protected:
-  FreeMatchTest() { checkHandleFaults_ = true; }
-
   // The grid as a title page, opened the way the set-up's start button does.
   void OpenGrid(int32_t seats) {
     FreeMatchSetup.gridSeatCount = seats;

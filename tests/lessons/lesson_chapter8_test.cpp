@@ -112,6 +112,7 @@ TEST_F(LessonChapterEightTest, PagesThatRepeatAnotherPagesBoard) {
 }
 
 TEST_F(LessonChapterEightTest, WorkedExamplesCarryTheirPointsAndTheTextsLieOverThePanel) {
+  DrawLessonPage(2);  // the cast seated, as the chapter's script does before its examples
   DrawLessonPage(40);
   EXPECT_EQ(LessonBoard.examplePoints, 503316480);
   EXPECT_EQ(LessonBoardMode, BOARD_RESULT);

@@ -47,6 +47,9 @@ TEST_F(LessonPagesTest, EveryPageInAnyOrderDrawsOnlyInsideItsChapterSet) {
     orders.push_back(pages);
   }
   SetDrawingEnabled(0);
+  // Seated as every chapter's script seats its cast before any result page:
+  // a result page drawn first in a shuffled order still has faces to show.
+  LessonBoard.seatCharacter = {0, 3, 14, 4, 5};
   const long refusedBefore = lesson::RefusedWrites();
   for (int32_t chapter = 0; chapter <= 10; ++chapter) {
     LessonChapterId = chapter;

@@ -1,5 +1,8 @@
 #include "story_book_fixture.h"
 
+#include <filesystem>
+#include <string>
+
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
@@ -7,9 +10,14 @@
 #include "frame/sound_playback.h"
 #include "frame/startup.h"
 #include "support/game_folder_copy.h"
+#include "support/headless.h"
 
 void StoryBookTest::SetUp() {
-  ASSERT_EQ(SetGameFolder(GameFolderCopy(HZ_GAME_DIR)), 0);
+  const char* folder = GameFolderCopy(HZ_GAME_DIR);
+  // The copy lives as long as the process: each test starts a log of its own.
+  std::error_code ec;
+  std::filesystem::remove(std::string(folder) + "/Log.txt", ec);
+  ASSERT_EQ(SetGameFolder(folder), 0);
   SetHeadlessMode(1);
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};
@@ -29,6 +37,9 @@ void StoryBookTest::SetUp() {
 void StoryBookTest::TearDown() {
   if (kitUp_) ShutdownKit();
   kitUp_ = false;
+  // Every picture and face the rules book and the quiz draw is there from
+  // their first frame.
+  headless::ExpectNoHandleFaults(std::string(GetGameFolder()) + "/Log.txt");
 }
 
 void StoryBookTest::ApplyInput() { PumpMessages(); }

@@ -566,6 +566,8 @@ TEST_F(ReplayReturnTest, EveryTitleButtonOpensTheTitlesFirstPage) {
         SceneId = SCENE_NET_MATCH;
         NetMatchState = NET_MATCH_FINAL_STANDINGS;
         gStandings.netGame = 1;
+        // The seats a network match would have brought to its standings.
+        for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(seat + 2, seat);
         Click(600, 525, [] {
           RunFinalStandings();
           return true;

@@ -61,7 +61,6 @@ std::string Slurp(const fs::path& p) { return ReadWholeFile(p.string()); }
 class StoryRoadTest : public ExtrasSceneTest {
  protected:
   void SetUp() override {
-    checkHandleFaults_ = true;
     StartStoryGame();
     ResetHubState();
     ResetStandings();
