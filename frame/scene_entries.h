@@ -13,6 +13,7 @@ void RunAdventureHub();         // scene 4: own loop
 void RunQuizScene();            // scene 7: one problem per call
 void RunNetSetupScene();        // scene 8: one frame per call
 void RunNetMatchScene();        // scene 9: one step per call
+void LeaveNetLinkOnQuit();      // a network match's close notice as the game ends
 void RunEpisodeMatchScene();    // scene 10: one step per call
 void RunExtraScenarioSelect();  // scene 11: own loop
 

@@ -176,6 +176,8 @@ void RunMainLoop() {
 }
 
 int ShutDownGame() {
+  // However the game ends, a network match's peers hear that this side left.
+  LeaveNetLinkOnQuit();
   ReleaseAllSounds(0);
   ShutdownKit();
   return 0;

@@ -44,7 +44,10 @@ void ExecuteFourSeatClaim() {
   const int32_t claimant = c.winningSlot;
   const int32_t t = NetTableSeatOf(claimant);
   const int32_t k = NetTableSeatOf(c.discarder);
-  if (t == 0 || k == 0) return;
+  // The host's own tsumo names no discarder, and may come on its first draw
+  // before anyone has discarded at all.
+  const bool hostTsumo = c.winningKind == NET_CLAIM_WIN && NetRole != NET_ROLE_HOST;
+  if (t == 0 || (k == 0 && !hostTsumo)) return;
   if (c.claimExecuted && c.winningKind != NET_CLAIM_WIN) return;
   // A seat not the claimant's takes the claimed tile from the outcome: the
   // host names it, whatever this side last saw.

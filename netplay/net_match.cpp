@@ -1058,11 +1058,20 @@ void RunNetMatchScene() {
   }
   if (NetRole != 0 && SceneId == SCENE_NET_MATCH) LoadNetEffectsWhileReceiving();
   if (PumpMessages() == -1) {
-    if (NetRole != 0) {
-      SendCloseNotice(NET_LINK_LEFT);
-      StopNetLink();
-      CloseNetSockets();
-    }
+    LeaveNetLinkOnQuit();
     SceneId = SCENE_QUIT;
   }
+}
+
+// The game's own loop also sees a window's close, between two frames, and
+// ends there without this scene's step: the peers are told all the same,
+// not left to wait out their silence limit.
+void LeaveNetLinkOnQuit() {
+  if (NetRole == 0 || !NetLink.running) return;
+  if (!NetLinkHasEnded()) {
+    WriteLog("network: this side's window was closed and it left the match");
+    SendCloseNotice(NET_LINK_LEFT);
+  }
+  StopNetLink();
+  CloseNetSockets();
 }

@@ -152,6 +152,9 @@ void ApplyNetStateMessage();
 void LoadNetEffectsWhileReceiving();
 // Leaves the match: sockets closed, every network flag cleared, the title page.
 void LeaveNetMatch();
+// A window closed with the link still open: the peers get the close notice
+// and the sockets close. Nothing outside a network match.
+void LeaveNetLinkOnQuit();
 // True once the link has ended (a give-up, the peer's close notice or a quit).
 bool NetLinkHasEnded();
 

@@ -1591,8 +1591,11 @@ TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndN
   gFourSeat.netGame = 0;
 
   // A client judges the host's own tsumo (52/27 naming seat 1) on its copy
-  // of the host's hand, which drew a 29: seat 3's view.
-  for (const Hand& hand : {noSets, waitsOn29}) {
+  // of the host's hand, which drew a 29: seat 3's view, after seat 4's
+  // discard and on the host's very first draw, before anyone discarded.
+  for (const auto& [hand, discarder] : {std::pair{noSets, 4}, std::pair{waitsOn29, 4}, std::pair{noSets, 0},
+                                        std::pair{waitsOn29, 0}}) {
+    SCOPED_TRACE(discarder);
     StartNetLink();
     NetRole = 3;
     StartFourSeatMatch();
@@ -1608,7 +1611,7 @@ TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndN
     SortAndAnalyzeFourSeatHands();
     StartNetFourSeatHand();
     NetMatchState = NET_MATCH_PLAY_FOUR_SEAT;
-    NetClaimTable.discarder = 4;  // seat 4 discarded last, the host drew
+    NetClaimTable.discarder = discarder;  // who discarded last (none yet: 0), the host drew
     const bool complete = hand == waitsOn29;
     NetHandledSender = NET_ROLE_HOST;
     gParsedFields.shortValues.fill(0);
@@ -1618,6 +1621,11 @@ TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndN
     HandleFourSeatShortMessage();
     EXPECT_EQ(NetLinkHasEnded(), !complete);
     EXPECT_EQ(NetFourSeatTurn.winFlag, complete ? 1 : 0);
+    // The win is the host's, by tsumo, on this side's table too.
+    if (complete) {
+      EXPECT_EQ(gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT), NetTableSeatOf(NET_ROLE_HOST));
+      EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 1);
+    }
   }
   gFourSeat.netGame = 0;
 

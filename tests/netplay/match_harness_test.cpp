@@ -1433,10 +1433,12 @@ TEST(NetMatchHarness, AKilledClientSendsTheOtherThreeToTheTitleWithinTheGiveUp) 
   kill(peers[2].pid, SIGKILL);
   FinishAll(peers, RealSeconds() + kBudgetSeconds);
   for (size_t k : {0u, 1u, 3u}) {
-    EXPECT_EQ(peers[k].status, 0) << peers[k].trace;
-    EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
+    EXPECT_EQ(peers[k].status, 0) << Describe(peers[k]);
+    EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << Describe(peers[k]);
+    EXPECT_EQ(Lines(peers[k].trace, "notice").size(), 1u) << Describe(peers[k]);
   }
   ExpectGaveUpOnTheSilence(peers[0]);
+  for (size_t k : {1u, 3u}) EXPECT_EQ(LogLinesWith(peers[k], "peer 1 sent its close notice"), 1) << Describe(peers[k]);
 }
 
 // A client killed mid-hand whose address goes on sending acknowledgements,
@@ -1464,15 +1466,42 @@ TEST(NetMatchHarness, AKilledClientsAddressSendingAcknowledgementsHoldsNoMatch) 
   for (size_t k : {1u, 3u}) EXPECT_EQ(LogLinesWith(peers[k], "peer 1 sent its close notice"), 1) << Describe(peers[k]);
 }
 
-// The host's window closed mid-hand: its close notice reaches every client.
-TEST(NetMatchHarness, TheHostsClosedWindowSendsEveryClientToTheTitleAtOnce) {
-  const int port = HarnessPort(6);
-  std::vector<Peer> peers = StartFourPeers("four-closing", port, 801, "127.0.0.1", {"--close-after-moves", "24"}, {});
-  // The clients' limits stay off: only the close notice can end their match.
-  FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
-  EXPECT_EQ(Lines(peers[0].trace, "quit").size(), 1u) << peers[0].trace;
-  for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << p.trace;
-  for (size_t k = 1; k < peers.size(); ++k) EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << peers[k].trace;
+// A window closed mid-hand, the host's or the last client's, the close seen
+// by the match's step or by the game's own loop between two frames (where
+// the game ends without the step): the close notice reaches every other
+// side, none of which waits out a limit. The side that left logs so, the
+// host names the seat that left, the clients their host, and every side
+// left shows the notice.
+TEST(NetMatchHarness, AClosedWindowSendsEveryOtherSideToTheTitleWithTheNotice) {
+  struct Case {
+    const char* name;
+    size_t closing;
+    const char* betweenFrames;
+  };
+  for (const Case& c : {Case{"host", 0, "0"}, Case{"host-between-frames", 0, "1"}, Case{"client", 3, "0"},
+                        Case{"client-between-frames", 3, "1"}}) {
+    SCOPED_TRACE(c.name);
+    const int port = HarnessPort(6);
+    const std::vector<std::string> closing = {"--close-after-moves", "24", "--close-between-frames", c.betweenFrames};
+    std::vector<Peer> peers =
+        StartFourPeers(std::string("four-closing-") + c.name, port, 801, "127.0.0.1", c.closing == 0 ? closing
+                                                                                                  : std::vector<std::string>{},
+                       {}, {{}, {}, c.closing == 3 ? closing : std::vector<std::string>{}});
+    // The limits stay off: only the close notice can end the others' match.
+    FinishAll(peers, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
+    for (const Peer& p : peers) EXPECT_EQ(p.status, 0) << Describe(p);
+    EXPECT_EQ(Lines(peers[c.closing].trace, "quit").size(), 1u) << Describe(peers[c.closing]);
+    EXPECT_EQ(LogLinesWith(peers[c.closing], "window was closed and it left the match"), 1)
+        << Describe(peers[c.closing]);
+    for (size_t k = 0; k < peers.size(); ++k) {
+      if (k == c.closing) continue;
+      EXPECT_EQ(Lines(peers[k].trace, "title").size(), 1u) << Describe(peers[k]);
+      EXPECT_EQ(Lines(peers[k].trace, "notice").size(), 1u) << Describe(peers[k]);
+      const std::string who = k == 0 ? "peer 3" : "peer 1";
+      EXPECT_EQ(LogLinesWith(peers[k], who + " sent its close notice and left the match"), 1) << Describe(peers[k]);
+      EXPECT_EQ(LogLinesWith(peers[k], "nothing from peer"), 0) << Describe(peers[k]);
+    }
+  }
 }
 
 // The stranger's flood at the host of four during a hand.

@@ -4,7 +4,7 @@
 //
 //   net_peer --folder DIR --bind 127.0.0.K --role host|join --port P
 //            [--host 127.0.0.H] [--seed N] [--trace FILE] [--factor F]
-//            [--limit-seconds S] [--rematches N] [--close-after-moves N]
+//            [--limit-seconds S] [--rematches N] [--close-after-moves N] [--close-between-frames 0|1]
 //            [--silence-ms MS] [--resend-limit N] [--wait-ms MS] [--give-up-ms MS]
 //            [--from-title] [--seats 2|4]
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
@@ -105,6 +105,9 @@ struct Options {
   int limitSeconds = 120;
   int rematches = 0;
   int closeAfterMoves = -1;
+  // The close is seen by the game's own loop between two frames, not by the
+  // match's step, and the loop ends the game there as the game's does.
+  bool closeBetweenFrames = false;
   std::string atStandings;  // "", "close" or "stay"
   int silenceMs = 0;
   int resendLimit = 0;
@@ -203,6 +206,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--limit-seconds") o.limitSeconds = std::atoi(v);
     else if (k == "--rematches") o.rematches = std::atoi(v);
     else if (k == "--close-after-moves") o.closeAfterMoves = std::atoi(v);
+    else if (k == "--close-between-frames") o.closeBetweenFrames = std::atoi(v) != 0;
     else if (k == "--at-standings") o.atStandings = v;
     else if (k == "--silence-ms") o.silenceMs = std::atoi(v);
     else if (k == "--resend-limit") o.resendLimit = std::atoi(v);
@@ -691,14 +695,23 @@ int main(int argc, char** argv) {
       ShutDownGame();
       return 4;
     }
-    if (closing) {
-      // Set last: the pages' presses above would replace it.
+    const auto closeWindow = [] {
       HeadlessInput in;
       in.closeRequest = 1;
       HeadlessSetInput(in);
-    }
+    };
+    // Set last: the pages' presses above would replace it.
+    if (closing && !o.closeBetweenFrames) closeWindow();
     const bool matchStart = SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_START_FOUR_SEAT;
     DispatchScene();
+    if (closing && o.closeBetweenFrames && SceneId == SCENE_NET_MATCH) {
+      closeWindow();
+      if (PumpMessages() == -1) {
+        WriteTrace("quit");
+        ShutDownGame();
+        return 0;
+      }
+    }
     // The match start has just reset its counters.
     if (o.roundsPlayed > 0 && matchStart && NetMatchState != NET_MATCH_START_FOUR_SEAT)
       gRoundsPlayed.Broadcast(o.roundsPlayed);
