@@ -41,6 +41,7 @@
 #include "rules/game/exhaustive_draw.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"
+#include "bench_figures.h"
 #include "watch_match.h"
 #include "tests/support/game_folder_copy.h"
 
@@ -50,17 +51,6 @@ namespace {
 constexpr double kReferenceTwoSeatHandsPerSecond = 1013;   // 2228 hands in 2.199 s
 constexpr double kReferenceFourSeatHandsPerSecond = 560;   // 1456 hands in 2.602 s
 constexpr double kReferencePeakMb = 37.8;                  // VmHWM, 37.8-38.4 MB over the runs
-
-long PeakResidentKb() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
-  std::fclose(f);
-  return kb;
-}
 
 void PrintHandsPerSecond(const char* table, int hands, double seconds, double reference) {
   const double perSecond = seconds > 0 ? hands / seconds : 0.0;

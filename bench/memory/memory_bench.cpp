@@ -53,6 +53,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include "bench_figures.h"
 #include "child_run.h"
 #include "story_drive.h"
 #include "watch_match.h"
@@ -68,28 +69,6 @@ extern "C" int __real__Z16WaitMillisecondsi(int ms);
 extern "C" int __wrap__Z16WaitMillisecondsi(int ms) { return __real__Z16WaitMillisecondsi(g_shortWaits ? 0 : ms); }
 
 namespace {
-
-long PeakResidentKb() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
-  std::fclose(f);
-  return kb;
-}
-
-long ResidentKb() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-  std::fclose(f);
-  return kb;
-}
 
 KitMemoryUse g_kitPeak{};
 unsigned g_scenesSeen = 0;   // bit per SceneId the run reached

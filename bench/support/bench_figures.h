@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The one-minute load average: on a shared machine real times (and ratios
@@ -27,3 +29,19 @@ inline double Percentile99(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() * 99 / 100];
 }
+
+// A kB figure of this process's status ("VmHWM:" its peak resident memory,
+// "VmRSS:" its resident memory now); -1 when it cannot be read.
+inline long ProcessStatusKb(const char* key) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  const size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n);
+  std::fclose(f);
+  return kb;
+}
+inline long PeakResidentKb() { return ProcessStatusKb("VmHWM:"); }
+inline long ResidentKb() { return ProcessStatusKb("VmRSS:"); }
