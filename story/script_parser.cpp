@@ -22,6 +22,7 @@ ScriptStagingRecord ScriptStaging;
 int32_t ScriptLineCount = 0;
 int32_t ScriptRecordCount = 0;
 int32_t ScriptEndTextLine = -1;
+uint8_t ScriptLineShown[kScriptLineCapacity];
 
 namespace {
 
@@ -169,6 +170,7 @@ void ClearScriptTables() {
     l.backgroundId = 0;
   }
   std::memset(ScriptCommands, 0, sizeof ScriptCommands);
+  std::memset(ScriptLineShown, 0, sizeof ScriptLineShown);
   ScriptLineCount = 0;
   ScriptRecordCount = 0;
   ScriptEndTextLine = -1;
@@ -186,6 +188,7 @@ void ClearScriptStaging() {
 }
 
 void BeginScriptParse() {
+  std::memset(ScriptLineShown, 0, sizeof ScriptLineShown);
   ScriptLineCount = 0;
   ScriptRecordCount = 0;
   ScriptEndTextLine = -1;

@@ -167,6 +167,7 @@ int32_t ShowScriptLine(int32_t line) {
     return SplitScriptRows("", RowWidth());
   }
   ScriptPlayer.currentLine = line;
+  ScriptLineShown[line] = 1;
   const ScriptLine& L = ScriptLines[line];
   ScriptPlayer.nameHidden = L.spriteCharacter == SCRIPT_NO_CHARACTER ? 1 : 0;
   if (L.hasCommands == 1) RunLineCommands(line);

@@ -92,6 +92,11 @@ extern int32_t ScriptRecordCount;  // records before the end entry
 // Index of the script's "ed" line, or -1: playback ends the script there
 // rather than showing the marker as text.
 extern int32_t ScriptEndTextLine;
+// The lines this playing of the script has shown (1) since it was parsed.
+// The backlog reads back only these: an episode's interludes resume at fixed
+// line numbers, and the runs of lines that put those numbers where the game
+// expects them are never shown, so they are never read back either.
+extern uint8_t ScriptLineShown[kScriptLineCapacity];
 
 // ---------------------------------------------------------------------------
 // 2. Player state of the script scene

@@ -25,6 +25,7 @@
 // 1. Records and shared steps
 // ---------------------------------------------------------------------------
 ScriptDialogRecord ScriptDialog;
+int32_t BacklogEntryLines[5] = {-1, -1, -1, -1, -1};
 void (*ScriptWindowFrameHook)() = nullptr;
 
 namespace {
@@ -56,6 +57,27 @@ int32_t LastReadableLine() {
   return last;
 }
 
+// The backlog pages over the lines the player has been shown, newest first.
+bool WasShown(int32_t line) {
+  return line >= 0 && line <= LastReadableLine() && ScriptLineShown[line] == 1;
+}
+
+// The newest shown line at or before `line`; -1 when there is none.
+int32_t ShownAtOrBefore(int32_t line) {
+  if (line > LastReadableLine()) line = LastReadableLine();
+  while (line >= 0 && !WasShown(line)) --line;
+  return line;
+}
+
+int32_t ShownBefore(int32_t line) { return line <= 0 ? -1 : ShownAtOrBefore(line - 1); }
+
+// The oldest shown line after `line`; -1 when there is none.
+int32_t ShownAfter(int32_t line) {
+  for (int32_t l = line + 1; l <= LastReadableLine(); ++l)
+    if (WasShown(l)) return l;
+  return -1;
+}
+
 void TakeSpriteOf(int32_t line) {
   if (line < 0 || line >= kScriptLineCapacity) return;
   ScriptPlayerState.speakerCharacter = ScriptLines[line].spriteCharacter;
@@ -82,6 +104,11 @@ void DrawBacklogText(int y, int32_t length) {
 }
 
 void RunBacklog() {
+  // Opened right after an interlude hands back, the current line is the
+  // resume line, which was never shown: the newest entry is the line the
+  // window still shows.
+  const int32_t newest = ShownAtOrBefore(ScriptPlayer.backlogLine);
+  if (newest >= 0) ScriptPlayer.backlogLine = newest;
   SetDefaultFontSize(22);
   FrameInput.hoveredButton = 0;
   while (BacklogFrame()) {
@@ -102,10 +129,14 @@ bool BacklogFrame() {
   }
   MoveKeyCursor();
 
-  // Newest at the bottom, up to four older lines above it.
+  // Newest at the bottom, up to four older shown lines above it.
+  int32_t entry[kBacklogEntries + 1];
+  entry[0] = WasShown(p.backlogLine) ? p.backlogLine : ShownAtOrBefore(p.backlogLine);
+  for (int i = 1; i <= kBacklogEntries; ++i) entry[i] = entry[i - 1] < 0 ? -1 : ShownBefore(entry[i - 1]);
   for (int i = 0; i < kBacklogEntries; ++i) {
-    const int32_t line = p.backlogLine - i;
-    if (line < 0 || line >= kScriptLineCapacity) continue;
+    const int32_t line = entry[i];
+    BacklogEntryLines[i] = line;
+    if (line < 0) continue;
     TakeSpriteOf(line);
     const int32_t length = SplitScriptLineForBacklog(line);
     if (i == 0) DrawImage(0, 0, ImageHandleOf(36), 1);
@@ -116,7 +147,8 @@ bool BacklogFrame() {
   }
 
   ReadPointer();
-  const bool olderShown = p.backlogLine >= 5;
+  // Older while a shown line lies before the oldest entry.
+  const bool olderShown = entry[kBacklogEntries] >= 0;
   DrawSheetButton(38, 750, 50, 500, 0, 100, 3);
   if (olderShown) DrawSheetButton(38, 750, 50, 300, 100, 100, 4);
   DrawSheetButton(38, 750, 50, 400, 200, 100, 5);
@@ -129,12 +161,18 @@ bool BacklogFrame() {
       return false;
     }
     if (id == 4 && olderShown) {
-      p.backlogLine -= 4;
+      p.backlogLine = entry[kBacklogEntries - 1];
       in.hoveredButton = 0;
     } else if (id == 5) {
-      const int32_t newer = p.backlogLine + 4;
-      const int32_t last = LastReadableLine();
-      p.backlogLine = newer <= last ? newer : (last > p.backlogLine ? last : p.backlogLine);
+      // Four shown lines on, no further than the newest: lines not shown
+      // yet are not the backlog's to tell.
+      int32_t line = entry[0] >= 0 ? entry[0] : p.backlogLine;
+      for (int step = 0; step < kBacklogEntries - 1; ++step) {
+        const int32_t next = ShownAfter(line);
+        if (next < 0) break;
+        line = next;
+      }
+      p.backlogLine = line;
       in.hoveredButton = 0;
     }
   }

@@ -30,6 +30,9 @@ extern ScriptDialogRecord ScriptDialog;
 extern void (*ScriptWindowFrameHook)();
 
 // Backlog
+// The lines of the entries the last backlog frame drew, newest first; -1
+// for an entry left empty.
+extern int32_t BacklogEntryLines[5];
 void RunBacklog();                                  // modal, from backlogLine
 bool BacklogFrame();                                // one frame; false once it closed
 void CloseBacklog();                                // the window back to the current line

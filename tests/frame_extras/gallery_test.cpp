@@ -1,5 +1,6 @@
 // The picture gallery: unlocked pictures only, page turns that wrap, the
 // viewer and its variants.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -134,6 +135,49 @@ TEST_F(GalleryTest, StoryThumbnailsStillShowAfterAnAddonPicture) {
   Turn(kLeftX);  // 9, 8
   ASSERT_EQ(GalleryState.page, 8);
   EXPECT_NE(SlotPixel(1), kEmptySlot);
+}
+
+// The standing figure's face on a page: the box of its skin-coloured
+// pixels left of the slots.
+struct FaceBox {
+  int left = 10000, top = 10000, right = -1, bottom = -1;
+  bool operator==(const FaceBox&) const = default;
+};
+FaceBox StandingFace() {
+  const uint16_t skin = To565({250, 226, 206});
+  FaceBox b;
+  for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y)
+    for (int x = 0; x < 450; ++x)
+      if (headless::Pixel(x, y) == skin) {
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+      }
+  return b;
+}
+
+TEST_F(GalleryTest, EveryPageStandsItsFigureInTheSamePlaceWholeOnScreen) {
+  // Every character's page, the add-on packs' too: the figure's face at one
+  // place, the figure (arms 140 px either side of the face's middle) on the
+  // screen and clear of the slots.
+  OpenGallery({.pack3 = true, .pack4 = true});
+  FaceBox first;
+  for (int32_t page = 1; page <= 14; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ASSERT_EQ(GalleryState.page, page);
+    const FaceBox face = StandingFace();
+    ASSERT_GE(face.right, 0) << "no figure";
+    if (page == 1) {
+      first = face;
+      const int middle = (face.left + face.right) / 2;
+      EXPECT_GE(middle - 160, 0);
+      EXPECT_LE(middle + 160, 450);
+      EXPECT_GE(face.top, 0);
+    }
+    EXPECT_EQ(face, first) << face.left << "," << face.top << " against " << first.left << "," << first.top;
+    Turn(kRightX);
+  }
 }
 
 TEST_F(GalleryTest, GoldenGalleryPage) {

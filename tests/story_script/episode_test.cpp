@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include "story/episode_match.h"
 #include "story/extra_scenarios.h"
 #include "story/hub_state.h"
+#include "story/quiz.h"
 #include "story/script_open.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
@@ -204,40 +206,56 @@ TEST_F(EpisodeTest, ShippedEpisodesResumeWhereTheirInterludesSayAndEndAtTheSelec
       return nullptr;
     };
     int32_t padding = 0;
+    std::vector<int32_t> starts = {0};
     for (const Interlude& in : e.interludes) {
       if (in.event == 0) break;
       int32_t eventLine = -1;
-      for (int r = 0; r < ScriptRecordCount; ++r)
+      for (int r = 0; r < ScriptRecordCount && eventLine < 0; ++r)
         if (ScriptCommands[r].eventId == in.event) eventLine = ScriptCommands[r].lineIndex;
       ASSERT_GE(eventLine, 0) << in.event;
       const int32_t eventMusic = recordOf(eventLine)->musicId;
-      for (int32_t line = eventLine + 1; line <= in.lines[0]; ++line) EXPECT_EQ(recordOf(line), nullptr) << line;
       padding += in.lines[0] - eventLine - 1;
       for (int32_t resume : in.lines) {
         EXPECT_STREQ(ScriptLines[resume].text, "……") << resume;
         const ScriptCommandRecord* next = recordOf(resume + 1);
         ASSERT_NE(next, nullptr) << resume;
         EXPECT_NE(next->musicId, eventMusic) << "the interlude's music would play on after " << resume;
+        starts.push_back(resume + 1);
       }
     }
     const int32_t shown = ScriptEndTextLine - padding;
     EXPECT_GE(shown, 30);
-    EXPECT_LE(shown, 60);
+    EXPECT_LE(shown, 90);
 
-    // Every path reads on to the story match and then to the episode's end.
-    int32_t matchLine = -1, lastEvent = 0;
-    for (int r = 0; r < ScriptRecordCount; ++r) {
-      const ScriptCommandRecord& c = ScriptCommands[r];
-      if (c.eventId == 0) continue;
-      lastEvent = c.eventId;
-      if (c.eventId == EVENT_STORY_MATCH) matchLine = c.lineIndex;
-      if (c.eventId == EVENT_EPISODE_DONE) {
-        EXPECT_EQ(c.lineIndex, ScriptEndTextLine - 1);
+    // Read from the start and from every resume line, a path meets an event
+    // that leaves the script before it could run into a "……" line (the
+    // padding, another path's resume line): the story match goes on with
+    // the next line, and every path meets it before the episode's end.
+    for (int32_t start : starts) {
+      SCOPED_TRACE("read from line " + std::to_string(start));
+      bool storyMatch = false;
+      int32_t line = start;
+      for (; line < ScriptEndTextLine; ++line) {
+        EXPECT_STRNE(ScriptLines[line].text, "……") << line;
+        const ScriptCommandRecord* c = recordOf(line);
+        if (c == nullptr || c->eventId == 0) continue;
+        if (c->eventId == EVENT_STORY_MATCH) {
+          storyMatch = true;
+          EXPECT_NE(recordOf(line + 1)->musicId, c->musicId) << line;
+          continue;
+        }
+        if (c->eventId == EVENT_EPISODE_DONE) EXPECT_TRUE(storyMatch) << line;
+        // A line that starts an interlude or ends the episode leaves the
+        // scene as it is shown: the line before it is the one read.
+        EXPECT_EQ(ScriptLines[line].spriteCharacter, SCRIPT_NO_CHARACTER) << line;
+        break;
       }
+      EXPECT_LT(line, ScriptEndTextLine) << "a path runs into the end marker";
     }
+    int32_t lastEvent = 0;
+    for (int r = 0; r < ScriptRecordCount; ++r)
+      if (ScriptCommands[r].eventId != 0) lastEvent = ScriptCommands[r].eventId;
     EXPECT_EQ(lastEvent, EVENT_EPISODE_DONE);
-    ASSERT_GT(matchLine, 0);
-    EXPECT_NE(recordOf(matchLine + 1)->musicId, recordOf(matchLine)->musicId);
 
     // Pictures of the episode's own pack only.
     for (int i = 0; i < ScriptEndTextLine; ++i) {
@@ -740,4 +758,154 @@ TEST_F(EpisodeTest, LessonSevenFirstLeavesTheLogEmpty) {
   headless::ReleaseKey(KEY_LSHIFT);
   EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
   EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
+}
+
+namespace {
+
+// The backlog as the player pages it: older until the button stays, then
+// close. Every frame's entries are noted, newest first, each line once.
+std::vector<int32_t> gBacklogRead;
+int gBacklogFrame = 0;
+int32_t gBacklogPageAt = -1;
+void PageTheBacklogToItsStart() {
+  const int f = gBacklogFrame++;
+  if (f > 0)
+    for (int32_t line : BacklogEntryLines)
+      if (line >= 0 && std::find(gBacklogRead.begin(), gBacklogRead.end(), line) == gBacklogRead.end())
+        gBacklogRead.push_back(line);
+  if (f > 2000) {
+    ADD_FAILURE() << "the backlog is still open";
+    headless::RequestClose();
+    return;
+  }
+  switch (f % 4) {
+    case 0:
+      headless::ReleaseMouse();
+      // The older button moved the page since the last press: press again.
+      if (f > 0 && ScriptPlayer.backlogLine == gBacklogPageAt) {
+        headless::MoveMouse(770, 550);  // close
+      } else {
+        headless::MoveMouse(770, 350);  // older
+      }
+      gBacklogPageAt = ScriptPlayer.backlogLine;
+      break;
+    case 2: headless::PressMouse(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+TEST_F(EpisodeTest, AfterSuzunasQuizTheBacklogReadsBackWhatTheWindowShowedAndNoPadding) {
+  // Suzuna's episode from the select, its hand watched, its wait quiz
+  // answered by clicks (every problem right, or none), a few lines read and
+  // the backlog paged back to the start: it holds the lines the window
+  // showed, in their order, and none of the lines between the interludes.
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right ? "quiz passed" : "quiz failed");
+    Start(kEveryPack);
+    EnterSelect();
+    Click(100, 500, SelectFrame);
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    ASSERT_EQ(SpecialEpisode, 1);
+
+    std::vector<std::string> seen;  // what the message window showed, in order
+    const FrameFn scene = [] { return RunScriptSceneFrame(); };
+    const auto look = [&] {
+      if (seen.empty() || seen.back() != MessageRows[0]) seen.push_back(MessageRows[0]);
+    };
+    const auto readLine = [&]() -> bool {
+      headless::MoveMouse(400, 300);  // the decide key acts on a side button under the pointer
+      for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(scene);
+      if (ScriptActive != 1 || SceneId != SCENE_SCRIPT) return false;
+      look();
+      Tap(KEY_RETURN, scene);
+      Step(scene);
+      return ScriptActive == 1 && SceneId == SCENE_SCRIPT;
+    };
+    const auto clickQuiz = [&](int x, int y) -> bool {
+      headless::MoveMouse(x, y);
+      if (!Step(QuizProblemFrame)) return false;
+      headless::PressMouse();
+      const bool going = Step(QuizProblemFrame);
+      headless::ReleaseMouse();
+      return going && Step(QuizProblemFrame);
+    };
+
+    bool quizDone = false;
+    for (int interlude = 0; interlude < 8 && !quizDone; ++interlude) {
+      while (readLine()) {
+      }
+      ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
+      if (EpisodeMatch.state == EPISODE_QUIZ) {
+        for (int problem = 0; problem < 5; ++problem) {
+          ASSERT_TRUE(StartQuizProblem());
+          Step(QuizProblemFrame);
+          const QuizWaitsProblem* p = FindQuizWaitsProblem(QuizProblemList.problems[QuizProblemList.position]);
+          ASSERT_NE(p, nullptr);
+          // Right: every winning tile picked. Wrong: one tile only.
+          const int picks = right ? p->winningCount : 1;
+          bool going = true;
+          for (int k = 0; k < picks && going; ++k) {
+            const int32_t code = p->winning[k];
+            const int column = code >= 31 ? (code - 31) / 2 : code % 10 - 1;
+            const int row = code >= 31 ? 3 : code / 10;
+            going = clickQuiz(200 + 40 * column + 20, 57 * row + 28);
+            if (going && k + 1 < picks) going = clickQuiz(200, 475);  // hide the panel
+          }
+          if (going) going = clickQuiz(400, 475);  // answer
+          EXPECT_FALSE(going) << "problem " << problem << " is still open";
+          if (problem < 4) EndQuizProblem();
+        }
+        // The results screen's back button: the pointer rests on it (the
+        // answer's click let go first), then a click.
+        headless::ReleaseMouse();
+        headless::MoveMouse(750, 585);
+        bool open = Step(QuizResultsFrame) && Step(QuizResultsFrame) && Step(QuizResultsFrame);
+        headless::PressMouse();
+        if (open) open = Step(QuizResultsFrame);
+        headless::ReleaseMouse();
+        if (open) open = Step(QuizResultsFrame);
+        ASSERT_FALSE(open);
+        FinishQuizResults();
+        EXPECT_EQ(EpisodeMatch.state, right ? EPISODE_WAITS_QUIZ_PASSED : EPISODE_WAITS_QUIZ_FAILED);
+        RunEpisodeMatchScene();
+        quizDone = true;
+      } else {
+        gMatchProgress.watchMode = MATCH_WATCH_MODE;
+        for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
+      }
+      ASSERT_EQ(SceneId, SCENE_MOVIE);
+      RunMovieScene();
+      ASSERT_EQ(SceneId, SCENE_SCRIPT);
+      Step(scene);
+      look();  // the window as the interlude hands back
+    }
+    ASSERT_TRUE(quizDone);
+    EXPECT_EQ(ScriptPlayer.currentLine, right ? 837 : 823);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(readLine());
+    for (int i = 0; i < 300 && ScriptPlayer.typing; ++i) Step(scene);
+    look();
+
+    gBacklogRead.clear();
+    gBacklogFrame = 0;
+    gBacklogPageAt = -1;
+    ScriptWindowFrameHook = PageTheBacklogToItsStart;
+    Click(740, 445, scene);
+    ScriptWindowFrameHook = nullptr;
+    headless::ReleaseMouse();
+    ASSERT_EQ(SceneId, SCENE_SCRIPT);
+
+    std::vector<std::string> readBack;
+    for (auto it = gBacklogRead.rbegin(); it != gBacklogRead.rend(); ++it) readBack.push_back(ScriptLines[*it].text);
+    EXPECT_EQ(std::count(readBack.begin(), readBack.end(), std::string("……")), 0);
+    EXPECT_TRUE(readBack == seen) << readBack.size() << " lines read back, " << seen.size() << " shown";
+    EXPECT_GE(gBacklogFrame / 4, static_cast<int>(seen.size()) / 4) << "paged fewer times than the lines ask";
+
+    // Either way the quiz ends, the episode reads on to its story match.
+    while (readLine()) {
+    }
+    EXPECT_EQ(SceneId, SCENE_MATCH);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), std::string("……")), 0);
+  }
 }

@@ -130,6 +130,16 @@ class ScriptWindowTest : public ExtrasSceneTest {
     for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) Step(SceneFrame);
   }
 
+  // Reads on with the decide key, a line at a time, to `line`.
+  void ReadTo(int32_t line) {
+    for (int i = 0; i < 100 && ScriptPlayer.currentLine < line; ++i) {
+      TypeOut();
+      Tap(KEY_RETURN, SceneFrame);
+      Step(SceneFrame);
+    }
+    TypeOut();
+  }
+
   void GoToLine(int32_t line) {
     ScriptPlayer.lineLength = ShowScriptLine(line);
     ScriptPlayer.frameCount = 0;
@@ -148,9 +158,9 @@ class ScriptWindowTest : public ExtrasSceneTest {
 
 }  // namespace
 
-TEST_F(ScriptWindowTest, BacklogPagesOlderAndNewerWithinTheScriptAndClosesOnTheSameLine) {
+TEST_F(ScriptWindowTest, BacklogPagesOlderAndNewerOverTheLinesReadAndClosesOnTheSameLine) {
   PlayNumberedLines(14);
-  GoToLine(9);
+  ReadTo(9);
   const int32_t character = ScriptPlayerState.speakerCharacter;
   const int32_t pose = ScriptPlayerState.speakerPose;
 
@@ -168,7 +178,8 @@ TEST_F(ScriptWindowTest, BacklogPagesOlderAndNewerWithinTheScriptAndClosesOnTheS
     // Entries drawn from line 1 down to line 0, none before it.
     EXPECT_STREQ(MessageRows[1], "L0");
   });
-  for (int32_t expected : {5, 9, 13, 13}) {
+  // Newer stops at the line being read: lines 10 to 13 are not read yet.
+  for (int32_t expected : {5, 9, 9}) {
     ClickIn(kNewerX, kNewerY);
     Then([=] { EXPECT_EQ(ScriptPlayer.backlogLine, expected); });
   }

@@ -84,20 +84,46 @@ void FaceInto(Picture& p, Box b, const CharacterPose& cp, bool withText) {
             kShadow);
 }
 
+// The gallery draws a page's standing picture at a place of its own for
+// each character (pose as the page shows it), where the game's art had its
+// figure off the picture's middle. These pictures are laid out to match:
+// on every page the figure stands in the middle of the page's left half
+// with its head at the same height, and the story, which centres a
+// standing picture on the bottom of the screen, still shows it in the
+// middle, as every other pose.
+struct GalleryStance {
+  int character, pose, x, y;
+};
+constexpr GalleryStance kGalleryStances[] = {
+    {18, 4, 20, 0}, {6, 4, 0, 0},   {3, 14, 0, 32},    {28, 4, 0, 0},   {5, 4, 0, 0},
+    {4, 4, 0, 100}, {21, 4, -150, 0}, {11, 10, 0, 50}, {2, 4, 0, 0},    {1, 4, 0, 0},
+    {51, 4, 0, 0},  {52, 4, -100, 0}, {59, 4, 50, 50}, {60, 4, -100, 50},
+};
+constexpr int kFigureW = 360, kFigureH = 560;
+constexpr int kGalleryFigureCentreX = 225;  // the slots begin at x 450
+constexpr int kGalleryFigureTop = 100;      // below the highest page position
+
 Picture Standing(const CharacterPose& cp) {
-  Picture p = MakePicture(360, 560, true);
+  int w = kFigureW, h = kFigureH;
+  for (const GalleryStance& g : kGalleryStances) {
+    if (g.character != cp.character || g.pose != cp.pose) continue;
+    w = 2 * (kGalleryFigureCentreX - g.x);
+    h = kFigureH + kGalleryFigureTop - g.y;
+  }
+  const int ox = (w - kFigureW) / 2, oy = h - kFigureH;
+  Picture p = MakePicture(w, h, true);
   Rgba dress = CharacterColour(cp.character, 185);
-  FillCircle(p, 180, 110, 72, MakeRgba(250, 226, 206));
-  FillBox(p, Box{108, 40, 144, 40}, CharacterColour(cp.character, 100));
-  Panel(p, Box{80, 190, 200, 370}, dress, MakeRgba(70, 50, 50), 40);
+  FillCircle(p, ox + 180, oy + 110, 72, MakeRgba(250, 226, 206));
+  FillBox(p, Box{ox + 108, oy + 40, 144, 40}, CharacterColour(cp.character, 100));
+  Panel(p, Box{ox + 80, oy + 190, 200, 370}, dress, MakeRgba(70, 50, 50), 40);
   // Arms: the pose moves them, so standing poses differ too.
   int lift = (cp.pose % 3) * 40;
-  FillBox(p, Box{40, 220 - lift, 40, 150}, dress);
-  FillBox(p, Box{280, 220 + lift / 2, 40, 150}, dress);
+  FillBox(p, Box{ox + 40, oy + 220 - lift, 40, 150}, dress);
+  FillBox(p, Box{ox + 280, oy + 220 + lift / 2, 40, 150}, dress);
   // The name sits high on the chest, just under the face: the shop stands
   // its item panel across the figure's middle and the message window covers
   // its lower half.
-  DrawLabel(p, Box{20, 196, 320, 56}, cp.nameSjis, 48, kWhite, ALIGN_CENTRE, kShadow);
+  DrawLabel(p, Box{ox + 20, oy + 196, 320, 56}, cp.nameSjis, 48, kWhite, ALIGN_CENTRE, kShadow);
   return p;
 }
 
