@@ -196,43 +196,49 @@ struct Pool {
   std::mutex mutex;
   std::condition_variable wake, done;
   Job job;
-  uint64_t generation = 0;
+  uint32_t generation = 0;
   bool stopping = false;
-  std::atomic<int> nextBand{0};
+  // The job's generation (high half) and its next band (low half): a helper
+  // that wakes late, after its job is over, finds another generation there
+  // and takes nothing of the next job with the old one's rows.
+  std::atomic<uint64_t> ticket{0};
   std::atomic<int> bandsDone{0};
-  int helpersBusy = 0;                 // helpers inside the current job
 };
 
 Pool g_pool;
 
-bool TakeBands(const Job& job, RowCache& cache) {
-  bool any = false;
+void TakeBands(const Job& job, uint32_t generation, RowCache& cache) {
   for (;;) {
-    const int band = g_pool.nextBand.fetch_add(1);
-    if (band >= job.bands) return any;
+    uint64_t t = g_pool.ticket.load();
+    int band = 0;
+    do {
+      if (static_cast<uint32_t>(t >> 32) != generation) return;
+      band = static_cast<int>(t & 0xFFFFFFFFu);
+      if (band >= job.bands) return;
+    } while (!g_pool.ticket.compare_exchange_weak(t, t + 1));
     const int rows = job.rowEnd - job.rowBegin;
     const int from = job.rowBegin + static_cast<int>(static_cast<int64_t>(rows) * band / job.bands);
     const int to = job.rowBegin + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / job.bands);
     ScaleRows(job.screen, job.surface, from, to, cache);
-    g_pool.bandsDone.fetch_add(1);
-    any = true;
+    if (g_pool.bandsDone.fetch_add(1) + 1 == job.bands) {
+      std::lock_guard<std::mutex> lock(g_pool.mutex);
+      g_pool.done.notify_all();
+    }
   }
 }
 
 void Helper() {
   RowCache cache;
-  uint64_t seen = 0;
+  uint32_t seen = 0;
   std::unique_lock<std::mutex> lock(g_pool.mutex);
   for (;;) {
     g_pool.wake.wait(lock, [&] { return g_pool.stopping || g_pool.generation != seen; });
     if (g_pool.stopping) return;
     seen = g_pool.generation;
     const Job job = g_pool.job;
-    ++g_pool.helpersBusy;
     lock.unlock();
-    TakeBands(job, cache);
+    TakeBands(job, seen, cache);
     lock.lock();
-    if (--g_pool.helpersBusy == 0) g_pool.done.notify_all();
   }
 }
 
@@ -259,19 +265,19 @@ void RunJob(const Job& job) {
     ScaleRows(job.screen, job.surface, job.rowBegin, job.rowEnd, g_mainCache);
     return;
   }
+  uint32_t generation = 0;
   {
     std::lock_guard<std::mutex> lock(g_pool.mutex);
     g_pool.job = job;
-    g_pool.nextBand = 0;
+    generation = ++g_pool.generation;
     g_pool.bandsDone = 0;
-    ++g_pool.generation;
+    g_pool.ticket = static_cast<uint64_t>(generation) << 32;
   }
   g_pool.wake.notify_all();
-  TakeBands(job, g_mainCache);
-  // Every band is taken: wait for those a helper is still on, and for the
-  // helpers to leave the job (the next one rewrites it).
+  TakeBands(job, generation, g_mainCache);
+  // Every band is taken: wait for those a helper is still on.
   std::unique_lock<std::mutex> lock(g_pool.mutex);
-  g_pool.done.wait(lock, [&] { return g_pool.bandsDone.load() == job.bands && g_pool.helpersBusy == 0; });
+  g_pool.done.wait(lock, [&] { return g_pool.bandsDone.load() == job.bands; });
 }
 
 }  // namespace

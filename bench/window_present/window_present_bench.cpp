@@ -8,8 +8,14 @@
 // renderer with a logical size (how the window was shown before the kit
 // scaled the screen itself). Medians and 99th percentiles, in ms.
 //
+// A window made full screen is sized to the screen by the desktop's window
+// manager: where openbox is installed it is started on the private display
+// (without one, the window keeps its 800x600 on the screen while SDL draws
+// and pushes a full-screen surface, and the server clips the copy).
+//
 //   bench_window_present [changed frames] [game folder]
 //                        default 300 frames, the build's game folder (copied)
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,6 +130,24 @@ bool RunPresenter(const std::string& folder, bool renderer, Figures& out) {
   return ok;
 }
 
+// A window manager on the private display, when one is installed; its pid or -1.
+pid_t StartWindowManager() {
+  std::string program = "openbox";
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, "openbox", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  timespec settle{1, 0};   // it takes the screen over before the game's window maps
+  nanosleep(&settle, nullptr);
+  if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+  return pid;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,12 +192,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     setenv("DISPLAY", display.c_str(), 1);
+    const pid_t manager = StartWindowManager();
     Figures game, floor, sdl;
     const bool gameOk = RunGame(folder, frames, game);
     const bool floorOk = RunPresenter(folder, false, floor);
     const bool sdlOk = RunPresenter(folder, true, sdl);
+    if (manager > 0) {
+      kill(manager, SIGTERM);
+      waitpid(manager, nullptr, 0);
+    }
     StopXvfb(xvfb);
-    std::printf("  screen %-12s", screen);
+    std::printf("  screen %-12s%s", screen, manager > 0 ? "" : " (no window manager)");
     if (gameOk)
       std::printf("  game %6.2f / %6.2f (%zu frames, window %dx%d)", game.median, game.p99, game.frames, game.w, game.h);
     else
