@@ -544,8 +544,8 @@ int PresentFrame() {
     HandleEvents();
     return 0;
   }
+  const double presentStart = MonotonicMs();   // the comparison with the frame shown counts too
   if (BackScreenChanged()) {
-    const double presentStart = MonotonicMs();
     SDL_Rect pushed{};
     if (ShowBackScreen(g_win.windowNeedsFrame, &pushed) && pushed.w > 0 && pushed.h > 0)
       SDL_UpdateWindowSurfaceRects(g_win.window, &pushed, 1);
