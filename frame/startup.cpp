@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -57,6 +58,26 @@ void ReadDataFileFrom(const char* path, int kind) {
   ReadDataFile(kind);
 }
 
+// The FS setting as DAT\config.cfg stores it, looked up before the window
+// opens: 0 full screen, 1 window. A window made full screen from the start
+// fills the screen by itself; one switched after it has opened needs the
+// desktop's window manager to do it. The file is read in full, as usual,
+// with the others.
+int StoredWindowMode() {
+  std::string disk;
+  if (MapGamePath("DAT\\config.cfg", 0, disk) != 0) return 1;
+  std::ifstream in(disk, std::ios::binary);
+  std::string line;
+  for (int lines = 0; lines < 64 && std::getline(in, line); ++lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view f[2];
+    if (SplitDataFields(line.c_str(), f, 2) < 2 || !DataKeyIs(f[0], "FS")) continue;
+    int32_t v = 0;
+    return ParseDataNumber(f[1], v) && v == 1 ? 0 : 1;
+  }
+  return 1;
+}
+
 }  // namespace
 
 void ProbeAddonPack(int pack) {
@@ -73,9 +94,7 @@ int StartUpGame() {
   SetWindowIconResource(101);
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);
-  // The FS setting is not read yet: the window opens windowed and switches
-  // once DAT\config.cfg has been read.
-  ChangeWindowMode(1);
+  ChangeWindowMode(StoredWindowMode());
   if (InitializeKit() == -1) return -1;
   // Each title picture is looked for with an "_a" companion, mostly missing,
   // which the picture folder's listing settles: a helper thread lists the

@@ -136,8 +136,37 @@ bool KitIsHeadless();
 double KitNowMs();                          // real or virtual ms since InitializeKit, fractional
 bool KitIsInitialized();
 
-// The real window read back (tests): RGB888 pixels of the renderer's output.
+// The real window read back (tests): ARGB8888 pixels of the window's surface.
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
+// Main-thread time of the last present that showed a changed frame (ms;
+// 0 before any), and how many such presents there have been.
+double KitLastPresentMs();
+uint64_t KitChangedPresents();
+
+//----------------------------------------------------------------------------
+// The back screen in the window (kit_present.cpp)
+//----------------------------------------------------------------------------
+// Where the 800 x 600 screen lies in a window of outW x outH, aspect kept,
+// centred between black bars.
+struct KitLetterbox { int x, y, w, h; };
+KitLetterbox KitLetterboxFor(int outW, int outH);
+// A point of the window to the screen's pixels and back.
+void KitWindowToScreen(int outW, int outH, int wx, int wy, int* sx, int* sy);
+void KitScreenToWindow(int outW, int outH, int sx, int sy, int* wx, int* wy);
+struct SDL_Surface;
+struct SDL_Rect;
+// True when the window's surface is one the back screen can be shown on
+// (32 bits a pixel).
+bool KitCanShowOn(const SDL_Surface* surface);
+// The back screen converted and scaled smoothly into the surface: all of it
+// with the bars (`whole`), or only the picture rows that sample the source
+// rows firstRow..lastRow. `pushed` is the part of the surface written.
+int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
+                      SDL_Rect* pushed);
+// After a frame is on the screen: the scaler's helper threads are started
+// the first time (not before the first frame).
+void KitPresentHelpersStart();
+void KitPresentShutdown();               // the helpers joined, the tables dropped
 
 //----------------------------------------------------------------------------
 // Text at the kit's edges (kit_paths.cpp)

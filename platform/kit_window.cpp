@@ -39,13 +39,19 @@ struct KitWindowState {
   int iconResource = 0;
   std::string titleUtf8 = "harukaze";
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   SDL_GameController* pad = nullptr;
-  // The back screen as last handed to the renderer: a frame drawn the same
-  // as the one before is neither converted, uploaded nor presented again.
+  // The window's surface as last drawn on (a new or resized one is drawn
+  // whole, bars and all).
+  SDL_Surface* surface = nullptr;
+  int surfaceW = 0, surfaceH = 0;
+  // The back screen as last shown: a frame drawn the same as the one before
+  // is neither converted nor presented again, and only the rows that
+  // changed are.
   std::vector<uint16_t> shown;            // empty: nothing shown yet
   bool windowNeedsFrame = true;           // exposed, resized or switched mode: present whatever was drawn
+  int changedFirst = 0, changedLast = KIT_SCREEN_HEIGHT - 1;   // source rows that differ from `shown`
+  double lastPresentMs = 0;               // main-thread time of the last changed present
+  uint64_t changedPresents = 0;
   // Clock: real time since start-up, or virtual time in 1/60 ms steps
   // (a frame is exactly 1000 steps, so 60 frames are exactly one second).
   double startMs = 0;                     // monotonic clock at start-up
@@ -184,13 +190,11 @@ void HandleEvents() {
     }
   }
   // The pointer in screen pixels, whatever the window's size.
-  if (g_win.renderer) {
-    int wx, wy;
+  if (g_win.window) {
+    int wx, wy, ww, wh;
     SDL_GetMouseState(&wx, &wy);
-    float lx, ly;
-    SDL_RenderWindowToLogical(g_win.renderer, wx, wy, &lx, &ly);
-    g_win.mouseX = static_cast<int>(lx);
-    g_win.mouseY = static_cast<int>(ly);
+    SDL_GetWindowSize(g_win.window, &ww, &wh);
+    KitWindowToScreen(ww, wh, wx, wy, &g_win.mouseX, &g_win.mouseY);
   }
 }
 
@@ -200,13 +204,12 @@ void ApplyCursor() {
 
 void DestroyWindow() {
   if (g_win.pad) SDL_GameControllerClose(g_win.pad);
-  if (g_win.texture) SDL_DestroyTexture(g_win.texture);
-  if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
+  KitPresentShutdown();
   if (g_win.window) SDL_DestroyWindow(g_win.window);
   g_win.pad = nullptr;
-  g_win.texture = nullptr;
-  g_win.renderer = nullptr;
   g_win.window = nullptr;
+  g_win.surface = nullptr;
+  g_win.surfaceW = g_win.surfaceH = 0;
   g_win.shown.clear();
   g_win.shown.shrink_to_fit();
   g_win.windowNeedsFrame = true;
@@ -217,29 +220,19 @@ int OpenWindow() {
     WriteLog("InitializeKit: SDL video start failed (%s)", SDL_GetError());
     return -1;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // Every picture is drawn by the kit into the back screen; the window only
-  // shows it, scaled to the window's size. SDL's own renderer does that
-  // without a graphics stack, where an OpenGL one (and SDL's window surface
-  // made through it) maps the driver: about 90 MB resident where the
-  // driver renders in software, as on a virtual display or without a GPU
-  // driver, for one texture upload a frame.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // shows it, scaled to the window's size, in software: the kit writes it
+  // straight into the window's own surface (SDL's framebuffer, shared memory
+  // with the X server), where an OpenGL renderer would map the driver (about
+  // 90 MB resident where the driver renders in software, as on a virtual
+  // display or without a GPU driver) and SDL's software renderer would scale
+  // every changed frame on the main thread (8 ms at 1920 x 1080).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   KitSoundStartDeviceOpener();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
-  // Vertical sync keeps frames whole; PresentFrame's own pacing holds 60 a second
-  // on faster displays and where there is no sync at all.
-  if (g_win.window) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (g_win.window && !g_win.renderer) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
-  if (g_win.renderer) {
-    SDL_RenderSetLogicalSize(g_win.renderer, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
-    g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                      KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
-  }
-  if (!g_win.texture) {
+  if (!g_win.window) {
     WriteLog("InitializeKit: cannot open the window (%s)", SDL_GetError());
     KitSoundShutdown();   // joins the helper (before the subsystems change) and closes what it opened
     DestroyWindow();
@@ -266,11 +259,25 @@ void SleepUntil(double realMs) {
 constexpr size_t kScreenPixels = static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT;
 
 // True when the back screen differs from what the window last showed (or
-// the window asks for a frame).
+// the window asks for a frame); the rows that differ are noted.
 bool BackScreenChanged() {
   KitSettleClear();
-  return g_win.windowNeedsFrame || g_win.shown.size() != kScreenPixels ||
-         std::memcmp(g_win.shown.data(), g_draw.screen, sizeof g_draw.screen) != 0;
+  g_win.changedFirst = 0;
+  g_win.changedLast = KIT_SCREEN_HEIGHT - 1;
+  if (g_win.windowNeedsFrame || g_win.shown.size() != kScreenPixels) return true;
+  constexpr size_t kRowBytes = KIT_SCREEN_WIDTH * sizeof(uint16_t);
+  auto rowDiffers = [](int y) {
+    const size_t at = static_cast<size_t>(y) * KIT_SCREEN_WIDTH;
+    return std::memcmp(g_win.shown.data() + at, g_draw.screen + at, kRowBytes) != 0;
+  };
+  int first = 0;
+  while (first < KIT_SCREEN_HEIGHT && !rowDiffers(first)) ++first;
+  if (first == KIT_SCREEN_HEIGHT) return false;
+  int last = KIT_SCREEN_HEIGHT - 1;
+  while (last > first && !rowDiffers(last)) --last;
+  g_win.changedFirst = first;
+  g_win.changedLast = last;
+  return true;
 }
 
 // Keeps the frame just presented for the next comparison. Taken after the
@@ -281,12 +288,38 @@ void NoteBackScreenShown() {
   g_win.windowNeedsFrame = false;
 }
 
-void RenderBackScreen() {
+// A window surface of another depth than 32 bits: SDL's own scaled blit.
+int ShowBackScreenBySdl(SDL_Surface* surface) {
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormatFrom(g_draw.screen, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, 16,
+                                                           KIT_SCREEN_WIDTH * 2, SDL_PIXELFORMAT_RGB565);
+  if (!screen) return -1;
+  SDL_SetSurfaceBlendMode(screen, SDL_BLENDMODE_NONE);
+  const KitLetterbox b = KitLetterboxFor(surface->w, surface->h);
+  SDL_Rect to{b.x, b.y, b.w, b.h};
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const int rc = SDL_BlitScaled(screen, nullptr, surface, &to);
+  SDL_FreeSurface(screen);
+  return rc;
+}
+
+// The back screen into the window's surface: whole when the surface is new
+// (or `whole`), else the rows that changed. The part written comes back in
+// `pushed`. Null when there is no surface to draw on.
+SDL_Surface* ShowBackScreen(bool whole, SDL_Rect* pushed) {
   KitSettleClear();
-  SDL_UpdateTexture(g_win.texture, nullptr, g_draw.screen, KIT_SCREEN_WIDTH * 2);
-  SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_win.renderer);
-  SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(g_win.window);
+  if (!surface) return nullptr;
+  if (surface != g_win.surface || surface->w != g_win.surfaceW || surface->h != g_win.surfaceH) whole = true;
+  g_win.surface = surface;
+  g_win.surfaceW = surface->w;
+  g_win.surfaceH = surface->h;
+  if (!KitCanShowOn(surface)) {
+    *pushed = SDL_Rect{0, 0, surface->w, surface->h};
+    return ShowBackScreenBySdl(surface) == 0 ? surface : nullptr;
+  }
+  if (KitShowBackScreen(g_draw.screen, surface, whole, g_win.changedFirst, g_win.changedLast, pushed) != 0)
+    return nullptr;
+  return surface;
 }
 
 }  // namespace
@@ -511,10 +544,15 @@ int PresentFrame() {
     HandleEvents();
     return 0;
   }
+  const double presentStart = MonotonicMs();   // the comparison with the frame shown counts too
   if (BackScreenChanged()) {
-    RenderBackScreen();
-    SDL_RenderPresent(g_win.renderer);
+    SDL_Rect pushed{};
+    if (ShowBackScreen(g_win.windowNeedsFrame, &pushed) && pushed.w > 0 && pushed.h > 0)
+      SDL_UpdateWindowSurfaceRects(g_win.window, &pushed, 1);
+    g_win.lastPresentMs = MonotonicMs() - presentStart;
+    ++g_win.changedPresents;
     NoteBackScreenShown();
+    KitPresentHelpersStart();
   }
   KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
@@ -528,12 +566,19 @@ int PresentFrame() {
 }
 
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
-  if (g_win.headless || !g_win.renderer) return -1;
-  if (SDL_GetRendererOutputSize(g_win.renderer, &w, &h) != 0) return -1;
+  if (g_win.headless || !g_win.window) return -1;
+  SDL_Rect pushed{};
+  SDL_Surface* surface = ShowBackScreen(true, &pushed);
+  if (!surface) return -1;
+  w = surface->w;
+  h = surface->h;
   argb.assign(static_cast<size_t>(w) * h, 0);
-  RenderBackScreen();
-  return SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0 ? 0 : -1;
+  return SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                           SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) == 0 ? 0 : -1;
 }
+
+double KitLastPresentMs() { return g_win.lastPresentMs; }
+uint64_t KitChangedPresents() { return g_win.changedPresents; }
 
 //============================================================================
 // 5. Input
@@ -607,9 +652,10 @@ int GetMousePosition(int* x, int* y) {
 int SetMousePosition(int x, int y) {
   g_win.mouseX = x;
   g_win.mouseY = y;
-  if (!g_win.headless && g_win.window && g_win.renderer) {
-    int wx, wy;
-    SDL_RenderLogicalToWindow(g_win.renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  if (!g_win.headless && g_win.window) {
+    int wx, wy, ww, wh;
+    SDL_GetWindowSize(g_win.window, &ww, &wh);
+    KitScreenToWindow(ww, wh, x, y, &wx, &wy);
     SDL_WarpMouseInWindow(g_win.window, wx, wy);
   }
   return 0;

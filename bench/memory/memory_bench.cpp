@@ -6,12 +6,15 @@
 // full-length set (asset_gen --full-length: three-minute music, detailed
 // backgrounds), generated into a scratch folder. Then both matches again
 // in a real window on a virtual display (its own Xvfb), beside a minimal
-// SDL2 program presenting 60 frames a second in the same window (the
-// software GL stack a window brings is most of a window's memory), with
+// SDL2 program presenting 60 frames a second in the same window, opened the
+// same way (SDL's framebuffer, no renderer), with
 // the game's waits (WaitMilliseconds) cut short; then the story, the
 // rules book and the gallery there at the game's own pace, the mouse
 // moved and clicked through the X server as a player's is, each with the
-// highest resident memory seen in each scene it went through.
+// highest resident memory seen in each scene it went through. Beside each
+// peak stand the largest proportional (PSS) and private figures seen: what
+// the process alone costs, the shared libraries' pages split between their
+// users.
 //
 //   bench_memory [game folder] [--quick]   default: the build's game folder
 //   --quick: the stand-in set headless only (title, two-seat match, rules
@@ -74,6 +77,7 @@ KitMemoryUse g_kitPeak{};
 unsigned g_scenesSeen = 0;   // bit per SceneId the run reached
 long g_sceneResidentKb[32] = {};   // the highest resident memory seen in each scene
 long g_movieFrames = 0;            // frames shown while the movie scene ran
+MemoryShare g_share;               // the largest proportional and private figures seen
 bool g_clickInOwnLoops = false;    // the story match's own loops get their clicks
 
 // The computer plays the story match's seat 1; a lost match is then
@@ -99,6 +103,7 @@ void FrameService() {
   static int lastScene = -1;
   if (++calls % 10 == 0 && SceneId >= 0 && SceneId < 32)
     g_sceneResidentKb[SceneId] = std::max(g_sceneResidentKb[SceneId], ResidentKb());
+  if (calls % 60 == 0) KeepLarger(g_share, ProcessMemoryShare());
   if (std::getenv("HZ_MEMORY_TIMELINE") && (SceneId != lastScene || calls % 600 == 0)) {
     KitMemoryUse now{};
     GetKitMemoryUse(&now);
@@ -274,12 +279,13 @@ int RunChild(std::string mode, const char* folder, const char* resultFile) {
   // resident memory sampled on the way can stand above it.
   long peak = PeakResidentKb();
   for (long kb : g_sceneResidentKb) peak = std::max(peak, kb);
+  KeepLarger(g_share, ProcessMemoryShare());
   if (mode == "kit") ShutdownKit();
   else ShutDownGame();
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%ld %zu %zu %zu %zu %d %u %ld\n", peak, g_kitPeak.pictures, g_kitPeak.sounds, g_kitPeak.text,
-               g_kitPeak.movies, rc, g_scenesSeen, g_movieFrames);
+  std::fprintf(f, "%ld %zu %zu %zu %zu %d %u %ld %ld %ld\n", peak, g_kitPeak.pictures, g_kitPeak.sounds,
+               g_kitPeak.text, g_kitPeak.movies, rc, g_scenesSeen, g_movieFrames, g_share.pssKb, g_share.privateKb);
   for (long kb : g_sceneResidentKb) std::fprintf(f, "%ld ", kb);
   return std::fclose(f) == 0 ? 0 : 1;
 }
@@ -291,6 +297,7 @@ struct Result {
   unsigned scenes = 0;
   long movieFrames = 0;
   long sceneKb[32] = {};
+  MemoryShare share;
 };
 
 bool Measure(const char* mode, const std::string& folder, Result& out) {
@@ -303,14 +310,22 @@ bool Measure(const char* mode, const std::string& folder, Result& out) {
   if (!RunSelfAsChild({mode, folder, result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  bool ok = std::fscanf(f, "%ld %zu %zu %zu %zu %d %u %ld", &out.peakKb, &out.pictures, &out.sounds, &out.text,
-                        &out.movies, &out.reached, &out.scenes, &out.movieFrames) == 8;
+  bool ok = std::fscanf(f, "%ld %zu %zu %zu %zu %d %u %ld %ld %ld", &out.peakKb, &out.pictures, &out.sounds,
+                        &out.text, &out.movies, &out.reached, &out.scenes, &out.movieFrames, &out.share.pssKb,
+                        &out.share.privateKb) == 10;
   for (long& kb : out.sceneKb) ok = ok && std::fscanf(f, "%ld", &kb) == 1;
   std::fclose(f);
   return ok;
 }
 
 double Mb(double bytes) { return bytes / 1048576.0; }
+
+// "PSS x MB, private y MB": what the process alone costs, beside its peak.
+std::string ShareText(const MemoryShare& m) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(PSS %6.1f MB, private %6.1f MB)", m.pssKb / 1024.0, m.privateKb / 1024.0);
+  return text;
+}
 
 struct ModeName { const char* mode; const char* label; };
 
@@ -333,7 +348,7 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
     std::printf("  the kit-only process failed\n");
     return 1;
   }
-  std::printf("  %-9s peak %7.1f MB\n", "kit only", kit.peakKb / 1024.0);
+  std::printf("  %-9s peak %7.1f MB %s\n", "kit only", kit.peakKb / 1024.0, ShareText(kit.share).c_str());
   int failed = 0;
   for (const auto& m : modes) {
     Result r;
@@ -343,9 +358,10 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
       continue;
     }
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-10s peak %7.1f MB  x%.2f the kit  (under 150 MB: %s)  kit holds at most: pictures %.1f, "
+    std::printf("  %-10s peak %7.1f MB %s  x%.2f the kit  (under 150 MB: %s)  kit holds at most: pictures %.1f, "
                 "sounds %.1f, text %.1f, movies %.1f MB%s\n",
-                m.label, mb, static_cast<double>(r.peakKb) / kit.peakKb, mb < 150.0 ? "met" : "MISSED",
+                m.label, mb, ShareText(r.share).c_str(), static_cast<double>(r.peakKb) / kit.peakKb,
+                mb < 150.0 ? "met" : "MISSED",
                 Mb(r.pictures), Mb(r.sounds), Mb(r.text), Mb(r.movies),
                 r.reached == 0 ? "" : "  (the script stopped short)");
     if (std::strcmp(m.mode, "story") == 0)
@@ -357,7 +373,7 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
 }
 
 // The minimal program's peak: its window up and presenting for three seconds.
-long MinimalWindowPeakKb(const std::string& folder) {
+long MinimalWindowPeakKb(const std::string& folder, MemoryShare& share) {
   std::string result = folder + "/memory-presenter.txt";
   std::error_code ec;
   std::filesystem::remove(result, ec);
@@ -374,7 +390,10 @@ long MinimalWindowPeakKb(const std::string& folder) {
   size_t frames = 0;
   double longest = 0, median = 0, p99 = 0;
   long peakKb = -1;
-  if (std::fscanf(f, "%zu %lf %lf %lf %ld", &frames, &longest, &median, &p99, &peakKb) != 5) peakKb = -1;
+  double presentMedian = 0, presentP99 = 0;
+  if (std::fscanf(f, "%zu %lf %lf %lf %ld %lf %lf %ld %ld", &frames, &longest, &median, &p99, &peakKb,
+                  &presentMedian, &presentP99, &share.pssKb, &share.privateKb) != 9)
+    peakKb = -1;
   std::fclose(f);
   return peakKb;
 }
@@ -389,12 +408,13 @@ int MeasureWindow(const std::string& folder) {
   setenv("DISPLAY", display.c_str(), 1);
   std::printf("real window (Xvfb %s), stand-in asset set\n", display.c_str());
   int failed = 0;
-  const long minimal = MinimalWindowPeakKb(folder);
+  MemoryShare minimalShare;
+  const long minimal = MinimalWindowPeakKb(folder, minimalShare);
   if (minimal <= 0) {
     std::printf("  the minimal window failed\n");
     ++failed;
   } else {
-    std::printf("  %-14s peak %7.1f MB\n", "minimal window", minimal / 1024.0);
+    std::printf("  %-14s peak %7.1f MB %s\n", "minimal window", minimal / 1024.0, ShareText(minimalShare).c_str());
   }
   const struct { const char* mode; const char* label; } modes[] = {
       {"window-two", "two-seat"}, {"window-four", "four-seat"}, {"window-story", "story"},
@@ -410,9 +430,9 @@ int MeasureWindow(const std::string& folder) {
     }
     const bool shortWaits = std::strcmp(m.mode, "window-two") == 0 || std::strcmp(m.mode, "window-four") == 0;
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-14s peak %7.1f MB  x%.2f the minimal window, %+.1f MB beside it  (under 150 MB: %s)  kit "
-                "holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s%s\n",
-                m.label, mb, minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
+    std::printf("  %-14s peak %7.1f MB %s  x%.2f the minimal window, %+.1f MB beside it  (under 150 MB: %s)  "
+                "kit holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s%s\n",
+                m.label, mb, ShareText(r.share).c_str(), minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
                 (r.peakKb - minimal) / 1024.0, mb < 150.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
                 Mb(r.text), Mb(r.movies), shortWaits ? "  (waits cut short)" : "",
                 r.reached == 0 ? "" : "  (the script stopped short)");

@@ -45,3 +45,32 @@ inline long ProcessStatusKb(const char* key) {
 }
 inline long PeakResidentKb() { return ProcessStatusKb("VmHWM:"); }
 inline long ResidentKb() { return ProcessStatusKb("VmRSS:"); }
+
+// What the process alone costs, from /proc/self/smaps_rollup: its
+// proportional share of the pages it maps (Pss: a shared library's pages
+// split between the processes using it) and its private pages (clean and
+// dirty, no other process has them). -1 where the kernel does not say.
+struct MemoryShare {
+  long pssKb = -1;
+  long privateKb = -1;
+};
+inline MemoryShare ProcessMemoryShare() {
+  MemoryShare m;
+  FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+  if (!f) return m;
+  char line[256];
+  long clean = -1, dirty = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "Pss:", 4) == 0) m.pssKb = std::atol(line + 4);
+    else if (std::strncmp(line, "Private_Clean:", 14) == 0) clean = std::atol(line + 14);
+    else if (std::strncmp(line, "Private_Dirty:", 14) == 0) dirty = std::atol(line + 14);
+  }
+  std::fclose(f);
+  if (clean >= 0 && dirty >= 0) m.privateKb = clean + dirty;
+  return m;
+}
+// The larger of each figure.
+inline void KeepLarger(MemoryShare& kept, const MemoryShare& now) {
+  kept.pssKb = std::max(kept.pssKb, now.pssKb);
+  kept.privateKb = std::max(kept.privateKb, now.privateKb);
+}

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-pid_t StartXvfb(std::string& display) {
+pid_t StartXvfb(std::string& display, const char* screen) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
@@ -17,7 +17,7 @@ pid_t StartXvfb(std::string& display) {
     char fd[16];
     std::snprintf(fd, sizeof fd, "%d", fds[1]);
     if (!std::freopen("/dev/null", "w", stderr)) _exit(127);   // the server's start-up chatter
-    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -5,9 +5,10 @@
 
 #include <string>
 
-// Starts Xvfb on a free display (1024x768x24, no TCP); its name, ":N", comes
-// back in `display`. The server's pid, or -1 when none could be started.
-pid_t StartXvfb(std::string& display);
+// Starts Xvfb on a free display (its one screen `screen`, no TCP); its name,
+// ":N", comes back in `display`. The server's pid, or -1 when none could be
+// started.
+pid_t StartXvfb(std::string& display, const char* screen = "1024x768x24");
 // Ends a server StartXvfb started.
 void StopXvfb(pid_t pid);
 

@@ -1,11 +1,19 @@
 // A minimal SDL2 program presenting 60 frames a second as the game's kit
-// does: the same window, renderer and 5-6-5 back-screen texture, a changed
-// back screen uploaded and presented every frame, the rest of the 1/60 s
-// slept. It runs until SIGTERM, then writes the frames it presented, its
-// longest frame (from the end of one frame's wait to the next's), its median
-// and its 99th percentile, in ms, and its peak memory (VmHWM, kB).
+// does: the same window (SDL's framebuffer, no renderer), a changed frame
+// written into the window's surface and pushed every frame, the rest of the
+// 1/60 s slept. In the 800 x 600 window the 5-6-5 back screen is converted
+// into it as the kit does; a larger (full-screen) surface is filled whole,
+// the least a changed frame of that size costs. It runs until SIGTERM, then
+// writes the frames it presented, its longest frame (from the end of one
+// frame's wait to the next's), its median and its 99th percentile, in ms,
+// its peak memory (VmHWM, kB), the median and 99th percentile of the main
+// thread's time in each present (ms), and its proportional and private
+// memory (kB).
 //
-//   frame_presenter <result file>
+//   frame_presenter <result file> [full] [renderer]
+//   full:     the window in full screen on the desktop, as the FS setting has it
+//   renderer: SDL's software renderer instead, scaling a 5-6-5 streaming
+//             texture to the window with a logical size (the kit's old way)
 #include <SDL.h>
 #include <signal.h>
 #include <time.h>
@@ -16,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "bench/support/bench_figures.h"
 
 namespace {
 
@@ -31,22 +41,32 @@ double NowMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc < 2) return 2;
+  bool full = false, useRenderer = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "full") == 0) full = true;
+    else if (std::strcmp(argv[i], "renderer") == 0) useRenderer = true;
+    else return 2;
+  }
   signal(SIGTERM, Stop);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("frame presenter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
-                                        SDL_WINDOW_RESIZABLE);
+                                        SDL_WINDOW_RESIZABLE | (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window) return 1;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) return 1;
-  SDL_RenderSetLogicalSize(renderer, 800, 600);
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 800, 600);
-  if (!texture) return 1;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  if (useRenderer) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) return 1;
+    SDL_RenderSetLogicalSize(renderer, 800, 600);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 800, 600);
+    if (!texture) return 1;
+  }
   std::vector<Uint16> screen(800 * 600, 0);
-  std::vector<double> frames;
+  std::vector<double> frames, presents;
   const double period = 1000.0 / 60.0;
   double next = NowMs(), last = -1;
   for (uint16_t k = 0; !g_stop; ++k) {
@@ -54,10 +74,23 @@ int main(int argc, char** argv) {
     while (SDL_PollEvent(&e)) {
     }
     std::fill(screen.begin(), screen.end(), static_cast<Uint16>(k * 0x0841u));
-    SDL_UpdateTexture(texture, nullptr, screen.data(), 800 * 2);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    const double presentStart = NowMs();
+    if (useRenderer) {
+      SDL_UpdateTexture(texture, nullptr, screen.data(), 800 * 2);
+      SDL_RenderClear(renderer);
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
+    } else {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (!surface) return 1;
+      if (surface->w == 800 && surface->h == 600)
+        SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, screen.data(), 800 * 2, surface->format->format,
+                          surface->pixels, surface->pitch);
+      else
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, k & 0xFF, (k >> 1) & 0xFF, (k >> 2) & 0xFF));
+      SDL_UpdateWindowSurface(window);
+    }
+    presents.push_back(NowMs() - presentStart);
     // The kit's cadence: a late frame restarts it.
     const double now = NowMs();
     if (now > next + 3 * period) next = now;
@@ -74,22 +107,20 @@ int main(int argc, char** argv) {
     if (last >= 0) frames.push_back(end - last);
     last = end;
   }
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
+  const MemoryShare share = ProcessMemoryShare();
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
   if (frames.empty()) return 1;
   std::sort(frames.begin(), frames.end());
   FILE* f = std::fopen(argv[1], "w");
   if (!f) return 1;
-  long peakKb = -1;
-  if (FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::strncmp(line, "VmHWM:", 6) == 0) peakKb = std::atol(line + 6);
-    std::fclose(status);
-  }
-  std::fprintf(f, "%zu %.3f %.3f %.3f %ld\n", frames.size(), frames.back(), frames[frames.size() / 2],
-               frames[frames.size() * 99 / 100], peakKb);
+  const long peakKb = PeakResidentKb();
+  // The first present (the surface made, the window mapped) is not a frame's.
+  if (presents.size() > 1) presents.erase(presents.begin());
+  std::fprintf(f, "%zu %.3f %.3f %.3f %ld %.3f %.3f %ld %ld\n", frames.size(), frames.back(), frames[frames.size() / 2],
+               frames[frames.size() * 99 / 100], peakKb, Median(presents), Percentile99(presents), share.pssKb,
+               share.privateKb);
   return std::fclose(f) == 0 ? 0 : 1;
 }

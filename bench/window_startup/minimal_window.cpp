@@ -1,6 +1,8 @@
 // The least a program with the game's libraries does to show its window:
-// the kit's subsystems, the same window, renderer and back-screen texture,
-// one frame presented. bench_window_startup times it from its spawn.
+// the kit's subsystems, the same window opened the same way (SDL's
+// framebuffer, no renderer), a black 5-6-5 back screen converted into the
+// window's surface and pushed: one frame presented. bench_window_startup
+// times it from its spawn.
 //
 //   minimal_window <spawn ms on the monotonic clock> <result file>
 #include <SDL.h>
@@ -20,24 +22,17 @@ int main(int argc, char** argv) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) return 1;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) return 1;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* title = reinterpret_cast<const char*>(u8"ハルカゼ牌遊戯 ver0.97A");
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
                                         SDL_WINDOW_RESIZABLE);
   if (!window) return 1;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) return 1;
-  SDL_RenderSetLogicalSize(renderer, 800, 600);
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, 800, 600);
-  if (!texture) return 1;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w != 800 || surface->h != 600) return 1;
   std::vector<Uint16> screen(800 * 600, 0);
-  SDL_UpdateTexture(texture, nullptr, screen.data(), 800 * 2);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, screen.data(), 800 * 2, surface->format->format,
+                    surface->pixels, surface->pitch);
+  SDL_UpdateWindowSurface(window);
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   const double elapsed = static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6 - spawnMs;
@@ -47,8 +42,6 @@ int main(int argc, char** argv) {
   if (!f) return 1;
   std::fprintf(f, "%.3f %d\n", elapsed, mixer ? mixer->major : 0);
   std::fclose(f);
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   TTF_Quit();
   IMG_Quit();

@@ -1,11 +1,12 @@
 // Spawn to the first presented frame in a real window on a virtual display
 // (its own Xvfb) with no sound device: the game (start-up and its first
 // title frame) beside a minimal SDL2 program with the same libraries that
-// opens the same window and presents once. The runs alternate, 15 of each;
-// the medians and their ratio are printed. The audio driver is left to SDL,
+// opens the same window the same way (SDL's framebuffer, no renderer) and
+// presents once. The runs alternate, 15 of each, the order flipped each
+// round; the medians and their ratio are printed. The audio driver is left to SDL,
 // as a player's machine without sound leaves it.
 //
-// Both are timed where their first SDL_RenderPresent returns: the minimal
+// Both are timed where their first push of the window's surface returns: the minimal
 // program reads the clock right after it, the game's is caught by wrapping
 // the call (below). The game's first frame goes on to wait out the rest of
 // its 1/60 s before the next frame is drawn; that end of the frame is
@@ -53,11 +54,12 @@ double g_firstPresentMs = 0;
 // The kit's presents come here (the program's own definition is the one its
 // calls are bound to); the first one's return is the game's first frame on
 // the screen.
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  using Present = void (*)(SDL_Renderer*);
-  static const Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  real(renderer);
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  using Push = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const Push real = reinterpret_cast<Push>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  const int rc = real(window, rects, count);
   if (g_firstPresentMs == 0) g_firstPresentMs = NowMs();
+  return rc;
 }
 
 namespace {
@@ -174,7 +176,14 @@ int main(int argc, char** argv) {
   // One of each unmeasured first, so that both find the libraries cached.
   for (int i = -1; i < kRuns && !failed; ++i) {
     double g = 0, ge = 0, m = 0;
-    if (!TimeOne({self, "--child", folder}, result, g, &ge) || !TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr)) {
+    // Whichever runs second finds the first's files in the page cache and
+    // the server warm: the order is flipped each round.
+    const bool gameFirst = (i & 1) == 0;
+    const bool ok = gameFirst ? TimeOne({self, "--child", folder}, result, g, &ge) &&
+                                    TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr)
+                              : TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr) &&
+                                    TimeOne({self, "--child", folder}, result, g, &ge);
+    if (!ok) {
       failed = true;
       break;
     }

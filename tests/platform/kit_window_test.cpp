@@ -88,6 +88,49 @@ TEST(WindowTest, OpensDrawsAFrameAndReadsItBack) {
   fs::remove_all(folder);
 }
 
+// The pointer in a full-screen or enlarged window maps to the screen's
+// pixels as SDL's logical size does (the window showed the screen through
+// it before the kit scaled the screen itself), both ways, bars included.
+TEST(WindowTest, PointerMapsAsSdlsLogicalSizeDoes) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  const struct { int w, h; } sizes[] = {{800, 600}, {1920, 1080}, {3840, 2160}, {1366, 768},
+                                        {1280, 1024}, {1000, 600}, {640, 480}, {801, 1203}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    SDL_Window* window = SDL_CreateWindow("pointer", 0, 0, size.w, size.h, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    ASSERT_EQ(ow, size.w);
+    ASSERT_EQ(oh, size.h);
+    SDL_RenderSetLogicalSize(renderer, 800, 600);
+    for (int wy = 0; wy < size.h; wy += size.h / 23 + 1)
+      for (int wx = 0; wx < size.w; wx += size.w / 31 + 1) {
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+        int sx = 0, sy = 0;
+        KitWindowToScreen(size.w, size.h, wx, wy, &sx, &sy);
+        ASSERT_EQ(sx, static_cast<int>(lx)) << wx << "," << wy;
+        ASSERT_EQ(sy, static_cast<int>(ly)) << wx << "," << wy;
+      }
+    for (int sy = 0; sy < 600; sy += 37)
+      for (int sx = 0; sx < 800; sx += 41) {
+        int wx = 0, wy = 0, ex = 0, ey = 0;
+        SDL_RenderLogicalToWindow(renderer, static_cast<float>(sx), static_cast<float>(sy), &ex, &ey);
+        KitScreenToWindow(size.w, size.h, sx, sy, &wx, &wy);
+        ASSERT_EQ(wx, ex) << sx << "," << sy;
+        ASSERT_EQ(wy, ey) << sx << "," << sy;
+      }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // Half a second of 16-bit stereo silence.
 void WriteSilentWav(const std::filesystem::path& path) {
   const uint32_t rate = 44100, bytes = rate / 2 * 4;

@@ -1,0 +1,218 @@
+// The main thread's time in each present that shows a changed frame, with
+// the game in full screen (the FS setting in DAT\config.cfg) on a virtual
+// screen (its own Xvfb) of 800x600, 1920x1080 and 3840x2160: a two-seat
+// watched match, every changed frame. Beside it, on the same screen, a
+// minimal SDL2 program (frame_presenter) in full screen the same way,
+// pushing a changed full-screen frame every 1/60 s (the least a frame of
+// that size costs), and the same program scaling through SDL's software
+// renderer with a logical size (how the window was shown before the kit
+// scaled the screen itself). Medians and 99th percentiles, in ms.
+//
+// A window made full screen is sized to the screen by the desktop's window
+// manager: where openbox is installed it is started on the private display
+// (without one, the window keeps its 800x600 on the screen while SDL draws
+// and pushes a full-screen surface, and the server clips the copy).
+//
+//   bench_window_present [changed frames] [game folder]
+//                        default 300 frames, the build's game folder (copied)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_figures.h"
+#include "child_run.h"
+#include "frame/frame_state.h"
+#include "frame/scene_entries.h"
+#include "frame/startup.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+#include "watch_match.h"
+#include "xvfb.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<double> g_presents;
+uint64_t g_seen = 0;
+
+// Before each present: the one before it, when it showed a changed frame.
+void NotePresent() {
+  if (KitChangedPresents() == g_seen) return;
+  g_seen = KitChangedPresents();
+  if (g_seen > 1) g_presents.push_back(KitLastPresentMs());   // the first made the window's surface
+}
+
+// "prepare": the game's data files made as a first run makes them.
+// "run": the match watched in full screen until `frames` changed presents.
+int RunChild(const char* mode, const char* folder, const char* frameText, const char* resultFile) {
+  SetGameFolder(folder);
+  if (std::strcmp(mode, "prepare") == 0) {
+    SetHeadlessMode(1);
+    if (StartUpGame() != 0) return 1;
+    ShutDownGame();
+    return 0;
+  }
+  const size_t frames = static_cast<size_t>(std::atol(frameText));
+  SetHeadlessMode(0);
+  if (StartUpGame() != 0) return 1;
+  SetFrameService(NotePresent);
+  StartWatchMatch(7);
+  for (long step = 0; step < 2000000 && g_presents.size() < frames && SceneId == SCENE_MATCH; ++step) {
+    RunMatchScene();
+    if (PumpMessages() == -1) break;
+  }
+  SetFrameService(nullptr);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  KitReadWindowPixels(px, w, h);
+  ShutDownGame();
+  if (g_presents.empty()) return 1;
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  std::fprintf(f, "%zu %.3f %.3f %d %d\n", g_presents.size(), Median(g_presents), Percentile99(g_presents), w, h);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+struct Figures {
+  size_t frames = 0;
+  double median = 0, p99 = 0;
+  int w = 0, h = 0;
+};
+
+bool RunGame(const std::string& folder, int frames, Figures& out) {
+  const std::string result = folder + "/present-bench.txt";
+  std::error_code ec;
+  std::filesystem::remove(result, ec);
+  if (!RunSelfAsChild({"run", folder, std::to_string(frames), result})) return false;
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return false;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d", &out.frames, &out.median, &out.p99, &out.w, &out.h) == 5;
+  std::fclose(f);
+  return ok;
+}
+
+// frame_presenter in full screen for three seconds.
+bool RunPresenter(const std::string& folder, bool renderer, Figures& out) {
+  std::string result = folder + "/present-minimal.txt";
+  std::error_code ec;
+  std::filesystem::remove(result, ec);
+  std::string program = HZ_FRAME_PRESENTER, full = "full", how = "renderer";
+  std::vector<char*> argv = {program.data(), result.data(), full.data()};
+  if (renderer) argv.push_back(how.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  timespec run{3, 0};
+  nanosleep(&run, nullptr);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  FILE* f = std::fopen(result.c_str(), "r");
+  if (!f) return false;
+  double longest = 0, median = 0, p99 = 0;
+  long peak = 0, pss = 0, priv = 0;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %lf %ld %lf %lf %ld %ld", &out.frames, &longest, &median, &p99, &peak,
+                              &out.median, &out.p99, &pss, &priv) == 9;
+  std::fclose(f);
+  return ok;
+}
+
+// A window manager on the private display, when one is installed; its pid or -1.
+pid_t StartWindowManager() {
+  std::string program = "openbox";
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, "openbox", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  timespec settle{1, 0};   // it takes the screen over before the game's window maps
+  nanosleep(&settle, nullptr);
+  if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], argv[4], argv[5]);
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3], "0", "");
+  namespace fs = std::filesystem;
+  const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
+  if (!fs::exists(fs::path(source) / "Simg") && !fs::exists(fs::path(source) / "Simg.DXA")) {
+    std::printf("no game folder with pictures at %s\n", source.c_str());
+    return 1;
+  }
+  const std::string folder = (fs::temp_directory_path() / "hzbench-window-present").string();
+  fs::remove_all(folder);
+  fs::copy(source, folder, fs::copy_options::recursive);
+  fs::remove(fs::path(folder) / "harukaze");
+  // The FS setting on, as a player who chose full screen leaves it.
+  if (!RunSelfAsChild({"prepare", folder})) {
+    std::printf("the data files could not be made\n");
+    return 1;
+  }
+  const std::string config = folder + "/DAT/config.cfg";
+  std::stringstream text;
+  text << std::ifstream(config, std::ios::binary).rdbuf();
+  std::string cfg = text.str();
+  const size_t at = cfg.find("FS,0");
+  if (at == std::string::npos) {
+    std::printf("DAT/config.cfg has no FS,0 line\n");
+    return 1;
+  }
+  cfg.replace(at, 4, "FS,1");
+  std::ofstream(config, std::ios::binary | std::ios::trunc) << cfg;
+
+  unsetenv("SDL_AUDIODRIVER");
+  std::printf("main thread's time per changed present, ms (median / 99th percentile), the game in full screen\n");
+  int failed = 0;
+  for (const char* screen : {"800x600x24", "1920x1080x24", "3840x2160x24"}) {
+    std::string display;
+    const pid_t xvfb = StartXvfb(display, screen);
+    if (xvfb < 0) {
+      std::printf("no Xvfb: the real-window figures need a virtual display\n");
+      return 1;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    const pid_t manager = StartWindowManager();
+    Figures game, floor, sdl;
+    const bool gameOk = RunGame(folder, frames, game);
+    const bool floorOk = RunPresenter(folder, false, floor);
+    const bool sdlOk = RunPresenter(folder, true, sdl);
+    if (manager > 0) {
+      kill(manager, SIGTERM);
+      waitpid(manager, nullptr, 0);
+    }
+    StopXvfb(xvfb);
+    std::printf("  screen %-12s%s", screen, manager > 0 ? "" : " (no window manager)");
+    if (gameOk)
+      std::printf("  game %6.2f / %6.2f (%zu frames, window %dx%d)", game.median, game.p99, game.frames, game.w, game.h);
+    else
+      std::printf("  game: the run failed");
+    if (floorOk) std::printf("  minimal, full-screen frame pushed %6.2f / %6.2f", floor.median, floor.p99);
+    if (sdlOk) std::printf("  minimal, SDL's renderer scaling %6.2f / %6.2f", sdl.median, sdl.p99);
+    std::printf("\n");
+    failed += gameOk && floorOk && sdlOk ? 0 : 1;
+  }
+  std::printf("  load average %.2f\n", LoadAverage());
+  fs::remove_all(folder);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,128 @@
+// The back screen shown in a window of any size: the kit's own scaler must
+// give the picture SDL's software renderer gave (800 x 600 logical size,
+// linear filtering) - the same place, bars and smoothing - and the pointer
+// must map the same way (kit_window_test.cpp, which needs a display), whole
+// frames and changed rows alike, with and without the helper threads.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace {
+
+struct Size {
+  int w, h;
+};
+
+// Full-screen sizes, enlarged and shrunk windows, wider and taller than 4:3.
+constexpr Size kSizes[] = {{800, 600},   {1920, 1080}, {3840, 2160}, {1024, 768}, {1366, 768},
+                           {1280, 1024}, {1000, 600},  {640, 480},  {801, 1203}};
+
+// A screen with hard edges, gradients and noise: every kind of neighbour.
+std::vector<uint16_t> Pattern(uint32_t seed) {
+  std::vector<uint16_t> px(static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT);
+  for (int y = 0; y < KIT_SCREEN_HEIGHT; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      uint16_t v;
+      if (x < 200) v = static_cast<uint16_t>(seed >> 16);
+      else if (x < 400) v = static_cast<uint16_t>(((x & 31) << 11) | ((y & 63) << 5) | ((x + y) & 31));
+      else v = ((x / 37 + y / 29) & 1) ? 0xFFFF : 0x0000;
+      px[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] = v;
+    }
+  return px;
+}
+
+// What SDL's software renderer shows for the screen in a w x h output.
+struct Reference {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  explicit Reference(Size s) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, s.w, s.h, 32, SDL_PIXELFORMAT_RGB888);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_RenderSetLogicalSize(renderer, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, KIT_SCREEN_WIDTH,
+                                KIT_SCREEN_HEIGHT);
+  }
+  void Show(const std::vector<uint16_t>& screen) {
+    SDL_UpdateTexture(texture, nullptr, screen.data(), KIT_SCREEN_WIDTH * 2);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  ~Reference() {
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+};
+
+// The largest difference of any channel of any pixel (the unused byte aside).
+int LargestDifference(const SDL_Surface* a, const SDL_Surface* b, int* where) {
+  int worst = 0;
+  for (int y = 0; y < a->h; ++y) {
+    const auto* ra = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a->pixels) + y * a->pitch);
+    const auto* rb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) + y * b->pitch);
+    for (int x = 0; x < a->w; ++x)
+      for (int shift : {0, 8, 16}) {
+        const int d = std::abs(static_cast<int>((ra[x] >> shift) & 0xFF) - static_cast<int>((rb[x] >> shift) & 0xFF));
+        if (d > worst) {
+          worst = d;
+          *where = y * a->w + x;
+        }
+      }
+  }
+  return worst;
+}
+
+TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
+  // 5-6-5 widened and blended: within two steps of SDL's own rounding.
+  constexpr int kTolerance = 2;
+  const std::vector<uint16_t> first = Pattern(1);
+  std::vector<uint16_t> second = first;
+  // A band of changed rows: only the window rows that sample them are redrawn.
+  for (int y = 250; y < 262; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x5A5A;
+  for (bool helpers : {false, true}) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (helpers ? " with helpers" : ""));
+      Reference ref(size);
+      ASSERT_NE(ref.texture, nullptr) << SDL_GetError();
+      SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+      SDL_FillRect(ours, nullptr, 0x00FF00FF);   // the bars must be painted, not left
+      ASSERT_TRUE(KitCanShowOn(ours));
+      SDL_Rect pushed{};
+      ASSERT_EQ(KitShowBackScreen(first.data(), ours, true, 0, KIT_SCREEN_HEIGHT - 1, &pushed), 0);
+      EXPECT_EQ(pushed.w, size.w);
+      EXPECT_EQ(pushed.h, size.h);
+      if (helpers) KitPresentHelpersStart();
+      ref.Show(first);
+      int where = 0;
+      EXPECT_LE(LargestDifference(ours, ref.surface, &where), kTolerance)
+          << "whole frame, at " << where % size.w << "," << where / size.w;
+
+      ASSERT_EQ(KitShowBackScreen(second.data(), ours, false, 250, 261, &pushed), 0);
+      const KitLetterbox box = KitLetterboxFor(size.w, size.h);
+      EXPECT_EQ(pushed.x, box.x);
+      EXPECT_EQ(pushed.w, box.w);
+      EXPECT_GT(pushed.h, 0);
+      EXPECT_LT(pushed.h, box.h / 10) << "only the rows near the change";
+      ref.Show(second);
+      EXPECT_LE(LargestDifference(ours, ref.surface, &where), kTolerance)
+          << "changed rows, at " << where % size.w << "," << where / size.w;
+      SDL_FreeSurface(ours);
+    }
+    KitPresentShutdown();
+  }
+}
+
+}  // namespace
