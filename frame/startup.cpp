@@ -164,14 +164,15 @@ void TellMissingFontFace() {
 
 void RunMainLoop() {
   // The default face is looked for once the title is up, so finding it costs
-  // the first frame nothing.
-  constexpr int kFaceCheckFrame = 10;
+  // the first frame nothing. The check counts shown frames, not turns of
+  // this loop: the title (and every scene with a loop of its own) shows many
+  // frames inside one turn.
+  SetMissingFontFaceNotice(TellFontFaceMissing);
   for (int frame = 0;; ++frame) {
     DispatchScene();
     if (PumpMessages() == -1) return;
     if (SceneId == SCENE_QUIT) return;
     if (frame == 0) StartDefaultFontLookAhead();
-    if (frame == kFaceCheckFrame) TellMissingFontFace();
   }
 }
 

@@ -220,6 +220,11 @@ int CheckDefaultFontFace();
 // otherwise read once the first frames are shown); CheckDefaultFontFace and
 // the first text wait for it.
 void StartDefaultFontLookAhead();
+// Checks the default face (CheckDefaultFontFace) once, on a shown frame
+// within the first second of this kit run's frames, whichever loop shows
+// them, without holding an early frame for the look-up; runs `notice` when
+// the face is missing. Until ShutdownKit; null: no check.
+void SetMissingFontFaceNotice(void (*notice)());
 int CreateFontToHandle(const char* face, int size, int thickness, int style, int charSet,
                        int edgeSize, int italic, int reuseHandle, int reserved);  // face null: default; -1: defaults
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
