@@ -183,14 +183,15 @@ void TellMissingFontFace() {
 
 void RunMainLoop() {
   // The default face is looked for once the title is up, so finding it costs
-  // the first frame nothing.
-  constexpr int kFaceCheckFrame = 10;
+  // the first frame nothing. The check counts shown frames, not turns of
+  // this loop: the title (and every scene with a loop of its own) shows many
+  // frames inside one turn.
+  SetMissingFontFaceNotice(TellFontFaceMissing);
   for (int frame = 0;; ++frame) {
     DispatchScene();
     if (PumpMessages() == -1) return;
     if (SceneId == SCENE_QUIT) return;
     if (frame == 0) StartDefaultFontLookAhead();
-    if (frame == kFaceCheckFrame) TellMissingFontFace();
   }
 }
 
@@ -249,9 +250,11 @@ int g_datLock = -1;      // DAT\'s lock file
 // be able to write.
 const char* const kDatLockFile = "DAT\\harukaze.lock";
 
+// Where the lock file is, DAT\ made when missing: both kinds of copy must
+// lock the same file whichever of them comes first.
 std::string DatLockPath(const char* folder) {
   std::string disk;
-  if (MapGamePath(kDatLockFile, 0, disk) == 0) return disk;  // never made here: the copy that cannot list makes it
+  if (MapGamePath(kDatLockFile, 1, disk) == 0) return disk;
   return std::string(folder) + "/DAT/harukaze.lock";
 }
 
@@ -262,9 +265,10 @@ int TakeLock(int fd, int& held) {
     held = fd;
     return 0;
   }
-  const bool taken = errno == EWOULDBLOCK;
+  const int error = errno;
   close(fd);
-  return taken ? 1 : -1;
+  errno = error;
+  return error == EWOULDBLOCK ? 1 : -1;
 }
 
 // The second copy writes nothing, not even the log (whose first line of a
@@ -288,32 +292,33 @@ int LockGameFolder() {
   if (g_folderLock >= 0 || g_datLock >= 0) return 0;
   const char* folder = GetGameFolder();
   if (!folder) return -1;
-  const std::string datLock = DatLockPath(folder);
   const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    const int folderResult = TakeLock(dir, g_folderLock);
-    if (folderResult != 0) {
-      if (folderResult == -1) WriteLog("game folder: no lock could be taken (%s); a second copy would not be stopped", folder);
-      return folderResult;
-    }
-    // A copy that cannot list the folder holds DAT's file instead: where
-    // that file is there, it is held too, so each copy sees the other. It
-    // is not made here (a copy that can lock the folder needs none).
-    const int file = open(datLock.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file >= 0 && TakeLock(file, g_datLock) == 1) {
-      UnlockGameFolder();
-      return 1;
-    }
-    return 0;
-  }
   const int openError = errno;
+  const int folderResult = dir >= 0 ? TakeLock(dir, g_folderLock) : -1;
+  if (folderResult == 1) return 1;
+  // Every copy then holds DAT's file as well, made if it is not there yet:
+  // a copy that cannot list the folder has only that file to go by, so a
+  // copy holding the folder alone would leave it free to run beside.
+  const std::string datLock = DatLockPath(folder);
   const int file = open(datLock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
   const int fileError = errno;
-  const int result = file >= 0 ? TakeLock(file, g_datLock) : -1;
-  if (result == -1)
-    WriteLog("game folder: no lock could be taken (the folder: %s; %s: %s); a second copy would not be stopped",
-             std::strerror(openError), kDatLockFile, std::strerror(file >= 0 ? errno : fileError));
-  return result;
+  const int fileResult = file >= 0 ? TakeLock(file, g_datLock) : -1;
+  if (fileResult == 1) {
+    UnlockGameFolder();
+    return 1;
+  }
+  if (fileResult == -1) {
+    const char* why = std::strerror(file >= 0 ? errno : fileError);
+    if (folderResult == 0) {
+      WriteLog("game folder: %s cannot be held (%s); a copy that cannot list the folder would not be stopped",
+               kDatLockFile, why);
+    } else {
+      WriteLog("game folder: no lock could be taken (the folder: %s; %s: %s); a second copy would not be stopped",
+               dir >= 0 ? "not lockable" : std::strerror(openError), kDatLockFile, why);
+      return -1;
+    }
+  }
+  return 0;
 }
 
 void UnlockGameFolder() {

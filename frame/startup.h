@@ -20,7 +20,8 @@ int LockGameFolder();
 void UnlockGameFolder();
 
 // Without a Japanese face every text is blank: a message box names the
-// missing face (the main loop asks once the title is up) and the log says why.
+// missing face (the main loop has the kit ask within the first second of
+// shown frames, in whichever scene shows them) and the log says why.
 void TellMissingFontFace();
 
 // DispatchScene then PumpMessages until the window closes or SceneId is

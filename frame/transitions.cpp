@@ -90,6 +90,7 @@ void RunSlideTransition(int32_t newPictureId) {
     }
     SetClipRect(0, 0, 800, 600);
     PresentFrame();
+    if (PumpMessages() == -1) return;  // a closed window ends the game: no more columns to draw
   }
 }
 
@@ -116,7 +117,7 @@ void RunScreenQuake(int32_t mode) {
     // A script shaken before its first background shakes an empty screen.
     const int32_t back = GetScriptScreenValue(2);
     if (back != 0) DrawImageStretched(x, y, x + 900, y + 700, back, 1);
-    WaitMilliseconds(10);
+    if (WaitMilliseconds(10) == -1) return;  // the window closed: the game ends
     DrawMouseCursor();
     PresentFrame();
   }

@@ -161,6 +161,7 @@ int PumpMessages();                                    // handles events; -1 fro
 int SelectDrawTarget(int target);                      // DRAW_TARGET_BACK only
 int ClearDrawTarget(const KitRect* area = nullptr);    // fills black (whole screen when null)
 int PresentFrame();                                    // shows the back screen, paces to 60 Hz, pumps events
+                                                       // (a closed window's frames are neither shown nor paced)
 int SetClipRect(int x1, int y1, int x2, int y2);       // draws touch x1..x2-1, y1..y2-1 only
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType,
                    int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG
@@ -220,6 +221,11 @@ int CheckDefaultFontFace();
 // otherwise read once the first frames are shown); CheckDefaultFontFace and
 // the first text wait for it.
 void StartDefaultFontLookAhead();
+// Checks the default face (CheckDefaultFontFace) once, on a shown frame
+// within the first second of this kit run's frames, whichever loop shows
+// them, without holding an early frame for the look-up; runs `notice` when
+// the face is missing. Until ShutdownKit; null: no check.
+void SetMissingFontFaceNotice(void (*notice)());
 int CreateFontToHandle(const char* face, int size, int thickness, int style, int charSet,
                        int edgeSize, int italic, int reuseHandle, int reserved);  // face null: default; -1: defaults
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font,
@@ -281,7 +287,7 @@ int SetMousePosition(int x, int y);                    // moves the pointer
 // Time and randomness
 //----------------------------------------------------------------------------
 int GetTickMilliseconds(int highResolution = 0);       // ms since start (virtual when headless)
-int WaitMilliseconds(int ms);                          // waits while pumping events; -1 once closed
+int WaitMilliseconds(int ms);                          // waits while pumping events; -1 once closed (and from then on at once)
 int GetLocalDateTime(LocalDateTime* out);              // local date and time (headless: 2000-01-01 12:00 + clock)
 int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue inclusive
 void SetFrameService(void (*service)());               // run once by every PresentFrame and WaitMilliseconds; null: none

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -142,6 +143,7 @@ struct FontPrefetch {
   FontFileBytes bytes;
   bool started = false;                // once per kit run
   bool known = false;                  // joined, and `file` is the look-up's answer
+  std::atomic<bool> finished{false};   // the helper has done its work (it may not be joined yet)
 };
 // Never destroyed: a program that ends without ShutdownKit must not find a
 // helper that was never joined.
@@ -149,6 +151,12 @@ FontPrefetch& g_prefetch = *new FontPrefetch;
 int g_framesShown = 0;
 int g_faceChecked = 1;  // CheckDefaultFontFace's answer this kit run; 1: not asked
 constexpr int kPrefetchAfterFrames = 10;
+// The missing-face notice: the face is checked on the first shown frame
+// that finds the look-ahead done, or on this frame at the latest (waiting
+// for it then), well within the first second whatever loop shows frames.
+constexpr int kFaceCheckByFrame = 45;
+void (*g_faceNotice)() = nullptr;
+bool g_faceNoticeDone = false;
 
 void SettleFontPrefetch() {
   if (!g_prefetch.worker.joinable()) return;
@@ -489,8 +497,18 @@ Font* DefaultFont() {
 }  // namespace
 
 void KitTextFrameShown() {
-  if (g_prefetch.started || ++g_framesShown < kPrefetchAfterFrames) return;
-  StartDefaultFontLookAhead();
+  if (g_framesShown < INT_MAX) ++g_framesShown;
+  if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
+  if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
+  const bool lookedUp = g_prefetch.known || g_prefetch.finished.load(std::memory_order_acquire);
+  if (!lookedUp && g_framesShown < kFaceCheckByFrame) return;
+  g_faceNoticeDone = true;
+  if (CheckDefaultFontFace() != 0) g_faceNotice();
+}
+
+void SetMissingFontFaceNotice(void (*notice)()) {
+  g_faceNotice = notice;
+  g_faceNoticeDone = false;
 }
 
 void StartDefaultFontLookAhead() {
@@ -500,6 +518,7 @@ void StartDefaultFontLookAhead() {
     g_prefetch.worker = std::thread([] {
       g_prefetch.file = LookUpFontFile(std::string(), false);
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
+      g_prefetch.finished.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
     // No thread to be had: the first text finds and reads the face itself.
@@ -511,6 +530,9 @@ void KitTextReset() {
   g_faceChecked = 1;
   g_prefetch.started = false;
   g_prefetch.known = false;
+  g_prefetch.finished.store(false, std::memory_order_relaxed);
+  g_faceNotice = nullptr;
+  g_faceNoticeDone = false;
   g_prefetch.file.clear();
   g_framesShown = 0;
   for (auto& f : g_fonts) CloseFont(f);

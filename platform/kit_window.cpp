@@ -544,6 +544,12 @@ int PresentFrame() {
     HandleEvents();
     return 0;
   }
+  // A closed window shows nothing more: the frames a scene still draws on
+  // its way out are neither shown nor paced, so the game ends at once.
+  if (g_win.closed) {
+    HandleEvents();
+    return 0;
+  }
   const double presentStart = MonotonicMs();   // the comparison with the frame shown counts too
   if (BackScreenChanged()) {
     SDL_Rect pushed{};
@@ -680,6 +686,9 @@ int GetTickMilliseconds(int) {
 int WaitMilliseconds(int ms) {
   if (ms < 0) ms = 0;
   RunFrameService();
+  // Nothing is waited for once the window is closed: a scene on its way out
+  // (a click's pause, an animation's step) ends without holding the game.
+  if (g_win.closed) return -1;
   if (g_win.headless && g_win.clockFactor <= 0) {
     g_win.virtualSteps += static_cast<int64_t>(ms) * 60;
     if (g_win.initialized) HandleEvents();
@@ -689,7 +698,7 @@ int WaitMilliseconds(int ms) {
   for (;;) {
     if (g_win.initialized) HandleEvents();
     const double left = until - RealMs();
-    if (left <= 0) break;
+    if (left <= 0 || g_win.closed) break;
     SDL_Delay(static_cast<Uint32>(left > 5 ? 5 : (left < 1 ? 1 : left)));
   }
   return g_win.closed ? -1 : 0;

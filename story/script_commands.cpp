@@ -101,6 +101,7 @@ void RunWipe(const ScriptCommandRecord& r) {
     DrawWipeFrame(r.wipeId, r.wipePictureKind, r.wipeFrameLimit - 1, ScriptPlayer.commandBackgroundId,
                   r.wipePicture, r.wipeFrameMs);
     DrawMouseCursor();
+    if (PumpMessages() == -1) break;
   }
   DeleteMaskLayer();
   if (r.wipeHoldFrames < 1) return;

@@ -108,11 +108,38 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
   }
 }
 
+namespace {
+
+// What the log holds, and which scene is up, once the title has been shown
+// for a second of the virtual clock; the player then closes the window.
+struct TitleSecond {
+  fs::path log;
+  bool seen = false;
+  int scene = 0;
+  std::string logThen;
+};
+TitleSecond* g_titleSecond = nullptr;
+
+void WatchTheFirstSecond() {
+  TitleSecond& w = *g_titleSecond;
+  if (w.seen || GetTickMilliseconds() < 1000) return;
+  w.seen = true;
+  w.scene = SceneId;
+  w.logThen = ReadBytes(w.log);
+  HeadlessInput close;
+  close.closeRequest = 1;
+  HeadlessSetInput(close);
+}
+
+}  // namespace
+
 // A start with no Japanese face to draw the game's text (none installed, only
 // a face without Japanese, or one whose file is damaged): the player is told
 // in a message box which face is missing, the log says why, and the game
-// runs on. The fonts the kit sees are set through fontconfig's own setting.
-TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFace) {
+// runs on. Started as a player starts it, the box comes within the title's
+// first second (the title runs all its frames inside one turn of the main
+// loop). The fonts the kit sees are set through fontconfig's own setting.
+TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
   const std::string japanese = [] {
     FcInit();
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
@@ -176,16 +203,25 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFace) {
     ResetImageHandles();
     SetHeadlessMode(1);
     ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
-    EXPECT_EQ(StartUpGame(), 0) << "the game runs on";
-    TellMissingFontFace();
-    ShutDownGame();
+    TitleSecond watch;
+    watch.log = folder / "Log.txt";
+    g_titleSecond = &watch;
+    SetFrameService(WatchTheFirstSecond);
+    EXPECT_EQ(WinMain(), 0) << "the game runs on";
+    SetFrameService(nullptr);
+    g_titleSecond = nullptr;
+    UnlockGameFolder();
+    HeadlessSetInput(HeadlessInput{});
     unsetenv("FONTCONFIG_FILE");
 
-    const std::string log = ReadBytes(folder / "Log.txt");
-    EXPECT_EQ(CountLines(log, box), c.logged ? 1 : 0) << log;
+    ASSERT_TRUE(watch.seen) << "the title did not run for a second";
+    EXPECT_EQ(watch.scene, SCENE_TITLE);
+    EXPECT_EQ(CountLines(watch.logThen, box), c.logged ? 1 : 0) << watch.logThen;
     if (c.logged) {
-      EXPECT_EQ(CountLines(log, c.logged), 1) << log;
+      EXPECT_EQ(CountLines(watch.logThen, c.logged), 1) << watch.logThen;
     }
+    const std::string log = ReadBytes(watch.log);
+    EXPECT_EQ(CountLines(log, box), c.logged ? 1 : 0) << "once in the whole run\n" << log;
     fs::remove_all(root);
   }
 }

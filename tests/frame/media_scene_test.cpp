@@ -425,6 +425,44 @@ TEST_F(MediaTest, SlideBringsTheNewPictureInFromTheLeft) {
   EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0);
 }
 
+namespace {
+
+// Frames and waits the animation asks for, and how many of them came after
+// the player closed the window (on the third).
+int g_animationSteps = 0;
+int g_stepsAfterClose = 0;
+void CloseOnTheThirdStep() {
+  if (++g_animationSteps == 3) headless::RequestClose();
+  if (g_animationSteps > 3) ++g_stepsAfterClose;
+}
+
+}  // namespace
+
+// The story's animations (a quake of 51 frames, a slide of 17) end at the
+// window's close instead of running out their frames.
+TEST_F(MediaTest, AClosedWindowEndsTheQuakeAndTheSlide) {
+  StartKitOnly();
+  ParseCatalogueLine("BG,30,r30.png");
+  ParseCatalogueLine("BG,2,new.png");
+  ScriptPlayerState.backgroundPictureId = 0;
+  for (int which : {0, 1}) {
+    SCOPED_TRACE(which == 0 ? "quake" : "slide");
+    ShutdownKit();
+    StartKitOnly();
+    g_animationSteps = g_stepsAfterClose = 0;
+    SetFrameService(CloseOnTheThirdStep);
+    if (which == 0) {
+      RunScreenQuake(0);
+    } else {
+      RunSlideTransition(2);
+    }
+    SetFrameService(nullptr);
+    EXPECT_EQ(g_animationSteps >= 3, true);
+    EXPECT_LE(g_stepsAfterClose, 1);
+  }
+  headless::ClearInput();
+}
+
 TEST_F(MediaTest, QuakeOffsetsFollowTheModeAndStayOnScreen) {
   StartKitOnly();
   SeedKitRandom(7);

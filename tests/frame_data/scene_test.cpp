@@ -1044,6 +1044,24 @@ TEST_F(DataSceneTest, AFailedWriteSaysWhetherAPreviousFileIsKept) {
   EXPECT_EQ(headless::CountLogLines("writing DAT\\Save.bmp failed; there is no picture of that name"), 1);
 }
 
+namespace {
+
+// Every name under a folder with its size and time of change: what a copy
+// that must write nothing may not alter.
+std::map<std::string, std::string> FolderTree(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    std::error_code ec;
+    const auto size = e.is_regular_file() ? e.file_size(ec) : 0;
+    const auto when = fs::last_write_time(e.path(), ec).time_since_epoch().count();
+    tree[fs::relative(e.path(), folder).string()] = std::to_string(size) + "@" + std::to_string(when);
+  }
+  return tree;
+}
+
+}  // namespace
+
 // One copy of the game holds its folder: another process asking for the
 // same folder is told it is in use, until the first lets go or ends.
 TEST_F(DataSceneTest, ASecondCopyOnTheSameFolderFindsItInUse) {
@@ -1064,7 +1082,13 @@ TEST_F(DataSceneTest, ASecondCopyOnTheSameFolderFindsItInUse) {
   EXPECT_EQ(otherProcess(), 1);
   UnlockGameFolder();
   EXPECT_EQ(otherProcess(), 0);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 0) << "the lock writes nothing";
+  // The holder makes DAT\harukaze.lock for a copy that cannot list the
+  // folder, and nothing else.
+  const std::map<std::string, std::string> tree = FolderTree(folder_);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree.begin()->first, "DAT");
+  EXPECT_EQ(std::next(tree.begin())->first, "DAT/harukaze.lock");
+  EXPECT_EQ(std::filesystem::file_size(folder_ + "/DAT/harukaze.lock"), 0u);
 }
 
 // The whole start of a second copy on a folder another copy holds: it says
@@ -1088,6 +1112,7 @@ TEST_F(DataSceneTest, ASecondCopyStartedOnAFolderInUseSaysSoAndWritesNothing) {
   const bool holds = read(ready[0], &byte, 1) == 1;
   close(ready[0]);
   ASSERT_TRUE(holds);
+  const std::map<std::string, std::string> holderMade = FolderTree(folder_);
 
   ResetRun();
   SetHeadlessMode(1);
@@ -1102,7 +1127,7 @@ TEST_F(DataSceneTest, ASecondCopyStartedOnAFolderInUseSaysSoAndWritesNothing) {
 
   EXPECT_EQ(result, 1);
   EXPECT_NE(said.find("message box: このフォルダのゲームはすでに起動しています。"), std::string::npos) << said;
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 0) << "the second copy wrote into the folder";
+  EXPECT_EQ(FolderTree(folder_), holderMade) << "the second copy wrote into the folder";
 }
 
 // A folder the player may enter but not list (mode 0711, another owner)
@@ -1134,6 +1159,7 @@ TEST_F(DataSceneTest, TheLockTableWithAFolderThatCannotBeListed) {
     const char* what;
     fs::perms folder;
     fs::perms dat;       // none: no DAT folder
+    bool lockFileThere;  // made before by a copy that cannot list the folder
     Holder holder;
     int expected;
     int logLines;        // "no lock could be taken"
@@ -1143,21 +1169,27 @@ TEST_F(DataSceneTest, TheLockTableWithAFolderThatCannotBeListed) {
   const fs::perms enterOnly = fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
   const fs::perms writable = fs::perms::all;
   const Case cases[] = {
-      {"listable, free", listable, writable, NOBODY, 0, 0},
-      {"listable, held", listable, writable, THIS_PROCESS, 1, 0},
-      {"not listable, free", enterOnly, writable, NOBODY, 0, 0},
-      {"not listable, held by a copy that can list it", enterOnly, writable, THIS_PROCESS, 1, 0},
-      {"not listable, DAT closed", enterOnly, fs::perms::owner_all, NOBODY, -1, 1},
+      {"listable, free", listable, writable, true, NOBODY, 0, 0},
+      {"listable, held", listable, writable, true, THIS_PROCESS, 1, 0},
+      {"not listable, free", enterOnly, writable, true, NOBODY, 0, 0},
+      {"not listable, free, no lock file yet", enterOnly, writable, false, NOBODY, 0, 0},
+      {"not listable, held by a copy that can list it", enterOnly, writable, true, THIS_PROCESS, 1, 0},
+      {"not listable, held by a copy that can list it, no lock file before", enterOnly, writable, false,
+       THIS_PROCESS, 1, 0},
+      {"not listable, held by a copy that can list it, no DAT before", enterOnly, fs::perms::none, false,
+       THIS_PROCESS, 1, 0},
+      {"not listable, DAT closed", enterOnly, fs::perms::owner_all, true, NOBODY, -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dat);
-    fs::create_directory(dat);
-    // The copy that cannot list the folder made the lock file once.
-    std::ofstream(lockFile).close();
-    fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read);
-    fs::permissions(dat, c.dat);
+    if (c.dat != fs::perms::none) fs::create_directory(dat);
+    if (c.lockFileThere) {
+      std::ofstream(lockFile).close();
+      fs::permissions(lockFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+    }
+    if (c.dat != fs::perms::none) fs::permissions(dat, c.dat);
     // Its log goes where it can write.
     const fs::path log = fs::path(folder_) / "Log.txt";
     std::ofstream(log, std::ios::trunc).close();
@@ -1167,7 +1199,11 @@ TEST_F(DataSceneTest, TheLockTableWithAFolderThatCannotBeListed) {
       ASSERT_EQ(LockGameFolder(), 0);
     }
     if (root || c.expected != -1) {
+      const std::map<std::string, std::string> before = FolderTree(folder_);
       EXPECT_EQ(otherCopy(), c.expected);
+      if (c.expected == 1) {
+        EXPECT_EQ(FolderTree(folder_), before) << "the second copy wrote into the folder";
+      }
     }
     if (c.holder == NOBODY && c.expected == 0) {
       // A copy that got it holds it: the next is told. The holder says
@@ -1191,6 +1227,7 @@ TEST_F(DataSceneTest, TheLockTableWithAFolderThatCannotBeListed) {
       EXPECT_TRUE(holds);
       if (holds) {
         EXPECT_EQ(otherCopy(), 1);
+        EXPECT_EQ(LockGameFolder(), 1) << "a copy that can list the folder, second";
       }
       kill(holder, SIGKILL);
       int status = 0;

@@ -69,7 +69,10 @@ TEST_F(ClockTest, WindowCloseIsLatched) {
   EXPECT_EQ(PumpMessages(), -1);                           // ...but the window stays closed
   headless::StepFrames(2);
   EXPECT_EQ(PumpMessages(), -1);
-  EXPECT_EQ(WaitMilliseconds(10), -1);
+  // A closed window waits for nothing: a scene on its way out is not held.
+  const int before = GetTickMilliseconds(0);
+  EXPECT_EQ(WaitMilliseconds(3000), -1);
+  EXPECT_EQ(GetTickMilliseconds(0), before);
 }
 
 TEST(RandomTest, GetRandomUpToCoversZeroToNInclusive) {
