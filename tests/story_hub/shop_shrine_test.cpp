@@ -212,14 +212,28 @@ TEST_F(HubTest, ShrineCharmNeedsChapterThreeAndTheMoney) {
   }
 }
 
+// The click on the shop spot while the walker stands there opens the shop
+// in its own frame, over a row the shop offers from chapter 6 on: held as a
+// person holds it (9 frames) or a single frame, neither its press nor its
+// release buys that row or any other.
 TEST_F(HubTest, ClickingTheShopSpotWhileStandingThereBuysNothing) {
-  StartHub(3, 50000);
-  gMapWalker.x = gMapWalker.lastArrivalX = 320;
-  gMapWalker.y = gMapWalker.lastArrivalY = 240;
-  Click(355, 275, HubFrame);  // the shop spot: arrives in the click's own frame
-  EXPECT_EQ(HubState, HUB_SHOP);
-  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
-  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_START_EXCHANGE], 0);
+  for (int held : {1, 9}) {
+    SCOPED_TRACE(held);
+    StartHub(9, 50000);
+    UnlockShopRowsForChapter(9);
+    gMapWalker.x = gMapWalker.lastArrivalX = 320;
+    gMapWalker.y = gMapWalker.lastArrivalY = 240;
+    headless::MoveMouse(355, 275);  // the shop spot, and row 9 of the shop
+    Step(HubFrame);
+    headless::PressMouse();
+    for (int i = 0; i < held; ++i) Step(HubFrame);
+    headless::ReleaseMouse();
+    for (int i = 0; i < 5; ++i) Step(HubFrame);
+    EXPECT_EQ(HubState, HUB_SHOP);
+    EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
+    for (int32_t row = kShopRowFirst; row <= kShopRowLast; ++row)
+      EXPECT_EQ(*OwnedItemByte(ShopItems[row].item), 0) << row;
+  }
 }
 
 // The shop with a row under the pointer (its description shown), the shrine
