@@ -120,10 +120,10 @@ void KitMovieShutdown();                    // ShutdownKit: close everything
 
 // Sound and sockets (kit_sound.cpp, kit_net.cpp), started and stopped with the kit.
 int KitSoundStartup();                      // InitializeKit; 0 / -1 (headless: no device)
-// OpenWindow, once SDL's video is up (the helper's audio start then changes
-// no subsystem count the main thread is changing): the device is opened on a
-// helper thread while the window and renderer are made. KitSoundStartup
-// starts it where no window did.
+// OpenWindow, once the window, renderer and pad are made (the helper's audio
+// start then changes no subsystem count, and reads no SDL hint, the main
+// thread is changing): the device is opened on a helper thread while the rest
+// of start-up goes on. KitSoundStartup starts it where no window did.
 void KitSoundStartDeviceOpener();
 void KitSoundShutdown();
 void KitSoundFrameShown();                  // PresentFrame, after the present: the start-up's device opener is joined

@@ -221,7 +221,7 @@ int OpenDeviceNow(std::string& failure) {
   return 0;
 }
 
-// The device is opened by a helper thread while the window opens and
+// The device is opened by a helper thread, once the window is open, while
 // start-up goes on: SDL tries its drivers in turn (on a machine without
 // sound, every one of them fails), and none of that needs to come before the
 // first frame. Until the helper is joined it alone touches the device state

@@ -228,7 +228,6 @@ int OpenWindow() {
   // display or without a GPU driver) and SDL's software renderer would scale
   // every changed frame on the main thread (8 ms at 1920 x 1080).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  KitSoundStartDeviceOpener();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (g_win.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
@@ -240,6 +239,11 @@ int OpenWindow() {
     return -1;
   }
   OpenFirstPad();
+  // Only now: SDL keeps its hints in one list without a lock, which making
+  // the window, the renderer and the pad adds to, and which the audio start
+  // and the device's own thread read. The drivers are still tried while the
+  // rest of start-up goes on.
+  KitSoundStartDeviceOpener();
   return 0;
 }
 

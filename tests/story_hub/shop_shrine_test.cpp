@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "frame/frame_state.h"
+#include "frame/input_poll.h"
 #include "frame/save_slots.h"
 #include "hub_fixture.h"
 #include "platform/kit.h"
@@ -89,18 +91,29 @@ TEST_F(HubTest, ShopSellsOnlyOfferedRowsTheMoneyCovers) {
   }
 }
 
-// A click held a second on a row acts once: one purchase and one write of
-// the slots file, not one per frame held nor another at the release. A row
-// the money does not cover stays offered, and each confirm on it writes.
-TEST_F(HubTest, AHeldClickOnAShopRowBuysAndWritesOnce) {
+// Each click on a row acts once, held as a person holds it (about 150 ms,
+// 9 frames) or a whole second: one purchase and one write of the slots
+// file, not one per frame held nor another at the release. A row the money
+// does not cover stays offered, and each click on it writes; so does a
+// click pressed in the very frame after the one before was let go, which
+// the release of the one before must not swallow.
+TEST_F(HubTest, EachClickOnAShopRowBuysAndWritesOnce) {
   struct Case {
     const char* what;
-    int32_t money, row;
+    int32_t money;
+    std::vector<int> held;  // frames each click is held; the next is pressed the frame after the release
+    int writes;
     int32_t moneyAfter;
   };
+  const int32_t price = ShopItems[4].price;
   const Case cases[] = {
-      {"bought", 50000, 4, 50000 - ShopItems[4].price},
-      {"money short: stays offered", 1000, 4, 1000},
+      {"bought, a person's click", 50000, {9}, 1, 50000 - price},
+      {"bought, held a second", 50000, {60}, 1, 50000 - price},
+      {"bought, a second click on the emptied row", 50000, {9, 9}, 1, 50000 - price},
+      {"money short, a person's click", 1000, {9}, 1, 1000},
+      {"money short, held a second", 1000, {60}, 1, 1000},
+      {"money short, two clicks", 1000, {9, 9}, 2, 1000},
+      {"money short, three quick clicks", 1000, {3, 3, 3}, 3, 1000},
   };
   StartHub(9, 0);
   for (const Case& c : cases) {
@@ -109,8 +122,7 @@ TEST_F(HubTest, AHeldClickOnAShopRowBuysAndWritesOnce) {
     SetStoryChapterEverywhere(9);
     SetStoryMoneyEverywhere(c.money);
     UnlockShopRowsForChapter(9);
-    *OwnedItemByte(ShopItems[c.row].item) = 0;
-    FrameInput.hoveredButton = 0;
+    *OwnedItemByte(ShopItems[4].item) = 0;
     fs::remove(DiskPath("DAT/save.ini"));
     // Every write replaces the file: a new file each time.
     int writes = 0;
@@ -124,24 +136,29 @@ TEST_F(HubTest, AHeldClickOnAShopRowBuysAndWritesOnce) {
       lastInode = st.st_ino;
       lastSeen = when;
     };
-    HubState = HUB_SHOP;
     const auto frame = [&] {
       const bool on = HubFrame();
       countWrite();
       return on;
     };
-    headless::MoveMouse(100, RowY(c.row));
-    Step(frame);
-    headless::PressMouse();
-    for (int i = 0; i < 60; ++i) {
-      headless::MoveMouse(100 + i % 3, RowY(c.row));  // a hand is never quite still
+    // The shop as the hub opens it, the pointer resting on the row.
+    HubState = HUB_SHOP;
+    BeginPage();
+    headless::MoveMouse(100, RowY(4));
+    for (int i = 0; i < 3; ++i) Step(frame);
+    for (int held : c.held) {
+      headless::PressMouse();
+      for (int i = 0; i < held; ++i) {
+        headless::MoveMouse(100 + i % 3, RowY(4));  // a hand is never quite still
+        Step(frame);
+      }
+      headless::ReleaseMouse();
       Step(frame);
     }
-    headless::ReleaseMouse();
     for (int i = 0; i < 5; ++i) Step(frame);
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes, c.writes);
     ExpectMoneyEverywhere(c.moneyAfter);
-    EXPECT_EQ(*OwnedItemByte(ShopItems[c.row].item), c.moneyAfter != c.money ? 1 : 0);
+    EXPECT_EQ(*OwnedItemByte(ShopItems[4].item), c.moneyAfter != c.money ? 1 : 0);
   }
 }
 
@@ -195,14 +212,28 @@ TEST_F(HubTest, ShrineCharmNeedsChapterThreeAndTheMoney) {
   }
 }
 
+// The click on the shop spot while the walker stands there opens the shop
+// in its own frame, over a row the shop offers from chapter 6 on: held as a
+// person holds it (9 frames) or a single frame, neither its press nor its
+// release buys that row or any other.
 TEST_F(HubTest, ClickingTheShopSpotWhileStandingThereBuysNothing) {
-  StartHub(3, 50000);
-  gMapWalker.x = gMapWalker.lastArrivalX = 320;
-  gMapWalker.y = gMapWalker.lastArrivalY = 240;
-  Click(355, 275, HubFrame);  // the shop spot: arrives in the click's own frame
-  EXPECT_EQ(HubState, HUB_SHOP);
-  EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
-  EXPECT_EQ(StoryProgress.items[SLOT_ITEM_START_EXCHANGE], 0);
+  for (int held : {1, 9}) {
+    SCOPED_TRACE(held);
+    StartHub(9, 50000);
+    UnlockShopRowsForChapter(9);
+    gMapWalker.x = gMapWalker.lastArrivalX = 320;
+    gMapWalker.y = gMapWalker.lastArrivalY = 240;
+    headless::MoveMouse(355, 275);  // the shop spot, and row 9 of the shop
+    Step(HubFrame);
+    headless::PressMouse();
+    for (int i = 0; i < held; ++i) Step(HubFrame);
+    headless::ReleaseMouse();
+    for (int i = 0; i < 5; ++i) Step(HubFrame);
+    EXPECT_EQ(HubState, HUB_SHOP);
+    EXPECT_EQ(StoryMoneyCopies[STORY_COPY_HUB], 50000);
+    for (int32_t row = kShopRowFirst; row <= kShopRowLast; ++row)
+      EXPECT_EQ(*OwnedItemByte(ShopItems[row].item), 0) << row;
+  }
 }
 
 // The shop with a row under the pointer (its description shown), the shrine

@@ -1,8 +1,8 @@
-// The way back from an event replay and every way to the title, played from
-// the title through the game's own main loop: a scripted player clicks and
-// presses keys once per presented frame (the kit's frame service), so the
-// modal loops (load page, notices, dialogs) are played as a person plays
-// them.
+// The way back from an event replay, every way to the title, and the
+// pictures a scene change lets go, played from the title through the game's
+// own main loop: a scripted player clicks and presses keys once per
+// presented frame (the kit's frame service), so the modal loops (load page,
+// notices, dialogs) are played as a person plays them.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +14,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
+#include "frame/image_catalogue.h"
 #include "frame/save_slots.h"
 #include "frame/scene_entries.h"
 #include "frame/startup.h"
@@ -22,6 +23,7 @@
 #include "netplay/net_match.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
@@ -445,6 +447,51 @@ TEST_F(ReplayReturnTest, ChapterSpotsOfTheFinishedStoryLeaveItsChapter) {
                  [other] { EXPECT_EQ(StoryProgress.chapter, other); }});
     Play(run);
   }
+}
+
+// ---------------------------------------------------------------------------
+// A scene begun lets go of the pictures only the scene before drew
+// ---------------------------------------------------------------------------
+
+// Whether a catalogue picture holds its decoded pixels now.
+bool Decoded(int32_t catalogueId) {
+  const KitImage* img = KitImageAt(KitImageSlotFromHandle(ImageHandleOf(catalogueId)));
+  return img && !img->dropped && !img->pixels.empty();
+}
+
+// The title, the hub through the load page, and the title again through the
+// home's タイトルへ: half a second into each scene the large pictures only
+// the scene before drew have given their pixels back, and the ones the scene
+// shows are decoded. A story run that kept every scene's backgrounds
+// decoded would grow with each scene visited.
+TEST_F(ReplayReturnTest, ASceneBegunLetsGoOfThePicturesOnlyTheSceneBeforeDrew) {
+  constexpr int32_t kTitleBackground = 2, kHubMap = 126;
+  Start({true, true, false, {}});
+  PutProgressSlot(1, 3, 20000);
+  PlayerRun run;
+  auto& g = run.goals;
+  int sceneFrames = 0;
+  int32_t lastScene = SceneId;
+  run.everyFrame = [&] {
+    sceneFrames = SceneId == lastScene ? sceneFrames + 1 : 0;
+    lastScene = SceneId;
+  };
+  // Past the half second, with a few frames to spare.
+  const auto settled = [&sceneFrames](int32_t scene) {
+    return [&sceneFrames, scene] { return At(scene) && sceneFrames > 45; };
+  };
+  g.push_back({"the title shown", settled(SCENE_TITLE), Idle(), [] { EXPECT_TRUE(Decoded(kTitleBackground)); }});
+  LoadLiveStory(g);
+  g.push_back({"the hub's map shown", settled(SCENE_HUB), Idle(), [] {
+                 EXPECT_FALSE(Decoded(kTitleBackground)) << "the title's background is still held in the hub";
+                 EXPECT_TRUE(Decoded(kHubMap));
+               }});
+  HomeToTitle(g);
+  g.push_back({"the title shown again", settled(SCENE_TITLE), Idle(), [] {
+                 EXPECT_FALSE(Decoded(kHubMap)) << "the hub's map is still held on the title";
+                 EXPECT_TRUE(Decoded(kTitleBackground));
+               }});
+  Play(run);
 }
 
 }  // namespace
