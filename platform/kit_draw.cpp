@@ -871,9 +871,11 @@ struct RedecodeQueue {
 RedecodeQueue& g_redecode = *new RedecodeQueue;
 // By picture slot; the game's thread only.
 std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
-// A draw waits this long for its picture's worker; past it the picture is
-// left out of this frame and drawn in the next (only a machine far too busy
-// to show frames at all gets there).
+// In a window a draw waits this long for its picture's worker; past it the
+// picture is left out of this frame and drawn in the next (only a machine
+// far too busy to show frames at all gets there). Headless, where no one
+// watches and a test must see the same frames on a busy machine, it waits
+// until the picture is there.
 constexpr int kDrawWaitMs = 250;
 // Two: a scene's next pictures are a few, and the game's own thread and the
 // prepare workers want processors too.
@@ -1009,7 +1011,9 @@ bool TakeRedecoded(int slot, bool wait, bool* here = nullptr) {
     std::unique_lock<std::mutex> hold(g_redecode.lock);
     if (!job->finished) {
       if (!wait) return false;
-      if (!g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), [job] { return job->finished; }))
+      if (KitIsHeadless())
+        g_redecode.done.wait(hold, [job] { return job->finished; });
+      else if (!g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), [job] { return job->finished; }))
         return false;
     }
   }
@@ -1568,6 +1572,8 @@ int LetImagePixelsGo(int image) {
   KitImage* img = ImageFor(image, "LetImagePixelsGo");
   if (!img) return -1;
   if (Droppable(*img) && !UsedThisFrame(*img)) LetPixelsGo(*img, true);
+  // A decode asked for ahead is not wanted any more either.
+  if (img->dropped) ForgetRedecode(KitHandleSlot(g_imageHandles, image));
   return 0;
 }
 
