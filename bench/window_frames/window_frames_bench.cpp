@@ -24,9 +24,9 @@
 // processor time the game's thread spent in that frame, and the time it
 // waited for a processor while it could run.
 //
-//   bench_window_frames [rounds] [game folder] [match|story|returns|both|all]
-//                      default 3 rounds, the build's game folder (copied), all
-//                      (both: match and story)
+//   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
+//                      default 3 rounds, the build's game folder (copied), both
+//                      (match and story; returns: hub, gallery and rules; all: every one)
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
 #include <signal.h>
 #include <spawn.h>
@@ -339,14 +339,14 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
-  const std::string which = argc > 3 ? argv[3] : "all";
+  const std::string which = argc > 3 ? argv[3] : "both";
   std::vector<std::string> modes;
   if (which == "match" || which == "both" || which == "all") modes.push_back("match");
   if (which == "story" || which == "both" || which == "all") modes.push_back("story");
-  if (which == "returns" || which == "all")
-    for (const char* m : {"hub", "gallery", "rules"}) modes.push_back(m);
+  for (const char* m : {"hub", "gallery", "rules"})
+    if (which == "returns" || which == "all" || which == m) modes.push_back(m);
   if (modes.empty()) {
-    std::fprintf(stderr, "bench_window_frames [rounds] [game folder] [match|story|returns|both|all]\n");
+    std::fprintf(stderr, "bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]\n");
     return 2;
   }
   std::string folder, display;
