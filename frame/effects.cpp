@@ -48,7 +48,7 @@ int& LastDrawn(const EffectRecord& r) { return LastDrawnFrames[static_cast<size_
 // draw: loading a whole effect happens in the frame that first draws it (a
 // win cut-in, a dice roll), and a loading screen steps several effects a
 // frame, so decoding there would hold that frame for every picture at once.
-// Drawn, an animation decodes one picture per display frame.
+// Drawn, an animation has a worker decode its next picture while one is shown.
 int32_t LoadFrame(const char* path) { return path[0] != '\0' ? LoadImageFileDeferred(path) : 0; }
 
 }  // namespace
@@ -100,12 +100,15 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   if (last != frame && last >= 0 && IsHandle(r->frames[last])) LetImagePixelsGo(r->frames[last]);
   last = frame;
   DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+  // The next frame is decoded on a worker while this one is shown.
+  if (frame < lastFrameToDraw && frame + 1 <= LastSlot(*r) && IsHandle(r->frames[frame + 1]))
+    DecodeImageAhead(r->frames[frame + 1]);
 }
 
-int DecodeEffectFrameNow(int32_t effectId, int k) {
+int DecodeEffectFrameAhead(int32_t effectId, int k) {
   EffectRecord* r = FindEffect(effectId);
   if (!r || k < 0 || k > LastSlot(*r) || !IsHandle(r->frames[k])) return 0;
-  return DecodeImageNow(r->frames[k]) == 1 ? 1 : 0;
+  return DecodeImageAhead(r->frames[k]) == 1 ? 1 : 0;
 }
 
 void LetEffectPixelsGo(int32_t effectId) {

@@ -22,4 +22,4 @@ void UnloadEffectFrames(int32_t effectId);
 void LetEffectPixelsGo(int32_t effectId);
 // Frame k's pixels decoded now rather than at its first draw: 1 decoded now,
 // 0 already there or nothing to decode (no such frame, not loaded).
-int DecodeEffectFrameNow(int32_t effectId, int k);
+int DecodeEffectFrameAhead(int32_t effectId, int k);

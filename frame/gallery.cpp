@@ -79,7 +79,35 @@ void LoadGalleryPictures() {
 
 bool Confirmed() { return FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3; }
 
+void DecodeAhead(int32_t handle) {
+  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
+}
+
+// The whole-screen picture a slot opens (or the variant a viewer step
+// shows), decoded on the kit's workers while the player is still on the
+// slot or the picture before it: the opening frame then only draws it.
+// The look-up is the one the viewer makes; the picture kind and add-on
+// mode are put back.
+void ReadSlotPictureAhead(int32_t scene, int32_t page) {
+  if (IsCgSeen(scene, page) != 1) return;
+  const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
+  const int32_t found = LastFoundCataloguePosition;
+  CurrentPictureKind = PICTURE_EVENT;
+  AddonPictureMode = page >= 10 ? 1 : 0;
+  DecodeAhead(GetPicture(FindPictureId(GetCgPictureId(scene, page))));
+  CurrentPictureKind = kind;
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
 }  // namespace
+
+void ReadGalleryAhead() {
+  LoadGalleryPictures();
+  const GalleryPage& p = kPages[EditionFlag == 1 ? 14 : 1];
+  for (int32_t id : {57, 58, 271, 132, 133, 135, 0}) DecodeAhead(ImageHandleOf(id));
+  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+}
 
 // ---------------------------------------------------------------------------
 // 2. The loop
@@ -209,6 +237,8 @@ void RunGalleryPage() {
     DrawImageButton(132, 700, 50, 0, 50, kRightArrow);
   }
   DrawImageButton(0, 720, 75, 570, 30, kPageBack);
+  const int32_t hovered = FrameInput.hoveredButton;
+  if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
 
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;
@@ -233,6 +263,12 @@ void RunGalleryPage() {
 void ViewGalleryPicture(int32_t pictureId) {
   DrawImage(0, 0, GetPicture(pictureId), 1);
   DrawImageButton(0, 720, 75, 570, 30, kViewerBack);
+  {
+    const GalleryRecord& g = GalleryState;
+    const int32_t s = g.state;
+    if (s >= 2 && s <= 5 && HasNextCgVariant(g.sceneBase + s - 2, g.page) == 1)
+      ReadSlotPictureAhead(g.sceneBase + s - 1, g.page);
+  }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton != kViewerBack) return;
   GalleryRecord& g = GalleryState;
   const int32_t s = g.state;

@@ -29,6 +29,10 @@ void RunGallery();
 void BeginGallery();
 bool GalleryFrame();
 
+// While the screen that opens the gallery is up: its first page's pictures
+// read and decoded on the kit's workers, so that its first frame only draws.
+void ReadGalleryAhead();
+
 void RunGalleryPage();                        // one frame of the page
 void ViewGalleryPicture(int32_t pictureId);   // one frame of the viewer
 

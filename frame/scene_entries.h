@@ -24,7 +24,9 @@ void RunGallery();              // MENU_GALLERY, own loop
 void RunEventReplayScreen();    // MENU_EVENT_REPLAY, one frame
 void RunStoryModeChoice();      // MENU_STORY_MODE, one frame
 void OpenStoryModeChoice();     // new story: prepares the mode choice page
+void ReadStoryModeChoiceAhead();  // its pictures read and decoded ahead, while its title button is lit
 void RunRulesBookViewer();      // rules explanation: own loop, back to the title
+void ReadRulesBookAhead();      // its pictures made ready while its button is lit
 void OpenExtraScenarioSelect();  // extra scenarios: money, unlocks, then the select screen
 
 // Script loading.

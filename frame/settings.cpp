@@ -12,6 +12,7 @@
 #include "frame/asset_catalogues.h"
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
+#include "frame/gallery.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/save_notice.h"
@@ -122,6 +123,19 @@ void DrawWhole(int32_t picture, int x, int y) {
   LoadCatalogueImage(picture);
   DrawImage(x, y, ImageHandleOf(picture), 1);
 }
+
+}  // namespace
+
+void ReadExtrasScreenAhead() {
+  for (int32_t id : {kPicBackground, kPicLine, kPicGroupHeaders, kPicLevelCells, kPicLevelButtons, kPicEntrances,
+                     kPicBack, kPicApplyFont, kPicFontArrows}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
+namespace {
 
 void DrawGroupHeader(int x, int y, int row, bool lit) {
   DrawPart(kPicGroupHeaders, x, y, lit ? 144 : 0, row, 144, 40);
@@ -372,6 +386,8 @@ void RunExtrasScreen() {
   in.buttonCount = 40;
 
   StepExtrasSection();
+  // The gallery opens from here: its first page is made ready meanwhile.
+  ReadGalleryAhead();
 
   DrawWhole(kPicBackground, 0, 0);
   DrawWhole(kPicLine, 430, 363);

@@ -134,6 +134,12 @@ void RunTitleMenu() {
     DrawImageButton(b.image, 550, 200, y, 40, b.id);
     y += 50;
   }
+  // What a button opens is made ready while it is lit, so that the first
+  // frame of the page (or the rules book, which opens inside the frame of
+  // its click) only draws.
+  if (FrameInput.hoveredButton == 3) ReadStoryModeChoiceAhead();
+  if (FrameInput.hoveredButton == 6) ReadExtrasScreenAhead();
+  if (FrameInput.hoveredButton == 7) ReadRulesBookAhead();
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)

@@ -202,14 +202,14 @@ bool ReadCutInAheadStep() {
 bool DecodeCutInAheadStep() {
   if (CutInsEnabled == 0 || CutInShowing) return false;
   const int32_t overlay = ImageHandleOf(kCutInOverlay);
-  if (overlay != 0 && overlay != -1 && DecodeImageNow(overlay) == 1) return true;
+  if (overlay != 0 && overlay != -1 && DecodeImageAhead(overlay) == 1) return true;
   const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
   for (int32_t seat = 1; seat <= seats; ++seat) {
     const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
-    if (effect != 0 && DecodeEffectFrameNow(effect, 0) == 1) return true;
+    if (effect != 0 && DecodeEffectFrameAhead(effect, 0) == 1) return true;
   }
   for (int32_t word : {kTsumoWord, kRonWord})
-    if (DecodeEffectFrameNow(word, 0) == 1) return true;
+    if (DecodeEffectFrameAhead(word, 0) == 1) return true;
   for (int32_t seat = 1; seat <= seats; ++seat)
     for (int32_t situation : {CALL_TSUMO, CALL_RON})
       if (PrepareWinBalloonText(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat], situation) == 1) return true;

@@ -105,7 +105,7 @@ bool ReadMatchStartAheadStep() {
   auto decodeOne = [](const auto& ids) {
     for (int32_t id : ids) {
       const int32_t h = ImageHandleOf(id);
-      if (h != 0 && h != -1 && DecodeImageNow(h) == 1) return true;
+      if (h != 0 && h != -1 && DecodeImageAhead(h) == 1) return true;
     }
     return false;
   };

@@ -287,6 +287,6 @@ bool DecodeWinResultAheadStep(int32_t winner, int step) {
     }
   }
   if (step < 0 || step >= n) return false;
-  if (IsPictureHandle(handles[step])) DecodeImageNow(handles[step]);
+  if (IsPictureHandle(handles[step])) DecodeImageAhead(handles[step]);
   return true;
 }

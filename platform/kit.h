@@ -187,10 +187,13 @@ int LetImagePixelsGo(int image);
 // heap's free memory goes back to the system. What only the scene before
 // drew goes; what the new scene shows in its first frames stays. 0.
 int LetUndrawnPicturesGo(int frames);
-// The pixels of a picture loaded deferred, or let go, decoded now rather than
-// at its next draw (a screen's pictures while the screen before it idles).
-// 1 decoded now, 0 they were there, -1 no picture or pixels not to be had.
-int DecodeImageNow(int image);
+// The pixels of a picture loaded deferred, or let go, decoded by a worker
+// thread from now on rather than at its next draw (a screen's pictures while
+// the screen before it is up); the draw takes them over, or waits for them.
+// 1 asked for now, 0 they are there or already asked for, -1 no picture.
+int DecodeImageAhead(int image);
+// Tests: waits until every decode asked for is done and takes them over. 0.
+int WaitForImageDecodes();
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
 int GetImageSize(int image, int* width, int* height);  // pixels
 int DrawImage(int x, int y, int image, int transparent);                        // top-left at (x, y)
@@ -355,6 +358,9 @@ int IsHeadlessMode();                                  // 1 when headless
 void SetDrawingEnabled(int on);                        // off: draws are checked and counted, no pixel touched
 int IsDrawingEnabled();                                // 1 unless SetDrawingEnabled(0)
 long GetDrawCallCount();                               // draws accepted since InitializeKit
+long GetLateDecodeCount();                             // draws whose picture was decoded in their own frame:
+                                                       // its pixels not there nor asked for in an earlier frame
+long GetDrawThreadDecodeCount();                       // of them, those decoded on the drawing thread itself
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG

@@ -58,10 +58,19 @@ std::deque<KitMask> g_masks;
 // decode its own pictures twice.
 uint64_t g_useCount = 0;
 uint64_t g_frameStartUse = 0;
+// Frames shown since the kit started, and draws that found their picture's
+// pixels missing with no decode asked for before their frame
+// (GetLateDecodeCount).
+uint64_t g_framesShown = 0;
+long g_lateDecodes = 0;
+long g_drawThreadDecodes = 0;   // of them, those the game's thread decoded itself
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
 void LetUndrawnPicturesGoWhenDue();
+void TakeFinishedRedecodes();
+void StopRedecodeWorkers();
+unsigned Processors();
 
 // LetUndrawnPicturesGo: frames still to be shown before it acts (0: nothing
 // pending), and the use count when it was asked.
@@ -480,12 +489,15 @@ int ClearDrawTarget(const KitRect* area) {
 void KitFrameShown() {
   ForgetPreparedPictures();
   ForgetSpareBuffers();
+  ++g_framesShown;
+  TakeFinishedRedecodes();
   LetUndrawnPicturesGoWhenDue();
   g_frameStartUse = g_useCount;
 }
 
 void KitDrawReset() {
   ForgetPreparedPictures();
+  StopRedecodeWorkers();
   for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot)
     if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
   g_images.clear();
@@ -507,11 +519,15 @@ void KitDrawReset() {
   g_draw.drawingEnabled = true;
   g_draw.drawCalls = 0;
   g_undrawnCountdown = 0;
+  g_lateDecodes = 0;
+  g_drawThreadDecodes = 0;
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
 int IsDrawingEnabled() { return g_draw.drawingEnabled ? 1 : 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
+long GetLateDecodeCount() { return g_lateDecodes; }
+long GetDrawThreadDecodeCount() { return g_drawThreadDecodes; }
 const uint16_t* GetBackScreenPixels() {
   KitSettleClear();
   return g_draw.screen;
@@ -817,6 +833,239 @@ bool Redecode(KitImage& img) {
   }
   TrimDecodedPictures(&img);
   return true;
+}
+
+//----------------------------------------------------------------------------
+// Pictures decoded again on workers. The pixels of a picture loaded deferred
+// or let go are made by a worker thread from a copy of its kept files: asked
+// for ahead (DecodeImageAhead) while the screen before is up, or at the
+// latest by the draw that needs them, which then waits for the worker a
+// bounded time instead of decoding on the game's thread (a frame that draws
+// three new backgrounds would otherwise spend tens of milliseconds of its
+// own). Only the game's thread touches the picture records: it takes a
+// finished decode over at its draw, at DecodeImageAhead, or once a frame is
+// shown. A file the workers' decoders leave (a kind only SDL_image reads,
+// damage) is decoded by the game's thread as before, with its log lines.
+//----------------------------------------------------------------------------
+struct RedecodeJob {
+  // Set by the game's thread before the job is queued, then left alone.
+  std::vector<unsigned char> file, companion;
+  int w = 0, h = 0;
+  uint64_t askedFrame = 0;            // frames shown when it was asked for
+  // Under the queue's lock.
+  bool started = false, finished = false, cancelled = false;
+  // The worker's until finished.
+  bool decoded = false;               // pixels (and the companion's alpha) of the expected size
+  KitImage fresh;
+};
+
+struct RedecodeQueue {
+  std::mutex lock;
+  std::condition_variable wake, done;
+  std::deque<std::shared_ptr<RedecodeJob>> waiting;
+  std::vector<std::thread> workers;
+  bool stopping = false;
+  bool noThreads = false;             // none could be started: the game's thread decodes
+};
+// Never destroyed, as the prepared pictures are not.
+RedecodeQueue& g_redecode = *new RedecodeQueue;
+// By picture slot; the game's thread only.
+std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
+// In a window a draw waits this long for its picture's worker; past it the
+// picture is left out of this frame and drawn in the next (only a machine
+// far too busy to show frames at all gets there). Headless, where no one
+// watches and a test must see the same frames on a busy machine, it waits
+// until the picture is there.
+constexpr int kDrawWaitMs = 250;
+// Two: a scene's next pictures are a few, and the game's own thread and the
+// prepare workers want processors too.
+constexpr unsigned kRedecodeWorkers = 2;
+
+void RedecodeOnWorker(RedecodeJob& job) {
+  PictureSink sink(job.fresh);
+  bool ok = DecodeDirectInto(job.file, sink) && job.fresh.w == job.w && job.fresh.h == job.h;
+  if (ok && !job.companion.empty()) {
+    KitAlpha alpha;
+    BlueSink blue(alpha);
+    blue.wantW = job.w;
+    blue.wantH = job.h;
+    ok = DecodeDirectInto(job.companion, blue);
+    if (ok) job.fresh.alpha = std::move(alpha);
+  }
+  if (ok) EnsureSpans(job.fresh);
+  job.decoded = ok;
+  if (!ok) {
+    GiveSpare(job.fresh);
+    job.fresh = KitImage{};
+  }
+}
+
+void RedecodeWorker() {
+  std::unique_lock<std::mutex> hold(g_redecode.lock);
+  for (;;) {
+    g_redecode.wake.wait(hold, [] { return g_redecode.stopping || !g_redecode.waiting.empty(); });
+    if (g_redecode.stopping) return;
+    std::shared_ptr<RedecodeJob> job = std::move(g_redecode.waiting.front());
+    g_redecode.waiting.pop_front();
+    if (job->cancelled) continue;
+    job->started = true;
+    hold.unlock();
+    try {
+      RedecodeOnWorker(*job);
+    } catch (const std::bad_alloc&) {
+      job->decoded = false;   // the game's thread tries again and says why
+    }
+    hold.lock();
+    job->finished = true;
+    g_redecode.done.notify_all();
+  }
+}
+
+// False when no worker can be had.
+bool StartRedecodeWorkers() {
+  if (!g_redecode.workers.empty()) return true;
+  if (g_redecode.noThreads) return false;
+  const unsigned cores = Processors();
+  const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kRedecodeWorkers);
+  try {
+    for (unsigned i = 0; i < count; ++i) g_redecode.workers.emplace_back(RedecodeWorker);
+  } catch (const std::system_error&) {
+  }
+  g_redecode.noThreads = g_redecode.workers.empty();
+  return !g_redecode.noThreads;
+}
+
+void StopRedecodeWorkers() {
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    g_redecode.stopping = true;
+    g_redecode.waiting.clear();
+  }
+  g_redecode.wake.notify_all();
+  for (std::thread& t : g_redecode.workers) t.join();
+  g_redecode.workers.clear();
+  g_redecode.stopping = false;
+  g_redecode.noThreads = false;
+  g_redecodeJobs.clear();
+}
+
+RedecodeJob* JobOf(int slot) {
+  return slot < static_cast<int>(g_redecodeJobs.size()) ? g_redecodeJobs[slot].get() : nullptr;
+}
+
+// A released picture's decode is not wanted; a worker that has it running
+// finishes it for nothing.
+void ForgetRedecode(int slot) {
+  if (!JobOf(slot)) return;
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    g_redecodeJobs[slot]->cancelled = true;
+  }
+  g_redecodeJobs[slot].reset();
+}
+
+// The decode of a picture without its pixels handed to the workers (urgent:
+// before those asked for ahead); null when the picture has its pixels or no
+// worker can be had. One already asked for is moved up when urgent.
+RedecodeJob* AskRedecode(int slot, bool urgent) {
+  KitImage& img = g_images[slot];
+  if (!img.dropped || img.file.empty()) return nullptr;
+  if (RedecodeJob* job = JobOf(slot)) {
+    if (urgent) {
+      std::lock_guard<std::mutex> hold(g_redecode.lock);
+      auto& q = g_redecode.waiting;
+      auto it = std::find(q.begin(), q.end(), g_redecodeJobs[slot]);
+      if (it != q.end() && it != q.begin()) {
+        std::shared_ptr<RedecodeJob> moved = std::move(*it);
+        q.erase(it);
+        q.push_front(std::move(moved));
+      }
+    }
+    return job;
+  }
+  if (!StartRedecodeWorkers()) return nullptr;
+  auto job = std::make_shared<RedecodeJob>();
+  job->file = img.file;
+  job->companion = img.companionFile;
+  job->w = img.w;
+  job->h = img.h;
+  job->askedFrame = g_framesShown;
+  if (static_cast<int>(g_redecodeJobs.size()) <= slot) g_redecodeJobs.resize(static_cast<size_t>(slot) + 1);
+  g_redecodeJobs[slot] = job;
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    if (urgent) g_redecode.waiting.push_front(job);
+    else g_redecode.waiting.push_back(job);
+  }
+  g_redecode.wake.notify_one();
+  return job.get();
+}
+
+// A worker's decode of the picture taken over; `wait`: for up to the draw's
+// bound when it is not finished. True when the picture has its pixels now;
+// `here` set when the game's thread decoded them after all.
+bool TakeRedecoded(int slot, bool wait, bool* here = nullptr) {
+  RedecodeJob* job = JobOf(slot);
+  if (!job) return false;
+  {
+    std::unique_lock<std::mutex> hold(g_redecode.lock);
+    if (!job->finished) {
+      if (!wait) return false;
+      if (KitIsHeadless())
+        g_redecode.done.wait(hold, [job] { return job->finished; });
+      else if (!g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), [job] { return job->finished; }))
+        return false;
+    }
+  }
+  const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
+  KitImage& img = g_images[slot];
+  if (!img.dropped) return true;
+  // What the workers' decoders left: decoded here, failures logged as ever.
+  if (!taken->decoded) {
+    if (here) *here = true;
+    return Redecode(img);
+  }
+  const bool first = !img.deferredPath.empty();
+  img.pixels = std::move(taken->fresh.pixels);
+  img.alpha = std::move(taken->fresh.alpha);
+  img.spans = std::move(taken->fresh.spans);
+  img.rowSpan = std::move(taken->fresh.rowSpan);
+  img.spansReady = true;
+  img.dropped = false;
+  std::string().swap(img.deferredPath);
+  if (first && DecodedBytes(img) < kDroppableBytes) {
+    std::vector<unsigned char>().swap(img.file);
+    std::vector<unsigned char>().swap(img.companionFile);
+  }
+  img.lastUse = ++g_useCount;
+  TrimDecodedPictures(&img);
+  return true;
+}
+
+// Once a frame is shown: every finished decode taken over.
+void TakeFinishedRedecodes() {
+  for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
+    if (g_redecodeJobs[slot]) TakeRedecoded(slot, false);
+}
+
+// The draw of a picture without its pixels: a worker decodes them while the
+// draw waits (the game's thread itself only when no worker can be had, or
+// for what the workers' decoders leave). A decode not asked for before this
+// frame, or made on the game's thread, is a late one.
+bool DecodeForDraw(int slot) {
+  const RedecodeJob* asked = JobOf(slot);
+  bool late = !asked || asked->askedFrame == g_framesShown;
+  bool ok;
+  bool here = false;
+  if (!AskRedecode(slot, true)) {
+    here = true;
+    ok = Redecode(g_images[slot]);
+  } else {
+    ok = TakeRedecoded(slot, true, &here);
+  }
+  if (late || here) ++g_lateDecodes;
+  if (here) ++g_drawThreadDecodes;
+  return ok;
 }
 
 //----------------------------------------------------------------------------
@@ -1323,18 +1572,42 @@ int LetImagePixelsGo(int image) {
   KitImage* img = ImageFor(image, "LetImagePixelsGo");
   if (!img) return -1;
   if (Droppable(*img) && !UsedThisFrame(*img)) LetPixelsGo(*img, true);
+  // A decode asked for ahead is not wanted any more either.
+  if (img->dropped) ForgetRedecode(KitHandleSlot(g_imageHandles, image));
   return 0;
 }
 
-int DecodeImageNow(int image) {
-  KitImage* img = ImageFor(image, "DecodeImageNow");
-  if (!img) return -1;
+int DecodeImageAhead(int image) {
+  const int slot = KitHandleSlot(g_imageHandles, image);
+  if (slot < 0) {
+    WriteLog("DecodeImageAhead: not a picture handle (%d)", image);
+    return -1;
+  }
+  KitImage& img = g_images[slot];
   // One already decoded is not counted as used: asking ahead every frame
   // must not keep it from being let go.
-  if (!img->dropped) return 0;
-  if (!Redecode(*img)) return -1;
-  img->lastUse = ++g_useCount;
+  if (!img.dropped) return 0;
+  if (JobOf(slot)) {
+    TakeRedecoded(slot, false);
+    return 0;
+  }
+  if (AskRedecode(slot, false)) return 1;
+  // No worker to be had: decoded here, still ahead of its draw.
+  if (!Redecode(img)) return -1;
+  img.lastUse = ++g_useCount;
   return 1;
+}
+
+int WaitForImageDecodes() {
+  for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
+    if (g_redecodeJobs[slot]) {
+      std::shared_ptr<RedecodeJob> job = g_redecodeJobs[slot];
+      std::unique_lock<std::mutex> hold(g_redecode.lock);
+      g_redecode.done.wait(hold, [&job] { return job->finished; });
+      hold.unlock();
+      TakeRedecoded(slot, false);
+    }
+  return 0;
 }
 
 int PrepareImageFiles(const char* const* gamePaths, int count) {
@@ -1401,6 +1674,7 @@ int ReleaseImage(int image, int quiet) {
     return -1;
   }
   if (g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
+  ForgetRedecode(slot);
   g_images[slot] = KitImage{};
   KitHandleFree(g_imageHandles, image);
   return 0;
@@ -1424,6 +1698,11 @@ void GetKitMemoryUse(KitMemoryUse* out) {
     for (const PreparedPicture& p : g_prepared.pictures)
       pictures += p.bytes.capacity() + p.companionBytes.capacity() +
                   (p.state == PREPARED_DONE ? KitImageBytes(p.image) + p.alpha.capacity() : 0);
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    for (const std::shared_ptr<RedecodeJob>& job : g_redecodeJobs)
+      if (job) pictures += job->file.capacity() + job->companion.capacity() + (job->finished ? DecodedBytes(job->fresh) : 0);
   }
   *out = KitMemoryUse{pictures, KitSoundMemory(), KitTextMemory(), KitMovieMemory()};
 }
@@ -1453,7 +1732,7 @@ KitImage* BeginDraw(int image, const char* op, bool& skip) {
   KitImage& img = g_images[slot];
   if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
   img.lastUse = ++g_useCount;
-  if (g_draw.drawingEnabled && img.dropped && !Redecode(img)) skip = true;
+  if (g_draw.drawingEnabled && img.dropped && !DecodeForDraw(slot)) skip = true;
   if (!g_draw.drawingEnabled || img.w <= 0 || img.h <= 0 ||
       img.pixels.size() != static_cast<size_t>(img.w) * img.h) skip = true;
   if (!img.alpha.empty() && img.alpha.size() != img.pixels.size()) skip = true;

@@ -240,7 +240,7 @@ int OpenWindow() {
   }
   OpenFirstPad();
   // Only now: SDL keeps its hints in one list without a lock, which making
-  // the window, the renderer and the pad adds to, and which the audio start
+  // the window and the pad adds to, and which the audio start
   // and the device's own thread read. The drivers are still tried while the
   // rest of start-up goes on.
   KitSoundStartDeviceOpener();

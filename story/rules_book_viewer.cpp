@@ -47,6 +47,23 @@ void GiveBackScriptInput() {
 
 void DrawCatalogue(int id, int x, int y) { DrawImage(x, y, ImageHandleOf(id), 1); }
 
+void DecodeAhead(int32_t handle) {
+  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
+}
+
+void LoadViewerPictures() {
+  for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, 183, 184, 185, 186, 187})
+    LoadCatalogueImage(id);
+  GetExplanationPicture(kTextFrame);
+  GetExplanationPicture(kTextBackground);
+  GetExplanationPicture(kTopicTitles);
+}
+
+// A menu's own pictures, decoded on the kit's workers.
+void ReadMenuAhead(int32_t figure) {
+  for (int32_t id : {kMenuBackground, figure, kPointSheet, kMenuWindow, kTitleStrip}) DecodeAhead(ImageHandleOf(id));
+}
+
 // ---------------------------------------------------------------------------
 // 2. Menu pages
 // ---------------------------------------------------------------------------
@@ -145,6 +162,18 @@ void RunMenuPage(const MenuPage& m) {
     const TopicButton& b = m.buttons[i];
     if (b.srcY == kNextButton) DrawImageButton(kNextId, 670, 40, 560, 40, b.id);
     if (b.srcY == kBackButton) DrawImageButton(kBackId, 720, 75, 570, 30, b.id);
+  }
+  // What the topic under the pointer opens is decoded meanwhile: the frame
+  // that opens it then only draws.
+  for (int i = 0; i < m.buttonCount; ++i) {
+    const TopicButton& b = m.buttons[i];
+    if (b.id != FrameInput.hoveredButton) continue;
+    if (b.kind == TOPIC_PICTURE) DecodeAhead(GetExplanationPicture(b.target));
+    if (b.kind == TOPIC_TEXT)
+      for (int32_t id : {kTextFrame, kTextBackground, kTopicTitles}) DecodeAhead(GetExplanationPicture(id));
+    if (b.kind == TOPIC_MENU)
+      for (const MenuPage& other : kMenus)
+        if (other.page == b.target) ReadMenuAhead(other.figure);
   }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < 3) return;
   for (int i = 0; i < m.buttonCount; ++i) {
@@ -255,13 +284,9 @@ void AdvanceText() {
 // ---------------------------------------------------------------------------
 
 void StartRulesBookViewer() {
-  for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, 183, 184, 185, 186, 187})
-    LoadCatalogueImage(id);
+  LoadViewerPictures();
   V = RulesViewerStateRecord{};
   V.viewerPage = RULES_TOP_MENU;
-  GetExplanationPicture(kTextFrame);
-  GetExplanationPicture(kTextBackground);
-  GetExplanationPicture(kTopicTitles);
   gSavedScriptActive = ScriptActive;
   gSavedScriptHover = ScriptPlayerState.sideHover;
   ScriptActive = 1;  // lends the viewer the script scene's held-press input
@@ -316,6 +341,11 @@ bool RunRulesBookViewerFrame() {
   DrawMouseCursor();
   PresentFrame();
   return true;
+}
+
+void ReadRulesBookAhead() {
+  LoadViewerPictures();
+  ReadMenuAhead(kMenus[0].figure);
 }
 
 void RunRulesBookViewer() {

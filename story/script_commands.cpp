@@ -38,6 +38,8 @@ void RunEffect(const ScriptCommandRecord& r) {
     ScriptPlayerState.animationFrame = k;
     ClearDrawTarget(nullptr);
     DrawImage(0, 0, GetEffectFrameHandle(r.effectId), 0);
+    // The next frame is decoded on the kit's workers while this one is up.
+    if (k < 30) DecodeEffectFrameAhead(r.effectId, k + 1);
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.effectWaitA);
     WaitMilliseconds(r.effectWaitB);

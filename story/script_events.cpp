@@ -179,6 +179,14 @@ void OpenStoryModeChoice() {
   MenuPageId = MENU_STORY_MODE;
 }
 
+void ReadStoryModeChoiceAhead() {
+  for (int32_t id : {175, 129, 131}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
 void RunStoryModeChoice() {
   DrawImage(0, 0, ImageHandleOf(175), 1);
   DrawImage(0, 40, ImageHandleOf(129), 1);

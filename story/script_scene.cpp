@@ -13,6 +13,7 @@
 //   6. Side buttons
 #include <cstring>
 
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
@@ -93,8 +94,22 @@ void LoadScriptScreenImages() {
   for (int32_t id : kLast) LoadCatalogueImage(id);
 }
 
+namespace {
+
+// The message window's pictures, decoded on the kit's workers while the
+// first line's slide plays, and kept from then on as drawn ones are.
+void ReadScriptScreenAhead() {
+  for (int32_t id : {30, 31, 36, 37}) {
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
+}  // namespace
+
 void StartScriptPlayback() {
   LoadScriptScreenImages();
+  ReadScriptScreenAhead();
   TilesFaceUp = 1;
   LoadEffectFrames(0);
   ScriptPlayer.currentLine = 0;
@@ -108,6 +123,7 @@ void StartScriptPlayback() {
 void ResumeScriptPlayback(int32_t line) {
   if (PastLastLine(line)) line = 0;
   LoadScriptScreenImages();
+  ReadScriptScreenAhead();
   TilesFaceUp = 1;
   LoadEffectFrames(0);
   ScriptPlayerRecord& p = ScriptPlayer;
@@ -129,6 +145,42 @@ int32_t GetScriptScreenValue(int32_t kind) {
   if (kind == 2) return ScriptPlayer.backgroundHandle;
   return 0;
 }
+
+namespace {
+
+// While a line is up, the next lines' backgrounds and standing pictures are
+// decoded on the kit's workers: the line that shows one then only draws it.
+// The look-ups are those the lines will make, the picture kind theirs.
+void ReadNextLinePicturesAhead(int32_t line) {
+  constexpr int32_t kLinesAhead = 2;
+  const uint8_t kind = CurrentPictureKind;
+  const int32_t found = LastFoundCataloguePosition;
+  auto ahead = [](int32_t handle) {
+    if (handle != 0 && handle != -1) DecodeImageAhead(handle);
+  };
+  for (int32_t next = line + 1; next <= line + kLinesAhead && !PastLastLine(next); ++next) {
+    const ScriptLine& L = ScriptLines[next];
+    CurrentPictureKind = L.pictureKind;
+    ahead(GetPicture(L.backgroundId));
+    if (!ScriptPlayer.faceMode && L.spriteCharacter != SCRIPT_NO_CHARACTER)
+      ahead(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
+    // The first frame of the line's effect, and its flash picture.
+    if (L.hasCommands != 1) continue;
+    for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r) {
+      const ScriptCommandRecord& c = ScriptCommands[r];
+      if (c.lineIndex != next) continue;
+      if (c.effectId != 0) {
+        LoadEffectFrames(c.effectId);
+        DecodeEffectFrameAhead(c.effectId, 0);
+      }
+      if (c.flashPicture != 0) ahead(GetPicture(c.flashPicture));
+    }
+  }
+  CurrentPictureKind = kind;
+  LastFoundCataloguePosition = found;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // 3. Showing a line and splitting it into rows
@@ -179,15 +231,25 @@ int32_t ShowScriptLine(int32_t line) {
     ScriptPlayer.faceHandle = GetSpeakerFace();
   else
     ScriptPlayer.spriteHandle = SetSpeakerPicture(L.spriteCharacter, L.spritePose);
+  // Decoded on the kit's workers while a slide below plays.
+  if (!ScriptPlayer.faceMode && ScriptPlayer.spriteHandle != 0 && ScriptPlayer.spriteHandle != -1)
+    DecodeImageAhead(ScriptPlayer.spriteHandle);
   if (L.backgroundId != ScriptPlayerState.backgroundPictureId) {
     if (line == 0 && ScriptPlayerState.backgroundPictureId == 0)
       ScriptPlayerState.backgroundPictureId = 30;
+    // Both sides of the slide decode on the kit's workers at once (a line
+    // read ahead has them ready already).
+    for (int32_t id : {ScriptPlayerState.backgroundPictureId, L.backgroundId}) {
+      const int32_t h = GetPicture(id);
+      if (h != 0 && h != -1) DecodeImageAhead(h);
+    }
     RunSlideTransition(L.backgroundId);
     ScriptPlayerState.backgroundPictureId = L.backgroundId;
     ScriptPlayer.commandBackgroundId = L.backgroundId;
   }
   CurrentPictureKind = L.pictureKind;
   ScriptPlayer.backgroundHandle = GetPicture(ScriptPlayerState.backgroundPictureId);
+  ReadNextLinePicturesAhead(line);
   return SplitScriptRows(L.text, RowWidth());
 }
 

@@ -274,10 +274,10 @@ bool ReadVersusScreenAheadStep(int32_t entry) {
     }
   if (read) return true;
   for (int32_t id : kVersusPictures)
-    if (IsPictureHandle(ImageHandleOf(id)) && DecodeImageNow(ImageHandleOf(id)) == 1) return true;
+    if (IsPictureHandle(ImageHandleOf(id)) && DecodeImageAhead(ImageHandleOf(id)) == 1) return true;
   for (int i = 0; i < shown; ++i) {
     const int32_t h = LoadCharacterStanding(standings[i][0], standings[i][1]);
-    if (IsPictureHandle(h) && DecodeImageNow(h) == 1) return true;
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) return true;
   }
   return false;
 }

@@ -12,12 +12,19 @@
 //     end of the first won hand's result (its cut-in included);
 //   story: the title's "new story", the opening and its movie to the hub;
 //   chapter 1: the hub's spot, its script, the story match's loading screen
-//     and its first hand to the end of its result.
+//     and its first hand to the end of its result;
+//   hub after a match: chapter 1's match played to its end, its script on
+//     to the hub and a while there (what came before unmeasured);
+//   gallery twice / rules book twice: from the title, every page (every
+//     topic) opened and left, then all of it again, what the first visit
+//     decoded let go by then.
 // Each prints the frames, the longest frame with the processor time the
 // game's thread spent in it, where it was, the median, and the longest in
 // processor time alone with where that was. Goals: on a quiet machine no
-// frame over 25 ms; at any load no frame over 25 ms of processor time (a
-// busy machine lengthens real time, not the game's work).
+// frame over 16 ms, one refresh; at any load no frame over 16 ms of
+// processor time (a busy machine lengthens real time, not the game's work).
+// Beside them, the draws whose picture was decoded in their own frame
+// rather than ahead of it.
 #include <time.h>
 
 #include <algorithm>
@@ -31,6 +38,7 @@
 #include "frame/frame_state.h"
 #include "frame/scene_entries.h"
 #include "frame/startup.h"
+#include "frame/title_menus.h"
 #include "match/dice_and_cutins.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -39,6 +47,7 @@
 #include "rules/match_state.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
+#include "scene_returns.h"
 #include "story_drive.h"
 #include "watch_match.h"
 
@@ -60,7 +69,7 @@ bool g_clickInLoops = false;   // the story match waits for clicks in loops of i
 // Beside the real time, the game thread's own processor time per frame: on
 // a busy machine a frame may wait for a processor, which is not the game's
 // doing (nor what a player's idle machine shows).
-constexpr double kGoalMs = 25.0;
+constexpr double kGoalMs = 16.0;
 
 struct FrameRecord {
   double ms = 0, cpuMs = 0;
@@ -98,7 +107,10 @@ void OnFrameService() {
     }
     c.lastShownMs = c.lastCallMs;
     c.lastShownCpuMs = c.lastCallCpuMs;
-    if (g_clickInLoops) ClickInOwnLoops();
+    if (g_clickInLoops) {
+      StoryMatchWatched();
+      ClickInOwnLoops();
+    }
   }
   c.lastSteps = steps;
   c.lastCallMs = now;
@@ -108,6 +120,12 @@ void OnFrameService() {
 }
 
 bool g_called = false, g_won = false;
+long g_lateDecodes = 0, g_lateAtStart = 0;   // while timed
+
+void StartTiming() {
+  g_lateAtStart = GetLateDecodeCount();
+  SetFrameService(OnFrameService);
+}
 
 void NoteMatch() {
   const SeatInts& melds = gMeldCount.Read(MeldCountCopy::CALL_OPTIONS);
@@ -149,11 +167,29 @@ int RunMode(const std::string& mode) {
     return MatchToFirstWinResult(200000) ? 0 : 1;
   }
   if (mode == "story") return StoryToHub() ? 0 : 1;
+  if (mode == "gallery" || mode == "rules") {
+    const bool gallery = mode == "gallery";
+    for (int visit = 0; visit < 2; ++visit) {
+      if (!(gallery ? WholeGallery() : WholeRulesBook())) return 1;
+      // Back at the title a while between the visits.
+      MenuPageId = MENU_TITLE;
+      Drive(60, 60, {{400, 300}}, RunTitleLoopFrame, false);
+    }
+    return 0;
+  }
+  if (mode == "hub") {
+    if (!StoryToHub() || !HubToChapterOneMatch()) return 1;
+    StartTiming();
+    g_clickInLoops = true;
+    const bool back = StoryMatchToHub();
+    g_clickInLoops = false;
+    return back ? 0 : 1;
+  }
   if (mode == "chapter") {
     // The story's opening is played first without the clock: what is timed
     // is the chapter, met after the hub as a player meets it.
     if (!StoryToHub()) return 1;
-    SetFrameService(OnFrameService);
+    StartTiming();
     if (!HubToChapterOneMatch()) return 1;
     gMatchProgress.watchMode = MATCH_WATCH_MODE;
     g_clickInLoops = true;
@@ -166,9 +202,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   SetHeadlessMode(1);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
-  if (mode != "chapter") SetFrameService(OnFrameService);
+  if (mode != "chapter" && mode != "hub") StartTiming();
   const int rc = RunMode(mode);
   SetFrameService(nullptr);
+  g_lateDecodes = GetLateDecodeCount() - g_lateAtStart;
   ShutDownGame();
   std::vector<double> v = g_clock.frames;
   if (v.empty()) return 1;
@@ -176,9 +213,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const FrameClock& c = g_clock;
-  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %d %.3f %.3f %d %d\n", v.size(), c.longest.ms, v[v.size() / 2],
-               c.longest.scene, c.longest.subState, g_called ? 1 : 0, g_won ? 1 : 0, rc, c.overGoal, c.overGoalCpu,
-               c.longest.cpuMs, c.longestCpu.cpuMs, c.longestCpu.scene, c.longestCpu.subState);
+  std::fprintf(f, "%zu %.3f %.3f %d %d %d %d %d %d %d %.3f %.3f %d %d %ld\n", v.size(), c.longest.ms,
+               v[v.size() / 2], c.longest.scene, c.longest.subState, g_called ? 1 : 0, g_won ? 1 : 0, rc, c.overGoal,
+               c.overGoalCpu, c.longest.cpuMs, c.longestCpu.cpuMs, c.longestCpu.scene, c.longestCpu.subState,
+               g_lateDecodes);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -213,7 +251,9 @@ int main(int argc, char** argv) {
               source.c_str(), LoadAverage());
   const struct { const char* mode; const char* label; } runs[] = {
       {"two", "two-seat first match"}, {"four", "four-seat first match"},
-      {"story", "story opening to the hub"}, {"chapter", "chapter 1 to its first hand's end"}};
+      {"story", "story opening to the hub"}, {"chapter", "chapter 1 to its first hand's end"},
+      {"hub", "hub after chapter 1's match"}, {"gallery", "gallery opened twice"},
+      {"rules", "rules book opened twice"}};
   int failed = 0;
   const std::string result = folder + "/frame-times.txt";
   for (const auto& r : runs) {
@@ -226,10 +266,11 @@ int main(int argc, char** argv) {
     int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0, overCpu = 0;
     double itsCpu = 0, longestCpu = 0;
     int cpuScene = 0, cpuSubState = 0;
+    long late = 0;
     FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
-    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %d %lf %lf %d %d", &frames, &longest, &median, &scene,
-                          &subState, &called, &won, &reached, &over, &overCpu, &itsCpu, &longestCpu, &cpuScene,
-                          &cpuSubState) != 14) {
+    if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %d %lf %lf %d %d %ld", &frames, &longest, &median,
+                          &scene, &subState, &called, &won, &reached, &over, &overCpu, &itsCpu, &longestCpu,
+                          &cpuScene, &cpuSubState, &late) != 15) {
       if (f) std::fclose(f);
       std::printf("  %-34s the run failed\n", r.label);
       ++failed;
@@ -237,10 +278,11 @@ int main(int argc, char** argv) {
     }
     std::fclose(f);
     std::printf("  %-34s %5zu frames  longest %6.1f ms (processor %5.1f ms; %s, sub-state %d), median %5.2f ms, "
-                "over 25 ms: %d; longest in processor time %5.1f ms (%s, sub-state %d), over 25 ms: %d (none: %s)",
+                "over 16 ms: %d; longest in processor time %5.1f ms (%s, sub-state %d), over 16 ms: %d (none: %s); "
+                "pictures decoded in the frame that draws them: %ld",
                 r.label, frames, longest, itsCpu, SceneName(scene), subState, median, over, longestCpu,
-                SceneName(cpuScene), cpuSubState, overCpu, overCpu == 0 ? "met" : "MISSED");
-    if (std::strcmp(r.mode, "story") != 0)
+                SceneName(cpuScene), cpuSubState, overCpu, overCpu == 0 ? "met" : "MISSED", late);
+    if (std::strcmp(r.mode, "two") == 0 || std::strcmp(r.mode, "four") == 0 || std::strcmp(r.mode, "chapter") == 0)
       std::printf("  calls: %s, a win: %s", called ? "yes" : "no", won ? "yes" : "no");
     std::printf("%s\n", reached == 0 ? "" : "  (the script stopped short)");
   }

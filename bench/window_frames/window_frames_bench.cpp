@@ -11,7 +11,11 @@
 //     opening before it is played unmeasured). Beside the longest frame of
 //     the whole run, the longest from the match line on (the versus
 //     screen's first frame is the one that used to read its pictures and
-//     music all at once).
+//     music all at once);
+//   returns: scenes met a second time, each a run of its own: the hub after
+//     chapter 1's match (the match played to its end, its script on to the
+//     hub; what came before unmeasured), the gallery opened twice and the
+//     rules book opened twice (every page, every topic, then all again).
 //
 // A frame is what a player sees between two shown frames: from the end of
 // one PresentFrame (its present and its wait for the 1/60 s) to the end of
@@ -20,8 +24,9 @@
 // processor time the game's thread spent in that frame, and the time it
 // waited for a processor while it could run.
 //
-//   bench_window_frames [rounds] [game folder] [match|story|both]
+//   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
 //                      default 3 rounds, the build's game folder (copied), both
+//                      (match and story; returns: hub, gallery and rules; all: every one)
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
 #include <signal.h>
 #include <spawn.h>
@@ -40,12 +45,14 @@
 #include "frame/frame_state.h"
 #include "frame/scene_entries.h"
 #include "frame/startup.h"
+#include "frame/title_menus.h"
 #include "match/dice_and_cutins.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
 #include "story/script_state.h"
+#include "scene_returns.h"
 #include "story_drive.h"
 #include "watch_match.h"
 #include "xvfb.h"
@@ -126,10 +133,16 @@ void NoteFrameEnd() {
 
 // The game's calls to PresentFrame and WaitMilliseconds come here (the link
 // wraps them, see CMakeLists.txt).
+bool g_storyMatchClicks = false;   // the hub run: the story match's own loops get their clicks
+
 extern "C" int __real__Z12PresentFramev();
 extern "C" int __wrap__Z12PresentFramev() {
   const int r = __real__Z12PresentFramev();
   NoteFrameEnd();
+  if (g_storyMatchClicks) {
+    StoryMatchWatched();
+    ClickInOwnLoops();
+  }
   return r;
 }
 extern "C" int __real__Z16WaitMillisecondsi(int ms);
@@ -200,10 +213,44 @@ bool StoryChapterOneStart() {
   return playing;
 }
 
+// A scene met again: the hub after a match, the gallery or the rules book
+// twice. False when the walk did not get round.
+bool SceneReturn(const std::string& mode) {
+  if (mode == "hub") {
+    if (!StoryToHub() || !HubToChapterOneMatch()) return false;
+    g_game.measuring = true;
+    g_storyMatchClicks = true;
+    const bool back = StoryMatchToHub();
+    g_storyMatchClicks = false;
+    g_game.measuring = false;
+    return back;
+  }
+  g_game.measuring = true;
+  for (int visit = 0; visit < 2; ++visit) {
+    if (!(mode == "gallery" ? WholeGallery() : WholeRulesBook())) return false;
+    MenuPageId = MENU_TITLE;
+    Drive(60, 60, {{400, 300}}, RunTitleLoopFrame, false);
+  }
+  g_game.measuring = false;
+  return true;
+}
+
 int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
   SetHeadlessMode(0);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
+  if (mode == "hub" || mode == "gallery" || mode == "rules") {
+    const bool reached = SceneReturn(mode);
+    ShutDownGame();
+    if (!reached || g_game.frames.empty()) return 1;
+    FILE* f = std::fopen(resultFile, "w");
+    if (!f) return 1;
+    const GameFrames& g = g_game;
+    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(), g.longest,
+                 Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0, Percentile99(g.frames),
+                 g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0);
+    return std::fclose(f) == 0 ? 0 : 1;
+  }
   if (mode == "story") {
     const bool reached = StoryChapterOneStart();
     ShutDownGame();
@@ -294,10 +341,12 @@ int main(int argc, char** argv) {
   const std::string source = argc > 2 ? argv[2] : HZ_GAME_DIR;
   const std::string which = argc > 3 ? argv[3] : "both";
   std::vector<std::string> modes;
-  if (which == "match" || which == "both") modes.push_back("match");
-  if (which == "story" || which == "both") modes.push_back("story");
+  if (which == "match" || which == "both" || which == "all") modes.push_back("match");
+  if (which == "story" || which == "both" || which == "all") modes.push_back("story");
+  for (const char* m : {"hub", "gallery", "rules"})
+    if (which == "returns" || which == "all" || which == m) modes.push_back(m);
   if (modes.empty()) {
-    std::fprintf(stderr, "bench_window_frames [rounds] [game folder] [match|story|both]\n");
+    std::fprintf(stderr, "bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]\n");
     return 2;
   }
   std::string folder, display;
@@ -306,10 +355,13 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const std::string& mode : modes) {
     const bool story = mode == "story";
-    std::printf("%s in a real window (Xvfb %s) beside a minimal SDL2 program presenting 60 frames a second\n",
-                story ? "the story's chapter-1 match start (hub, chapter 1's script, its versus screen, the match's "
-                        "start, 120 frames of its first hand)"
-                      : "first two-seat match to its first win's result",
+    const char* what = story ? "the story's chapter-1 match start (hub, chapter 1's script, its versus screen, the "
+                               "match's start, 120 frames of its first hand)"
+                       : mode == "hub"     ? "the hub after chapter 1's match (the match to its end, its script on)"
+                       : mode == "gallery" ? "the gallery opened twice"
+                       : mode == "rules"   ? "the rules book opened twice"
+                                           : "first two-seat match to its first win's result";
+    std::printf("%s in a real window (Xvfb %s) beside a minimal SDL2 program presenting 60 frames a second\n", what,
                 display.c_str());
     std::vector<double> ratios, starts, startCpus, startMostCpus;
     for (int i = 0; i < rounds; ++i) {
@@ -337,8 +389,10 @@ int main(int argc, char** argv) {
         std::printf("; longest from the match line on %.1f ms (processor %.1f ms; scene %d, sub-state %d), most "
                     "processor time in one of its frames %.1f ms\n",
                     r.start, r.startCpu, r.startScene, r.startSubState, r.startMostCpu);
-      } else {
+      } else if (mode == "match") {
         std::printf("; longest in the win's result %.1f ms\n", r.result);
+      } else {
+        std::printf("\n");
       }
       std::printf("    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
                   "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",

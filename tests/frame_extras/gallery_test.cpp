@@ -11,6 +11,7 @@
 #include "frame/frame_state.h"
 #include "frame/gallery.h"
 #include "frame/image_catalogue.h"
+#include "frame/startup.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
 #include "support/headless.h"
@@ -189,6 +190,70 @@ TEST_F(GalleryTest, GoldenGalleryPage) {
   ClearDrawTarget(nullptr);
   RunGalleryPage();
   ExpectScreenMatchesGolden("gallery_page");
+}
+
+// The gallery reached from the title as a player reaches it, twice, the
+// title scene begun anew between the visits (what the first decoded is let
+// go then): the extras page, the gallery's page and a picture opened from
+// it, with its variant, are decoded on the kit's workers while the button
+// that opens them is lit, never in the frame that first draws them nor on
+// the drawing thread, and the second visit shows what the first showed.
+TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) {
+  constexpr int kExtrasX = 600, kExtrasY = 365, kEntranceX = 100, kEntranceY = 520;
+  StartGameIn({.cgFlags = kFlags});
+  MenuPageId = MENU_TITLE;
+  Step(TitleFrame);
+  struct Visit {
+    size_t page = 0, picture = 0, variant = 0;
+    long late = 0, drawThread = 0;
+  };
+  auto visit = [this] {
+    Visit v;
+    const long late = GetLateDecodeCount(), drawThread = GetDrawThreadDecodeCount();
+    Click(kExtrasX, kExtrasY, TitleFrame);
+    EXPECT_EQ(MenuPageId, MENU_EXTRAS);
+    // The title loop runs the gallery as a loop of its own, from the frame
+    // after the click: the test steps that loop's frames.
+    headless::MoveMouse(kEntranceX, kEntranceY);
+    Step(TitleFrame);
+    headless::PressMouse();
+    Step(TitleFrame);
+    EXPECT_EQ(MenuPageId, MENU_GALLERY);
+    headless::ReleaseMouse();
+    BeginGallery();
+    headless::MoveMouse(kNowhereX, kNowhereY);
+    Step(GalleryStep);
+    v.page = ScreenHash();
+    ClickSlot(1);
+    EXPECT_EQ(GalleryState.state, GALLERY_VIEW_CHOSEN);
+    v.picture = ScreenHash();
+    ClickBack();
+    EXPECT_EQ(GalleryState.state, 3);
+    v.variant = ScreenHash();
+    for (int k = 0; k < 5 && GalleryState.state != GALLERY_PAGE; ++k) ClickBack();
+    ClickBack();   // the page's back: the title
+    EXPECT_EQ(MenuPageId, MENU_TITLE);
+    v.late = GetLateDecodeCount() - late;
+    v.drawThread = GetDrawThreadDecodeCount() - drawThread;
+    return v;
+  };
+  const Visit first = visit();
+  KitMemoryUse held{}, after{};
+  GetKitMemoryUse(&held);
+  BeginScene();
+  for (int f = 0; f < 40; ++f) Step(TitleFrame);
+  GetKitMemoryUse(&after);
+  ASSERT_LT(after.pictures + (size_t{1} << 20), held.pictures) << "the first visit's pictures were not let go";
+  const Visit second = visit();
+  for (const Visit& v : {first, second}) {
+    EXPECT_EQ(v.late, 0);
+    EXPECT_EQ(v.drawThread, 0);
+  }
+  EXPECT_EQ(second.page, first.page);
+  EXPECT_EQ(second.picture, first.picture);
+  EXPECT_EQ(second.variant, first.variant);
+  EXPECT_NE(first.picture, first.page);
+  EXPECT_NE(first.variant, first.picture);
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
     const int32_t portrait = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1]);
     ASSERT_NE(portrait, 0);
     for (int f = 0; f < 400; ++f) PresentMatchFrame();
+    WaitForImageDecodes();   // what was asked for ahead is there once the workers are done
     for (int32_t id = 204; id <= 213; ++id) EXPECT_NE(ImageHandleOf(id), 0) << table << " picture " << id;
     EXPECT_TRUE(Decoded(EffectFrame(portrait, 0))) << table;
     EXPECT_TRUE(Decoded(EffectFrame(28, 0))) << table;
@@ -189,6 +190,7 @@ TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
     EXPECT_EQ(PrepareWinBalloonText(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1], CALL_TSUMO), 0) << table;
     StopwatchArmed = 0;
     PlayWinCutIn(1, 1);
+    WaitForImageDecodes();
     for (int32_t id : {204, 211, 212}) EXPECT_TRUE(Decoded(ImageHandleOf(id))) << table << " picture " << id;
     for (int k = 0; k <= 14; ++k) {
       EXPECT_FALSE(Decoded(EffectFrame(portrait, k))) << table << " frame " << k;

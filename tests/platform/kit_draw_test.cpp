@@ -540,15 +540,17 @@ TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
   GetKitMemoryUse(&after);
   EXPECT_GE(before.pictures - after.pictures, size_t{kW} * kH * 3);
 
-  // Ahead of its draw: decoded once, then already there; it draws the same.
+  // Ahead of its draw: asked for once, then already there; it draws the same.
   const int plain = LoadImageFileDeferred("anim\\plain.png");
-  EXPECT_EQ(DecodeImageNow(plain), 1);
-  EXPECT_EQ(DecodeImageNow(plain), 0);
+  EXPECT_EQ(DecodeImageAhead(plain), 1);
+  EXPECT_EQ(DecodeImageAhead(plain), 0);
+  WaitForImageDecodes();
   EXPECT_FALSE(image(plain)->pixels.empty());
+  EXPECT_EQ(DecodeImageAhead(plain), 0);
   EXPECT_EQ(shown(plain)[kW * 300 + 400], 0x3333);
-  EXPECT_EQ(DecodeImageNow(f1), 1);
+  EXPECT_EQ(DecodeImageAhead(f1), 1);
   EXPECT_TRUE(shown(f1) == want);
-  EXPECT_EQ(DecodeImageNow(0x7FFFFFFF), -1);
+  EXPECT_EQ(DecodeImageAhead(0x7FFFFFFF), -1);
   EXPECT_EQ(LetImagePixelsGo(0x7FFFFFFF), -1);
 }
 
@@ -582,7 +584,8 @@ TEST_F(DrawTest, PicturesUndrawnSinceASceneBeganLetTheirPixelsGo) {
   ASSERT_EQ(LetUndrawnPicturesGo(3), 0);
   for (int f = 0; f < 3; ++f) {
     if (f == 1) {
-      EXPECT_EQ(DecodeImageNow(ahead), 1);
+      EXPECT_EQ(DecodeImageAhead(ahead), 1);
+      WaitForImageDecodes();
     }
     shown(drawn);
     if (f < 2) {

@@ -296,6 +296,29 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
   }
 }
 
+// The story's opening from the title: the mode choice's pictures are
+// decoded on the kit's workers while the title's button is lit, and every
+// line's background and standing picture while a line before it is up, so
+// that no picture after the slide into the first background is decoded in
+// the frame that first draws it; none is decoded on the drawing thread.
+TEST_F(StoryRoadTest, TheOpeningsPicturesAreDecodedAheadOfTheFramesThatDrawThem) {
+  MenuPageId = MENU_TITLE;
+  SceneId = SCENE_TITLE;
+  Step(TitleFrame);
+  const long drawThread = GetDrawThreadDecodeCount(), late = GetLateDecodeCount();
+  Click(600, 265, TitleFrame);  // new story
+  ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
+  EXPECT_EQ(GetLateDecodeCount(), late) << "the mode choice";
+  // The choice's frame slides into the opening's first background.
+  Click(400, 450, TitleFrame);
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  const long started = GetLateDecodeCount();
+  ReadScriptToHandOver();
+  EXPECT_EQ(MovieSceneMode, MOVIE_OPENING);
+  EXPECT_EQ(GetLateDecodeCount(), started) << "the opening's lines";
+  EXPECT_EQ(GetDrawThreadDecodeCount(), drawThread);
+}
+
 TEST_F(StoryRoadTest, ALostChapterMatchRetriesTheSameTableOrLeaves) {
   for (const bool retry : {true, false}) {
     SCOPED_TRACE(retry ? "retry" : "title");
@@ -603,7 +626,11 @@ TEST_F(StoryRoadTest, EveryStageOpponentsFirstHandDrawsBothFaces) {
 // first frame (its intro and item screen). Neither frame then decodes them.
 TEST_F(StoryRoadTest, TheMatchStartsPicturesAreReadWhileTheScreenBeforeIsUp) {
   constexpr int32_t kVersusPictures[] = {161, 94, 102, 93, 240};
-  auto decoded = [](int32_t handle) { return handle != 0 && handle != -1 && DecodeImageNow(handle) == 0; };
+  // Asked for ahead: what the workers were given is there once they are done.
+  auto decoded = [](int32_t handle) {
+    WaitForImageDecodes();
+    return handle != 0 && handle != -1 && DecodeImageAhead(handle) == 0;
+  };
   SetStoryChapter(1);
   ASSERT_TRUE(OpenScriptById(2));
   StartScriptPlayback();
