@@ -244,7 +244,9 @@ TEST_F(EpisodeTest, ShippedEpisodesResumeWhereTheirInterludesSayAndEndAtTheSelec
           EXPECT_NE(recordOf(line + 1)->musicId, c->musicId) << line;
           continue;
         }
-        if (c->eventId == EVENT_EPISODE_DONE) EXPECT_TRUE(storyMatch) << line;
+        if (c->eventId == EVENT_EPISODE_DONE) {
+          EXPECT_TRUE(storyMatch) << line;
+        }
         // A line that starts an interlude or ends the episode leaves the
         // scene as it is shown: the line before it is the one read.
         EXPECT_EQ(ScriptLines[line].spriteCharacter, SCRIPT_NO_CHARACTER) << line;
