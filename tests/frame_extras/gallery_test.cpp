@@ -120,6 +120,35 @@ TEST_F(GalleryTest, PagesWrapAtBothEnds) {
   }
 }
 
+// A window delivers a click as a press that stays down for several frames
+// and a release some frames later: each arrow turns exactly one page and a
+// slot opens once, whether the press lasts one frame or nine (about 150 ms).
+TEST_F(GalleryTest, AClickHeldOverSeveralFramesActsOnce) {
+  for (int held : {1, 9}) {
+    OpenGallery({.cgFlags = kFlags});
+    auto hold = [&](int x, int y) {
+      headless::MoveMouse(x, y);
+      Step(GalleryStep);
+      Step(GalleryStep);
+      headless::PressMouse();
+      for (int i = 0; i < held; ++i) Step(GalleryStep);
+      headless::ReleaseMouse();
+      for (int i = 0; i < 4; ++i) Step(GalleryStep);
+    };
+    hold(kRightX, kArrowY);
+    EXPECT_EQ(GalleryState.page, 2) << held << " frames held";
+    hold(kLeftX, kArrowY);
+    hold(kLeftX, kArrowY);
+    EXPECT_EQ(GalleryState.page, 13) << held << " frames held";
+    hold(kRightX, kArrowY);
+    ASSERT_EQ(GalleryState.page, 1) << held << " frames held";
+    hold(kSlotX[0] + 80, kSlotY[0] + 60);
+    EXPECT_EQ(GalleryState.state, GALLERY_VIEW_CHOSEN) << held << " frames held";
+    hold(kBackX, kBackY);  // the first picture has two further variants
+    EXPECT_EQ(GalleryState.state, 3) << held << " frames held";
+  }
+}
+
 TEST_F(GalleryTest, StoryThumbnailsStillShowAfterAnAddonPicture) {
   OpenGallery({.cgFlags = kFlags});
   Turn(kLeftX);
