@@ -32,6 +32,7 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/net_fields.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -144,8 +145,7 @@ enum class OnAnEnd { TellTheOthers, TellNobody };
 
 std::vector<std::string> Lines(const std::string& path, const std::string& kind);
 
-void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
-               size_t standings = 0) {
+void WaitForAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd, size_t standings) {
   bool told = false;
   bool allAtStandings = standings == 0;
   for (;;) {
@@ -182,6 +182,17 @@ void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd
       return;
     }
     usleep(20000);
+  }
+}
+
+// Every peer ended (or was killed at the deadline); each one's log is then
+// read for a face or picture drawn after it was let go, or never loaded.
+void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
+               size_t standings = 0) {
+  WaitForAll(peers, deadline, onAnEnd, standings);
+  for (const Peer* p : peers) {
+    const std::string folder = p->trace.substr(0, p->trace.rfind('/'));
+    headless::ExpectNoHandleFaults(folder + "/Log.txt", folder.substr(folder.rfind('/') + 1));
   }
 }
 
