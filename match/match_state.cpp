@@ -111,6 +111,11 @@ void BeginMatchRecords(MatchWay way) {
   // The counters and the last hand's table as a run starts with them: the
   // boards show sticks and the round, and a table's first screens the
   // rivers and dora, before its own start writes them.
+  // Who plays which seat is each table start's to say (a board has none).
+  gSeatIsComputer = {};
+  gDealerSeat = {};
+  gActingSeat = {};
+  gTurnPhase = {};
   gRiichiSticks = {};
   gHonba = {};
   gRoundsPlayed = {};
@@ -132,4 +137,8 @@ void BeginMatchRecords(MatchWay way) {
   gHandEndFlags = {};
 }
 
-void EndMatchRecords() { gMatchProgress.watchMode = 0; }
+void EndMatchRecords() {
+  gMatchProgress.watchMode = 0;
+  // A won match leaves by its settling step, which stays the sub-state.
+  MatchSubState = 0;
+}

@@ -209,7 +209,8 @@ enum class MatchWay : int32_t {
 // characters, the story stage and its items, the episode's hand, and the
 // watch mode, which only the free set-up chooses (OFFLINE).
 void BeginMatchRecords(MatchWay way);
-// Leaving the tables for another scene: no mode of the match stays behind.
+// Leaving the tables for another scene: no mode or step of the match stays
+// behind.
 void EndMatchRecords();
 
 // Every frame the match presents, modal loops included, goes through this.

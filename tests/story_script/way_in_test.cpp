@@ -19,6 +19,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
+#include "frame/save_slots.h"
 #include "frame/title_menus.h"
 #include "frame/scene_entries.h"
 #include "frame/startup.h"
@@ -204,7 +205,19 @@ constexpr uint32_t kSeed = 20261215;
 struct WayIn {
   const char* name;
   std::function<void(std::vector<Goal>&)> open;  // from the title's first page to the first hand
+  std::function<bool()> arrived = InFirstHand;   // its first hand (or board) is on the screen
 };
+
+bool LessonBoardUp() { return SceneId == SCENE_SCRIPT && ScriptPlayer.lessonPageUp == 1; }
+
+// The live story at chapter 3, as the save file gave it at start-up.
+void PutLiveStorySave() {
+  SaveSlot& s = SaveSlotTable[11];
+  s = SaveSlot{};
+  s.slot = 1;
+  s.chapter = 3;
+  s.money = 20000;
+}
 
 // The item screen's confirm, then the hand's first frame.
 void ConfirmItems(std::vector<Goal>& g) {
@@ -235,6 +248,21 @@ const std::vector<WayIn>& WaysIn() {
          g.push_back({"replay: すずな", [] { return At(SCENE_SCRIPT); }, ClickAt(200, 450)});
          g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
        }},
+      {"story stage: chapter 3 from the hub", [](std::vector<Goal>& g) {
+         g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
+         g.push_back({"load page: slot 1", [] { return At(SCENE_HUB); }, ClickAt(200, 225)});
+         g.push_back({"hub: chapter 3", [] { return At(SCENE_SCRIPT); }, ClickAt(665, 285)});
+         g.push_back({"the chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT)});
+         ConfirmItems(g);
+       }},
+      {"lesson board: chapter 2", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: lesson 2", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 100)});
+         g.push_back({"the lesson to its first board", LessonBoardUp, [](int f) {
+                        if (f % 20 == 10) headless::TapKeyWithinPump(KEY_RETURN);
+                      }});
+       },
+       LessonBoardUp},
   };
   return ways;
 }
@@ -249,9 +277,10 @@ Capture OpenWay(size_t row, PlayerRun& run) {
   const size_t from = run.goals.size();
   WaysIn()[row].open(run.goals);
   PlayerRun* r = &run;
-  run.everyFrame = [&got, &taken, r, from] {
+  const std::function<bool()> arrived = WaysIn()[row].arrived;
+  run.everyFrame = [&got, &taken, r, from, arrived] {
     if (r->next < from || taken) return;
-    if (InFirstHand()) {
+    if (arrived()) {
       got = Take();
       taken = true;
       return;
@@ -295,6 +324,7 @@ class WayInTest : public ExtrasSceneTest {
   void StartRun() {
     StartStoryGame({true, true, false, {}});
     ResetHubState();
+    PutLiveStorySave();
     SceneId = SCENE_TITLE;
     MenuPageId = MENU_TITLE;
     EnterTitleScene();
