@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,38 @@ void ExpectGaveUpOnTheSilence(const Peer& host) {
   EXPECT_EQ(LogLinesWith(host, "nothing from peer"), 1) << host.trace;
   EXPECT_EQ(LogLinesWith(host, "acknowledged nothing"), 0) << host.trace;
   EXPECT_EQ(LogLinesWith(host, "stood still"), 0) << host.trace;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The network way onto the table, opened once after a watched offline match
+// played to its end (Nanami's own draw and Tisato's riichi leave poses the
+// network seats' characters lack) and once first in the run: the client's
+// first hand holds the same records either way, and the same deal.
+TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
+  std::string firstHands[2];
+  for (int run = 0; run < 2; ++run) {
+    const int port = HarnessPort(run);
+    const std::string name = run == 0 ? "fresh" : "after-watch";
+    Peer host = StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1", "--hands", "1"}));
+    WaitUntilAccepting(host);
+    const std::string out = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-first-" + name;
+    std::vector<std::string> args = {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1", "--first-hand", out};
+    if (run == 1) args.push_back("--watch-first");
+    Peer client = StartPeer("client-" + name, With(Common(port, 4243), args));
+    FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
+    firstHands[run] = ReadFile(out);
+    EXPECT_FALSE(firstHands[run].empty()) << name << ": no first hand written; " << Describe(client);
+    if (run == 1) {
+      EXPECT_EQ(Lines(client.trace, "watched match ended").size(), 1u) << Describe(client);
+    }
+  }
+  EXPECT_EQ(firstHands[0], firstHands[1]);
 }
 
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
