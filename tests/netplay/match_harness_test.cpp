@@ -346,10 +346,13 @@ TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
   for (int run = 0; run < 2; ++run) {
     const int port = HarnessPort(run);
     const std::string name = run == 0 ? "fresh" : "after-watch";
-    Peer host = StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1", "--hands", "1"}));
+    Peer host = StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1"}));
     WaitUntilAccepting(host);
     const std::string out = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-first-" + name;
-    std::vector<std::string> args = {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1", "--first-hand", out};
+    // The client leaves once its first hand has begun: the host sees the
+    // close notice at once.
+    std::vector<std::string> args = {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1",
+                                     "--first-hand", out, "--close-after-moves", "2"};
     if (run == 1) args.push_back("--watch-first");
     Peer client = StartPeer("client-" + name, With(Common(port, 4243), args));
     FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
