@@ -337,34 +337,6 @@ std::string ReadFile(const std::string& path) {
   return all.str();
 }
 
-// The network way onto the table, opened once after a watched offline match
-// played to its end (Nanami's own draw and Tisato's riichi leave poses the
-// network seats' characters lack) and once first in the run: the client's
-// first hand holds the same records either way, and the same deal.
-TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
-  std::string firstHands[2];
-  for (int run = 0; run < 2; ++run) {
-    const int port = HarnessPort(run);
-    const std::string name = run == 0 ? "fresh" : "after-watch";
-    Peer host = StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1"}));
-    WaitUntilAccepting(host);
-    const std::string out = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-first-" + name;
-    // The client leaves once its first hand has begun: the host sees the
-    // close notice at once.
-    std::vector<std::string> args = {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1",
-                                     "--first-hand", out, "--close-after-moves", "2"};
-    if (run == 1) args.push_back("--watch-first");
-    Peer client = StartPeer("client-" + name, With(Common(port, 4243), args));
-    FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
-    firstHands[run] = ReadFile(out);
-    EXPECT_FALSE(firstHands[run].empty()) << name << ": no first hand written; " << Describe(client);
-    if (run == 1) {
-      EXPECT_EQ(Lines(client.trace, "watched match ended").size(), 1u) << Describe(client);
-    }
-  }
-  EXPECT_EQ(firstHands[0], firstHands[1]);
-}
-
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
   const int port = HarnessPort(5);
   Peer host = StartPeer("killed-host", With(Common(port, 77), {"--role", "host", "--bind", "127.0.0.1"}));
@@ -723,6 +695,49 @@ std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int 
 }
 
 }  // namespace
+
+// The network ways onto a table, of two and of four, each opened once after
+// a watched offline match played to its end (Nanami's own draw and Tisato's
+// riichi leave poses the network seats' characters lack) and once first in
+// the run: a client's first hand holds the same records either way, and the
+// same deal.
+TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
+  for (const int seats : {2, 4}) {
+    SCOPED_TRACE(std::to_string(seats) + " seats");
+    std::string firstHands[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string name = std::to_string(seats) + (run == 0 ? "-fresh" : "-after-watch");
+      const std::string out = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-first-" + name;
+      std::vector<std::string> first = {"--first-hand", out};
+      if (run == 1) first.push_back("--watch-first");
+      Peer* client = nullptr;
+      std::vector<Peer> peers;
+      if (seats == 2) {
+        const int port = HarnessPort(run);
+        peers.push_back(StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1"})));
+        WaitUntilAccepting(peers[0]);
+        // The client leaves once its first hand has begun: the host sees
+        // the close notice at once.
+        peers.push_back(StartPeer("client-" + name,
+                                  With(With(Common(port, 4243), {"--role", "join", "--bind", "127.0.0.2", "--host",
+                                                                 "127.0.0.1", "--close-after-moves", "2"}),
+                                       first)));
+        FinishAll(peers, RealSeconds() + kBudgetSeconds);
+      } else {
+        const std::vector<std::string> h = {"--hands", "1"};
+        peers = StartFourPeers("four-" + name, HarnessPort(2), 4244, "127.0.0.1", h, h, {first});
+        EndAfterHands(peers);
+      }
+      client = &peers[1];
+      firstHands[run] = ReadFile(out);
+      EXPECT_FALSE(firstHands[run].empty()) << name << ": no first hand written; " << Describe(*client);
+      if (run == 1) {
+        EXPECT_EQ(Lines(client->trace, "watched match ended").size(), 1u) << Describe(*client);
+      }
+    }
+    EXPECT_EQ(firstHands[0], firstHands[1]);
+  }
+}
 
 // One seeded match of four: each hand is the same on all four peers move
 // for move, in network-seat order (every hand, meld, river, riichi and

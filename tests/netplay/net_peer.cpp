@@ -81,6 +81,7 @@
 #include "match/balloons.h"
 #include "match/computer_opponent.h"
 #include "match/dice_and_cutins.h"
+#include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
@@ -264,14 +265,17 @@ bool PlayWatchedMatch() {
   return SceneId == SCENE_TITLE;
 }
 
-// The records a two-seat table reads, as its first hand is in play.
+// The records a table reads, as its first hand is in play.
 void WriteFirstHand(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) return;
   std::fprintf(f, "watch %d tilesFaceUp %d autoConfirm %d skip %d net %d\n", static_cast<int>(gMatchProgress.watchMode),
                TilesFaceUp, gRoundResult.autoConfirm, MatchItemState.chosen[1], MatchItemState.netMatch);
   for (int c = 0; c < static_cast<int>(SeatIsComputerCopy::COUNT); ++c)
-    std::fprintf(f, "computer %d %d\n", gSeatIsComputer.copies[c][1], gSeatIsComputer.copies[c][2]);
+    std::fprintf(f, "computer %d %d %d %d\n", gSeatIsComputer.copies[c][1], gSeatIsComputer.copies[c][2],
+                 gSeatIsComputer.copies[c][3], gSeatIsComputer.copies[c][4]);
+  std::fprintf(f, "faceUp %d %d %d %d episode %d\n", gFourSeat.faceUp[1], gFourSeat.faceUp[2], gFourSeat.faceUp[3],
+               gFourSeat.faceUp[4], static_cast<int>(gFourSeat.episodeMatch));
   std::fprintf(f, "poses %d %d last %d\n", static_cast<int>(gTwoSeatHand.expression[1]),
                static_cast<int>(gTwoSeatHand.expression[2]), static_cast<int>(gBalloons.expression));
   std::fprintf(f, "sticks %d honba %d cutIns %d\n", static_cast<int>(gRiichiSticks.Read(StickCopy::TWO_SEAT_TABLE)),
@@ -279,6 +283,11 @@ void WriteFirstHand(const std::string& path) {
   for (int32_t seat = 1; seat <= 2; ++seat) {
     std::fprintf(f, "hand");
     for (int k = 0; k < HAND_SLOTS; ++k) std::fprintf(f, " %d", static_cast<int>(gSeatHands.twoSeat[seat][k]));
+    std::fprintf(f, "\n");
+  }
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    std::fprintf(f, "hand of four");
+    for (int k = 0; k < HAND_SLOTS; ++k) std::fprintf(f, " %d", static_cast<int>(gSeatHands.fourSeat[seat][k]));
     std::fprintf(f, "\n");
   }
   std::fclose(f);
@@ -656,6 +665,7 @@ int main(int argc, char** argv) {
   int32_t lastState = 0;
   double standingsSince = -1;
   int handsStarted = 0;
+  bool firstHandWritten = false;
   int frame = 0;
   int handsEnded = 0;
   bool handEnded = false;
@@ -668,9 +678,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
-    if (!o.firstHand.empty() && SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_PLAY_TWO_SEAT &&
-        lastState != NET_MATCH_PLAY_TWO_SEAT && handsStarted == 1)
+    if (!o.firstHand.empty() && !firstHandWritten && SceneId == SCENE_NET_MATCH &&
+        (NetMatchState == NET_MATCH_PLAY_TWO_SEAT || NetMatchState == NET_MATCH_PLAY_FOUR_SEAT)) {
       WriteFirstHand(o.firstHand);
+      firstHandWritten = true;
+    }
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
     const int moves = NetFourSeatFlag ? gFourSeatMoves : NetTwoSeat.movesApplied;
     const bool closeAtStandings = o.atStandings == "close" && SceneId == SCENE_NET_MATCH &&
