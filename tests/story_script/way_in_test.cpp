@@ -248,6 +248,11 @@ const std::vector<WayIn>& WaysIn() {
          g.push_back({"replay: すずな", [] { return At(SCENE_SCRIPT); }, ClickAt(200, 450)});
          g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
        }},
+      {"番外編: Mizuho's episode", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: Mizuho's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 500)});
+         g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
+       }},
       {"story stage: chapter 3 from the hub", [](std::vector<Goal>& g) {
          g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
          g.push_back({"load page: slot 1", [] { return At(SCENE_HUB); }, ClickAt(200, 225)});
