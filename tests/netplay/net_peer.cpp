@@ -710,6 +710,9 @@ int main(int argc, char** argv) {
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
+      // Each match start clears what the last match set: the autoplay's
+      // results confirm themselves in every match.
+      if (!o.followHost) LinkSetResultAutoConfirm(1);
       if (!inMatch) {
         gMatchStartMs = GetTickMilliseconds(0);
         // The seat the meeting and the deal gave this side.
