@@ -6,7 +6,16 @@
 #include "frame/save_screens.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
+#include "match/match_state.h"
 #include "platform/kit.h"
+
+namespace {
+
+bool IsTableScene(int32_t scene) {
+  return scene == SCENE_MATCH || scene == SCENE_NET_MATCH || scene == SCENE_EPISODE_MATCH;
+}
+
+}  // namespace
 
 void DispatchScene() {
   const int32_t before = SceneId;
@@ -24,7 +33,10 @@ void DispatchScene() {
     case SCENE_EXTRA_SCENARIOS: RunExtraScenarioSelect(); break;
     default: break;  // SCENE_QUIT and unknown values: nothing to run
   }
-  if (SceneId != before) BeginScene();
+  if (SceneId != before) {
+    if (IsTableScene(before) && !IsTableScene(SceneId)) EndMatchRecords();
+    BeginScene();
+  }
 }
 
 // The press that left a scene does not act in the next; what only the scene

@@ -136,7 +136,7 @@ void PrepareFourSeatMatchStart() {
 }
 
 void StartFourSeatMatchStep() {
-  CutInsEnabled = 1;
+  BeginMatchRecords(MatchWay::OFFLINE);
   PrepareFourSeatMatchStart();
   // Story stage 2 stacks seat 3's walls (a kind drawn at each deal); stage 8
   // plays with the special copies.

@@ -33,17 +33,9 @@ namespace {
 // ---------------------------------------------------------------------------
 
 void StartTwoSeatMatchStep() {
-  CutInsEnabled = 1;
-  gYakuInputs.itemYaku = 0;
-  BroadcastPresetDealFlag(0);
-  // Each match deals its own first hand once: the latch belongs to the match,
-  // not to the run, or a second match would deal its first hand twice.
-  gTwoSeatHand.firstHandDealt = 0;
-  // Both portraits open on their default face. A pose is only set by the
-  // seat's own draw or a riichi; until then the last match's pose would
-  // stay, and a pose of another character that this one lacks draws no
-  // face at all for the opening turns.
-  gTwoSeatHand.expression.fill(0);
+  // Nothing of an earlier match of any kind carries over: its first-hand
+  // latch would deal this first hand twice, its poses are other characters'.
+  BeginMatchRecords(MatchWay::OFFLINE);
   LinkStartTwoSeatMatch();
   BroadcastSeatScore(MATCH_START_POINTS, 1);
   BroadcastSeatScore(MATCH_START_POINTS, 2);

@@ -193,6 +193,26 @@ extern CpuWorkspace gCpu;
 // Start-of-run values of everything in this header (tests, a fresh run).
 void ResetMatchPlayState();
 
+// The ways a table (or a board drawn with the tables' pieces) opens.
+enum class MatchWay : int32_t {
+  OFFLINE,       // free, watched, story stage, hub, the continue dialog's next match
+  EPISODE,       // an episode's hand (also replayed from the extras) and its quiz
+  LESSON_BOARD,  // a lesson's boards
+  NETWORK,       // a network match of two or of four, and its rematch
+};
+
+// Every table start calls this first: whatever an earlier match of any kind
+// left in the records of one match (hands, melds, poses, balloons, skills,
+// cut-ins, result panels, item choices, counters, face-up flags) goes back
+// to its start-of-run value, so that a table opens as it does first in a
+// run. What the way in has already chosen for this match stays: the seats'
+// characters, the story stage and its items, the episode's hand, and the
+// watch mode, which only the free set-up chooses (OFFLINE).
+void BeginMatchRecords(MatchWay way);
+// Leaving the tables for another scene: no mode or step of the match stays
+// behind.
+void EndMatchRecords();
+
 // Every frame the match presents, modal loops included, goes through this.
 // The observer (null in the game) lets tests and tools follow those frames,
 // for instance to feed scripted input into a modal dialog.

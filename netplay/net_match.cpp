@@ -295,6 +295,7 @@ void StartStep() {
   NetMatchFlags.joinSentThisHand = 0;
   if (gRematch) {
     gRematch = 0;
+    BeginMatchRecords(MatchWay::NETWORK);
     NetMatchFlags.joinedOnce = 0;
     if (IsHost()) {
       InitNetMatch();
@@ -366,6 +367,10 @@ void HandStartStep() {
   gHandEndFlags.netWallExhausted = 0;
   gHandEndFlags.netNearEnd = 0;
   SetWallReadStart();
+  // Each hand opens on both default faces: repeating the last expression set
+  // would give both portraits one seat's pose (a draw or riichi of the last
+  // hand, or of an offline match), a pose the other character may lack.
+  gBalloons.expression = 0;
   SetSeatExpression(1, 4);
   SetSeatExpression(2, 4);
   const int32_t own = IsHost() ? 0 : 13;
@@ -558,6 +563,7 @@ void NextDealStep() {
 // client waits for its own. False while it has not come.
 bool TakeFourSeatRematchDeal() {
   if (!gRematch) return true;
+  BeginMatchRecords(MatchWay::NETWORK);
   if (IsHost()) {
     InitNetMatch();
     DealNetRound();

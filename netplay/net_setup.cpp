@@ -345,10 +345,9 @@ void StartNetMatch() {
     tcp = -1;
   }
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
-  // An episode's hand earlier in the run must not have the computer seats
-  // throw every draw here.
-  gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 0;
-  gFourSeat.episodeMatch = 0;
+  // Before the deal (it writes the dice, points and seats): nothing of an
+  // earlier match, offline or not, comes to this table.
+  BeginMatchRecords(MatchWay::NETWORK);
   InstallNetHooks();
   StartNetLink();
   NetMatchState = NetFourSeatFlag ? NET_MATCH_START_FOUR_SEAT : NET_MATCH_START_TWO_SEAT;

@@ -119,7 +119,12 @@ bool OpenScriptById(int32_t scriptId) {
   ClearScriptTables();
   const int32_t id = scriptId < 1 ? 1 : scriptId;
   if (id >= 2 && id <= 10) SetStoryChapter(id - 1);
-  if (id >= 14 && id <= 21) LessonChapterId = id - 12;
+  if (id >= 14 && id <= 21) {
+    LessonChapterId = id - 12;
+    // The boards draw the tables' sticks, round and tiles: as a first
+    // lesson of the run shows them, not as a match left them.
+    BeginMatchRecords(MatchWay::LESSON_BOARD);
+  }
   if (id == 12 || id == 13) ApplyEpisodeSettings(id - 11);
   if (id == 22 || id == 23) ApplyEpisodeSettings(id - 19);
   const char* file = ScriptFileName(id);

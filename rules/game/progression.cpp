@@ -100,6 +100,9 @@ void StartFourSeatMatch() {
 }
 
 void StartScriptedFourSeatMatch() {
+  // An episode's hand or quiz, also replayed from the extras: played by the
+  // player whatever match came before.
+  BeginMatchRecords(MatchWay::EPISODE);
   ResetRoundCounters();
   constexpr std::array<int32_t, 4> kCharacters = {3, 11, 12, 14};
   for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatCharacter(kCharacters[seat - 1], seat);

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/net_fields.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -144,8 +146,7 @@ enum class OnAnEnd { TellTheOthers, TellNobody };
 
 std::vector<std::string> Lines(const std::string& path, const std::string& kind);
 
-void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
-               size_t standings = 0) {
+void WaitForAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd, size_t standings) {
   bool told = false;
   bool allAtStandings = standings == 0;
   for (;;) {
@@ -182,6 +183,17 @@ void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd
       return;
     }
     usleep(20000);
+  }
+}
+
+// Every peer ended (or was killed at the deadline); each one's log is then
+// read for a face or picture drawn after it was let go, or never loaded.
+void FinishAll(const std::vector<Peer*>& peers, double deadline, OnAnEnd onAnEnd = OnAnEnd::TellTheOthers,
+               size_t standings = 0) {
+  WaitForAll(peers, deadline, onAnEnd, standings);
+  for (const Peer* p : peers) {
+    const std::string folder = p->trace.substr(0, p->trace.rfind('/'));
+    headless::ExpectNoHandleFaults(folder + "/Log.txt", folder.substr(folder.rfind('/') + 1));
   }
 }
 
@@ -316,6 +328,13 @@ void ExpectGaveUpOnTheSilence(const Peer& host) {
   EXPECT_EQ(LogLinesWith(host, "nothing from peer"), 1) << host.trace;
   EXPECT_EQ(LogLinesWith(host, "acknowledged nothing"), 0) << host.trace;
   EXPECT_EQ(LogLinesWith(host, "stood still"), 0) << host.trace;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 TEST(NetMatchHarness, AKilledPeerSendsTheOtherToTheTitleWithinTheGiveUp) {
@@ -676,6 +695,49 @@ std::vector<Peer> PlayFourSeatHands(const std::string& name, unsigned seed, int 
 }
 
 }  // namespace
+
+// The network ways onto a table, of two and of four, each opened once after
+// a watched offline match played to its end (Nanami's own draw and Tisato's
+// riichi leave poses the network seats' characters lack) and once first in
+// the run: a client's first hand holds the same records either way, and the
+// same deal.
+TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
+  for (const int seats : {2, 4}) {
+    SCOPED_TRACE(std::to_string(seats) + " seats");
+    std::string firstHands[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string name = std::to_string(seats) + (run == 0 ? "-fresh" : "-after-watch");
+      const std::string out = std::string(HZ_TEST_OUTPUT_DIR) + "/net-peers/" + std::to_string(getpid()) + "-first-" + name;
+      std::vector<std::string> first = {"--first-hand", out};
+      if (run == 1) first.push_back("--watch-first");
+      Peer* client = nullptr;
+      std::vector<Peer> peers;
+      if (seats == 2) {
+        const int port = HarnessPort(run);
+        peers.push_back(StartPeer("host-" + name, With(Common(port, 4242), {"--role", "host", "--bind", "127.0.0.1"})));
+        WaitUntilAccepting(peers[0]);
+        // The client leaves once its first hand has begun: the host sees
+        // the close notice at once.
+        peers.push_back(StartPeer("client-" + name,
+                                  With(With(Common(port, 4243), {"--role", "join", "--bind", "127.0.0.2", "--host",
+                                                                 "127.0.0.1", "--close-after-moves", "2"}),
+                                       first)));
+        FinishAll(peers, RealSeconds() + kBudgetSeconds);
+      } else {
+        const std::vector<std::string> h = {"--hands", "1"};
+        peers = StartFourPeers("four-" + name, HarnessPort(2), 4244, "127.0.0.1", h, h, {first});
+        EndAfterHands(peers);
+      }
+      client = &peers[1];
+      firstHands[run] = ReadFile(out);
+      EXPECT_FALSE(firstHands[run].empty()) << name << ": no first hand written; " << Describe(*client);
+      if (run == 1) {
+        EXPECT_EQ(Lines(client->trace, "watched match ended").size(), 1u) << Describe(*client);
+      }
+    }
+    EXPECT_EQ(firstHands[0], firstHands[1]);
+  }
+}
 
 // One seeded match of four: each hand is the same on all four peers move
 // for move, in network-seat order (every hand, meld, river, riichi and

@@ -74,13 +74,18 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "frame/free_match_setup.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
 #include "frame/startup.h"
+#include "match/balloons.h"
 #include "match/computer_opponent.h"
+#include "match/dice_and_cutins.h"
+#include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/round_result.h"
 #include "netplay/address_book.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
@@ -119,6 +124,8 @@ struct Options {
   std::vector<std::string> walls;
   std::string script;
   int hands = 0;
+  bool watchFirst = false;  // --watch-first: a watched offline match to its end before the meeting
+  std::string firstHand;    // --first-hand FILE: this side's records as its first hand is in play
   bool skills = false;
   int roundsPlayed = 0;
   bool followHost = false;
@@ -184,7 +191,11 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string k = argv[i];
     const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told" ||
-                      k == "--forge-wins";
+                      k == "--forge-wins" || k == "--watch-first";
+    if (k == "--watch-first") {
+      o.watchFirst = true;
+      continue;
+    }
     if (i + 1 >= argc && !flag) break;
     if (k == "--forge-wins") {
       o.forgeWins = true;
@@ -216,6 +227,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--wall") o.walls.push_back(v);
     else if (k == "--script") o.script = v;
     else if (k == "--hands") o.hands = std::atoi(v);
+    else if (k == "--first-hand") o.firstHand = v;
     else if (k == "--skills") o.skills = std::atoi(v) != 0;
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
     else if (k == "--client-ready") o.clientReady = v;
@@ -232,6 +244,55 @@ Options Parse(int argc, char** argv) {
 
 // The title page's buttons: Continue, then back, then Free match, network,
 // host or join, as a newcomer would click them.
+// A watched free match of two (Tisato against Nanami, a seat's own-draw
+// and riichi poses that other characters lack) played to its standings and
+// left by their next button, on the kit's own clock.
+bool PlayWatchedMatch() {
+  FreeMatchSetup = FreeMatchSetupRecord{};
+  FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+  FreeMatchSetup.gridSeatCount = FREE_SEATS_TWO;
+  FreeMatchSetup.picks[0] = 1;
+  FreeMatchSetup.picks[1] = 5;
+  SetSceneId(SCENE_TITLE);
+  StartFreeMatch();
+  for (int frame = 0; frame < 2000000 && SceneId == SCENE_MATCH; ++frame) {
+    Press(750, 25, MatchSubState == MATCH_FINAL_STANDINGS && frame % 10 == 0);
+    DispatchScene();
+    if (PumpMessages() == -1) return false;
+  }
+  Press(0, 0, false);
+  WriteTrace(SceneId == SCENE_TITLE ? "watched match ended" : "watched match did not end");
+  return SceneId == SCENE_TITLE;
+}
+
+// The records a table reads, as its first hand is in play.
+void WriteFirstHand(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "watch %d tilesFaceUp %d autoConfirm %d skip %d net %d\n", static_cast<int>(gMatchProgress.watchMode),
+               TilesFaceUp, gRoundResult.autoConfirm, MatchItemState.chosen[1], MatchItemState.netMatch);
+  for (int c = 0; c < static_cast<int>(SeatIsComputerCopy::COUNT); ++c)
+    std::fprintf(f, "computer %d %d %d %d\n", gSeatIsComputer.copies[c][1], gSeatIsComputer.copies[c][2],
+                 gSeatIsComputer.copies[c][3], gSeatIsComputer.copies[c][4]);
+  std::fprintf(f, "faceUp %d %d %d %d episode %d\n", gFourSeat.faceUp[1], gFourSeat.faceUp[2], gFourSeat.faceUp[3],
+               gFourSeat.faceUp[4], static_cast<int>(gFourSeat.episodeMatch));
+  std::fprintf(f, "poses %d %d last %d\n", static_cast<int>(gTwoSeatHand.expression[1]),
+               static_cast<int>(gTwoSeatHand.expression[2]), static_cast<int>(gBalloons.expression));
+  std::fprintf(f, "sticks %d honba %d cutIns %d\n", static_cast<int>(gRiichiSticks.Read(StickCopy::TWO_SEAT_TABLE)),
+               static_cast<int>(gHonba.Read(StickCopy::TWO_SEAT_TABLE)), CutInsEnabled);
+  for (int32_t seat = 1; seat <= 2; ++seat) {
+    std::fprintf(f, "hand");
+    for (int k = 0; k < HAND_SLOTS; ++k) std::fprintf(f, " %d", static_cast<int>(gSeatHands.twoSeat[seat][k]));
+    std::fprintf(f, "\n");
+  }
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    std::fprintf(f, "hand of four");
+    for (int k = 0; k < HAND_SLOTS; ++k) std::fprintf(f, " %d", static_cast<int>(gSeatHands.fourSeat[seat][k]));
+    std::fprintf(f, "\n");
+  }
+  std::fclose(f);
+}
+
 bool ReachSetupFromTitle(const Options& o, double deadline) {
   (void)o;
   SetSceneId(SCENE_TITLE);
@@ -553,6 +614,7 @@ int main(int argc, char** argv) {
     RunMainLoop();
     return ShutDownGame();
   }
+  if (o.watchFirst && !PlayWatchedMatch()) return 2;
   SeedKitRandom(o.seed);
   SeedGameRandom(o.seed);
   // The meeting and the wait for the first deal run at the pace of real
@@ -603,6 +665,7 @@ int main(int argc, char** argv) {
   int32_t lastState = 0;
   double standingsSince = -1;
   int handsStarted = 0;
+  bool firstHandWritten = false;
   int frame = 0;
   int handsEnded = 0;
   bool handEnded = false;
@@ -615,6 +678,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_INTRO && lastState != NET_MATCH_INTRO) ++handsStarted;
+    if (!o.firstHand.empty() && !firstHandWritten && SceneId == SCENE_NET_MATCH &&
+        (NetMatchState == NET_MATCH_PLAY_TWO_SEAT || NetMatchState == NET_MATCH_PLAY_FOUR_SEAT)) {
+      WriteFirstHand(o.firstHand);
+      firstHandWritten = true;
+    }
     const bool handsDone = o.hands > 0 && handsStarted > o.hands;
     const int moves = NetFourSeatFlag ? gFourSeatMoves : NetTwoSeat.movesApplied;
     const bool closeAtStandings = o.atStandings == "close" && SceneId == SCENE_NET_MATCH &&
@@ -642,6 +710,9 @@ int main(int argc, char** argv) {
       const bool pressNow = !waiting && frame % 20 == 0;
       Press(100, 420, pressNow);
     } else if (SceneId == SCENE_NET_MATCH) {
+      // Each match start clears what the last match set: the autoplay's
+      // results confirm themselves in every match.
+      if (!o.followHost) LinkSetResultAutoConfirm(1);
       if (!inMatch) {
         gMatchStartMs = GetTickMilliseconds(0);
         // The seat the meeting and the deal gave this side.

@@ -140,8 +140,8 @@ class EpisodeTest : public ExtrasSceneTest {
   // One episode hand played by the computer on every seat, to its hand-over;
   // `each` sees every step of the hand while it is in play.
   void PlayEpisodeHand(int32_t matchNumber, const std::function<void(int)>& each = {}) {
-    gMatchProgress.watchMode = MATCH_WATCH_MODE;
     StartScriptedFourSeatMatch();
+    gMatchProgress.watchMode = MATCH_WATCH_MODE;  // the launch plays the player's seat
     EpisodeMatch.state = EPISODE_START_MATCH_1 + matchNumber - 1;
     for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) {
       RunEpisodeMatchScene();

@@ -1,0 +1,398 @@
+// Every way onto a table opens the same first hand whatever was played
+// before it: each way in is opened once after other kinds of match (a
+// watched match to its standings, a match ending on a seat's pose) and once
+// in a fresh process, both from the title through the game's own main loop
+// with the same seed, and the first hand's screen and records must be equal.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/frame_state.h"
+#include "frame/free_match_setup.h"
+#include "frame/save_slots.h"
+#include "frame/title_menus.h"
+#include "frame/scene_entries.h"
+#include "frame/startup.h"
+#include "frame_extras/extras_fixture.h"
+#include "match/balloons.h"
+#include "match/dice_and_cutins.h"
+#include "match/four_seat_play.h"
+#include "match/match_state.h"
+#include "match/round_result.h"
+#include "platform/kit.h"
+#include "rules/game/final_standings.h"
+#include "rules/match_state.h"
+#include "rules/random_wall.h"
+#include "story/episode_match.h"
+#include "story/hub_state.h"
+#include "story/script_state.h"
+#include "support/headless.h"
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The scripted player: one goal after another, acted on once per presented
+// frame of the main loop.
+// ---------------------------------------------------------------------------
+
+struct Goal {
+  std::string what;
+  std::function<bool()> reached;
+  std::function<void(int frame)> act;
+  int limit = 30000;  // presented frames
+};
+
+struct PlayerRun {
+  std::vector<Goal> goals;
+  size_t next = 0;
+  int frames = 0;
+  bool finished = false;
+  std::string stuck;
+  std::function<void()> everyFrame = {};
+};
+PlayerRun* gRun = nullptr;
+
+void PlayerFrame() {
+  PlayerRun& r = *gRun;
+  if (r.finished || !r.stuck.empty()) return;
+  if (r.everyFrame) r.everyFrame();
+  while (r.next < r.goals.size() && r.goals[r.next].reached()) {
+    ++r.next;
+    r.frames = 0;
+    headless::ClearInput();
+  }
+  if (r.next == r.goals.size()) {
+    r.finished = true;
+    headless::RequestClose();
+    return;
+  }
+  Goal& g = r.goals[r.next];
+  if (++r.frames > g.limit) {
+    r.stuck = g.what;
+    headless::RequestClose();
+    return;
+  }
+  g.act(r.frames);
+}
+
+std::function<void(int)> ClickAt(int x, int y) {
+  return [=](int f) {
+    headless::MoveMouse(x, y);
+    if (f % 12 == 6) headless::PressMouse();
+    if (f % 12 == 9) headless::ReleaseMouse();
+  };
+}
+std::function<void(int)> HoldKey(int key) {
+  return [=](int) { headless::PressKey(key); };
+}
+std::function<void(int)> Idle() {
+  return [](int) {};
+}
+bool At(int32_t scene) { return SceneId == scene; }
+bool OnTitlePage(int32_t page) { return SceneId == SCENE_TITLE && MenuPageId == page; }
+
+// Grid faces (a point inside each) and the set-up's buttons.
+struct Point {
+  int x, y;
+};
+constexpr Point kTisato{60, 390}, kHotaru{160, 390}, kAyaka{360, 390}, kNanami{460, 390};
+
+// Title → free versus → mode and seats → start → the picks → yes.
+void FreeMatch(std::vector<Goal>& g, bool watch, bool four, std::vector<Point> picks) {
+  g.push_back({"title: free versus", [] { return OnTitlePage(MENU_FREE_MATCH_SETUP); }, ClickAt(600, 470)});
+  g.push_back({"setup: mode",
+               [watch] { return FreeMatchSetup.step != SETUP_STEP_MODE && FreeMatchSetup.modeOption == (watch ? 2 : 1); },
+               ClickAt(watch ? 350 : 150, 220)});
+  g.push_back({"setup: seats",
+               [four] { return FreeMatchSetup.step == SETUP_STEP_START && FreeMatchSetup.seatOption == (four ? 2 : 1); },
+               ClickAt(four ? 350 : 150, 270)});
+  g.push_back({"setup: start", [] { return OnTitlePage(MENU_CHARACTER_GRID); }, ClickAt(150, 420)});
+  for (size_t i = 0; i < picks.size(); ++i) {
+    const Point p = picks[i];
+    g.push_back({"grid: pick", [i] { return FreeMatchSetup.picks[i] != 0; }, ClickAt(p.x, p.y)});
+  }
+  g.push_back({"grid: yes", [] { return At(SCENE_MATCH); }, ClickAt(360, 190)});
+}
+
+// A watched match of two, Tisato against Nanami, played to its standings
+// and back to the title.
+void WatchedMatchToItsEnd(std::vector<Goal>& g) {
+  FreeMatch(g, true, false, {kTisato, kNanami});
+  g.push_back({"watched match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(),
+               200000});
+  g.push_back({"watched match: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(750, 25)});
+}
+
+// The same two played by the computer, left on the first pose a riichi or
+// an own draw gives a portrait: the window's close would end the run, so
+// the match is left by the title's own way back from the continue dialog.
+void MatchLeftOnAPose(std::vector<Goal>& g) {
+  FreeMatch(g, true, false, {kNanami, kTisato});
+  g.push_back({"posed match: a pose",
+               [] {
+                 return MatchSubState == MATCH_PLAY_TWO_SEAT &&
+                        (gTwoSeatHand.expression[1] != 0 || gTwoSeatHand.expression[2] != 0);
+               },
+               Idle(), 200000});
+  g.push_back({"posed match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(),
+               200000});
+  g.push_back({"posed match: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(750, 25)});
+}
+
+// ---------------------------------------------------------------------------
+// What the first hand shows and holds
+// ---------------------------------------------------------------------------
+
+struct Capture {
+  std::string screen;  // back-screen 5-6-5 pixels
+  std::string state;   // the records a table reads, one per line
+};
+
+bool InFirstHand() {
+  if (SceneId == SCENE_MATCH) return MatchSubState == MATCH_PLAY_TWO_SEAT || MatchSubState == MATCH_PLAY_FOUR_SEAT;
+  return SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_HAND;
+}
+
+template <typename Row>
+void Put(std::ostringstream& o, const char* name, const Row& row) {
+  o << name;
+  for (auto v : row) o << ' ' << static_cast<long long>(v);
+  o << '\n';
+}
+
+Capture Take() {
+  Capture c;
+  const uint16_t* px = GetBackScreenPixels();
+  c.screen.assign(reinterpret_cast<const char*>(px), KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT * 2);
+  std::ostringstream o;
+  o << "scene " << SceneId << " sub " << MatchSubState << " watch " << gMatchProgress.watchMode << '\n';
+  o << "tilesFaceUp " << int(TilesFaceUp) << " cutIns " << int(CutInsEnabled) << " autoConfirm "
+    << int(gRoundResult.autoConfirm) << " skip " << int(MatchItemState.chosen[1]) << '\n';
+  for (int c2 = 0; c2 < static_cast<int>(SeatIsComputerCopy::COUNT); ++c2)
+    Put(o, "computer", gSeatIsComputer.copies[c2]);
+  Put(o, "faceUp4", gFourSeat.faceUp);
+  Put(o, "pose2", gTwoSeatHand.expression);
+  o << "lastPose " << gBalloons.expression << " episode " << gFourSeat.episodeMatch << '\n';
+  Put(o, "chosen", MatchItemState.chosen);
+  Put(o, "scores", gScores.Read(ScoresCopy::MATCH_PROGRESS));
+  o << "sticks " << gRiichiSticks.Read(StickCopy::MATCH_PROGRESS) << " honba "
+    << gHonba.Read(StickCopy::MATCH_PROGRESS) << " round " << gRoundNumber.Read(RoundNumberCopy::TWO_SEAT_TABLE)
+    << " dealer " << gDealerSeat.Read(DealerCopy::MATCH_PROGRESS) << '\n';
+  for (int seat = 1; seat <= 4; ++seat) Put(o, "hand4", gSeatHands.fourSeat[seat]);
+  for (int seat = 1; seat <= 2; ++seat) Put(o, "hand2", gSeatHands.twoSeat[seat]);
+  c.state = o.str();
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// The ways in
+// ---------------------------------------------------------------------------
+
+constexpr uint32_t kSeed = 20261215;
+
+struct WayIn {
+  const char* name;
+  std::function<void(std::vector<Goal>&)> open;  // from the title's first page to the first hand
+  std::function<bool()> arrived = InFirstHand;   // its first hand (or board) is on the screen
+};
+
+bool LessonBoardUp() { return SceneId == SCENE_SCRIPT && ScriptPlayer.lessonPageUp == 1; }
+
+// The live story at chapter 3, as the save file gave it at start-up.
+void PutLiveStorySave() {
+  SaveSlot& s = SaveSlotTable[11];
+  s = SaveSlot{};
+  s.slot = 1;
+  s.chapter = 3;
+  s.money = 20000;
+}
+
+// The item screen's confirm, then the hand's first frame.
+void ConfirmItems(std::vector<Goal>& g) {
+  g.push_back({"items: confirm", InFirstHand, ClickAt(700, 500)});
+}
+
+const std::vector<WayIn>& WaysIn() {
+  static const std::vector<WayIn> ways = {
+      {"free two seats", [](std::vector<Goal>& g) {
+         FreeMatch(g, false, false, {kHotaru, kAyaka});
+         ConfirmItems(g);
+       }},
+      {"free four seats", [](std::vector<Goal>& g) {
+         FreeMatch(g, false, true, {kHotaru, kAyaka, kTisato, kNanami});
+         ConfirmItems(g);
+       }},
+      {"watched two seats", [](std::vector<Goal>& g) {
+         FreeMatch(g, true, false, {kHotaru, kAyaka});
+         g.push_back({"watched: first hand", InFirstHand, Idle()});
+       }},
+      {"watched four seats", [](std::vector<Goal>& g) {
+         FreeMatch(g, true, true, {kHotaru, kAyaka, kTisato, kNanami});
+         g.push_back({"watched: first hand", InFirstHand, Idle()});
+       }},
+      {"event replay: Suzuna's episode", [](std::vector<Goal>& g) {
+         g.push_back({"title: extras", [] { return OnTitlePage(MENU_EXTRAS); }, ClickAt(650, 370)});
+         g.push_back({"extras: イベント回想", [] { return OnTitlePage(MENU_EVENT_REPLAY); }, ClickAt(275, 520)});
+         g.push_back({"replay: すずな", [] { return At(SCENE_SCRIPT); }, ClickAt(200, 450)});
+         g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
+       }},
+      {"番外編: Mizuho's episode", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: Mizuho's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 500)});
+         g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
+       }},
+      {"story stage: chapter 3 from the hub", [](std::vector<Goal>& g) {
+         g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
+         g.push_back({"load page: slot 1", [] { return At(SCENE_HUB); }, ClickAt(200, 225)});
+         g.push_back({"hub: chapter 3", [] { return At(SCENE_SCRIPT); }, ClickAt(665, 285)});
+         g.push_back({"the chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT)});
+         ConfirmItems(g);
+       }},
+      {"lesson board: chapter 2", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: lesson 2", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 100)});
+         g.push_back({"the lesson to its first board", LessonBoardUp, [](int f) {
+                        if (f % 20 == 10) headless::TapKeyWithinPump(KEY_RETURN);
+                      }});
+       },
+       LessonBoardUp},
+  };
+  return ways;
+}
+
+// Opens way `row` from the title with the seed laid down at every frame
+// until the hand is in play (so both runs deal from the same point), and
+// returns what its first frame showed.
+Capture OpenWay(size_t row, PlayerRun& run) {
+  Capture got;
+  bool taken = false;
+  run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
+  const size_t from = run.goals.size();
+  WaysIn()[row].open(run.goals);
+  PlayerRun* r = &run;
+  const std::function<bool()> arrived = WaysIn()[row].arrived;
+  run.everyFrame = [&got, &taken, r, from, arrived] {
+    if (r->next < from || taken) return;
+    if (arrived()) {
+      got = Take();
+      taken = true;
+      return;
+    }
+    SeedKitRandom(kSeed);
+    SeedGameRandom(kSeed);
+  };
+  gRun = &run;
+  SetFrameService(PlayerFrame);
+  for (int i = 0; i < 2000000 && SceneId != SCENE_QUIT && !run.finished && run.stuck.empty(); ++i) DispatchScene();
+  SetFrameService(nullptr);
+  gRun = nullptr;
+  EXPECT_TRUE(run.finished) << WaysIn()[row].name << ": stuck at "
+                            << (run.stuck.empty() && run.next < run.goals.size() ? run.goals[run.next].what
+                                                                                 : run.stuck);
+  EXPECT_TRUE(taken) << WaysIn()[row].name << ": no first hand";
+  return got;
+}
+
+bool WriteCapture(const std::string& path, const Capture& c) {
+  std::ofstream out(path, std::ios::binary);
+  const uint64_t n = c.screen.size();
+  out.write(reinterpret_cast<const char*>(&n), sizeof n);
+  out << c.screen << c.state;
+  return static_cast<bool>(out);
+}
+
+bool ReadCapture(const std::string& path, Capture* c) {
+  const std::string all = ReadWholeFile(path);
+  uint64_t n = 0;
+  if (all.size() < sizeof n) return false;
+  std::memcpy(&n, all.data(), sizeof n);
+  if (all.size() < sizeof n + n) return false;
+  c->screen = all.substr(sizeof n, n);
+  c->state = all.substr(sizeof n + n);
+  return true;
+}
+
+class WayInTest : public ExtrasSceneTest {
+ protected:
+  void StartRun() {
+    StartStoryGame({true, true, false, {}});
+    ResetHubState();
+    PutLiveStorySave();
+    SceneId = SCENE_TITLE;
+    MenuPageId = MENU_TITLE;
+    EnterTitleScene();
+    FrameInput.completedClicks = 0;
+  }
+};
+
+// The fresh side of a row, run in a process of its own by the row's test:
+// the way opened first in the run, its capture written where it is told.
+TEST_F(WayInTest, FreshSide) {
+  const char* row = std::getenv("HZ_WAY_IN_ROW");
+  const char* out = std::getenv("HZ_WAY_IN_OUT");
+  if (row == nullptr || out == nullptr) GTEST_SKIP() << "run by EachWayOpensAsInAFreshRun";
+  StartRun();
+  PlayerRun run;
+  const Capture c = OpenWay(static_cast<size_t>(std::atoi(row)), run);
+  ASSERT_TRUE(WriteCapture(out, c));
+}
+
+Capture FreshCapture(size_t row) {
+  const std::string out = testing::TempDir() + "way-in-" + std::to_string(getpid()) + "-" + std::to_string(row);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back("HZ_WAY_IN_ROW=" + std::to_string(row));
+  env.push_back("HZ_WAY_IN_OUT=" + out);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe";
+  std::string filter = "--gtest_filter=WayInTest.FreshSide";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  Capture c;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    ADD_FAILURE() << "could not start the fresh run";
+    return c;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh run failed";
+  EXPECT_TRUE(ReadCapture(out, &c)) << "the fresh run wrote no capture";
+  std::remove(out.c_str());
+  return c;
+}
+
+}  // namespace
+
+TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
+  for (size_t row = 0; row < WaysIn().size(); ++row) {
+    SCOPED_TRACE(WaysIn()[row].name);
+    const Capture fresh = FreshCapture(row);
+    StartRun();
+    PlayerRun run;
+    WatchedMatchToItsEnd(run.goals);
+    MatchLeftOnAPose(run.goals);
+    const Capture after = OpenWay(row, run);
+    StopGame();
+    ASSERT_EQ(fresh.screen.size(), after.screen.size());
+    int differing = 0;
+    for (size_t i = 0; i + 1 < fresh.screen.size(); i += 2)
+      differing += fresh.screen.compare(i, 2, after.screen, i, 2) != 0;
+    EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
+    EXPECT_EQ(fresh.state, after.state);
+    if (differing != 0) headless::DumpScreen(std::string("way-in-after-") + std::to_string(row));
+  }
+}
