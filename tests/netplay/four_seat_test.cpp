@@ -1122,6 +1122,46 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The win result's hand as the wire document lays it out: the concealed
+// tiles sorted from v1, then the called sets from v11..v13 backwards in the
+// order they were called, and a kan's fourth tile at v(20 - k) for the k-th
+// call. Seat 3 called a pon of white first and a kan of 5m second, and wins
+// on a 6m pair.
+TEST_F(FourSeatPeers, AWinResultsHandHoldsTheConcealedTilesThenEachCallInItsPlace) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  BroadcastDealerSeat(1);
+  gSeatHands.fourSeat[3] = {13, 12, 11, 6, 3, 2, 1, 0, 0, 0, 0, 0, 0};
+  gMelds.tiles[3][1] = {0, 39, 39, 39, 0};
+  gMelds.tiles[3][2] = {0, 5, 5, 5, 5};
+  gMeldCount.ForEach([](SeatInts& m) { m[3] = 2; });
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(0);
+  SetRoundResultDiscarder(1);
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  const std::vector<std::string> got = Got(2);
+  ASSERT_EQ(got.size(), 1u);
+  const std::vector<int32_t> v = ValuesOf(got[0]);
+  ASSERT_EQ(v.size(), 42u);
+  EXPECT_NE(v[21], YAKU_TYONBO) << "a win with white";
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.begin() + 21),
+            (std::vector<int32_t>{1, 2, 3, 6, 11, 12, 13,  // concealed, v1..v7
+                                  5, 5, 5,                 // the second call, v8..v10
+                                  39, 39, 39,              // the first call, v11..v13
+                                  0, 0, 0, 0,              // v14..v17
+                                  5,                       // the second call's fourth tile, v18
+                                  0, 0}));                 // v19 (the first call is a pon), v20
+  EXPECT_EQ(v[39], 6);
+  for (int32_t& m : gMelds.tiles[3][1]) m = 0;
+  for (int32_t& m : gMelds.tiles[3][2]) m = 0;
+  gMeldCount.ForEach([](SeatInts& m) { m[3] = 0; });
+}
+
 // A ron's result carries no shares, before a false win and after one: the
 // penalty's shares (-2000 and -4000 here) are the false win's alone, and a
 // ron of the next hand does not pay them out again.
