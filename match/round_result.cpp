@@ -124,6 +124,14 @@ void ClearResultYakuList() { gYakuList.Own(YakuListCopy::ROUND_RESULT).fill(0); 
 
 void ClearResultWinningHand() { gRoundResult.winningHand.fill(0); }
 
+void ClearResultForHand() {
+  RoundResult& r = gRoundResult;
+  r.winningHand.fill(0);
+  r.discarderSeat = 0;
+  r.pointsWon = r.dealerShare = r.nonDealerShare = r.totalPayment = 0;
+  r.doraCount = r.yakuhaiCount = r.fu = 0;
+}
+
 void CountResultHandTiles() {
   RoundResult& r = gRoundResult;
   r.handCodeCounts.fill(0);
@@ -136,7 +144,7 @@ void CountResultHandTiles() {
 
 void InstallRoundResultHooks() {
   gRulesHooks.setRoundResultField = SetRoundResultField;
-  gRulesHooks.clearRoundResultWinningHand = ClearResultWinningHand;
+  gRulesHooks.clearRoundResultWinningHand = ClearResultForHand;
   if (gRulesHooks.drawSlotFontText == nullptr) gRulesHooks.drawSlotFontText = DrawSlotFontText;
 }
 

@@ -104,6 +104,10 @@ void ClearResultWinCounts();
 // Start of every hand.
 void ClearResultYakuList();
 void ClearResultWinningHand();
+// Every hand's result starts from nothing: the winning hand, the discarder,
+// the payments and the counts. A ron sets no shares and a false win of two
+// seats one, so whatever an earlier hand left there would go out with them.
+void ClearResultForHand();
 // handCodeCounts from winning-hand entries 0..12, copied to DoraChangeCounts.
 void CountResultHandTiles();
 

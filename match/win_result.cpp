@@ -240,7 +240,10 @@ namespace {
 // other seats.
 void SetUpPenalty() {
   RoundResult& r = gRoundResult;
+  // The penalty alone: no counts and no fu, whatever a win left there.
+  r.doraCount = r.yakuhaiCount = r.fu = 0;
   if (ResultSeatMode() == SEAT_MODE_TWO) {
+    r.nonDealerShare = 0;
     r.dealerShare = -kPenaltyTwoSeat;
     r.pointsWon = r.totalPayment = -kPenaltyTwoSeat;
     return;

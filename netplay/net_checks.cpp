@@ -13,6 +13,8 @@
 
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
+#include "netplay/net_four_seat.h"
+#include "netplay/net_match.h"
 #include "netplay/netplay_state.h"
 #include "rules/tile_codes.h"
 #include "rules/winning_shape.h"
@@ -54,11 +56,12 @@ bool InRange(Kind kind, int32_t v) {
     case BOOL: return v == 0 || v == 1;
     case COUNTER: return v >= 0 && v <= 99;
     case DISCARDS: return v >= 0 && v <= 40;
-    case OPTIONS:
-      for (int32_t o : {11, 12, 13, 14, 21, 26, 31, 41, 51, 61})
-        if (v == o) return true;
-      return false;
-    case CHOICE: return v >= 24 && v <= 28;
+    case OPTIONS: {
+      // The call options the engines themselves read: one table of them.
+      bool chi = false, pon = false, kan = false, win = false;
+      return NetCallOptionFlags(v, chi, pon, kan, win);
+    }
+    case CHOICE: return v >= NET_CALL_CHI && v <= NET_CALL_PASS;
     case EFFECT: return v >= 1 && v <= 8;
     case CHARACTER: return IsKnownCharacter(v);
     case POINTS: return v >= -1000000 && v <= 1000000;
@@ -84,14 +87,14 @@ struct ShortRule {
 };
 
 constexpr ShortRule kShortRules[] = {
-    {11, {TILE, COUNTER, DISCARDS, TILE_OR_0, ZERO}},       // host discard
-    {66, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host discard the client may call
-    {76, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host riichi discard, callable
-    {31, {TILE, ZERO, ZERO, TILE_OR_0, ZERO}},              // host riichi discard: f4 the drawn tile
-    {12, {TILE, COUNTER, TILE_OR_0, BOOL, ZERO}},           // discard: f3 the drawn tile, f4 riichi
-    {32, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},              // kan
-    {54, {TILE, ZERO, ZERO, ZERO, ZERO}},                   // client tsumo
-    {55, {CHOICE, TILE_OR_0, TILE_OR_0, TILE_OR_0, ZERO}},  // call response
+    {NET_TWO_HOST_DISCARD, {TILE, COUNTER, DISCARDS, TILE_OR_0, ZERO}},       // host discard
+    {NET_TWO_HOST_DISCARD_CALLABLE, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host discard the client may call
+    {NET_TWO_HOST_RIICHI_CALLABLE, {TILE, OPTIONS, DISCARDS, TILE_OR_0, ZERO}},       // host riichi discard, callable
+    {NET_TWO_HOST_RIICHI_DISCARD, {TILE, ZERO, ZERO, TILE_OR_0, ZERO}},              // host riichi discard: f4 the drawn tile
+    {NET_TWO_DISCARD, {TILE, COUNTER, TILE_OR_0, BOOL, ZERO}},           // discard: f3 the drawn tile, f4 riichi
+    {NET_TWO_KAN, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},              // kan
+    {NET_TWO_CLIENT_TSUMO, {TILE, ZERO, ZERO, ZERO, ZERO}},                   // client tsumo
+    {NET_TWO_CALL_RESPONSE, {CHOICE, TILE_OR_0, TILE_OR_0, TILE_OR_0, ZERO}},  // call response
     {NET_ITEMS_DONE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
     {NET_ITEMS_DONE_ALT, {ZERO, ZERO, ZERO, ZERO, ZERO}},
     {NET_ITEM_EFFECT, {EFFECT, ZERO, ZERO, ZERO, ZERO}},
@@ -105,20 +108,20 @@ constexpr ShortRule kShortRules[] = {
 // The four-seat match's moves share some codes with the two-seat ones but
 // lay their fields out differently; seats are network seats.
 constexpr ShortRule kFourSeatShortRules[] = {
-    {10, {TILE, COUNTER, TILE_OR_0, ZERO, DISCARDS}},        // host riichi discard: f3 drawn, f5 place
-    {11, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // host discard
-    {61, {TILE, OPTIONS, TILE_OR_0, SEAT, ZERO}},            // a discard the receiver may call
-    {66, {TILE, OPTIONS, TILE_OR_0, SEAT, DISCARDS}},        // a riichi discard the receiver may call
-    {12, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // discards of seats 2, 3, 4
-    {13, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
-    {14, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
-    {17, {TILE, COUNTER, DISCARDS, SEAT, TILE_OR_0}},        // a client's riichi discard
-    {31, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},               // host kan, f2 its replacement
-    {32, {TILE, TILE_OR_0, SEAT, ZERO, ZERO}},               // a client's kan
-    {37, {TILE, ZERO, ZERO, ZERO, ZERO}},                    // tsumo of seats 2, 3, 4
-    {38, {TILE, ZERO, ZERO, ZERO, ZERO}},
-    {39, {TILE, ZERO, ZERO, ZERO, ZERO}},
-    {97, {SEAT, ZERO, ZERO, ZERO, ZERO}},                    // the seat that draws next
+    {NET_FOUR_HOST_RIICHI_DISCARD, {TILE, COUNTER, TILE_OR_0, ZERO, DISCARDS}},        // host riichi discard: f3 drawn, f5 place
+    {NET_FOUR_HOST_DISCARD, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // host discard
+    {NET_FOUR_HOST_DISCARD_CALLABLE, {TILE, OPTIONS, TILE_OR_0, SEAT, ZERO}},            // a discard the receiver may call
+    {NET_FOUR_HOST_RIICHI_CALLABLE, {TILE, OPTIONS, TILE_OR_0, SEAT, DISCARDS}},        // a riichi discard the receiver may call
+    {NET_FOUR_DISCARD_SEAT2, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},            // discards of seats 2, 3, 4
+    {NET_FOUR_DISCARD_SEAT2 + 1, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
+    {NET_FOUR_DISCARD_SEAT2 + 2, {TILE, COUNTER, TILE_OR_0, ZERO, ZERO}},
+    {NET_FOUR_CLIENT_RIICHI_DISCARD, {TILE, COUNTER, DISCARDS, SEAT, TILE_OR_0}},        // a client's riichi discard
+    {NET_FOUR_HOST_KAN, {TILE, TILE_OR_0, ZERO, ZERO, ZERO}},               // host kan, f2 its replacement
+    {NET_FOUR_CLIENT_KAN, {TILE, TILE_OR_0, SEAT, ZERO, ZERO}},               // a client's kan
+    {NET_FOUR_TSUMO_SEAT2, {TILE, ZERO, ZERO, ZERO, ZERO}},                    // tsumo of seats 2, 3, 4
+    {NET_FOUR_TSUMO_SEAT2 + 1, {TILE, ZERO, ZERO, ZERO, ZERO}},
+    {NET_FOUR_TSUMO_SEAT2 + 2, {TILE, ZERO, ZERO, ZERO, ZERO}},
+    {NET_FOUR_TURN_TO_SEAT, {SEAT, ZERO, ZERO, ZERO, ZERO}},                    // the seat that draws next
     {NET_ITEMS_DONE, {ZERO, ZERO, ZERO, ZERO, ZERO}},
     {NET_ITEMS_DONE_ALT, {ZERO, ZERO, ZERO, ZERO, ZERO}},
     {NET_DRAW_CONFIRMED, {ZERO, ZERO, ZERO, ZERO, ZERO}},
@@ -131,7 +134,7 @@ constexpr ShortRule kFourSeatShortRules[] = {
 // 52, a claim answer or outcome: a chi names its run and the seat, the
 // others the seat and, for a pon or kan, the tile.
 bool FourSeatClaimInRange(const int32_t* v) {
-  if (v[1] == 24)
+  if (v[1] == NET_CALL_CHI)
     return IsPlainTile(v[2]) && IsPlainTile(v[3]) && IsPlainTile(v[4]) && InRange(SEAT, v[5]);
   return InRange(CHOICE, v[1]) && InRange(SEAT, v[2]) && InRange(TILE_OR_0, v[3]) && v[4] == 0 && v[5] == 0;
 }
@@ -158,9 +161,9 @@ bool ShortInRange(const int32_t* v) {
       if (v[i] != 0) return false;
     return v[6] >= 0 && v[6] <= NET_STREAM_LAST_NUMBER;
   }
-  if (NetFourSeatFlag) return code == 52 ? FourSeatClaimInRange(v) : FieldsInRange(kFourSeatShortRules, v);
+  if (NetFourSeatFlag) return code == NET_FOUR_CLAIM ? FourSeatClaimInRange(v) : FieldsInRange(kFourSeatShortRules, v);
   // A chi names its run; the other answers carry no tiles.
-  if (code == 55 && v[1] == 24 && (!IsPlainTile(v[2]) || !IsPlainTile(v[3]) || !IsPlainTile(v[4]))) return false;
+  if (code == NET_TWO_CALL_RESPONSE && v[1] == NET_CALL_CHI && (!IsPlainTile(v[2]) || !IsPlainTile(v[3]) || !IsPlainTile(v[4]))) return false;
   return FieldsInRange(kShortRules, v);
 }
 
@@ -181,11 +184,11 @@ bool MediumInRange(const int32_t* v) {
     case NET_JOIN_SEAT4:
       return v[1] == 1 && AllOf(v, 2, 13, ZERO) && InRange(POINTS, v[14]) && InRange(CHARACTER, v[15]) &&
              AllOf(v, 16, 41, ZERO);
-    case 21:  // win result
+    case NET_WIN_RESULT_KIND:
       return AllOf(v, 1, 20, TILE_OR_0) && AllOf(v, 21, 30, YAKU) && AllOf(v, 31, 34, POINTS) &&
              InRange(SMALL, v[35]) && InRange(SMALL, v[36]) && InRange(FU, v[37]) && InRange(BOOL, v[38]) &&
              InRange(TILE_OR_0, v[39]) && InRange(SEAT, v[40]) && InRange(SEAT_OR_0, v[41]);
-    case 22:  // draw result
+    case NET_DRAW_RESULT_KIND:
       // Four seats add the tenpai flags of network seats 3 and 4.
       return AllOf(v, 1, 31, ROW_TILE) && AllOf(v, 32, NetFourSeatFlag ? 35 : 33, BOOL) &&
              AllOf(v, NetFourSeatFlag ? 36 : 34, 41, ZERO);
@@ -251,15 +254,15 @@ namespace {
 int32_t FourSeatAckIndexOf(const int32_t* values) {
   const bool host = NetRole == NET_ROLE_HOST;
   switch (values[0]) {
-    case 10:
-    case 11: return host ? 0 : NET_ACK_DISCARD;
-    case 12:
-    case 13:
-    case 14:
-    case 17: return host ? NET_ACK_DISCARD : 0;
-    case 31: return host ? 0 : NET_ACK_KAN;
-    case 32: return host ? NET_ACK_KAN : 0;
-    case 52: return values[1] == 24 && host ? NET_ACK_CHI : 0;
+    case NET_FOUR_HOST_RIICHI_DISCARD:
+    case NET_FOUR_HOST_DISCARD: return host ? 0 : NET_ACK_DISCARD;
+    case NET_FOUR_DISCARD_SEAT2:
+    case NET_FOUR_DISCARD_SEAT2 + 1:
+    case NET_FOUR_DISCARD_SEAT2 + 2:
+    case NET_FOUR_CLIENT_RIICHI_DISCARD: return host ? NET_ACK_DISCARD : 0;
+    case NET_FOUR_HOST_KAN: return host ? 0 : NET_ACK_KAN;
+    case NET_FOUR_CLIENT_KAN: return host ? NET_ACK_KAN : 0;
+    case NET_FOUR_CLAIM: return values[1] == NET_CALL_CHI && host ? NET_ACK_CHI : 0;
     default: return 0;
   }
 }
@@ -270,12 +273,12 @@ int32_t NetAckIndexOf(uint8_t messageClass, const int32_t* values) {
   if (messageClass != NET_CLASS_SHORT) return NET_ACK_MEDIUM;
   if (NetFourSeatFlag) return FourSeatAckIndexOf(values);
   switch (values[0]) {
-    case 11:
-    case 12: return NET_ACK_DISCARD;
-    case 76: return NET_ACK_CALLABLE_DISCARD;
-    case 31: return NET_ACK_RIICHI_DISCARD;
-    case 32: return NET_ACK_KAN;
-    case 55: return values[1] == 24 ? NET_ACK_CHI : 0;
+    case NET_TWO_HOST_DISCARD:
+    case NET_TWO_DISCARD: return NET_ACK_DISCARD;
+    case NET_TWO_HOST_RIICHI_CALLABLE: return NET_ACK_CALLABLE_DISCARD;
+    case NET_TWO_HOST_RIICHI_DISCARD: return NET_ACK_RIICHI_DISCARD;
+    case NET_TWO_KAN: return NET_ACK_KAN;
+    case NET_TWO_CALL_RESPONSE: return values[1] == NET_CALL_CHI ? NET_ACK_CHI : 0;
     case NET_ITEMS_DONE: return NET_ACK_ITEMS_DONE;
     default: return 0;
   }

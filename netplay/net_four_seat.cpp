@@ -7,6 +7,7 @@
 
 #include "match/round_result.h"
 #include "netplay/net_match.h"
+#include "netplay/net_refusals.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
@@ -38,11 +39,11 @@ bool IsClientSeat(int32_t s) { return s >= 2 && s <= 4; }
 // The claim a choice code asks for; -1 for no choice code.
 int32_t KindOfChoice(int32_t choice) {
   switch (choice) {
-    case 24: return NET_CLAIM_CHI;
-    case 25: return NET_CLAIM_PON;
-    case 26: return NET_CLAIM_KAN;
-    case 27: return NET_CLAIM_WIN;
-    case 28: return NET_CLAIM_NONE;
+    case NET_CALL_CHI: return NET_CLAIM_CHI;
+    case NET_CALL_PON: return NET_CLAIM_PON;
+    case NET_CALL_KAN: return NET_CLAIM_KAN;
+    case NET_CALL_WIN: return NET_CLAIM_WIN;
+    case NET_CALL_PASS: return NET_CLAIM_NONE;
     default: return -1;
   }
 }
@@ -92,11 +93,11 @@ void SendClaimOutcome() {
     std::memset(r, 0, sizeof NetSeatRecord[seat]);
     r[0] = NET_FOUR_CLAIM;
     if (t.winningKind == NET_CLAIM_CHI) {
-      r[1] = 24;
+      r[1] = NET_CALL_CHI;
       for (int i = 0; i < 3; ++i) r[2 + i] = t.tiles[c][i];
       r[5] = c;
     } else {
-      r[1] = t.winningKind == NET_CLAIM_PON ? 25 : 26;
+      r[1] = t.winningKind == NET_CLAIM_PON ? NET_CALL_PON : NET_CALL_KAN;
       r[2] = c;
       r[3] = t.offered;
     }
@@ -207,8 +208,8 @@ void TakeFourSeatClaimMessage() {
   const NetClaimTableRecord& t = NetClaimTable;
   const bool owedWin = f[0] == NET_CALL_WIN && t.open && IsSeat(sender) && t.answerOwed[sender];
   if (owedWin && NetClaimActions.winCompletes && !NetClaimActions.winCompletes(sender, t.offered)) {
-    WriteLog("network: move %d from seat %d does not fit: a declared win on an incomplete hand; the match ends",
-             static_cast<int>(NET_FOUR_CLAIM), static_cast<int>(sender));
+    WriteLog("network: move %d from seat %d does not fit: %s; the match ends", static_cast<int>(NET_FOUR_CLAIM),
+             static_cast<int>(sender), NetRefusalText(NET_REFUSAL_INCOMPLETE_WIN));
     SendCloseNotice(NET_LINK_INTERNAL);
     return;
   }
@@ -273,55 +274,72 @@ namespace {
 
 constexpr int32_t kTurnDrawNext = 4;  // the table's TURN_DRAW_NEXT
 
-bool ClientHears(const int32_t* v) {
+// Which check a move the host passed on fails on a client, or none.
+NetRefusal ClientMisfit(const int32_t* v) {
   const int32_t code = v[0];
   switch (code) {
     case NET_FOUR_HOST_RIICHI_DISCARD:
     case NET_FOUR_HOST_DISCARD:
     case NET_FOUR_HOST_KAN:
     case NET_PEER_READY:
-      return true;
+      return NET_REFUSAL_NONE;
     case NET_FOUR_DISCARD_SEAT2:
     case NET_FOUR_DISCARD_SEAT2 + 1:
     case NET_FOUR_DISCARD_SEAT2 + 2:
-      return code - NET_FOUR_DISCARD_SEAT2 + 2 != NetRole;
+      return code - NET_FOUR_DISCARD_SEAT2 + 2 != NetRole ? NET_REFUSAL_NONE : NET_REFUSAL_OWN_MOVE_BACK;
     case NET_FOUR_HOST_DISCARD_CALLABLE:
     case NET_FOUR_HOST_RIICHI_CALLABLE:
     case NET_FOUR_CLIENT_RIICHI_DISCARD:
-      return v[4] != NetRole;
+      return v[4] != NetRole ? NET_REFUSAL_NONE : NET_REFUSAL_OWN_MOVE_BACK;
     case NET_FOUR_CLIENT_KAN:
-      return IsClientSeat(v[3]) && v[3] != NetRole;
+      if (!IsClientSeat(v[3])) return NET_REFUSAL_ANOTHER_SEATS_MOVE;
+      return v[3] != NetRole ? NET_REFUSAL_NONE : NET_REFUSAL_OWN_MOVE_BACK;
     case NET_FOUR_TURN_TO_SEAT:
-      return v[1] == NetRole;
+      return v[1] == NetRole ? NET_REFUSAL_NONE : NET_REFUSAL_ANOTHER_SEATS_TURN;
     case NET_FOUR_CLAIM:
       // An outcome: a chi, pon or kan carried out, or the host's own tsumo.
-      return v[1] != 28 && (v[1] != 27 || v[2] == NET_ROLE_HOST);
+      return v[1] != NET_CALL_PASS && (v[1] != NET_CALL_WIN || v[2] == NET_ROLE_HOST) ? NET_REFUSAL_NONE
+                                                                                     : NET_REFUSAL_CLAIM_OUTCOME;
+    case NET_FOUR_TSUMO_SEAT2:
+    case NET_FOUR_TSUMO_SEAT2 + 1:
+    case NET_FOUR_TSUMO_SEAT2 + 2:
+      return NET_REFUSAL_CLIENT_CODE_FROM_HOST;
     default:
-      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE;
+      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE ? NET_REFUSAL_NONE : NET_REFUSAL_UNUSED_CODE;
   }
 }
 
-bool HostHears(const int32_t* v, int32_t sender) {
+// Which check a client's move fails on the host, or none: a client moves
+// for its own seat alone.
+NetRefusal HostMisfit(const int32_t* v, int32_t sender) {
   const int32_t code = v[0];
+  auto ownSeat = [](bool own) { return own ? NET_REFUSAL_NONE : NET_REFUSAL_ANOTHER_SEATS_MOVE; };
   switch (code) {
     case NET_FOUR_DISCARD_SEAT2:
     case NET_FOUR_DISCARD_SEAT2 + 1:
     case NET_FOUR_DISCARD_SEAT2 + 2:
-      return code - NET_FOUR_DISCARD_SEAT2 + 2 == sender;
+      return ownSeat(code - NET_FOUR_DISCARD_SEAT2 + 2 == sender);
     case NET_FOUR_TSUMO_SEAT2:
     case NET_FOUR_TSUMO_SEAT2 + 1:
     case NET_FOUR_TSUMO_SEAT2 + 2:
-      return code - NET_FOUR_TSUMO_SEAT2 + 2 == sender;
+      return ownSeat(code - NET_FOUR_TSUMO_SEAT2 + 2 == sender);
     case NET_FOUR_CLIENT_RIICHI_DISCARD:
-      return v[4] == sender;
+      return ownSeat(v[4] == sender);
     case NET_FOUR_CLIENT_KAN:
-      return v[3] == sender;
+      return ownSeat(v[3] == sender);
     case NET_FOUR_CLAIM:
-      return true;  // the claim table checks what the seat owes
+      return NET_REFUSAL_NONE;  // the claim table checks what the seat owes
     case NET_PEER_READY:
-      return true;  // the client has left its win result
+      return NET_REFUSAL_NONE;  // the client has left its win result
+    case NET_FOUR_HOST_RIICHI_DISCARD:
+    case NET_FOUR_HOST_DISCARD:
+    case NET_FOUR_HOST_KAN:
+    case NET_FOUR_HOST_DISCARD_CALLABLE:
+    case NET_FOUR_HOST_RIICHI_CALLABLE:
+    case NET_FOUR_TURN_TO_SEAT:
+      return NET_REFUSAL_HOST_CODE_FROM_CLIENT;
     default:
-      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE;
+      return code >= NET_ITEMS_DONE_ALT && code <= NET_QUIT_TO_TITLE ? NET_REFUSAL_NONE : NET_REFUSAL_UNUSED_CODE;
   }
 }
 
@@ -343,18 +361,21 @@ void TakeClaimOutcome(const int32_t* v) {
 
 }  // namespace
 
-bool FourSeatMoveFitsRole() {
+NetRefusal FourSeatRoleMisfit() {
   const int32_t* v = gParsedFields.shortValues.data();
-  return NetRole == NET_ROLE_HOST ? HostHears(v, NetHandledSender) : IsClientSeat(NetRole) && ClientHears(v);
+  if (NetRole == NET_ROLE_HOST) return HostMisfit(v, NetHandledSender);
+  return IsClientSeat(NetRole) ? ClientMisfit(v) : NET_REFUSAL_UNUSED_CODE;
 }
+
+bool FourSeatMoveFitsRole() { return FourSeatRoleMisfit() == NET_REFUSAL_NONE; }
 
 void HandleFourSeatShortMessage() {
   const int32_t* v = gParsedFields.shortValues.data();
-  if (!FourSeatMoveFitsRole()) {
+  if (const NetRefusal misfit = FourSeatRoleMisfit()) {
     // A seat that sends another's move, or the host's to the host, has
     // parted from the table: the match ends for every seat.
-    WriteLog("network: move %d from seat %d does not fit seat %d; the match ends", static_cast<int>(v[0]),
-             static_cast<int>(NetHandledSender), static_cast<int>(NetRole));
+    WriteLog("network: move %d from seat %d does not fit: %s; the match ends", static_cast<int>(v[0]),
+             static_cast<int>(NetHandledSender), NetRefusalText(misfit));
     SendCloseNotice(NET_LINK_INTERNAL);
     return;
   }

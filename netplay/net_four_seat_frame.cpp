@@ -34,6 +34,7 @@
 #include "match/two_seat_play.h"
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
+#include "netplay/net_refusals.h"
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
@@ -89,15 +90,11 @@ void CountMove() {
 // A move that does not fit this side's copy of the table: the copies have
 // parted, and playing on would show each player a different game. The log
 // names the check the move failed.
-void Refuse(const char* check, int32_t seat) {
+void Refuse(NetRefusal check, int32_t seat) {
   WriteLog("network: move %d from seat %d does not fit: %s; the match ends",
-           static_cast<int>(gParsedFields.shortValues[0]), static_cast<int>(seat), check);
+           static_cast<int>(gParsedFields.shortValues[0]), static_cast<int>(seat), NetRefusalText(check));
   SendCloseNotice(NET_LINK_INTERNAL);
 }
-
-constexpr const char* kOutOfTurn = "came out of turn";
-constexpr const char* kWrongDrawnTile = "a drawn tile the wall did not give";
-constexpr const char* kIncompleteWin = "a declared win on an incomplete hand";
 
 // A declared win of the table seat on `tile`: its hand as this side keeps
 // it must be complete with the tile, as this side's menus would offer it.
@@ -205,35 +202,35 @@ bool SeatsTurn(int32_t seat) {
   return NetMatchState == NET_MATCH_PLAY_FOUR_SEAT && (gEngine.pendingDraw == seat || gEngine.mover == seat);
 }
 
-// The check the discard fails, or nullptr once it is on the table.
-const char* ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
+// The check the discard fails, or none once it is on the table.
+NetRefusal ApplyOtherDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2) return "a discard of this side's own seat";
-  if (!IsWallTile(tile)) return "a discard that is no tile";
-  if (!SeatsTurn(seat)) return kOutOfTurn;
+  if (table < 2) return NET_REFUSAL_DISCARD_OF_OWN_SEAT;
+  if (!IsWallTile(tile)) return NET_REFUSAL_NOT_A_TILE;
+  if (!SeatsTurn(seat)) return NET_REFUSAL_OUT_OF_TURN;
   // Only the discard after a call names no drawn tile.
   const bool afterCall = gEngine.pendingDraw != seat && gEngine.called;
-  if (drawn == 0 && !afterCall) return "a discard that names no drawn tile with no call before it";
+  if (drawn == 0 && !afterCall) return NET_REFUSAL_NO_DRAWN_TILE;
   if (drawn != 0) {
     MirrorWallDraw(seat);
-    if (Current() != drawn) return kWrongDrawnTile;
+    if (Current() != drawn) return NET_REFUSAL_WRONG_DRAWN_TILE;
   }
-  if (!TakeFromHand(table, tile)) return "a discarded tile not in the hand";
+  if (!TakeFromHand(table, tile)) return NET_REFUSAL_TILE_NOT_IN_HAND;
   SetNetReceivedDiscard(tile);
-  if (ApplyRemoteDiscardFourSeat(table) == 0) return "a discard the river cannot take";
+  if (ApplyRemoteDiscardFourSeat(table) == 0) return NET_REFUSAL_RIVER_FULL;
   AfterDiscard(seat, tile, riichi);
-  return nullptr;
+  return NET_REFUSAL_NONE;
 }
 
 // A kan of another seat on its own turn; `replacement` is the tile it took
 // from the dead wall.
-// The check the kan fails, or nullptr once it is on the table.
-const char* ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
+// The check the kan fails, or none once it is on the table.
+NetRefusal ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) {
   const int32_t table = NetTableSeatOf(seat);
-  if (table < 2) return "a kan of this side's own seat";
-  if (!SeatsTurn(seat)) return kOutOfTurn;
+  if (table < 2) return NET_REFUSAL_KAN_OF_OWN_SEAT;
+  if (!SeatsTurn(seat)) return NET_REFUSAL_OUT_OF_TURN;
   MirrorWallDraw(seat);
-  if (!KanFits(table, kanTile)) return "a kan the hand cannot make";
+  if (!KanFits(table, kanTile)) return NET_REFUSAL_KAN_CANNOT_BE_MADE;
   const int32_t phase = NetFourSeatTurn.phase;
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   CountSeatTilesForKan(table);
@@ -243,12 +240,12 @@ const char* ApplyOtherKan(int32_t seat, TileCode kanTile, TileCode replacement) 
   gYakuInputs.chankan = 0;
   ClearCallFlags();
   BroadcastTurnPhase(phase);
-  if (Current() != replacement) return "a replacement tile the dead wall did not give";
+  if (Current() != replacement) return NET_REFUSAL_WRONG_REPLACEMENT;
   SortFourSeatHand(table);
   RecomputeSeatWaits(table);
   PlaySoundEffect(11);
   FrameInput.hoveredButton = 0;
-  return nullptr;
+  return NET_REFUSAL_NONE;
 }
 
 }  // namespace
@@ -363,7 +360,7 @@ void ExecuteClaim() {
   // on this side's copy of the host's hand as the host judges a client's.
   if (kind == NET_CLAIM_WIN && !IsHost()) {
     MirrorWallDraw(NET_ROLE_HOST);
-    if (!WinCompletes(NetTableSeatOf(NET_ROLE_HOST), Current())) return Refuse(kIncompleteWin, NET_ROLE_HOST);
+    if (!WinCompletes(NetTableSeatOf(NET_ROLE_HOST), Current())) return Refuse(NET_REFUSAL_INCOMPLETE_WIN, NET_ROLE_HOST);
   }
   gEngine.pendingDraw = 0;
   BroadcastTurnPhase(TURN_CLAIMS);
@@ -700,7 +697,7 @@ void RunNetDiscardAfterCall() {
 
 // Host: a client's discard, applied, offered and passed on.
 void HostTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) {
-  if (const char* misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
+  if (const NetRefusal misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   HostOffer(seat, tile, drawn, riichi);
 }
@@ -708,7 +705,7 @@ void HostTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi) 
 // Client: a discard passed on by the host; a callable one opens the claim
 // menu, any other waits for the turn the host gives.
 void ClientTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi, int32_t options) {
-  if (const char* misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
+  if (const NetRefusal misfit = ApplyOtherDiscard(seat, tile, drawn, riichi)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   ClearCallFlags();
   if (options != 0) {
@@ -721,7 +718,7 @@ void ClientTakesDiscard(int32_t seat, TileCode tile, TileCode drawn, bool riichi
 }
 
 void TakeKan(int32_t seat, TileCode kanTile, TileCode replacement) {
-  if (const char* misfit = ApplyOtherKan(seat, kanTile, replacement)) return Refuse(misfit, seat);
+  if (const NetRefusal misfit = ApplyOtherKan(seat, kanTile, replacement)) return Refuse(misfit, seat);
   TraceFourSeatTable("move");
   if (!IsHost()) return;
   // The other two clients learn of it as sent.
@@ -741,11 +738,11 @@ void TakeKan(int32_t seat, TileCode kanTile, TileCode replacement) {
 // paid: the turn, the drawn tile, then the hand.
 void TakeTsumo(int32_t seat, TileCode tile) {
   const int32_t table = NetTableSeatOf(seat);
-  if (!SeatsTurn(seat)) return Refuse(kOutOfTurn, seat);
-  if (table < 2) return Refuse("a tsumo of this side's own seat", seat);
+  if (!SeatsTurn(seat)) return Refuse(NET_REFUSAL_OUT_OF_TURN, seat);
+  if (table < 2) return Refuse(NET_REFUSAL_TSUMO_OF_OWN_SEAT, seat);
   MirrorWallDraw(seat);
-  if (Current() != tile) return Refuse(kWrongDrawnTile, seat);
-  if (!WinCompletes(table, tile)) return Refuse(kIncompleteWin, seat);
+  if (Current() != tile) return Refuse(NET_REFUSAL_WRONG_DRAWN_TILE, seat);
+  if (!WinCompletes(table, tile)) return Refuse(NET_REFUSAL_INCOMPLETE_WIN, seat);
   DeclareTsumoFourSeat(table);
   NetFourSeatTurn.winFlag = 1;
 }

@@ -34,6 +34,7 @@
 #include "match/win_result.h"
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
+#include "netplay/net_refusals.h"
 #include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
@@ -474,14 +475,10 @@ void HandWonStep() {
   TraceShownResult();
   int32_t message[NET_MEDIUM_VALUES] = {};
   PackWinResultMessage(message, true);
-  // A tsumo has no discarder, whichever seat discarded last. A false win
-  // carries the penalty alone: the counts, the fu and a two-seat second
-  // share would be what an earlier hand left in the result.
+  // A tsumo has no discarder, whichever seat discarded last. (The payments
+  // and counts are this hand's alone: the result starts each hand empty
+  // and a false win sets the penalty alone.)
   if (declaredTsumo) message[41] = 0;
-  if (gRoundResult.penaltyShown == 1) {
-    if (!NetFourSeatFlag) message[32] = 0;
-    message[35] = message[36] = message[37] = 0;
-  }
   std::memcpy(NetMediumBuffer, message, sizeof NetMediumBuffer);
   SendMediumMessage();
   NetMatchState = NET_MATCH_WIN_RESULT;
@@ -913,7 +910,7 @@ void ApplyNetWinResult() {
   // A win is paid only on a complete hand, false wins included: a result
   // on any other does not fit, and nothing of it is taken.
   if (!ResultHandCompletes(v, winner)) {
-    WriteLog("network: the win result does not fit: a declared win on an incomplete hand; the match ends");
+    WriteLog("network: the win result does not fit: %s; the match ends", NetRefusalText(NET_REFUSAL_INCOMPLETE_WIN));
     SendCloseNotice(NET_LINK_INTERNAL);
     return;
   }

@@ -35,6 +35,7 @@
 #include "match/two_seat_play.h"
 #include "netplay/net_checks.h"
 #include "netplay/net_match.h"
+#include "netplay/net_refusals.h"
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
@@ -89,15 +90,13 @@ int32_t RefusedCode();
 
 // A move that does not fit this side's copy of the table: the log names
 // the check it failed, and the close notice ends the match on both sides.
-void Refuse(const char* check) {
+void Refuse(NetRefusal check) {
   WriteLog("network: move %d does not fit: %s (seat to move %d, state %d); the match ends",
-           static_cast<int>(RefusedCode()), check, static_cast<int>(NetTwoSeat.seatToMove),
+           static_cast<int>(RefusedCode()), NetRefusalText(check), static_cast<int>(NetTwoSeat.seatToMove),
            static_cast<int>(NetMatchState));
   SendCloseNotice(NET_LINK_INTERNAL);
 }
 
-constexpr const char* kWrongDrawnTile = "a drawn tile the wall did not give";
-constexpr const char* kIncompleteWin = "a declared win on an incomplete hand";
 
 // The peer's declared win on `tile`: its hand here, as this side keeps it,
 // must be complete with the tile, as this side's menus would have offered it.
@@ -755,10 +754,10 @@ void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t option
   // A discard names the tile drawn before it, and only the discard after a
   // chi or pon names none.
   if (drawn == 0 && (!CallMade() || NetTwoSeat.peerWallDrawPending))
-    return Refuse("a discard that names no drawn tile with no call before it");
-  if (drawn != 0 && CallMade()) return Refuse("a discard after a call that names a drawn tile");
-  if (drawn != 0 && !TakePeerDrawnTile(drawn)) return Refuse(kWrongDrawnTile);
-  if (!TakeTileFromPeerHand(tile)) return Refuse("a discarded tile not in the hand");
+    return Refuse(NET_REFUSAL_NO_DRAWN_TILE);
+  if (drawn != 0 && CallMade()) return Refuse(NET_REFUSAL_DRAWN_TILE_AFTER_CALL);
+  if (drawn != 0 && !TakePeerDrawnTile(drawn)) return Refuse(NET_REFUSAL_WRONG_DRAWN_TILE);
+  if (!TakeTileFromPeerHand(tile)) return Refuse(NET_REFUSAL_TILE_NOT_IN_HAND);
   gReceivedDiscard = tile;
   ApplyRemoteDiscardTwoSeat();
   MarkOffered(tile);
@@ -789,14 +788,14 @@ void ApplyPeerDiscard(TileCode tile, TileCode drawn, bool riichi, int32_t option
 }
 
 void ApplyPeerKan(TileCode kanTile, TileCode before) {
-  if (CallMade()) return Refuse("a kan after a call");
-  if (!TakePeerDrawnTile(before)) return Refuse(kWrongDrawnTile);
+  if (CallMade()) return Refuse(NET_REFUSAL_KAN_AFTER_CALL);
+  if (!TakePeerDrawnTile(before)) return Refuse(NET_REFUSAL_WRONG_DRAWN_TILE);
   BroadcastTurnPhase(TURN_OWN_DRAWN);
   CountSeatTilesForKan(2);
   gKanModule.kanTile = kanTile;
   const int32_t kansBefore = gRoundRecord.kansMade;
   DeclareKan(2);
-  if (gRoundRecord.kansMade == kansBefore) return Refuse("a kan the hand cannot make");
+  if (gRoundRecord.kansMade == kansBefore) return Refuse(NET_REFUSAL_KAN_CANNOT_BE_MADE);
   // No claim is offered on a peer's kan: its robbing scan must not stand.
   gYakuInputs.chankan = 0;
   SortTwoSeatHand(2);
@@ -821,9 +820,9 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       NetTwoSeat.peerWallDrawPending = 0;
       const TileCode offered = PlainCode(gRoundRecord.lastDiscard);
       const bool run = b == a + 1 && c == b + 1 && (offered == a || offered == b || offered == c);
-      if (!run) return Refuse("a chi that makes no run with the discard");
+      if (!run) return Refuse(NET_REFUSAL_CHI_WITHOUT_RUN);
       RegisterChiFromTiles(a, b, c, 2);
-      if (!CallMade()) return Refuse("a chi the hand cannot make");
+      if (!CallMade()) return Refuse(NET_REFUSAL_CHI_CANNOT_BE_MADE);
       SetLastDiscardCalledTwoSeat(1);
       TraceAppliedMove();
       PlaySoundEffect(13);
@@ -833,7 +832,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
     case NET_CALL_PON:
       NetTwoSeat.peerWallDrawPending = 0;
       RegisterPon(2);
-      if (!CallMade()) return Refuse("a pon the hand cannot make");
+      if (!CallMade()) return Refuse(NET_REFUSAL_PON_CANNOT_BE_MADE);
       SetLastDiscardCalledTwoSeat(1);
       TraceAppliedMove();
       PlaySoundEffect(12);
@@ -845,7 +844,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       CountSeatTilesForKan(2);
       MarkKanCandidates(2);
       DeclareKan(2);
-      if (gRoundRecord.kansMade == kansBefore) return Refuse("a kan the hand cannot make");
+      if (gRoundRecord.kansMade == kansBefore) return Refuse(NET_REFUSAL_KAN_CANNOT_BE_MADE);
       SortTwoSeatHand(2);
       TakeKanItemDraw(2);
       BroadcastTurnPhase(TURN_OWN_DRAWN);
@@ -856,7 +855,7 @@ void ApplyPeerCall(int32_t choice, TileCode a, TileCode b, TileCode c) {
       break;
     }
     case NET_CALL_WIN:
-      if (!PeerWinCompletes(gRoundRecord.lastDiscard)) return Refuse(kIncompleteWin);
+      if (!PeerWinCompletes(gRoundRecord.lastDiscard)) return Refuse(NET_REFUSAL_INCOMPLETE_WIN);
       DeclareRonTwoSeat(2, 1);
       NetTwoSeat.winFlag = 1;
       break;
@@ -886,17 +885,17 @@ void ApplyPeerNoExchange() {
 void ApplyPeerHandSwap() {
   const int32_t* v = NetMediumBuffer;
   gTracedMove = {NET_OWN_HAND, 0, 0, 0, 0};
-  if (!CatchUpWithPeerTurn()) return Refuse("a hand swap out of turn");
+  if (!CatchUpWithPeerTurn()) return Refuse(NET_REFUSAL_SWAP_OUT_OF_TURN);
   const int32_t last = GetLastConcealedIndex(2);
   std::array<uint8_t, 16> selected{};
   for (int k = 0; k < HAND_SLOTS; ++k) {
     if (v[14 + k] == 0) continue;
-    if (k > last) return Refuse("a hand swap of a slot past the hand");
+    if (k > last) return Refuse(NET_REFUSAL_SWAP_PAST_HAND);
     selected[static_cast<size_t>(3 + k)] = 1;
   }
   SwapHandTilesWithWallTwoSeat(2, selected);
   for (int k = 0; k <= last; ++k)
-    if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse("a hand swap that gave another hand");
+    if (PlainCode(gSeatHands.twoSeat[2][k]) != v[1 + k]) return Refuse(NET_REFUSAL_SWAP_OTHER_HAND);
   TraceAppliedMove();
 }
 
@@ -988,31 +987,31 @@ bool IsTwoSeatMove(int32_t code) {
 // role, and a call response only to a discard of ours it may answer. What
 // the move itself holds (the tile, the drawn tile, the call) is checked as
 // it is applied.
-// Which check a move from the peer fails, or nullptr when it fits the turn
+// Which check a move from the peer fails, or none when it fits the turn
 // and the sender's role.
-const char* MoveMisfit(const std::array<int32_t, NET_SHORT_VALUES>& v) {
-  if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT) return "no hand is under way";
-  if (NetTwoSeat.winFlag) return "the hand is won";
+NetRefusal MoveMisfit(const std::array<int32_t, NET_SHORT_VALUES>& v) {
+  if (NetMatchState != NET_MATCH_PLAY_TWO_SEAT) return NET_REFUSAL_NO_HAND;
+  if (NetTwoSeat.winFlag) return NET_REFUSAL_HAND_WON;
   // The sender's role first: a code only the other side sends.
   switch (v[0]) {
     case NET_TWO_HOST_DISCARD:
     case NET_TWO_HOST_DISCARD_CALLABLE:
     case NET_TWO_HOST_RIICHI_CALLABLE:
     case NET_TWO_HOST_RIICHI_DISCARD:
-      if (IsHost()) return "a host's code from the client";
+      if (IsHost()) return NET_REFUSAL_HOST_CODE_FROM_CLIENT;
       break;
     case NET_TWO_CLIENT_TSUMO:
-      if (!IsHost()) return "a client's code from the host";
+      if (!IsHost()) return NET_REFUSAL_CLIENT_CODE_FROM_HOST;
       break;
     case NET_TWO_CALL_RESPONSE:
       // The host's win on the client's discard is its own to score: it
       // never sends one.
-      if (!IsHost() && v[1] == NET_CALL_WIN) return "a win answer from the host";
+      if (!IsHost() && v[1] == NET_CALL_WIN) return NET_REFUSAL_WIN_ANSWER_FROM_HOST;
       break;
     default:
       break;
   }
-  if (NetTwoSeat.seatToMove != PeerRole()) return "came out of turn";
+  if (NetTwoSeat.seatToMove != PeerRole()) return NET_REFUSAL_OUT_OF_TURN;
   // The host's callable discard must be answered before anything else; the
   // client's discards the host answers only when it can call.
   const bool answerOwed = IsHost() && NetTwoSeat.awaitingAnswer;
@@ -1020,11 +1019,11 @@ const char* MoveMisfit(const std::array<int32_t, NET_SHORT_VALUES>& v) {
     case NET_TWO_DISCARD:
     case NET_TWO_KAN:
     case NET_TWO_CLIENT_TSUMO:
-      return answerOwed ? "sent before the answer to the host's discard" : nullptr;
+      return answerOwed ? NET_REFUSAL_ANSWER_OWED : NET_REFUSAL_NONE;
     case NET_TWO_CALL_RESPONSE:
-      return NetTwoSeat.awaitingAnswer && NetTwoSeat.peerWallDrawPending ? nullptr : "an answer nothing asked for";
+      return NetTwoSeat.awaitingAnswer && NetTwoSeat.peerWallDrawPending ? NET_REFUSAL_NONE : NET_REFUSAL_ANSWER_UNASKED;
     default:
-      return nullptr;
+      return NET_REFUSAL_NONE;
   }
 }
 
@@ -1075,7 +1074,7 @@ void HandleTwoSeatShortMessage() {
   NetTurnKept = 1;
   gMoveTraced = false;
   if (IsTwoSeatMove(code)) {
-    if (const char* misfit = MoveMisfit(v)) {
+    if (const NetRefusal misfit = MoveMisfit(v)) {
       return Refuse(misfit);
     }
     NetTwoSeat.awaitingAnswer = 0;
@@ -1086,11 +1085,11 @@ void HandleTwoSeatShortMessage() {
     case NET_TWO_HOST_DISCARD:
     case NET_TWO_HOST_DISCARD_CALLABLE:
       if (gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) + 1 != v[3])
-        return Refuse("a discard count that is not the hand's");
+        return Refuse(NET_REFUSAL_DISCARD_COUNT);
       ApplyPeerDiscard(v[1], v[4], false, code == NET_TWO_HOST_DISCARD ? 0 : v[2]);
       break;
     case NET_TWO_HOST_RIICHI_CALLABLE:
-      if (GetSeatDiscardCount(2) + 1 != v[3]) return Refuse("a riichi discard's place that is not its river's");
+      if (GetSeatDiscardCount(2) + 1 != v[3]) return Refuse(NET_REFUSAL_RIICHI_PLACE);
       ApplyPeerDiscard(v[1], v[4], true, v[2]);
       break;
     case NET_TWO_HOST_RIICHI_DISCARD:
@@ -1106,9 +1105,9 @@ void HandleTwoSeatShortMessage() {
       break;
     case NET_TWO_CLIENT_TSUMO:
       // Judged whole before anything is paid: the drawn tile, then the hand.
-      if (CallMade()) return Refuse("a tsumo after a call");
-      if (!TakePeerDrawnTile(v[1])) return Refuse(kWrongDrawnTile);
-      if (!PeerWinCompletes(Current())) return Refuse(kIncompleteWin);
+      if (CallMade()) return Refuse(NET_REFUSAL_TSUMO_AFTER_CALL);
+      if (!TakePeerDrawnTile(v[1])) return Refuse(NET_REFUSAL_WRONG_DRAWN_TILE);
+      if (!PeerWinCompletes(Current())) return Refuse(NET_REFUSAL_INCOMPLETE_WIN);
       DeclareTsumoTwoSeat(2);
       NetTwoSeat.winFlag = 1;
       break;
@@ -1121,7 +1120,7 @@ void HandleTwoSeatShortMessage() {
       break;
     case NET_ITEM_EFFECT:
       if (v[1] < 1 || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1]))
-        return Refuse("an item out of its time");
+        return Refuse(NET_REFUSAL_ITEM_OUT_OF_TIME);
       break;
     case NET_DRAW_CONFIRMED:
       gExhaustiveDraw.peerConfirmed = 1;

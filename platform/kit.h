@@ -317,7 +317,8 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port); 
                                                        // the system drops anyone else's before they take room
                                                        // a reader thread takes what arrives into a queue per
                                                        // peer (2 MB each, a datagram's first 2,048 bytes), and
-                                                       // the reads take from the peers' queues in turn
+                                                       // the reads take from the peers' queues in turn;
+                                                       // narrowed again to the same peers, all of it stays
 int SetNetBindAddress(const char* ipv4);               // local address sockets bind to (tests; default any)
 int SetUdpReceiveRoom(int bytes);                      // tests: the receive room UDP sockets ask the system for
                                                        // (212992: a stock system's limit; 0: the kit's 8 MB)

@@ -742,7 +742,14 @@ int NarrowUdpSocket(int socket, const Ipv4Address* peers, int count, int port) {
     WriteLog("NarrowUdpSocket: bad peers (%d)", count);
     return -1;
   }
+  // Narrowed to these very peers already (a rematch with them, each start
+  // of a link): the descriptors, the reader and what it holds stay, rather
+  // than a thread ended and another started for nothing.
+  bool same = s->reader != nullptr && s->narrowedPort == port;
+  for (int k = 0; k < 3 && same; ++k) same = s->peerAddrs[k] == (k < count ? ToNetworkOrder(peers[k]) : 0u);
+  if (same) return 0;
   StopReader(*s);
+  s->narrowedPort = port;
   for (int& fd : s->peerFds) {
     if (fd >= 0) close(fd);
     fd = -1;

@@ -27,6 +27,7 @@ struct KitSocket {
   // error a dead peer's address sends back lands there and refuses no other
   // peer's next datagram.
   uint32_t peerAddrs[3] = {};
+  int narrowedPort = 0;         // the peers' port it is narrowed to
   UdpReader* reader = nullptr;  // narrowed: the reader thread and its queues
 };
 

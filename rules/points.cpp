@@ -139,9 +139,14 @@ void SplitTsumoShares() {
   v.total = v.points;
   CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_POINTS_WON, v.points);
   CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_TOTAL_PAYMENT, v.points);
-  if (!IsTsumo()) return;
-  v.dealerShare = WinnerIsDealer() ? v.points / 3 : v.points / 2;
-  v.otherShare = v.points / 4;
+  // A ron has no shares: the discarder pays it all. Left as they were, an
+  // earlier hand's (a false win's penalty shares among them) would be paid
+  // out with this one.
+  v.dealerShare = v.otherShare = 0;
+  if (IsTsumo()) {
+    v.dealerShare = WinnerIsDealer() ? v.points / 3 : v.points / 2;
+    v.otherShare = v.points / 4;
+  }
   CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_DEALER_SHARE, v.dealerShare);
   CallHook(gRulesHooks.setRoundResultField, ROUND_RESULT_NON_DEALER_SHARE, v.otherShare);
 }

@@ -11,7 +11,9 @@
 // that runs longer than -timeout=N seconds (default 10) of processor time
 // (so a busy machine that leaves it waiting does not fail it; an input that
 // blocks instead is failed after 30 times that in real time), and keeps the input
-// of any failure in a file it names. The seed is -seed=N, else HZ_FUZZ_SEED
+// of any failure in a file it names: a leak too, which it checks for after
+// each input that left memory allocated (-detect_leaks=0 turns that off), as
+// libFuzzer does. The seed is -seed=N, else HZ_FUZZ_SEED
 // from the environment, else a fresh one; the seed used is printed, so a
 // failure can be replayed and CI's runs do not all start alike.
 
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 // Present in sanitizer builds: called before a sanitizer report ends the process.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+// Present with the leak checker: counts of what each input allocates and
+// frees, and a leak check that reports and returns rather than ending.
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
 
 namespace {
 
@@ -105,19 +113,39 @@ void Mutate(Bytes& b, std::mt19937& rng, const std::vector<Bytes>& corpus) {
   if (b.size() > (1u << 20)) b.resize(1u << 20);
 }
 
-// The input being run, for the handlers that keep it when it fails. The
-// file name is made before the run, so the handlers only write.
+// The input being run, for the handlers that keep it when it fails; null
+// between inputs, when the bytes it named may be freed already. The file
+// name is made before the run, so the handlers only write.
 const uint8_t* g_input = nullptr;
 size_t g_inputSize = 0;
 char g_failurePath[256] = "fuzz-failure";
+
+// What the running input allocated and freed, while it runs.
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_mallocs{0}, g_frees{0};
+void OnMalloc(const volatile void*, size_t) {
+  if (g_counting.load(std::memory_order_relaxed)) g_mallocs.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFree(const volatile void*) {
+  if (g_counting.load(std::memory_order_relaxed)) g_frees.fetch_add(1, std::memory_order_relaxed);
+}
+bool g_detectLeaks = true;
 
 void WriteText(const char* text) {
   ssize_t ignored = write(2, text, std::strlen(text));
   (void)ignored;
 }
 
-// Async-signal-safe: open, write, close.
+// Async-signal-safe: open, write, close. A report with no input running
+// (the leak checker's at exit) keeps nothing: whatever the last input's
+// bytes were, they are freed by then, and the leak is not known to be its.
 void KeepFailingInput(const char* why) {
+  if (g_input == nullptr) {
+    WriteText("fuzz: ");
+    WriteText(why);
+    WriteText(" while no input ran; no input is kept\n");
+    return;
+  }
   const int fd = open(g_failurePath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) {
     size_t done = 0;
@@ -160,6 +188,20 @@ void InstallFailureHandlers() {
   sigemptyset(&ours.sa_mask);
   for (int s : kCrashSignals) sigaction(s, &ours, &g_earlier[s]);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnSanitizerReport);
+  if (__sanitizer_install_malloc_and_free_hooks && __lsan_do_recoverable_leak_check)
+    __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}
+
+// An input that left more allocated than it freed is checked for leaks at
+// once, while its bytes are still here to keep: found only at exit, a leak
+// could be blamed on no input. (Memory a target keeps on purpose is still
+// reachable and reported by nobody.)
+void CheckForLeaks() {
+  if (!g_detectLeaks || !__lsan_do_recoverable_leak_check) return;
+  if (g_mallocs.load() <= g_frees.load()) return;
+  if (__lsan_do_recoverable_leak_check() == 0) return;
+  KeepFailingInput("the leak checker found memory the input lost");
+  _exit(1);
 }
 
 // One run of the target under the time limit; an empty input still gets a
@@ -172,10 +214,17 @@ void RunOne(const Bytes& b, unsigned timeoutSeconds) {
   limit.it_value.tv_sec = timeoutSeconds;
   setitimer(ITIMER_PROF, &limit, nullptr);
   alarm(timeoutSeconds * 30);
+  g_mallocs = 0;
+  g_frees = 0;
+  g_counting = true;
   LLVMFuzzerTestOneInput(g_input, g_inputSize);
+  g_counting = false;
   alarm(0);
   limit.it_value.tv_sec = 0;
   setitimer(ITIMER_PROF, &limit, nullptr);
+  CheckForLeaks();
+  g_input = nullptr;
+  g_inputSize = 0;
 }
 
 unsigned ChooseSeed(const char* fromArgs) {
@@ -199,6 +248,7 @@ int main(int argc, char** argv) {
     if (a.rfind("-max_total_time=", 0) == 0) maxSeconds = std::atof(a.c_str() + 16);
     else if (a.rfind("-runs=", 0) == 0) maxRuns = std::atol(a.c_str() + 6);
     else if (a.rfind("-seed=", 0) == 0) seedArg = argv[i] + 6;
+    else if (a.rfind("-detect_leaks=", 0) == 0) g_detectLeaks = std::atoi(a.c_str() + 14) != 0;
     else if (a.rfind("-timeout=", 0) == 0) timeoutSeconds = static_cast<unsigned>(std::max(1, std::atoi(a.c_str() + 9)));
     else if (a[0] == '-') continue;
     else if (std::filesystem::is_directory(a)) {

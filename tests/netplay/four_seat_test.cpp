@@ -1122,6 +1122,85 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The win result's hand as the wire document lays it out: the concealed
+// tiles sorted from v1, then the called sets from v11..v13 backwards in the
+// order they were called, and a kan's fourth tile at v(20 - k) for the k-th
+// call. Seat 3 called a pon of white first and a kan of 5m second, and wins
+// on a 6m pair.
+TEST_F(FourSeatPeers, AWinResultsHandHoldsTheConcealedTilesThenEachCallInItsPlace) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  BroadcastDealerSeat(1);
+  gSeatHands.fourSeat[3] = {13, 12, 11, 6, 3, 2, 1, 0, 0, 0, 0, 0, 0};
+  gMelds.tiles[3][1] = {0, 39, 39, 39, 0};
+  gMelds.tiles[3][2] = {0, 5, 5, 5, 5};
+  gMeldCount.ForEach([](SeatInts& m) { m[3] = 2; });
+  gWinnerSeat.Broadcast(3);
+  gTsumoFlag.Broadcast(0);
+  SetRoundResultDiscarder(1);
+  BroadcastCurrentTile(6);
+  CollectFourSeatWinningHand(3);
+  NetFourSeatTurn.winFlag = 1;
+  NetMatchState = NET_MATCH_HAND_WON;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+  const std::vector<std::string> got = Got(2);
+  ASSERT_EQ(got.size(), 1u);
+  const std::vector<int32_t> v = ValuesOf(got[0]);
+  ASSERT_EQ(v.size(), 42u);
+  EXPECT_NE(v[21], YAKU_TYONBO) << "a win with white";
+  EXPECT_EQ(std::vector<int32_t>(v.begin() + 1, v.begin() + 21),
+            (std::vector<int32_t>{1, 2, 3, 6, 11, 12, 13,  // concealed, v1..v7
+                                  5, 5, 5,                 // the second call, v8..v10
+                                  39, 39, 39,              // the first call, v11..v13
+                                  0, 0, 0, 0,              // v14..v17
+                                  5,                       // the second call's fourth tile, v18
+                                  0, 0}));                 // v19 (the first call is a pon), v20
+  EXPECT_EQ(v[39], 6);
+  for (int32_t& m : gMelds.tiles[3][1]) m = 0;
+  for (int32_t& m : gMelds.tiles[3][2]) m = 0;
+  gMeldCount.ForEach([](SeatInts& m) { m[3] = 0; });
+}
+
+// A ron's result carries no shares, before a false win and after one: the
+// penalty's shares (-2000 and -4000 here) are the false win's alone, and a
+// ron of the next hand does not pay them out again.
+TEST_F(FourSeatPeers, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
+  InstallNetMatchHandlers();
+  const std::vector<TileCode> yakuless = {1, 2, 3, 15, 16, 17, 26, 27, 28, 9, 9, 9, 6};
+  const std::vector<TileCode> plain = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
+  const struct {
+    const char* name;
+    const std::vector<TileCode>& hand;
+    int32_t shares[2];  // v32, v33
+  } hands[] = {{"a ron before any false win", plain, {0, 0}},
+               {"a false ron", yakuless, {-2000, -4000}},
+               {"the next hand's ron", plain, {0, 0}},
+               {"a false ron again", yakuless, {-2000, -4000}}};
+  for (const auto& h : hands) {
+    StartFourSeatTable();
+    BroadcastDealerSeat(1);
+    for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = h.hand[static_cast<size_t>(k)];
+    gWinnerSeat.Broadcast(3);
+    gTsumoFlag.Broadcast(0);
+    SetRoundResultDiscarder(1);
+    BroadcastCurrentTile(6);
+    CollectFourSeatWinningHand(3);
+    NetFourSeatTurn.winFlag = 1;
+    NetMatchState = NET_MATCH_HAND_WON;
+    RunNetMatchScene();
+    ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << h.name;
+    for (int32_t seat = 2; seat <= 4; ++seat) {
+      const std::vector<std::string> got = Got(seat);
+      ASSERT_EQ(got.size(), 1u) << h.name << " " << seat;
+      const std::vector<int32_t> v = ValuesOf(got[0]);
+      ASSERT_EQ(v.size(), 42u);
+      EXPECT_EQ((std::vector<int32_t>{v[32], v[33]}), (std::vector<int32_t>{h.shares[0], h.shares[1]}))
+          << h.name << " to seat " << seat;
+    }
+  }
+}
+
 TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {
   InstallNetMatchHandlers();
   StartFourSeatTable();
@@ -1438,7 +1517,9 @@ TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEveryS
        "move 12 from seat 2 does not fit: a drawn tile the wall did not give"},
       {"a tile not in the hand", 2, "12,5,2,29,0,0", "move 12 from seat 2 does not fit: a discarded tile not in the hand"},
       {"a discard out of turn", 3, "13,5,2,29,0,0", "move 13 from seat 3 does not fit: came out of turn"},
-      {"a host code from a client", 2, "11,6,2,29,0,0", "move 11 from seat 2 does not fit seat 1"},
+      {"a host code from a client", 2, "11,6,2,29,0,0", "move 11 from seat 2 does not fit: a host's code from the client"},
+      {"another seat's discard", 2, "13,5,2,29,0,0",
+       "move 13 from seat 2 does not fit: a move of another seat than the sender's"},
   };
   InstallMatchHooks();
   InstallNetMatchHandlers();
@@ -1504,8 +1585,10 @@ TEST_F(FourSeatPeers, AMoveThatDoesNotFitTheTurnOrItsSenderEndsTheMatchForEveryS
   gParsedFields.shortValues.fill(0);
   gParsedFields.shortValues[0] = NET_FOUR_TSUMO_SEAT2 + 1;
   gParsedFields.shortValues[1] = 29;
+  const int logged = headless::CountLogLines("move 38 from seat 1 does not fit: a client's code from the host");
   HandleFourSeatShortMessage();
   EXPECT_TRUE(NetLinkHasEnded());
+  EXPECT_EQ(headless::CountLogLines("move 38 from seat 1 does not fit: a client's code from the host"), logged + 1);
   NetRole = NET_ROLE_HOST;
 }
 

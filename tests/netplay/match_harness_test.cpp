@@ -34,6 +34,7 @@
 #include "platform/kit.h"
 #include "rules/net_fields.h"
 #include "support/headless.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -49,10 +50,13 @@ double RealSeconds() {
 // test.sh gives ctest.
 constexpr double kBudgetSeconds = 200.0 * HZ_NET_SLOW_FACTOR;
 
-int HarnessPort(int n) { return 30000 + static_cast<int>(getpid() % 3000) * 8 + n; }
-// Up to 32 scripted pairs at once, above the ports above, the net fixture's
-// and the system's own range for outgoing connections.
-int ScriptedPort(int n) { return 61000 + static_cast<int>(getpid() % 140) * 32 + n; }
+// The ports of this process's own block (support/test_ports.h), which its
+// peers and relays are handed: no other test, nor another run of the suite
+// on this machine, uses them meanwhile. Eight for the matches and relays,
+// then one for each of up to 56 scripted pairs played at once.
+int HarnessPort(int n) { return TestPortBase() + n; }
+int ScriptedPort(int n) { return TestPortBase() + 8 + n; }
+static_assert(kTestPortBlock == 64, "8 harness ports and 56 scripted pairs");
 
 // A game folder of its own: the built assets linked in, DAT written fresh.
 std::string MakeGameFolder(const std::string& name) {
@@ -70,6 +74,12 @@ std::string MakeGameFolder(const std::string& name) {
   return dir;
 }
 
+// The trace of every peer the running test started, for its failure.
+std::vector<std::string>& PeersOfThisTest() {
+  static std::vector<std::string> traces;
+  return traces;
+}
+
 struct Peer {
   pid_t pid = -1;
   std::string trace;
@@ -80,6 +90,7 @@ Peer StartPeer(const std::string& name, const std::vector<std::string>& args) {
   Peer p;
   const std::string folder = MakeGameFolder(name);
   p.trace = folder + "/trace.txt";
+  PeersOfThisTest().push_back(p.trace);
   std::vector<std::string> all = {NET_PEER_PROGRAM, "--folder", folder, "--trace", p.trace};
   all.insert(all.end(), args.begin(), args.end());
   p.pid = fork();
@@ -242,6 +253,28 @@ std::string Describe(const Peer& p) {
   return "\n  " + p.trace + " (status " + std::to_string(p.status) + "), last traced:" + Tail(p.trace, 3) +
          "\n  printed:" + Tail(dir + "/stdout.txt", 6) + "\n  log:" + Tail(dir + "/Log.txt", 4);
 }
+
+// A failing test names what each of its peers last saw, whichever check
+// failed: each side's last trace lines, what it printed and its log's end.
+class WhatEachSideSaw : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { PeersOfThisTest().clear(); }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (!info.result()->Failed() || PeersOfThisTest().empty()) return;
+    std::string out = "What each side last saw (" + std::string(info.name()) + "):";
+    for (const std::string& trace : PeersOfThisTest()) {
+      const std::string dir = trace.substr(0, trace.rfind('/'));
+      out += "\n  " + dir.substr(dir.rfind('/') + 1) + ", last traced:" + Tail(trace, 4) +
+             "\n    printed:" + Tail(dir + "/stdout.txt", 3) + "\n    log:" + Tail(dir + "/Log.txt", 3);
+    }
+    std::printf("%s\n", out.c_str());
+    std::fflush(stdout);
+  }
+};
+
+[[maybe_unused]] const bool kWitnessInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WhatEachSideSaw);
+  return true;
+}();
 
 int CountLines(const std::string& path) {
   std::ifstream in(path);
@@ -976,6 +1009,7 @@ void ExpectStartHandsChanged(const ScriptedCase& c, const Peer& p) {
 // The cases play side by side, each pair on its own port.
 void PlayScriptedCases(const std::vector<ScriptedCase>& cases) {
   struct Run { Peer host, client; };
+  ASSERT_LE(cases.size(), static_cast<size_t>(kTestPortBlock - 8)) << "more scripted pairs than ports";
   std::vector<Run> runs(cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const ScriptedCase& c = cases[i];

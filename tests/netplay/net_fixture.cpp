@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "frame/frame_state.h"
+#include "support/test_ports.h"
 
-int TestPort(int n) { return 20000 + static_cast<int>(getpid() % 5000) * 8 + n; }
+int TestPort(int n) { return TestPortBase() + n; }
 
 Ipv4Address Loopback(int last) {
   return Ipv4Address{127, 0, 0, static_cast<unsigned char>(last)};

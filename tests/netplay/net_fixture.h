@@ -8,8 +8,8 @@
 #include "netplay/netplay_state.h"
 #include "tests/support/headless.h"
 
-// Tests run in parallel processes, so each process takes its own ports:
-// port n of this process (n 0..7).
+// Tests run in parallel processes, and other runs of the suite beside
+// them: port n (0..7) of this process's own block (support/test_ports.h).
 int TestPort(int n);
 
 class NetTest : public headless::KitTest {

@@ -625,6 +625,51 @@ TEST_F(NetHandlerTest, ADeclaredWinOnAnIncompleteHandIsRefusedAndNothingIsPaid) 
   }
 }
 
+// Each hand's result starts empty: the client's ron of the next hand goes
+// out with no shares, not with the false win's (0 to the non-dealer and
+// -8000 to the dealer on two seats). The host lets its 3z go each hand, and
+// the client claims it.
+TEST_F(NetHandlerTest, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
+  using Tiles = std::vector<TileCode>;
+  // 123456789m 1s1s 3z3z: the pure straight on 1s or 3z.
+  const Tiles straight = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 11, 35, 35};
+  const struct {
+    const char* name;
+    bool furiten;       // the client's river holds the 3z it wins on
+    int32_t shares[2];  // v32, v33
+  } hands[] = {{"a ron before any false win", false, {0, 0}},
+               {"a furiten ron", true, {0, -8000}},
+               {"the next hand's ron", false, {0, 0}}};
+  for (const auto& h : hands) {
+    StartNetLink();
+    StartHand(1);
+    for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[2][k] = straight[static_cast<size_t>(k)];
+    if (h.furiten) gTableRivers.twoSeat[2][1] = 35;
+    gSeatHands.twoSeat[1][0] = 35;
+    NetAutoplay.scripted = [](int32_t ask) {
+      return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_DISCARD, {35, 0}} : NetScriptedMove{};
+    };
+    RunTwoSeatNetFrame();
+    RunTwoSeatNetFrame();
+    NetAutoplay.scripted = nullptr;
+    ASSERT_EQ(NetTwoSeat.awaitingAnswer, 1) << h.name;
+    while (!TakeAtPeer().empty()) {}
+    Peer({NET_TWO_CALL_RESPONSE, NET_CALL_WIN});
+    ASSERT_EQ(NetTwoSeat.winFlag, 1) << h.name;
+    NetStreams[0] = NetStreamRecord{};
+    RunNetMatchScene();
+    RunNetMatchScene();
+    ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << h.name;
+    std::vector<int32_t> result;
+    for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer())
+      if (t.rfind("21,", 0) == 0) result = Values(t);
+    ASSERT_EQ(result.size(), 42u) << h.name;
+    EXPECT_EQ(result[21] == YAKU_TYONBO, h.furiten) << h.name;
+    EXPECT_EQ((std::vector<int32_t>{result[32], result[33]}), (std::vector<int32_t>{h.shares[0], h.shares[1]}))
+        << h.name;
+  }
+}
+
 // The false-win panel is paid as a self-draw whatever was declared, and the
 // result carries the tsumo flag of the payment; the cut-in still names the
 // declaration: a ron by the discarder the result names, a tsumo when none.

@@ -338,6 +338,25 @@ class NetNarrowedTest : public NetTest {
   int host_ = -1;
 };
 
+// Each start of a match's link narrows the socket to its peers again; to
+// the same peers that keeps what has come from them, in its order, however
+// much of it the reader had taken in.
+TEST_F(NetNarrowedTest, NarrowingAgainToTheSamePeersKeepsWhatCame) {
+  const int first = OpenAs("127.0.0.2");
+  for (const char* t : {"a0", "a1", "a2"}) ASSERT_EQ(SendUdpDatagram(first, kHost, port_, t, 2), 2);
+  ASSERT_EQ(WaitForDatagram(host_), 1);  // taken into the reader's queue by now
+  const Ipv4Address peers[3] = {kGuest, kThird, kFourth};
+  ASSERT_EQ(NarrowUdpSocket(host_, peers, 3, port_), 0);
+  std::vector<std::string> got;
+  char buffer[16];
+  while (got.size() < 3 && WaitForDatagram(host_) == 1) {
+    const int n = ReceiveUdpDatagram(host_, nullptr, nullptr, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    got.emplace_back(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"a0", "a1", "a2"}));
+}
+
 TEST_F(NetNarrowedTest, EachPeersDatagramsAreReadInTurnAndInTheirOwnOrder) {
   // The first peer's address sends a hundred before the others send two
   // and one: a read of seven takes each peer's first in turn.

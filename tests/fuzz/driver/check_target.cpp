@@ -1,7 +1,8 @@
 // A target that shows the driver's own duties: an empty input arrives with a
 // valid pointer, an input starting "crash" aborts, one starting "hang" never
-// returns, busy as a loop that never ends is. The driver must keep the
-// failing input and name its file.
+// returns, busy as a loop that never ends is, and one starting "leak" loses
+// what it allocated. The driver must keep the failing input, byte for byte,
+// and name its file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 4 && std::memcmp(data, "hang", 4) == 0) {
     volatile unsigned long spins = 0;
     for (;;) spins = spins + 1;
+  }
+  if (size >= 4 && std::memcmp(data, "leak", 4) == 0) {
+    // Nothing points at it once this returns.
+    char* volatile lost = new char[64];
+    lost[0] = static_cast<char>(size);
+    lost = nullptr;
   }
   return 0;
 }

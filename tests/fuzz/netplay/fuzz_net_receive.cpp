@@ -2,6 +2,7 @@
 // a stranger, then the hand-over to handlers that check what they are given
 // is in range, as the match engines rely on.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "frame/frame_state.h"
@@ -9,6 +10,7 @@
 #include "netplay/netplay_state.h"
 #include "rules/net_fields.h"
 #include "rules/tile_codes.h"
+#include "support/test_ports.h"
 
 namespace {
 
@@ -28,8 +30,18 @@ bool Start() {
   SetHeadlessMode(1);
   if (InitializeKit() != 0) return false;
   SetNetBindAddress("127.0.0.1");
-  NetConnection.port = 47391;
+  // A port of this run's own: another run of the suite beside it would
+  // otherwise take the socket and leave this one fuzzing nothing.
+  NetConnection.port = TestPortBase();
   NetConnection.udpSocket = OpenUdpSocket(NetConnection.port);
+  if (NetConnection.udpSocket < 0) return false;
+  // The peer's address has a socket that reads nothing: what this side
+  // sends it (acknowledgements, heartbeats) is dropped there quietly rather
+  // than answered with an error that wakes the reader for every input.
+  SetNetBindAddress("127.0.0.2");
+  const int sink = OpenUdpSocket(NetConnection.port);
+  SetNetBindAddress("127.0.0.1");
+  if (sink < 0) return false;
   NetPeers[0] = Ipv4Address{127, 0, 0, 2};
   NetRole = NET_ROLE_HOST;
   NetHandlers.twoSeatShort = HandleShort;
@@ -44,7 +56,12 @@ bool Start() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = Start();
-  if (!started || size == 0) return 0;
+  if (!started) {
+    // A run that could not open its socket would fuzz nothing and pass.
+    std::fprintf(stderr, "fuzz_net_receive: no socket on port %d\n", NetConnection.port);
+    std::exit(1);
+  }
+  if (size == 0) return 0;
   // The first byte picks the table size, whether a stranger sent it, and
   // whether the streams start afresh (the expected number then 1).
   NetFourSeatFlag = data[0] & 1;
