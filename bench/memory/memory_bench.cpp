@@ -58,6 +58,7 @@
 
 #include "bench_figures.h"
 #include "child_run.h"
+#include "scene_returns.h"
 #include "story_drive.h"
 #include "watch_match.h"
 #include "x_pointer.h"
@@ -80,18 +81,9 @@ long g_movieFrames = 0;            // frames shown while the movie scene ran
 MemoryShare g_share;               // the largest proportional and private figures seen
 bool g_clickInOwnLoops = false;    // the story match's own loops get their clicks
 
-// The computer plays the story match's seat 1; a lost match is then
-// offered again, as to a player, rather than ending at the title as a
-// watched one does: watched until its standings.
-void StoryMatchWatched() {
-  if (!g_clickInOwnLoops || SceneId != SCENE_MATCH) return;
-  const bool deciding = MatchSubState == MATCH_FINAL_STANDINGS || MatchSubState == MATCH_LOST_CONTINUE;
-  gMatchProgress.watchMode = deciding ? 0 : MATCH_WATCH_MODE;
-}
-
 // Every presented frame and wait, inside the game's own loops too.
 void FrameService() {
-  StoryMatchWatched();
+  if (g_clickInOwnLoops) StoryMatchWatched();
   static long calls = 0;
   if (SceneId == SCENE_MOVIE) {
     ++g_movieFrames;
@@ -130,17 +122,6 @@ void Tick() {
   if (++frames % 30 == 0) NoteKitMemory();
 }
 
-// One click at (x, y) through `frame`: the pointer there for three frames,
-// pressed for three, let go for three. False when `frame` says its loop is over.
-bool Click(int x, int y, const std::function<bool()>& frame) {
-  for (int f = 0; f < 9; ++f) {
-    Input(x, y, f >= 3 && f < 6);
-    if (!frame()) return false;
-    Tick();
-  }
-  return true;
-}
-
 // The match played to its final standings, which are then shown a while.
 bool MatchToStandings() {
   for (int step = 0; step < 2000000; ++step) {
@@ -157,64 +138,9 @@ bool MatchToStandings() {
   return false;
 }
 
-// Every page of the gallery: each slot opened and stepped through its
-// variants back to the page, then the next page, to the last.
-bool WholeGallery() {
-  for (CgRecord& r : CgTable)
-    if (r.page != 0) r.seen = 1;
-  MenuPageId = MENU_GALLERY;
-  BeginGallery();
-  const Point slots[5] = {{530, 210}, {700, 210}, {530, 340}, {700, 340}, {530, 470}};
-  const int32_t first = GalleryState.page;
-  Input(400, 300, false);
-  if (!GalleryFrame()) return false;   // the first page drawn, its slots counted
-  for (int turned = 0; turned < 20; ++turned) {
-    const int32_t page = GalleryState.page;
-    for (int32_t slot = 0; slot < GalleryState.thumbnailCount && slot < 5; ++slot) {
-      if (!Click(slots[slot].x, slots[slot].y, GalleryFrame)) return false;
-      for (int k = 0; k < 10 && GalleryState.state != GALLERY_PAGE; ++k)
-        if (!Click(757, 585, GalleryFrame)) return false;
-      if (GalleryState.state != GALLERY_PAGE) return false;
-    }
-    if (!Click(725, 25, GalleryFrame)) return false;
-    if (GalleryState.page == page) return false;
-    if (GalleryState.page == first) return true;   // every page seen, back at the first
-  }
-  return false;
-}
-
-// Every topic of the rules book: each menu, each of its topics opened and
-// read (or looked at) to its end, back on the menu.
-bool WholeRulesBook() {
-  StartRulesBookViewer();
-  const struct { int32_t menu; std::vector<int> ys; } menus[] = {
-      {RULES_TOP_MENU, {290}},
-      {RULES_MENU_2, {150, 290, 430}},
-      {RULES_MENU_3, {110, 180, 250, 320, 390, 460}},
-      {RULES_MENU_4, {110, 180, 250, 320, 390}},
-      {RULES_MENU_5, {110, 180, 250, 320, 390}}};
-  for (const auto& m : menus)
-    for (int y : m.ys) {
-      // The menus are reached by their own buttons in play; here the
-      // viewer is put on the menu, which is then drawn as usual.
-      RulesViewerState.viewerPage = m.menu;
-      if (!Click(225, y + 25, RunRulesBookViewerFrame)) return false;
-      if (RulesViewerState.viewerPage == m.menu) return false;   // the topic did not open
-      // A picture is left by its back button; a text is read to its end.
-      auto inTopic = [] {
-        return RulesViewerState.viewerPage == RULES_PICTURE_PAGE || RulesViewerState.viewerPage == RULES_TEXT_PAGE;
-      };
-      for (int k = 0; k < 3000 && inTopic(); ++k) {
-        const bool picture = RulesViewerState.viewerPage == RULES_PICTURE_PAGE;
-        if (!Click(picture ? 757 : 400, picture ? 585 : 300, RunRulesBookViewerFrame)) return false;
-      }
-      if (inTopic()) return false;
-    }
-  return true;
-}
-
 int RunMode(const std::string& mode) {
   gAfterDriveFrame = [](int) { Tick(); };
+  gSceneReturnTick = Tick;
   if (mode == "kit") return 0;
   if (mode == "title") {
     std::vector<Point> hover;
