@@ -307,7 +307,10 @@ TEST_F(MediaTest, AnEffectDecodesEachFrameWhenItIsFirstShown) {
 // Played a frame per shown frame, an animation holds one decoded frame, not
 // all of them; each shows its own picture; once it has ended it lets that
 // one go too, and played again it shows the same.
-TEST_F(MediaTest, AnEffectPlayedFrameByFrameHoldsOneDecodedFrame) {
+// The frame shown and the one read ahead for the next frame are held, never
+// the whole effect. The read-ahead's worker is waited for before each
+// reading, so the figure does not depend on how fast it ran.
+TEST_F(MediaTest, AnEffectPlayedFrameByFrameHoldsTheFrameShownAndTheNextOnly) {
   StartKitOnly();
   constexpr int kFrames = 16;
   auto colour = [](int k) { return TestRgb{static_cast<uint8_t>(10 + 15 * k), 90, 40}; };
@@ -325,11 +328,13 @@ TEST_F(MediaTest, AnEffectPlayedFrameByFrameHoldsOneDecodedFrame) {
       DrawEffectFrame(27, k, 0, 15, 1);
       EXPECT_EQ(headless::Pixel(400, 300), To565(colour(k))) << pass << " " << k;
       headless::StepFrames(1);
+      WaitForImageDecodes();
       GetKitMemoryUse(&now);
-      EXPECT_LT(now.pictures - before.pictures, kDecoded + kDecoded / 2) << pass << " " << k;
+      EXPECT_LT(now.pictures - before.pictures, 2 * kDecoded + kDecoded / 2) << pass << " " << k;
     }
     LetEffectPixelsGo(27);
     headless::StepFrames(1);
+    WaitForImageDecodes();
     GetKitMemoryUse(&now);
     EXPECT_LT(now.pictures - before.pictures, kDecoded / 2) << pass;
   }
