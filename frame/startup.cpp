@@ -51,6 +51,13 @@ constexpr FontSpec kFonts[] = {
 };
 
 bool TitlePicturesMissing();
+
+void StartTitleMusic() {
+  if (GameSettings.bgmMode >= 2)
+    PlayBgmAsSound(1);
+  else
+    PlayBgmAsMusic(1);
+}
 void TellFontFaceMissing();
 
 void ReadDataFileFrom(const char* path, int kind) {
@@ -95,38 +102,36 @@ int StartUpGame() {
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);
   ChangeWindowMode(StoredWindowMode());
-  if (InitializeKit() == -1) return -1;
-  // Each title picture is looked for with an "_a" companion, mostly missing,
-  // which the picture folder's listing settles: a helper thread lists the
-  // folder meanwhile, instead of the first look-up listing it. (Only once
-  // the kit has started: its start loads libraries, which the helper's first
-  // text conversion might otherwise do at the same time.)
-  std::thread lister;
-  try {
-    lister = std::thread(ListCatalogueFolderAhead);
-  } catch (const std::system_error&) {
-    // No thread to be had: the first missing companion lists the folder.
-  }
-  struct JoinAtEnd {
-    std::thread& t;
-    ~JoinAtEnd() {
-      if (t.joinable()) t.join();
-    }
-  } joinLister{lister};
-
+  // The archives are readable before the kit starts, and the title's
+  // pictures need nothing else: they decode on worker threads while the
+  // window opens and the data files are read, and are loaded (taken from
+  // the workers) once those are in. No frame is drawn in between, so the
+  // later loads change nothing on screen.
   SetArchiveLayerEnabled(1);
   SetArchiveKey(HZ_ARCHIVE_KEY);
+  {
+    // Each title picture is looked for with an "_a" companion, mostly
+    // missing, which the picture folder's listing settles: a helper thread
+    // lists the folder while the pictures are read, instead of the first
+    // look-up listing it. It is done before the kit starts: the kit's start
+    // loads libraries, which the helper's first text conversion might
+    // otherwise do at the same time.
+    std::thread lister;
+    try {
+      lister = std::thread(ListCatalogueFolderAhead);
+    } catch (const std::system_error&) {
+      // No thread to be had: the first missing companion lists the folder.
+    }
+    PrepareTitlePictures();
+    if (lister.joinable()) lister.join();
+  }
+  if (InitializeKit() == -1) return -1;
   SetRunWhenInactive(1);
   SelectDrawTarget(DRAW_TARGET_BACK);
   ShowMouseCursor(0);  // every screen draws the game's own cursor
 
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
-
-  // The title's pictures decode on worker threads while the data files are
-  // read; they are loaded (taken from the workers) once those are in. No
-  // frame is drawn in between, so the later loads change nothing on screen.
-  PrepareTitlePictures();
 
   EditionFlag = 0;
   SceneId = SCENE_TITLE;
@@ -159,13 +164,9 @@ int StartUpGame() {
   // A player who chose full screen expects the next run to start that way.
   if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();
 
-  // The music starts before the title's pictures are taken from the
-  // workers: no frame is drawn in between, and opening the music fills
-  // time the background's decoding may still need.
-  if (GameSettings.bgmMode >= 2)
-    PlayBgmAsSound(1);
-  else
-    PlayBgmAsMusic(1);
+  // The title's music starts once its first frame is shown: the frame does
+  // not wait for the music's opening.
+  AfterNextTitleFrame(StartTitleMusic);
 
   LoadCatalogueImage(2);    // title background
   LoadCatalogueImage(3);    // cursor sheet
@@ -198,6 +199,7 @@ void RunMainLoop() {
 int ShutDownGame() {
   // However the game ends, a network match's peers hear that this side left.
   LeaveNetLinkOnQuit();
+  AfterNextTitleFrame(nullptr);  // a title music never started stays unstarted
   ReleaseAllSounds(0);
   ShutdownKit();
   return 0;

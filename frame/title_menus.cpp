@@ -51,6 +51,16 @@ bool ConfirmedThisFrame() {
   return FrameInput.event == INPUT_CONFIRM;
 }
 
+void (*gAfterNextFrame)() = nullptr;
+bool gFrameShownSinceTask = false;
+
+void RunPendingTitleTask() {
+  if (!gAfterNextFrame) return;
+  void (*task)() = gAfterNextFrame;
+  gAfterNextFrame = nullptr;
+  task();
+}
+
 }  // namespace
 
 void PrepareTitlePictures() {
@@ -62,6 +72,9 @@ void PrepareTitlePictures() {
 }
 
 bool RunTitleLoopFrame() {
+  // Run as the next frame begins rather than at the end of the shown one,
+  // whose return is where a frame's time is measured.
+  if (gFrameShownSinceTask) RunPendingTitleTask();
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
   MoveKeyCursor();
@@ -79,7 +92,13 @@ bool RunTitleLoopFrame() {
   if (MenuPageId != page || SceneId != SCENE_TITLE) BeginPage();
   DrawMouseCursor();
   PresentFrame();
+  gFrameShownSinceTask = true;
   return true;
+}
+
+void AfterNextTitleFrame(void (*task)()) {
+  gAfterNextFrame = task;
+  gFrameShownSinceTask = false;
 }
 
 namespace {
@@ -124,6 +143,9 @@ void RunTitleLoop() {
   EnterTitleScene();
   while (RunTitleLoopFrame()) {
   }
+  // Left before a second frame (the window closed at once): what waited for
+  // it is not left for a later visit, where it would come out of place.
+  RunPendingTitleTask();
 }
 
 void RunTitleMenu() {

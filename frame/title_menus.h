@@ -17,6 +17,10 @@ void AskTitleArrivalPage(int32_t page);
 // cursor, the full page's buttons) on the kit's worker threads.
 void PrepareTitlePictures();
 
+// A task run once, as the title frame after the next shown one begins: what
+// the first frame does not show (start-up's music) waits for it.
+void AfterNextTitleFrame(void (*task)());
+
 // One frame of that loop; false when the loop would return (the window
 // closed, or a page handed over to another scene in the previous frame).
 bool RunTitleLoopFrame();

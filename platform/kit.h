@@ -171,7 +171,8 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int sav
 //----------------------------------------------------------------------------
 int LoadImageFile(const char* gamePath, int reserved = 0);   // BMP/JPEG/PNG (+"_a" alpha) or a movie -> handle
 // Reads the picture files now and decodes them on worker threads; a LoadImageFile
-// of one of these paths before the next PresentFrame takes that picture. 0 / -1.
+// of one of these paths before the next PresentFrame takes that picture (also when
+// asked before InitializeKit: the decoding goes on while the kit starts). 0 / -1.
 int PrepareImageFiles(const char* const* gamePaths, int count);
 // LoadImageFile for a large picture that may wait to be drawn (a frame of an
 // animation): the files are read now, the pixels decoded at its first draw.

@@ -495,8 +495,10 @@ void KitFrameShown() {
   g_frameStartUse = g_useCount;
 }
 
-void KitDrawReset() {
-  ForgetPreparedPictures();
+void KitDrawReset(bool keepPrepared) {
+  // Pictures asked for before the kit started go on decoding through its
+  // start: the first frame takes them.
+  if (!keepPrepared) ForgetPreparedPictures();
   StopRedecodeWorkers();
   for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot)
     if (KitHandleOfSlot(g_imageHandles, slot) != -1 && g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
@@ -1610,11 +1612,9 @@ int WaitForImageDecodes() {
   return 0;
 }
 
+// May be called before the kit starts: the workers need only the files'
+// bytes, so the first frame's pictures decode while the window opens.
 int PrepareImageFiles(const char* const* gamePaths, int count) {
-  if (!KitIsInitialized()) {
-    WriteLog("PrepareImageFiles: the kit is not initialised");
-    return -1;
-  }
   if (!gamePaths || count < 0) return -1;
   JoinPrepareWorkers();
   const unsigned cores = Processors();

@@ -201,7 +201,8 @@ size_t KitTextMemory();
 size_t KitMovieMemory();
 
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
-void KitDrawReset();                        // InitializeKit/ShutdownKit: black screen, default state, no pictures
+void KitDrawReset(bool keepPrepared = false);  // InitializeKit/ShutdownKit: black screen, default state, no pictures
+                                               // (InitializeKit keeps those prepared before it)
 void KitSettleClear();                      // makes a held-back whole-screen clear; call before touching the screen
 void KitTextFrameShown();                   // PresentFrame: the default face is read ahead after a while
 void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped

@@ -452,20 +452,23 @@ int InitializeKit() {
   g_win.rng.seed(g_win.headless ? 1u : static_cast<uint32_t>(MonotonicMs() * 1000.0) ^ static_cast<uint32_t>(std::time(nullptr)));
   if (SDL_Init(0) != 0) {
     WriteLog("InitializeKit: SDL start failed (%s)", SDL_GetError());
+    KitDrawReset();
     return -1;
   }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) {
     WriteLog("InitializeKit: font engine start failed (%s)", TTF_GetError());
+    KitDrawReset();
     return -1;
   }
   if (!g_win.headless && OpenWindow() != 0) {
+    KitDrawReset();  // no worker left decoding for a kit that never started
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();
     return -1;
   }
-  KitDrawReset();
+  KitDrawReset(true);
   KitTextReset();
   g_win.initialized = true;
   ApplyCursor();

@@ -66,6 +66,7 @@ namespace {
 
 int RunGameChild(const char* folder, double spawnMs, const char* resultFile) {
   SetGameFolder(folder);
+  const double startUpMs = NowMs();
   if (StartUpGame() != 0) return 1;
   RunTitleLoopFrame();   // the first presented title frame
   const double frameEnd = NowMs() - spawnMs;
@@ -74,13 +75,14 @@ int RunGameChild(const char* folder, double spawnMs, const char* resultFile) {
   ShutDownGame();
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%.3f %.3f\n", present, frameEnd);
+  std::fprintf(f, "%.3f %.3f %.3f\n", present, frameEnd, g_firstPresentMs - startUpMs);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
 // The run's figures: the first present, and for the game the end of its
 // first frame after that.
-bool TimeOne(const std::vector<std::string>& argv, const std::string& result, double& ms, double* frameEndMs) {
+bool TimeOne(const std::vector<std::string>& argv, const std::string& result, double& ms, double* frameEndMs,
+             double* ownMs = nullptr) {
   std::error_code ec;
   std::filesystem::remove(result, ec);
   const double start = NowMs();
@@ -99,7 +101,8 @@ bool TimeOne(const std::vector<std::string>& argv, const std::string& result, do
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%lf", &ms) == 1 && (!frameEndMs || std::fscanf(f, "%lf", frameEndMs) == 1);
+  const bool ok = std::fscanf(f, "%lf", &ms) == 1 && (!frameEndMs || std::fscanf(f, "%lf", frameEndMs) == 1) &&
+                  (!ownMs || std::fscanf(f, "%lf", ownMs) == 1);
   std::fclose(f);
   return ok;
 }
@@ -171,18 +174,18 @@ int main(int argc, char** argv) {
   const std::string result = folder + "/window-startup.txt";
   // [game folder [runs]]: 15 runs unless told.
   const int kRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-  std::vector<double> game, gameFrameEnd, minimal;
+  std::vector<double> game, gameFrameEnd, gameOwn, minimal;
   bool failed = false;
   // One of each unmeasured first, so that both find the libraries cached.
   for (int i = -1; i < kRuns && !failed; ++i) {
-    double g = 0, ge = 0, m = 0;
+    double g = 0, ge = 0, go = 0, m = 0;
     // Whichever runs second finds the first's files in the page cache and
     // the server warm: the order is flipped each round.
     const bool gameFirst = (i & 1) == 0;
-    const bool ok = gameFirst ? TimeOne({self, "--child", folder}, result, g, &ge) &&
+    const bool ok = gameFirst ? TimeOne({self, "--child", folder}, result, g, &ge, &go) &&
                                     TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr)
                               : TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr) &&
-                                    TimeOne({self, "--child", folder}, result, g, &ge);
+                                    TimeOne({self, "--child", folder}, result, g, &ge, &go);
     if (!ok) {
       failed = true;
       break;
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
     if (i < 0) continue;
     game.push_back(g);
     gameFrameEnd.push_back(ge);
+    gameOwn.push_back(go);
     minimal.push_back(m);
   }
   kill(xvfb, SIGTERM);
@@ -207,6 +211,10 @@ int main(int argc, char** argv) {
               g / m <= 1.1 ? "met" : "MISSED");
   std::printf("  game, to the end of its first frame (its wait for the next frame's time)  median %8.2f ms\n",
               Median(gameFrameEnd));
+  // The game's own start-up, from the call of StartUpGame to its first
+  // present: the part the minimal program has no counterpart for, less
+  // swayed by how long the process and its libraries took to load.
+  std::printf("  game, StartUpGame to its first present   median %8.2f ms\n", Median(gameOwn));
   double load[3] = {};
   if (getloadavg(load, 3) == 3) std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;

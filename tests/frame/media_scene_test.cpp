@@ -14,6 +14,7 @@
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/startup.h"
+#include "frame/title_menus.h"
 #include "frame/transitions.h"
 #include "frame_fixture.h"
 #include "media_writer.h"
@@ -85,6 +86,13 @@ TEST_F(MediaTest, TitleMusicStartsAsMusicOneInEitherMode) {
                                         std::to_string(mode) + "\r\nGM,300\r\ned\r\nex\r\n");
     ASSERT_EQ(StartGame(), 0);
     ASSERT_EQ(GameSettings.bgmVolume, 9500);
+    // The first title frame does not wait for the music: it starts as the
+    // next frame begins.
+    EnterTitleScene();
+    ASSERT_TRUE(RunTitleLoopFrame());
+    EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+    EXPECT_EQ(CurrentBgmRecord, 0);
+    ASSERT_TRUE(RunTitleLoopFrame());
     if (mode == 2) {
       EXPECT_EQ(CurrentBgmRecord, 1);
       EXPECT_EQ(IsSoundPlaying(MusicCatalogue[1].sound), 1);
