@@ -330,25 +330,44 @@ bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink,
 // palette or 24 bits, whole: read as SDL reads it (the palette's fourth byte
 // ignored, every pixel opaque, no alpha). Anything else is left to SDL_image,
 // before a byte reaches the sink, so a file it leaves reads as before.
-bool DecodeBmpRows(const unsigned char* d, size_t n, KitPictureSink& sink) {
+// The layout of a BMP the rows below read; false for any other file.
+struct PlainBmp {
+  int w = 0, h = 0;
+  bool topDown = false;
+  uint32_t bits = 0;
+  uint64_t offset = 0, pitch = 0;
+};
+
+bool ReadPlainBmpHeader(const unsigned char* d, size_t n, PlainBmp& b) {
   if (n < 54 || d[0] != 'B' || d[1] != 'M' || Le32(d + 14) != 40) return false;
-  const uint32_t offset = Le32(d + 10);
   const int32_t w = static_cast<int32_t>(Le32(d + 18)), stated = static_cast<int32_t>(Le32(d + 22));
-  const uint32_t planes = Le16(d + 26), bits = Le16(d + 28), compression = Le32(d + 30), used = Le32(d + 46);
-  if (planes != 1 || compression != 0 || (bits != 8 && bits != 24) || w <= 0 || stated == 0 ||
+  const uint32_t planes = Le16(d + 26), compression = Le32(d + 30), used = Le32(d + 46);
+  b.bits = Le16(d + 28);
+  if (planes != 1 || compression != 0 || (b.bits != 8 && b.bits != 24) || w <= 0 || stated == 0 ||
       stated == std::numeric_limits<int32_t>::min())
     return false;
-  const int h = stated < 0 ? -stated : stated;
-  if (!WithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h))) return false;
-  const uint64_t colours = bits == 8 ? (used == 0 ? 256 : used) : 0;
-  if (bits == 8 && colours != 256) return false;   // an index past a short palette: SDL's own rules
-  const uint64_t pitch = (static_cast<uint64_t>(w) * bits + 31) / 32 * 4;
-  if (offset < 54 + colours * 4 || offset + pitch * static_cast<uint64_t>(h) > n) return false;
+  b.w = w;
+  b.h = stated < 0 ? -stated : stated;
+  b.topDown = stated < 0;
+  if (!WithinLimits(static_cast<uint64_t>(b.w), static_cast<uint64_t>(b.h))) return false;
+  const uint64_t colours = b.bits == 8 ? (used == 0 ? 256 : used) : 0;
+  if (b.bits == 8 && colours != 256) return false;   // an index past a short palette: SDL's own rules
+  b.offset = Le32(d + 10);
+  b.pitch = (static_cast<uint64_t>(b.w) * b.bits + 31) / 32 * 4;
+  return b.offset >= 54 + colours * 4 && b.offset + b.pitch * static_cast<uint64_t>(b.h) <= n;
+}
+
+bool DecodeBmpRows(const unsigned char* d, size_t n, KitPictureSink& sink) {
+  PlainBmp b;
+  if (!ReadPlainBmpHeader(d, n, b)) return false;
+  const int w = b.w, h = b.h;
+  const uint32_t bits = b.bits;
+  const uint64_t offset = b.offset, pitch = b.pitch;
   if (!BeginRows(sink, w, h, false)) return false;
   std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
   const unsigned char* palette = d + 54;
   for (int y = 0; y < h; ++y) {
-    const unsigned char* src = d + offset + pitch * static_cast<uint64_t>(stated < 0 ? y : h - 1 - y);
+    const unsigned char* src = d + offset + pitch * static_cast<uint64_t>(b.topDown ? y : h - 1 - y);
     unsigned char* out = row.data();
     for (int x = 0; x < w; ++x, out += 4) {
       const unsigned char* bgr = bits == 8 ? palette + static_cast<size_t>(src[x]) * 4 : src + static_cast<size_t>(x) * 3;
@@ -466,6 +485,12 @@ bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& 
     if (pw == 0 || ph == 0 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
     w = static_cast<int>(pw);
     h = static_cast<int>(ph);
+    return true;
+  }
+  PlainBmp bmp;
+  if (ReadPlainBmpHeader(d, n, bmp)) {
+    w = bmp.w;
+    h = bmp.h;
     return true;
   }
   bool banded = false;

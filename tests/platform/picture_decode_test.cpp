@@ -203,6 +203,12 @@ TEST(PictureDecodeTest, PlainBmpsReadDirectlyAsSdlImageReadsThem) {
     ASSERT_TRUE(ReferenceDecode(bmp, ref)) << k.name;
     CollectSink sink(direct);
     EXPECT_EQ(KitDecodePictureDirect(bmp, sink), k.direct) << k.name;
+    // The size a deferred load reads from the header: only for what the direct path takes.
+    int w = 0, h = 0;
+    EXPECT_EQ(KitPictureHeaderSize(bmp, w, h), k.direct) << k.name;
+    if (k.direct) {
+      EXPECT_TRUE(w == 37 && h == 23) << k.name;
+    }
     if (k.direct) {
       EXPECT_FALSE(direct.hasAlpha) << k.name;
       EXPECT_TRUE(direct.rgba == ref.rgba) << k.name << ": pixels differ";
