@@ -208,8 +208,6 @@ TEST(PictureDecodeTest, PlainBmpsReadDirectlyAsSdlImageReadsThem) {
     EXPECT_EQ(KitPictureHeaderSize(bmp, w, h), k.direct) << k.name;
     if (k.direct) {
       EXPECT_TRUE(w == 37 && h == 23) << k.name;
-    }
-    if (k.direct) {
       EXPECT_FALSE(direct.hasAlpha) << k.name;
       EXPECT_TRUE(direct.rgba == ref.rgba) << k.name << ": pixels differ";
     }
