@@ -103,7 +103,7 @@ bool KitDecodePictureDirect(const std::vector<unsigned char>& bytes, KitPictureS
 // together give the rows, and the success, of KitDecodePictureDirect; a band
 // that could not hand over every one of its rows fails.
 bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h);
-// The size a PNG or JPEG file states in its header, without decoding it;
+// The size a PNG, JPEG or plain BMP file states in its header, without decoding it;
 // false for other kinds and for a header that cannot be read.
 bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h);
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end);

@@ -2,9 +2,10 @@
 //
 // The common kinds (baseline JPEG, 8-bit PNG without a transparency chunk)
 // are read straight through libjpeg and libpng one row at a time, so a
-// picture costs one pass and no whole-picture scratch copies. Everything
-// else (BMP, CMYK JPEG, 16-bit, interlaced or keyed PNG, damaged files) goes
-// through SDL_image, whose error text LoadImageFile logs.
+// picture costs one pass and no whole-picture scratch copies; so are plain
+// BMPs (8-bit with a palette, 24-bit), which the story's pages are. Everything
+// else (other BMPs, CMYK JPEG, 16-bit, interlaced or keyed PNG, damaged files)
+// goes through SDL_image, whose error text LoadImageFile logs.
 //
 // A file whose header states a size beyond any picture the game draws is
 // refused before anything is allocated for it, and running out of memory
@@ -15,7 +16,7 @@
 //   0. Stated sizes and their limit
 //   1. JPEG rows (libjpeg)
 //   2. PNG rows (libpng)
-//   3. SDL_image for the rest
+//   3. Plain BMP rows; SDL_image for the rest
 //   4. KitDecodePicture, KitDecodePictureDirect, JPEG bands
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,6 +27,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -322,8 +324,63 @@ bool DecodePngRows(const unsigned char* data, size_t size, KitPictureSink& sink,
 }
 
 //============================================================================
-// 3. SDL_image for the rest
+// 3. Plain BMP rows; SDL_image for the rest
 //============================================================================
+// An uncompressed BMP with the common 40-byte header, 8 bits through a full
+// palette or 24 bits, whole: read as SDL reads it (the palette's fourth byte
+// ignored, every pixel opaque, no alpha). Anything else is left to SDL_image,
+// before a byte reaches the sink, so a file it leaves reads as before.
+// The layout of a BMP the rows below read; false for any other file.
+struct PlainBmp {
+  int w = 0, h = 0;
+  bool topDown = false;
+  uint32_t bits = 0;
+  uint64_t offset = 0, pitch = 0;
+};
+
+bool ReadPlainBmpHeader(const unsigned char* d, size_t n, PlainBmp& b) {
+  if (n < 54 || d[0] != 'B' || d[1] != 'M' || Le32(d + 14) != 40) return false;
+  const int32_t w = static_cast<int32_t>(Le32(d + 18)), stated = static_cast<int32_t>(Le32(d + 22));
+  const uint32_t planes = Le16(d + 26), compression = Le32(d + 30), used = Le32(d + 46);
+  b.bits = Le16(d + 28);
+  if (planes != 1 || compression != 0 || (b.bits != 8 && b.bits != 24) || w <= 0 || stated == 0 ||
+      stated == std::numeric_limits<int32_t>::min())
+    return false;
+  b.w = w;
+  b.h = stated < 0 ? -stated : stated;
+  b.topDown = stated < 0;
+  if (!WithinLimits(static_cast<uint64_t>(b.w), static_cast<uint64_t>(b.h))) return false;
+  const uint64_t colours = b.bits == 8 ? (used == 0 ? 256 : used) : 0;
+  if (b.bits == 8 && colours != 256) return false;   // an index past a short palette: SDL's own rules
+  b.offset = Le32(d + 10);
+  b.pitch = (static_cast<uint64_t>(b.w) * b.bits + 31) / 32 * 4;
+  return b.offset >= 54 + colours * 4 && b.offset + b.pitch * static_cast<uint64_t>(b.h) <= n;
+}
+
+bool DecodeBmpRows(const unsigned char* d, size_t n, KitPictureSink& sink) {
+  PlainBmp b;
+  if (!ReadPlainBmpHeader(d, n, b)) return false;
+  const int w = b.w, h = b.h;
+  const uint32_t bits = b.bits;
+  const uint64_t offset = b.offset, pitch = b.pitch;
+  if (!BeginRows(sink, w, h, false)) return false;
+  std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
+  const unsigned char* palette = d + 54;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* src = d + offset + pitch * static_cast<uint64_t>(b.topDown ? y : h - 1 - y);
+    unsigned char* out = row.data();
+    for (int x = 0; x < w; ++x, out += 4) {
+      const unsigned char* bgr = bits == 8 ? palette + static_cast<size_t>(src[x]) * 4 : src + static_cast<size_t>(x) * 3;
+      out[0] = bgr[2];
+      out[1] = bgr[1];
+      out[2] = bgr[0];
+      out[3] = 255;
+    }
+    sink.Row(y, row.data());
+  }
+  return true;
+}
+
 bool DecodeWithSdlImage(const unsigned char* data, size_t size, KitPictureSink& sink) {
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return false;
@@ -369,7 +426,7 @@ bool DecodeDirect(const unsigned char* d, size_t n, KitPictureSink& sink) {
     PngJob job;
     return DecodePngRows(d, n, sink, job);
   }
-  return false;
+  return DecodeBmpRows(d, n, sink);
 }
 
 }  // namespace
@@ -428,6 +485,12 @@ bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& 
     if (pw == 0 || ph == 0 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
     w = static_cast<int>(pw);
     h = static_cast<int>(ph);
+    return true;
+  }
+  PlainBmp bmp;
+  if (ReadPlainBmpHeader(d, n, bmp)) {
+    w = bmp.w;
+    h = bmp.h;
     return true;
   }
   bool banded = false;

@@ -12,6 +12,7 @@
 //   5. The scene frame and loop
 //   6. Side buttons
 #include <cstring>
+#include <iterator>
 
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
@@ -82,16 +83,30 @@ void TypeInto(int row, int32_t n) {
 // ---------------------------------------------------------------------------
 // 2. Playback start and the screen pictures
 // ---------------------------------------------------------------------------
+namespace {
+
+// The script screen's pictures, the message window's and the side buttons'
+// first: some fifty small ones, which load whole, tens of milliseconds of
+// decoding together.
+constexpr int32_t kScriptScreenIds[] = {
+    30,  31,  32,  33,  34,  36,  37,  54,  55,  182, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223,
+    224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 123, 124, 154, 237, 238, 239, 191, 192, 193, 194,
+    195, 196, 197, 198, 199, 200, 203, 236, 244, 245, 155, 156, 204, 305, 306, 307};
+
+}  // namespace
+
 void LoadScriptScreenImages() {
   ScriptPlayer.sideButtonsOn = 1;
-  static const int32_t kIds[] = {30, 31, 32, 33, 34, 36, 37, 54, 55, 182};
-  for (int32_t id : kIds) LoadCatalogueImage(id);
-  for (int32_t id = 214; id <= 233; ++id) LoadCatalogueImage(id);
-  static const int32_t kMore[] = {123, 124, 154, 237, 238, 239};
-  for (int32_t id : kMore) LoadCatalogueImage(id);
-  for (int32_t id = 191; id <= 200; ++id) LoadCatalogueImage(id);
-  static const int32_t kLast[] = {203, 233, 236, 244, 245, 155, 156, 204, 305, 306, 307};
-  for (int32_t id : kLast) LoadCatalogueImage(id);
+  for (int32_t id : kScriptScreenIds) LoadCatalogueImage(id);
+}
+
+bool LoadScriptScreenImagesAhead(int count) {
+  for (int32_t id : kScriptScreenIds) {
+    if (ImageHandleOf(id) != 0) continue;
+    if (count-- == 0) return false;
+    LoadCatalogueImage(id);
+  }
+  return true;
 }
 
 namespace {

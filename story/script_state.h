@@ -181,6 +181,10 @@ bool ScriptCutShort();
 // Scene and playback
 void StartScriptPlayback();
 void LoadScriptScreenImages();
+// A few more of them loaded (`count` at most), on the idle frames of a page
+// that leads to the script screen, so that the frame of the click that opens
+// it does not load them all; true once all are.
+bool LoadScriptScreenImagesAhead(int count);
 int32_t ShowScriptLine(int32_t line);
 void RunScriptScene();
 bool RunScriptSceneFrame();             // one frame; false once the loop should end

@@ -156,7 +156,69 @@ void ExpectSameAsSdlImage(const std::vector<unsigned char>& bytes, const std::st
   EXPECT_TRUE(ours.rgba == ref.rgba) << what << ": pixels differ";
 }
 
+// A BMP with the 40-byte header: 8 bits through a palette of `colours`
+// entries (fourth bytes set, which readers ignore), or 24 bits; rows
+// bottom-up, or top-down for a negative height.
+std::vector<unsigned char> MakeBmp(int bits, int colours, bool topDown, int w, int h) {
+  const size_t pitch = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+  const size_t offset = 54 + static_cast<size_t>(colours) * 4;
+  std::vector<unsigned char> b(offset + pitch * h, 0);
+  const auto le = [&b](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  le(2, static_cast<uint32_t>(b.size()), 4);
+  le(10, static_cast<uint32_t>(offset), 4);
+  le(14, 40, 4);
+  le(18, static_cast<uint32_t>(w), 4);
+  le(22, static_cast<uint32_t>(topDown ? -h : h), 4);
+  le(26, 1, 2);
+  le(28, static_cast<uint32_t>(bits), 2);
+  le(46, bits == 8 && colours != 256 ? static_cast<uint32_t>(colours) : 0, 4);
+  for (int i = 0; i < colours; ++i)
+    for (int c = 0; c < 4; ++c) b[54 + i * 4 + c] = static_cast<unsigned char>(i * (c + 3) + c * 40);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < bits / 8; ++c)
+        b[offset + pitch * y + static_cast<size_t>(x) * (bits / 8) + c] =
+            bits == 8 ? static_cast<unsigned char>(Sample(x, y, 0) % colours) : Sample(x, y, c);
+  return b;
+}
+
 }  // namespace
+
+// The story's pages are BMPs: the direct path (the one worker threads run)
+// reads the plain ones exactly as SDL_image does, and leaves the rest to it.
+TEST(PictureDecodeTest, PlainBmpsReadDirectlyAsSdlImageReadsThem) {
+  SDL_Init(0);
+  struct { const char* name; int bits, colours; bool topDown, direct; } kinds[] = {
+      {"8-bit, full palette", 8, 256, false, true}, {"8-bit, top-down", 8, 256, true, true},
+      {"24-bit", 24, 0, false, true}, {"24-bit, top-down", 24, 0, true, true},
+      {"8-bit, short palette", 8, 16, false, false}};
+  for (const auto& k : kinds) {
+    const std::vector<unsigned char> bmp = MakeBmp(k.bits, k.colours, k.topDown, 37, 23);
+    ExpectSameAsSdlImage(bmp, k.name);
+    Decoded ref, direct;
+    ASSERT_TRUE(ReferenceDecode(bmp, ref)) << k.name;
+    CollectSink sink(direct);
+    EXPECT_EQ(KitDecodePictureDirect(bmp, sink), k.direct) << k.name;
+    // The size a deferred load reads from the header: only for what the direct path takes.
+    int w = 0, h = 0;
+    EXPECT_EQ(KitPictureHeaderSize(bmp, w, h), k.direct) << k.name;
+    if (k.direct) {
+      EXPECT_TRUE(w == 37 && h == 23) << k.name;
+      EXPECT_FALSE(direct.hasAlpha) << k.name;
+      EXPECT_TRUE(direct.rgba == ref.rgba) << k.name << ": pixels differ";
+    }
+  }
+  // Cut short, a BMP is SDL_image's to read or refuse, as before.
+  std::vector<unsigned char> cut = MakeBmp(24, 0, false, 37, 23);
+  cut.resize(cut.size() - 10);
+  Decoded none;
+  CollectSink sink(none);
+  EXPECT_FALSE(KitDecodePictureDirect(cut, sink));
+}
 
 TEST(PictureDecodeTest, EveryKindOfPngReadsAsSdlImageReadsIt) {
   SDL_Init(0);

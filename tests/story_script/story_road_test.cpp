@@ -309,6 +309,10 @@ TEST_F(StoryRoadTest, TheOpeningsPicturesAreDecodedAheadOfTheFramesThatDrawThem)
   Click(600, 265, TitleFrame);  // new story
   ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
   EXPECT_EQ(GetLateDecodeCount(), late) << "the mode choice";
+  // While the player reads the choice, the script screen's small pictures
+  // load a few a frame, not all in the frame of the click that opens it.
+  for (int i = 0; i < 30; ++i) Step(TitleFrame);
+  EXPECT_TRUE(LoadScriptScreenImagesAhead(0)) << "the script screen's pictures, by the click";
   // The choice's frame slides into the opening's first background.
   Click(400, 450, TitleFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
