@@ -200,12 +200,10 @@ TEST_F(ScoringTest, GoldenWonHands) {
     EXPECT_EQ(hooks.resultFields[ROUND_RESULT_FU], c.fu);
     EXPECT_EQ(gHandValue.dealerShare, c.dealerShare);
     EXPECT_EQ(gHandValue.otherShare, c.otherShare);
-    if (c.tsumo) {
-      EXPECT_EQ(hooks.resultFields[ROUND_RESULT_DEALER_SHARE], c.dealerShare);
-      EXPECT_EQ(hooks.resultFields[ROUND_RESULT_NON_DEALER_SHARE], c.otherShare);
-    } else {
-      EXPECT_EQ(hooks.resultFields.count(ROUND_RESULT_DEALER_SHARE), 0u) << "shares are not written on a ron";
-    }
+    // A ron writes its shares too, as 0, so that no earlier hand's shares
+    // are left in the result.
+    EXPECT_EQ(hooks.resultFields[ROUND_RESULT_DEALER_SHARE], c.tsumo ? c.dealerShare : 0);
+    EXPECT_EQ(hooks.resultFields[ROUND_RESULT_NON_DEALER_SHARE], c.tsumo ? c.otherShare : 0);
     EXPECT_EQ(StickAndHonbaBonus(c.sticks, c.honba, c.winner == c.dealer), c.bonus);
   }
 }
