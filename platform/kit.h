@@ -157,6 +157,9 @@ int ShowMouseCursor(int show);                         // system cursor on/off
 int ShowMessageBox(const char* title, const char* text);   // Shift-JIS; waits for OK (headless: logged only); 0
 int InitializeKit();                                   // opens the window (or the headless kit); -1 on failure
 int ShutdownKit();                                     // frees every handle and closes the window
+void SetKitEndsProcess(int on);                        // 1: the process ends after ShutdownKit (the game's own run), so
+                                                       // ShutdownKit only hides the window and closes the sockets
+[[noreturn]] void EndKitProcess(int code);             // flushes open files and ends the process at once
 int PumpMessages();                                    // handles events; -1 from the window close on, for good
 int SelectDrawTarget(int target);                      // DRAW_TARGET_BACK only
 int ClearDrawTarget(const KitRect* area = nullptr);    // fills black (whole screen when null)

@@ -9,9 +9,10 @@
 //   5. Shut-down
 //
 // Nothing here blocks: the listener and every socket are non-blocking, and
-// ConnectTcp is the one wait, capped at two seconds. The one thread besides
-// the caller's is a narrowed socket's reader, which touches nothing but its
-// own descriptors and queues, the queues under their lock.
+// ConnectTcp is the one wait, capped at two seconds and ended by a window
+// close. The one thread besides the caller's is a narrowed socket's reader,
+// which touches nothing but its own descriptors and queues, the queues under
+// their lock.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -259,6 +260,9 @@ int ConnectTcp(Ipv4Address ip, int port) {
   int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   if (rc != 0 && errno == EINPROGRESS) {
     // <chrono> cannot be used under the CP932 execution charset (its "µs").
+    // The wait is taken in short slices with the window's events handled
+    // between them, so a close during the wait (or latched before it: the
+    // game is ending) ends it within a slice.
     const long long deadline = MonotonicMs() + KIT_CONNECT_TIMEOUT_MS;
     for (;;) {
       const long long left = deadline - MonotonicMs();
@@ -266,13 +270,15 @@ int ConnectTcp(Ipv4Address ip, int port) {
         errno = ETIMEDOUT;
         break;
       }
-      pollfd p{fd, POLLOUT, 0};
-      const int n = poll(&p, 1, static_cast<int>(left));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) errno = ETIMEDOUT;
+      if (KitIsInitialized() && PumpMessages() == -1) {
+        errno = ECANCELED;
         break;
       }
+      pollfd p{fd, POLLOUT, 0};
+      const int n = poll(&p, 1, static_cast<int>(std::min<long long>(left, KIT_CONNECT_SLICE_MS)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (n == 0) continue;
       int err = 0;
       socklen_t len = sizeof err;
       getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);

@@ -46,3 +46,4 @@ struct KitNetState {
 extern KitNetState gKitNet;
 
 constexpr int KIT_CONNECT_TIMEOUT_MS = 2000;
+constexpr int KIT_CONNECT_SLICE_MS = 10;    // events are handled between slices of the wait

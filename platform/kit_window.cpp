@@ -14,9 +14,11 @@
 #include <SDL_ttf.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -476,8 +478,35 @@ int InitializeKit() {
   return 0;
 }
 
+namespace {
+bool g_endsProcess = false;
+}  // namespace
+
+void SetKitEndsProcess(int on) { g_endsProcess = on != 0; }
+
+void EndKitProcess(int code) {
+  // Every file of the game is written through stdio and closed (saves and
+  // flags synced) on the main thread before it gets here; whatever stdio
+  // still holds goes to the kernel, which keeps it whatever the process
+  // does next. Nothing else is left to lose, so the process ends without
+  // running destructors or SDL's teardown.
+  std::fflush(nullptr);
+  _exit(code);
+}
+
 int ShutdownKit() {
   if (!g_win.initialized) return -1;
+  if (g_endsProcess) {
+    // The game's own run ends right after this: the player sees the window
+    // go at once, and a peer hears the sockets close. Freeing pictures,
+    // fonts and the window loses nothing the process's end would not, and
+    // closing SDL's audio waits for its device-watch thread's last scan
+    // (up to half a second on a busy machine).
+    if (g_win.window) SDL_HideWindow(g_win.window);
+    KitNetShutdown();
+    g_win.initialized = false;
+    return 0;
+  }
   KitDrawReset();                           // closes movie pictures one by one
   KitMovieShutdown();
   KitSoundShutdown();

@@ -217,9 +217,18 @@ TEST_F(NetTest, AConnectNobodyAnswersGivesUpWithinTwoSeconds) {
   // and without the limit the system's own retries would take minutes.
   EXPECT_LT(waited, 30000);
   EXPECT_GT(waited, 1500) << "waited its two seconds (or the queue was not full)";
+  EXPECT_EQ(clips::ReadLog().find("Operation canceled"), std::string::npos);
+
+  // The player closes the window while the lobby waits: the same hanging
+  // connect ends at the close, not at the limit (the log tells which).
+  headless::RequestClose();
+  EXPECT_EQ(ConnectTcp(kHost, port_), -1);
+  EXPECT_EQ(PumpMessages(), -1);
   for (int f : fillers) close(f);
   close(full);
-  EXPECT_NE(clips::ReadLog().find("ConnectTcp: 127.0.0.1"), std::string::npos);
+  const std::string log = clips::ReadLog();
+  EXPECT_NE(log.find("ConnectTcp: 127.0.0.1"), std::string::npos);
+  EXPECT_NE(log.find("failed (Operation canceled)"), std::string::npos) << log;
 }
 
 TEST_F(NetTest, SendingToAClosedPortOrIntoAFullBufferNeverBlocks) {
