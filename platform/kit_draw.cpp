@@ -903,6 +903,7 @@ void RedecodeOnWorker(RedecodeJob& job) {
 }
 
 void RedecodeWorker() {
+  const KitThreadScope scope;
   std::unique_lock<std::mutex> hold(g_redecode.lock);
   for (;;) {
     g_redecode.wake.wait(hold, [] { return g_redecode.stopping || !g_redecode.waiting.empty(); });
@@ -1287,6 +1288,7 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
 
 // Returns once the caller has handed over every file and nothing is left.
 void PrepareWorker() {
+  const KitThreadScope scope;
   std::unique_lock<std::mutex> hold(g_prepared.lock);
   for (;;) {
     if (DecodeOneWaiting(hold)) continue;

@@ -11,6 +11,17 @@
 
 #include "platform/kit.h"
 
+// SDL keeps a record per thread (its last error among them) that only its
+// own threads give back when they end: each thread the kit starts holds one
+// of these so that its record goes with it instead of leaking.
+void KitThreadEnds();
+struct KitThreadScope {
+  KitThreadScope() = default;
+  KitThreadScope(const KitThreadScope&) = delete;
+  KitThreadScope& operator=(const KitThreadScope&) = delete;
+  ~KitThreadScope() { KitThreadEnds(); }
+};
+
 //----------------------------------------------------------------------------
 // Handles: kind in bits 24-27, check number in bits 12-23, slot in bits 0-11.
 // The kind is never 0, so a handle is at least 0x01000000: never 0, never a

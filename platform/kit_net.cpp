@@ -499,6 +499,7 @@ int Queued(const UdpReader& r) {
 }
 
 void ReadLoop(UdpReader* r) {
+  const KitThreadScope scope;
   for (;;) {
     pollfd p[4];
     int n = 0;

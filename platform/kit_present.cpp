@@ -228,6 +228,7 @@ void TakeBands(const Job& job, uint32_t generation, RowCache& cache) {
 }
 
 void Helper() {
+  const KitThreadScope scope;
   RowCache cache;
   uint32_t seen = 0;
   std::unique_lock<std::mutex> lock(g_pool.mutex);

@@ -263,7 +263,10 @@ void KitSoundStartDeviceOpener() {
   // state is read only when no helper can be writing it.
   if (KitIsHeadless() || g_opener.worker.joinable() || gKitSound.deviceOpen) return;
   try {
-    g_opener.worker = std::thread([] { OpenDeviceNow(g_opener.failure); });
+    g_opener.worker = std::thread([] {
+      const KitThreadScope scope;
+      OpenDeviceNow(g_opener.failure);
+    });
   } catch (const std::system_error&) {
     KitSoundOpenDevice();   // no thread to be had: open it here
   }

@@ -516,6 +516,7 @@ void StartDefaultFontLookAhead() {
   g_prefetch.started = true;
   try {
     g_prefetch.worker = std::thread([] {
+      const KitThreadScope scope;
       g_prefetch.file = LookUpFontFile(std::string(), false);
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
       g_prefetch.finished.store(true, std::memory_order_release);

@@ -786,3 +786,5 @@ void HeadlessSetInput(const HeadlessInput& input) {
     for (int k = 0; k < 256; ++k) g_win.pending.keysTapped[k] |= tapped[k];
   g_win.hasPending = true;
 }
+
+void KitThreadEnds() { SDL_TLSCleanup(); }
