@@ -205,7 +205,10 @@ struct Pool {
   std::atomic<int> bandsDone{0};
 };
 
-Pool g_pool;
+// Never destroyed, as the picture workers' queues are not: a process that
+// ends by exit() without ShutdownKit (the X server gone, say) must not
+// destroy a condition its helpers still wait on, which never returns.
+Pool& g_pool = *new Pool;
 
 void TakeBands(const Job& job, uint32_t generation, RowCache& cache) {
   for (;;) {
