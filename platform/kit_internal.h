@@ -138,6 +138,7 @@ int KitSoundStartup();                      // InitializeKit; 0 / -1 (headless: 
 void KitSoundStartDeviceOpener();
 void KitSoundShutdown();
 void KitSoundFrameShown();                  // PresentFrame, after the present: the start-up's device opener is joined
+void KitSoundLeaveForProcessEnd();          // the fast shut-down: a device opener still running is let go
 void KitNetShutdown();
 
 //----------------------------------------------------------------------------
@@ -218,4 +219,6 @@ void KitSettleClear();                      // makes a held-back whole-screen cl
 void KitTextFrameShown();                   // PresentFrame: the default face is read ahead after a while
 void KitFrameShown();                       // PresentFrame: pictures prepared and not loaded are dropped
 int KitDefaultFaceState();                  // CheckDefaultFontFace's answer (0 or -1), 1 before it is asked
+void KitTextSettleFinished();              // the face look-ahead joined if it is done
+void KitTextLeaveForProcessEnd();          // the fast shut-down: the look-ahead joined or let go
 void KitTextReset();                        // InitializeKit/ShutdownKit: no fonts

@@ -283,6 +283,12 @@ int KitSoundStartup() {
 
 void KitSoundFrameShown() { SettleDeviceOpener(); }
 
+void KitSoundLeaveForProcessEnd() {
+  // A window closed before the first frame: the opener may still be trying
+  // drivers, which the process's end cuts short rather than waiting.
+  if (g_opener.worker.joinable()) g_opener.worker.detach();
+}
+
 void KitSoundShutdown() {
   SettleDeviceOpener();
   KitMovieShutdown();  // movies may hold chunks on the mixer

@@ -499,11 +499,28 @@ Font* DefaultFont() {
 void KitTextFrameShown() {
   if (g_framesShown < INT_MAX) ++g_framesShown;
   if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
+  KitTextSettleFinished();
   if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
   const bool lookedUp = g_prefetch.known || g_prefetch.finished.load(std::memory_order_acquire);
   if (!lookedUp && g_framesShown < kFaceCheckByFrame) return;
   g_faceNoticeDone = true;
   if (CheckDefaultFontFace() != 0) g_faceNotice();
+}
+
+void KitTextSettleFinished() {
+  // A finished look-ahead is joined now rather than by the first text that
+  // wants the face: a run that ends before drawing any text leaves no ended
+  // thread behind it. One still looking is left to the process's end.
+  if (g_prefetch.worker.joinable() && g_prefetch.finished.load(std::memory_order_acquire))
+    SettleFontPrefetch();
+}
+
+void KitTextLeaveForProcessEnd() {
+  // The process ends next: a look-ahead still looking is let go to it rather
+  // than waited for (fontconfig's first scan can take longer than a player
+  // waits for a closed window), and one done is joined.
+  KitTextSettleFinished();
+  if (g_prefetch.worker.joinable()) g_prefetch.worker.detach();
 }
 
 void SetMissingFontFaceNotice(void (*notice)()) {

@@ -504,6 +504,8 @@ int ShutdownKit() {
     // (up to half a second on a busy machine).
     if (g_win.window) SDL_HideWindow(g_win.window);
     KitNetShutdown();
+    KitTextLeaveForProcessEnd();
+    KitSoundLeaveForProcessEnd();
     g_win.initialized = false;
     return 0;
   }

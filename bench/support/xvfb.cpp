@@ -17,7 +17,7 @@ pid_t StartXvfb(std::string& display, const char* screen) {
     char fd[16];
     std::snprintf(fd, sizeof fd, "%d", fds[1]);
     if (!std::freopen("/dev/null", "w", stderr)) _exit(127);   // the server's start-up chatter
-    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }

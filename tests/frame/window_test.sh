@@ -24,7 +24,7 @@ trap cleanup EXIT
 # Every wait below polls until what it waits for has happened; its bound is
 # only there to end a run that never gets there, so it is far above what a
 # busy two-core machine takes.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
 xpid=$!
 for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
 [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }

@@ -24,7 +24,7 @@ for entry in "$laidout"/*; do
   ln -s "$entry" "$folder/"
 done
 mkdir -p "$folder/DAT"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
 xpid=$!
 # The bounds below only end a run that never gets there: far above what a
 # busy two-core machine takes.
