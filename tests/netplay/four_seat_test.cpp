@@ -1127,14 +1127,8 @@ INSTANTIATE_TEST_SUITE_P(
 // order they were called, and a kan's fourth tile at v(20 - k) for the k-th
 // call. Seat 3 called a pon of white first and a kan of 5m second, and wins
 // on a 6m pair.
-TEST_F(FourSeatPeers, AWinResultsHandHoldsTheConcealedTilesThenEachCallInItsPlace) {
-  InstallNetMatchHandlers();
-  StartFourSeatTable();
-  BroadcastDealerSeat(1);
-  gSeatHands.fourSeat[3] = {13, 12, 11, 6, 3, 2, 1, 0, 0, 0, 0, 0, 0};
-  gMelds.tiles[3][1] = {0, 39, 39, 39, 0};
-  gMelds.tiles[3][2] = {0, 5, 5, 5, 5};
-  gMeldCount.ForEach([](SeatInts& m) { m[3] = 2; });
+// Seat 3 declares a ron on seat 1's 6 and the host judges it.
+static void Seat3RonsOnSeat1sSix() {
   gWinnerSeat.Broadcast(3);
   gTsumoFlag.Broadcast(0);
   SetRoundResultDiscarder(1);
@@ -1143,6 +1137,17 @@ TEST_F(FourSeatPeers, AWinResultsHandHoldsTheConcealedTilesThenEachCallInItsPlac
   NetFourSeatTurn.winFlag = 1;
   NetMatchState = NET_MATCH_HAND_WON;
   RunNetMatchScene();
+}
+
+TEST_F(FourSeatPeers, AWinResultsHandHoldsTheConcealedTilesThenEachCallInItsPlace) {
+  InstallNetMatchHandlers();
+  StartFourSeatTable();
+  BroadcastDealerSeat(1);
+  gSeatHands.fourSeat[3] = {13, 12, 11, 6, 3, 2, 1, 0, 0, 0, 0, 0, 0};
+  gMelds.tiles[3][1] = {0, 39, 39, 39, 0};
+  gMelds.tiles[3][2] = {0, 5, 5, 5, 5};
+  gMeldCount.ForEach([](SeatInts& m) { m[3] = 2; });
+  Seat3RonsOnSeat1sSix();
   ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
   const std::vector<std::string> got = Got(2);
   ASSERT_EQ(got.size(), 1u);
@@ -1181,14 +1186,7 @@ TEST_F(FourSeatPeers, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
     StartFourSeatTable();
     BroadcastDealerSeat(1);
     for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = h.hand[static_cast<size_t>(k)];
-    gWinnerSeat.Broadcast(3);
-    gTsumoFlag.Broadcast(0);
-    SetRoundResultDiscarder(1);
-    BroadcastCurrentTile(6);
-    CollectFourSeatWinningHand(3);
-    NetFourSeatTurn.winFlag = 1;
-    NetMatchState = NET_MATCH_HAND_WON;
-    RunNetMatchScene();
+    Seat3RonsOnSeat1sSix();
     ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << h.name;
     for (int32_t seat = 2; seat <= 4; ++seat) {
       const std::vector<std::string> got = Got(seat);

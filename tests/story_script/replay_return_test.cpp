@@ -32,74 +32,11 @@
 #include "story/script_window.h"
 #include "story/story_match.h"
 #include "support/headless.h"
+#include "scripted_player.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// The scripted player
-// ---------------------------------------------------------------------------
-
-// One thing the player is after: what it does each frame until `reached`
-// holds, then `then` looks at the game as it stands at that moment.
-struct Goal {
-  std::string what;
-  std::function<bool()> reached;
-  std::function<void(int frame)> act;
-  std::function<void()> then = {};
-  int limit = 20000;  // presented frames
-};
-
-struct PlayerRun {
-  std::vector<Goal> goals;
-  size_t next = 0;
-  int frames = 0;
-  bool finished = false;
-  std::string stuck;
-  std::function<void()> everyFrame = {};
-};
-PlayerRun* gRun = nullptr;
-
-void PlayerFrame() {
-  PlayerRun& r = *gRun;
-  if (r.finished || !r.stuck.empty()) return;
-  if (r.everyFrame) r.everyFrame();
-  while (r.next < r.goals.size() && r.goals[r.next].reached()) {
-    if (std::getenv("HZ_PLAYER_TRACE")) std::fprintf(stderr, "reached: %s\n", r.goals[r.next].what.c_str());
-    if (r.goals[r.next].then) r.goals[r.next].then();
-    ++r.next;
-    r.frames = 0;
-    headless::ClearInput();
-  }
-  if (r.next == r.goals.size()) {
-    r.finished = true;
-    headless::RequestClose();
-    return;
-  }
-  Goal& g = r.goals[r.next];
-  if (++r.frames > g.limit) {
-    r.stuck = g.what;
-    headless::RequestClose();
-    return;
-  }
-  g.act(r.frames);
-}
-
-// Pointer on (x, y); pressed in frames 6..8 of every 12.
-std::function<void(int)> ClickAt(int x, int y) {
-  return [=](int f) {
-    headless::MoveMouse(x, y);
-    if (f % 12 == 6) headless::PressMouse();
-    if (f % 12 == 9) headless::ReleaseMouse();
-  };
-}
-std::function<void(int)> HoldKey(int key) {
-  return [=](int) { headless::PressKey(key); };
-}
-std::function<void(int)> Idle() {
-  return [](int) {};
-}
 
 // The replay page's opening has no button: chapter 1's button lit, the
 // pointer off it on the grid, up, then the decide key.
@@ -145,14 +82,7 @@ class ReplayReturnTest : public ExtrasSceneTest {
   // The game's own main loop from where it stands until the player has
   // reached every goal (then the window is closed) or is stuck.
   void Play(PlayerRun& run) {
-    gRun = &run;
-    SetFrameService(PlayerFrame);
-    for (int i = 0; i < 500000 && SceneId != SCENE_QUIT && !run.finished && run.stuck.empty(); ++i) DispatchScene();
-    SetFrameService(nullptr);
-    gRun = nullptr;
-    EXPECT_TRUE(run.finished) << "stuck at: " << (run.stuck.empty() && run.next < run.goals.size()
-                                                      ? run.goals[run.next].what
-                                                      : run.stuck);
+    EXPECT_TRUE(PlayScripted(run, 500000)) << "stuck at: " << run.StuckAt();
   }
 
   // Title → continue → the load page → progress slot 1 → the hub.

@@ -37,69 +37,12 @@
 #include "story/hub_state.h"
 #include "story/script_state.h"
 #include "support/headless.h"
+#include "scripted_player.h"
 
 extern char** environ;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The scripted player: one goal after another, acted on once per presented
-// frame of the main loop.
-// ---------------------------------------------------------------------------
-
-struct Goal {
-  std::string what;
-  std::function<bool()> reached;
-  std::function<void(int frame)> act;
-  int limit = 30000;  // presented frames
-};
-
-struct PlayerRun {
-  std::vector<Goal> goals;
-  size_t next = 0;
-  int frames = 0;
-  bool finished = false;
-  std::string stuck;
-  std::function<void()> everyFrame = {};
-};
-PlayerRun* gRun = nullptr;
-
-void PlayerFrame() {
-  PlayerRun& r = *gRun;
-  if (r.finished || !r.stuck.empty()) return;
-  if (r.everyFrame) r.everyFrame();
-  while (r.next < r.goals.size() && r.goals[r.next].reached()) {
-    ++r.next;
-    r.frames = 0;
-    headless::ClearInput();
-  }
-  if (r.next == r.goals.size()) {
-    r.finished = true;
-    headless::RequestClose();
-    return;
-  }
-  Goal& g = r.goals[r.next];
-  if (++r.frames > g.limit) {
-    r.stuck = g.what;
-    headless::RequestClose();
-    return;
-  }
-  g.act(r.frames);
-}
-
-std::function<void(int)> ClickAt(int x, int y) {
-  return [=](int f) {
-    headless::MoveMouse(x, y);
-    if (f % 12 == 6) headless::PressMouse();
-    if (f % 12 == 9) headless::ReleaseMouse();
-  };
-}
-std::function<void(int)> HoldKey(int key) {
-  return [=](int) { headless::PressKey(key); };
-}
-std::function<void(int)> Idle() {
-  return [](int) {};
-}
 bool At(int32_t scene) { return SceneId == scene; }
 bool OnTitlePage(int32_t page) { return SceneId == SCENE_TITLE && MenuPageId == page; }
 
@@ -130,7 +73,7 @@ void FreeMatch(std::vector<Goal>& g, bool watch, bool four, std::vector<Point> p
 // and back to the title.
 void WatchedMatchToItsEnd(std::vector<Goal>& g) {
   FreeMatch(g, true, false, {kTisato, kNanami});
-  g.push_back({"watched match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(),
+  g.push_back({"watched match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(), {},
                200000});
   g.push_back({"watched match: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(750, 25)});
 }
@@ -145,8 +88,8 @@ void MatchLeftOnAPose(std::vector<Goal>& g) {
                  return MatchSubState == MATCH_PLAY_TWO_SEAT &&
                         (gTwoSeatHand.expression[1] != 0 || gTwoSeatHand.expression[2] != 0);
                },
-               Idle(), 200000});
-  g.push_back({"posed match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(),
+               Idle(), {}, 200000});
+  g.push_back({"posed match: its standings", [] { return MatchSubState == MATCH_FINAL_STANDINGS; }, Idle(), {},
                200000});
   g.push_back({"posed match: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(750, 25)});
 }
@@ -293,14 +236,7 @@ Capture OpenWay(size_t row, PlayerRun& run) {
     SeedKitRandom(kSeed);
     SeedGameRandom(kSeed);
   };
-  gRun = &run;
-  SetFrameService(PlayerFrame);
-  for (int i = 0; i < 2000000 && SceneId != SCENE_QUIT && !run.finished && run.stuck.empty(); ++i) DispatchScene();
-  SetFrameService(nullptr);
-  gRun = nullptr;
-  EXPECT_TRUE(run.finished) << WaysIn()[row].name << ": stuck at "
-                            << (run.stuck.empty() && run.next < run.goals.size() ? run.goals[run.next].what
-                                                                                 : run.stuck);
+  EXPECT_TRUE(PlayScripted(run, 2000000)) << WaysIn()[row].name << ": stuck at " << run.StuckAt();
   EXPECT_TRUE(taken) << WaysIn()[row].name << ": no first hand";
   return got;
 }
