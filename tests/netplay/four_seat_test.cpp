@@ -1207,15 +1207,8 @@ TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarrie
   // Seat 3 wins on seat 1's six: three runs, a triplet and the pair.
   const std::vector<TileCode> hand = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
   for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = hand[static_cast<size_t>(k)];
-  gWinnerSeat.Broadcast(3);
-  gTsumoFlag.Broadcast(0);
-  SetRoundResultDiscarder(1);
-  BroadcastCurrentTile(6);
-  CollectFourSeatWinningHand(3);
-  NetFourSeatTurn.winFlag = 1;
   LinkSetResultAutoConfirm(1);
-  NetMatchState = NET_MATCH_HAND_WON;
-  RunNetMatchScene();
+  Seat3RonsOnSeat1sSix();
   EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
   int32_t points = 0;
   for (int32_t seat = 2; seat <= 4; ++seat) {
