@@ -112,9 +112,9 @@ bool NextVideoPacket(KitMovieDecoder& d, const std::vector<unsigned char>& bytes
   }
 }
 
-// Finds the Theora stream, reads its headers and starts the decoder. On
-// failure writes why into `why`.
-bool OpenDecoder(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, const char*& why) {
+// Finds the Theora stream and reads its headers. On failure writes why
+// into `why`.
+bool ReadHeaders(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, const char*& why) {
   ogg_page page;
   // The streams' first pages come first in the file; the first page that is
   // not one ends the list.
@@ -167,6 +167,12 @@ bool OpenDecoder(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, co
     why = "the video headers describe no usable picture";
     return false;
   }
+  return true;
+}
+
+// The decoder proper, from the headers read (its frame stores made and
+// cleared: milliseconds for a full-screen movie).
+bool StartDecoder(KitMovieDecoder& d, const char*& why) {
   d.dec = th_decode_alloc(&d.info, d.setup);
   if (!d.dec) {
     why = "the video decoder refused the stream";
@@ -287,7 +293,6 @@ struct MovieEvent {
 struct KitMovieWorker {
   // Set before the thread starts, then only read.
   std::vector<unsigned char> bytes;        // the whole file
-  int width = 0, height = 0;
   // The game's thread only.
   std::thread thread;
   bool threaded = false;
@@ -304,8 +309,12 @@ struct KitMovieWorker {
   long roundAsked = 0;                     // the latest round the game's thread asked for
   long wantRound = 0, wantFrame = 0;       // frames before this one are behind the clock
   bool working = false;                    // a step is under way (its lock let go)
-  long round = 0;                          // round being decoded
-  bool roundOpen = true;                   // false once its end is sent
+  long round = -1;                         // round being decoded
+  bool roundOpen = false;                  // started, and its end not yet sent
+  // The first round's headers (the worker writes them before its first frame).
+  int width = 0, height = 0;
+  double frameMs = 0;
+  bool hasVorbis = false;
   bool roundGood = true;                   // the last round ended at the end of the video
   bool lastPassedOver = false;             // the last frame sent had no pixels
   // The stepping thread's own (the worker's, or the game's thread without one).
@@ -369,10 +378,18 @@ void Step(KitMovieWorker& w, std::unique_lock<std::mutex>& hold) {
     hold.unlock();
     auto d = std::make_unique<KitMovieDecoder>();
     const char* why = "";
-    const bool opened = OpenDecoder(*d, w.bytes, why);
+    const bool opened = ReadHeaders(*d, w.bytes, why) && StartDecoder(*d, why);
     hold.lock();
     w.lastPassedOver = false;
     if (opened) {
+      if (w.width == 0) {
+        // The first round: the picture's size and pace for the game's thread.
+        const th_info& info = d->info;
+        w.width = static_cast<int>(info.pic_width);
+        w.height = static_cast<int>(info.pic_height);
+        w.frameMs = 1000.0 * info.fps_denominator / info.fps_numerator;
+        w.hasVorbis = d->hasVorbis;
+      }
       w.decoder = std::move(d);
       w.roundOpen = true;
     } else {
@@ -684,39 +701,33 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   m.worker = new KitMovieWorker;
   KitMovieWorker& worker = *m.worker;
   worker.bytes = std::move(bytes);
-  // The headers are read here (a bad file fails its load); the frames are
-  // the worker's from the first.
-  auto decoder = std::make_unique<KitMovieDecoder>();
-  const char* why = "";
-  if (!OpenDecoder(*decoder, worker.bytes, why)) {
-    WriteLog("movie: %s", why);
-    CloseMovie(m);
-    return -1;
-  }
-  const th_info& info = decoder->info;
-  m.width = worker.width = static_cast<int>(info.pic_width);
-  m.height = worker.height = static_cast<int>(info.pic_height);
-  m.frameMs = 1000.0 * info.fps_denominator / info.fps_numerator;
-  const bool hasVorbis = decoder->hasVorbis;
-  worker.decoder = std::move(decoder);
+  // Everything from the headers on is the worker's; the load waits for the
+  // first frame (or why there is none), so a bad file still fails it and
+  // the first frame is in the picture before the load returns, as a still's is.
   StartWorker(worker);
-  if (KitSoundDeviceOpen() && hasVorbis) {
-    // The track is decoded whole up front into the device's format (while
-    // the worker makes the first frame); the movies are short, and a resume
-    // then only needs an offset.
-    SDL_RWops* rw = SDL_RWFromConstMem(worker.bytes.data(), static_cast<int>(worker.bytes.size()));
-    m.sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!m.sound) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", Mix_GetError());
-  }
-  // The first frame is in the picture before the load returns, as a still's is.
   MovieEvent first;
   if (!NextEvent(m, first, false) || first.index < 0 || !first.hasPixels) {
     WriteLog("movie: %s", first.index < 0 && first.why ? first.why : "the first frame is damaged");
     CloseMovie(m);
     return -1;
   }
+  bool hasVorbis = false;
+  {
+    std::lock_guard<std::mutex> hold(worker.lock);
+    m.width = worker.width;
+    m.height = worker.height;
+    m.frameMs = worker.frameMs;
+    hasVorbis = worker.hasVorbis;
+  }
   m.takenFrame = first.index;
   ShowFrame(m, first);
+  if (KitSoundDeviceOpen() && hasVorbis) {
+    // The track is decoded whole up front into the device's format; the
+    // movies are short, and a resume then only needs an offset.
+    SDL_RWops* rw = SDL_RWFromConstMem(worker.bytes.data(), static_cast<int>(worker.bytes.size()));
+    m.sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!m.sound) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", Mix_GetError());
+  }
   w = m.width;
   h = m.height;
   return 0;
