@@ -399,6 +399,9 @@ TEST_F(MovieTest, AFrameTheWorkerHasReadyIsShownWithoutWaiting) {
 }
 
 TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
+  // A first worker started and ended before counting: a sanitizer's runtime
+  // starts a thread of its own with the process's second.
+  ASSERT_EQ(ReleaseImage(LoadImageFile(path_.c_str())), 0);
   const size_t threads = ThreadsOfProcess();
   const int workers = gKitMovieCounts.workers;
   // Released at once, mid-frame, after frames and paused, and two left open
