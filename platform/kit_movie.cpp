@@ -26,6 +26,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -311,10 +312,14 @@ struct KitMovieWorker {
   bool working = false;                    // a step is under way (its lock let go)
   long round = -1;                         // round being decoded
   bool roundOpen = false;                  // started, and its end not yet sent
-  // The first round's headers (the worker writes them before its first frame).
+  // The first round's headers and sound track (the worker writes them
+  // before its first frame; the game's thread takes the sound).
   int width = 0, height = 0;
   double frameMs = 0;
-  bool hasVorbis = false;
+  Mix_Chunk* sound = nullptr;
+  bool soundTried = false;                 // a track there to decode, and a device to decode it for
+  std::string soundWhy;                    // why it could not be decoded
+  bool wantSound = false;                  // set before the thread starts: the device is open
   bool roundGood = true;                   // the last round ended at the end of the video
   bool lastPassedOver = false;             // the last frame sent had no pixels
   // The stepping thread's own (the worker's, or the game's thread without one).
@@ -379,16 +384,29 @@ void Step(KitMovieWorker& w, std::unique_lock<std::mutex>& hold) {
     auto d = std::make_unique<KitMovieDecoder>();
     const char* why = "";
     const bool opened = ReadHeaders(*d, w.bytes, why) && StartDecoder(*d, why);
+    const bool first = opened && w.width == 0;
+    Mix_Chunk* sound = nullptr;
+    std::string soundWhy;
+    if (first && w.wantSound && d->hasVorbis) {
+      // The sound track is decoded whole up front into the device's format
+      // (a resume then only needs an offset), before the first frame: the
+      // load has both when it returns.
+      SDL_RWops* rw = SDL_RWFromConstMem(w.bytes.data(), static_cast<int>(w.bytes.size()));
+      sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+      if (!sound) soundWhy = Mix_GetError();
+    }
     hold.lock();
     w.lastPassedOver = false;
     if (opened) {
-      if (w.width == 0) {
-        // The first round: the picture's size and pace for the game's thread.
+      if (first) {
+        // The picture's size and pace, and the sound, for the game's thread.
         const th_info& info = d->info;
         w.width = static_cast<int>(info.pic_width);
         w.height = static_cast<int>(info.pic_height);
         w.frameMs = 1000.0 * info.fps_denominator / info.fps_numerator;
-        w.hasVorbis = d->hasVorbis;
+        w.sound = sound;
+        w.soundTried = w.wantSound && d->hasVorbis;
+        w.soundWhy = std::move(soundWhy);
       }
       w.decoder = std::move(d);
       w.roundOpen = true;
@@ -477,6 +495,7 @@ void StopWorker(KitMovieWorker* w) {
     w->threaded = false;
     --gKitMovieCounts.workers;
   }
+  if (w->sound) Mix_FreeChunk(w->sound);   // a load that failed after it
   delete w;
 }
 
@@ -704,6 +723,7 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   // Everything from the headers on is the worker's; the load waits for the
   // first frame (or why there is none), so a bad file still fails it and
   // the first frame is in the picture before the load returns, as a still's is.
+  worker.wantSound = KitSoundDeviceOpen();
   StartWorker(worker);
   MovieEvent first;
   if (!NextEvent(m, first, false) || first.index < 0 || !first.hasPixels) {
@@ -711,23 +731,21 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
     CloseMovie(m);
     return -1;
   }
-  bool hasVorbis = false;
+  std::string soundWhy;
+  bool soundFailed = false;
   {
     std::lock_guard<std::mutex> hold(worker.lock);
     m.width = worker.width;
     m.height = worker.height;
     m.frameMs = worker.frameMs;
-    hasVorbis = worker.hasVorbis;
+    m.sound = worker.sound;
+    worker.sound = nullptr;
+    soundFailed = worker.soundTried && !m.sound;
+    soundWhy = worker.soundWhy;
   }
+  if (soundFailed) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", soundWhy.c_str());
   m.takenFrame = first.index;
   ShowFrame(m, first);
-  if (KitSoundDeviceOpen() && hasVorbis) {
-    // The track is decoded whole up front into the device's format; the
-    // movies are short, and a resume then only needs an offset.
-    SDL_RWops* rw = SDL_RWFromConstMem(worker.bytes.data(), static_cast<int>(worker.bytes.size()));
-    m.sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!m.sound) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", Mix_GetError());
-  }
   w = m.width;
   h = m.height;
   return 0;
