@@ -294,6 +294,7 @@ struct MovieEvent {
 struct KitMovieWorker {
   // Set before the thread starts, then only read.
   std::vector<unsigned char> bytes;        // the whole file
+  bool wantSound = false;                  // a sound device is open: the track is decoded for it
   // The game's thread only.
   std::thread thread;
   bool threaded = false;
@@ -312,6 +313,8 @@ struct KitMovieWorker {
   bool working = false;                    // a step is under way (its lock let go)
   long round = -1;                         // round being decoded
   bool roundOpen = false;                  // started, and its end not yet sent
+  bool roundGood = true;                   // the last round ended at the end of the video
+  bool lastPassedOver = false;             // the last frame sent had no pixels
   // The first round's headers and sound track (the worker writes them
   // before its first frame; the game's thread takes the sound).
   int width = 0, height = 0;
@@ -319,9 +322,6 @@ struct KitMovieWorker {
   Mix_Chunk* sound = nullptr;
   bool soundTried = false;                 // a track there to decode, and a device to decode it for
   std::string soundWhy;                    // why it could not be decoded
-  bool wantSound = false;                  // set before the thread starts: the device is open
-  bool roundGood = true;                   // the last round ended at the end of the video
-  bool lastPassedOver = false;             // the last frame sent had no pixels
   // The stepping thread's own (the worker's, or the game's thread without one).
   std::unique_ptr<KitMovieDecoder> decoder;
 };
@@ -507,9 +507,19 @@ void WantFrom(KitMovie& m, long round, long frame) {
   w.wantFrame = frame;
 }
 
+using WaitUntil = std::chrono::steady_clock::time_point;
+constexpr WaitUntil kNoLimit = WaitUntil::max();
+
+// Until when a draw may wait for the worker: in a window kWindowWaitMs from
+// now, headless without a limit.
+WaitUntil DrawWaitLimit() {
+  if (KitIsHeadless()) return kNoLimit;
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+}
+
 // The next event of the movie, waited for if the worker has not sent it yet
-// (in a window at most kWindowWaitMs when `bounded`); false when none came.
-bool NextEvent(KitMovie& m, MovieEvent& out, bool bounded) {
+// (no longer than `limit`); false when none came.
+bool NextEvent(KitMovie& m, MovieEvent& out, WaitUntil limit) {
   KitMovieWorker& w = *m.worker;
   std::unique_lock<std::mutex> hold(w.lock);
   if (w.events.empty()) {
@@ -520,8 +530,8 @@ bool NextEvent(KitMovie& m, MovieEvent& out, bool bounded) {
       ++gKitMovieCounts.waits;
       // A worker idle with nothing to do sends nothing more: not waited for.
       const auto arrived = [&w] { return !w.events.empty() || w.stop || (!w.working && !HasWork(w)); };
-      if (bounded && !KitIsHeadless())
-        w.ready.wait_for(hold, std::chrono::milliseconds(kWindowWaitMs), arrived);
+      if (limit != kNoLimit)
+        w.ready.wait_until(hold, limit, arrived);
       else
         w.ready.wait(hold, arrived);
     }
@@ -572,7 +582,7 @@ bool StartNextRound(KitMovie& m, const char*& why) {
   }
   w.wake.notify_all();
   MovieEvent first;
-  if (!NextEvent(m, first, false)) {
+  if (!NextEvent(m, first, kNoLimit)) {
     why = "the movie's decoder stopped";
     return false;
   }
@@ -651,7 +661,8 @@ void BringUpToClock(KitMovie& m) {
     // (or, in a window, the latest that is there) goes into the picture.
     MovieEvent latest, e;
     bool end = false;
-    while (m.takenFrame < target && NextEvent(m, e, true)) {
+    const WaitUntil limit = DrawWaitLimit();
+    while (m.takenFrame < target && NextEvent(m, e, limit)) {
       if (e.index < 0) {
         end = true;
         break;
@@ -726,7 +737,7 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   worker.wantSound = KitSoundDeviceOpen();
   StartWorker(worker);
   MovieEvent first;
-  if (!NextEvent(m, first, false) || first.index < 0 || !first.hasPixels) {
+  if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
     WriteLog("movie: %s", first.index < 0 && first.why ? first.why : "the first frame is damaged");
     CloseMovie(m);
     return -1;
