@@ -30,12 +30,14 @@ run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWIT
 # picture decoders and the text look-ahead (kit), the disk files' threads
 # (archive), the start-up's folder lister (title and whole-run tests), the
 # socket readers (kit and network tests, and a few matches between peer
-# programs), the sound device opener (the real windows). Only what those
-# tests need is built. Any report fails the test; nothing is suppressed.
+# programs), the sound device opener (the real windows), the movie decoders
+# (kit, and the movie scene). Only what those tests need is built. Any
+# report fails the test; nothing is suppressed.
 tsan_targets=(platform_tests platform_window_test platform_media_tests archive_tests
               frame_tests harukaze frame_window_probe netplay_tests net_match_tests)
 tsan_tests='^(DrawTest|PictureDecodeTest|TextTest|NetTest|NetNarrowedTest|SoundTest|DiskFiles|ArchiveLayer'
-tsan_tests+='|StreamApi|StreamLines|TitleSceneTest|WholeRunTest|NetStreamTest|NetSetupTest|NetTransportSoak)\.'
+tsan_tests+='|StreamApi|StreamLines|TitleSceneTest|WholeRunTest|NetStreamTest|NetSetupTest|NetTransportSoak|MovieTest)\.'
+tsan_tests+='|^MediaTest\.(MoviePlaysToItsEndThenTheHub|ClickSkipsTheMovie)$'
 tsan_tests+='|^NetMatchHarness\.(WholeMatchesEndAtTheTitleWithEqualTraces|AClosedWindowSendsThePeerToTheTitleAtOnce'
 tsan_tests+='|FourPeersPlaySeededHandsToTheirEndWithEqualTraces)$|^platform\.window$|^frame\.window_title$'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \

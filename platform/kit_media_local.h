@@ -85,15 +85,16 @@ bool KitSoundDeviceOpen();
 //----------------------------------------------------------------------------
 constexpr int KIT_MAX_MOVIES = 8;
 
-struct KitMovieDecoder;                    // libogg/libtheora state, kit_movie.cpp
+struct KitMovieWorker;                     // the decoding thread and what it hands over, kit_movie.cpp
 
 struct KitMovie {
   bool used = false;
   int imageSlot = -1;
-  std::vector<unsigned char> bytes;        // the whole file
-  KitMovieDecoder* decoder = nullptr;
+  KitMovieWorker* worker = nullptr;        // holds the file; decodes ahead of the clock
   int width = 0, height = 0;               // the picture
   double frameMs = 0;                      // length of one frame
+  long round = 0;                          // plays from the top so far (a loop or a new play adds one)
+  long takenFrame = -1;                    // last frame of the round taken from the worker (shown or passed)
   long shownFrame = -1;                    // frame now in the image's pixels
   bool playing = false;
   bool loop = false;
@@ -108,3 +109,19 @@ struct KitMovie {
 };
 
 extern std::array<KitMovie, KIT_MAX_MOVIES> gKitMovies;
+
+// What the game's thread did for the movies' frames (its own records, for
+// tests and measurements).
+struct KitMovieCounts {
+  long framesShown = 0;                    // frames handed over into a picture
+  long waits = 0;                          // times it waited for a frame the worker had not finished
+  long decodedHere = 0;                    // frames it decoded itself (no worker thread to be had)
+  int workers = 0;                         // worker threads running
+};
+extern KitMovieCounts gKitMovieCounts;
+// Tests: decode on the game's thread, as when no thread can be had (movies
+// opened while it is set).
+extern bool gKitMovieNoWorkers;
+// Tests: waits until the movie's worker has nothing left to do for now (its
+// frames ahead are ready, or its round is at an end).
+void KitMovieAwaitWorker(int image);

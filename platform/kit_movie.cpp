@@ -3,10 +3,11 @@
 // Sections:
 //   1. Decoder: finding the Theora stream, headers, packets
 //   2. Frames into the image's 5-6-5 pixels
-//   3. Sound track (only with an audio device)
-//   4. Clock: bringing the frame up to the movie's position
-//   5. Hooks for the image loader
-//   6. Movie operations
+//   3. The worker: frames decoded ahead on a thread of the movie's own
+//   4. Sound track (only with an audio device)
+//   5. Clock: bringing the frame up to the movie's position
+//   6. Hooks for the image loader
+//   7. Movie operations
 //
 // The whole file is kept in memory and fed to the Ogg parser a little at a
 // time. The position runs on the kit's clock (real, or virtual when
@@ -20,7 +21,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -105,9 +113,9 @@ bool NextVideoPacket(KitMovieDecoder& d, const std::vector<unsigned char>& bytes
   }
 }
 
-// Finds the Theora stream, reads its headers and starts the decoder. On
-// failure writes why into `why`.
-bool OpenDecoder(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, const char*& why) {
+// Finds the Theora stream and reads its headers. On failure writes why
+// into `why`.
+bool ReadHeaders(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, const char*& why) {
   ogg_page page;
   // The streams' first pages come first in the file; the first page that is
   // not one ends the list.
@@ -160,6 +168,12 @@ bool OpenDecoder(KitMovieDecoder& d, const std::vector<unsigned char>& bytes, co
     why = "the video headers describe no usable picture";
     return false;
   }
+  return true;
+}
+
+// The decoder proper, from the headers read (its frame stores made and
+// cleared: milliseconds for a full-screen movie).
+bool StartDecoder(KitMovieDecoder& d, const char*& why) {
   d.dec = th_decode_alloc(&d.info, d.setup);
   if (!d.dec) {
     why = "the video decoder refused the stream";
@@ -210,51 +224,388 @@ uint16_t YcbcrTo565(int y, int cb, int cr) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-void ShowDecodedFrame(KitMovie& m) {
-  KitImage* img = KitImageAt(m.imageSlot);
-  if (!img) return;
+// The decoder's latest frame into width x height pixels; false when it has none.
+bool ConvertFrame(KitMovieDecoder& d, int width, int height, KitPixels& pixels) {
   th_ycbcr_buffer buf;
-  if (th_decode_ycbcr_out(m.decoder->dec, buf) != 0) return;
-  const th_info& info = m.decoder->info;
+  if (th_decode_ycbcr_out(d.dec, buf) != 0) return false;
+  const th_info& info = d.info;
   const int xdec = (info.pixel_fmt & 1) ? 0 : 1;  // 4:2:0 and 4:2:2 halve the chroma width
   const int ydec = (info.pixel_fmt & 2) ? 0 : 1;  // 4:2:0 halves its height
-  const size_t count = static_cast<size_t>(m.width) * m.height;
-  if (img->pixels.size() != count) img->pixels.assign(count, 0);
-  for (int y = 0; y < m.height; ++y) {
+  pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
     const int fy = static_cast<int>(info.pic_y) + y;
     const unsigned char* yRow = buf[0].data + static_cast<ptrdiff_t>(fy) * buf[0].stride;
     const unsigned char* cbRow = buf[1].data + static_cast<ptrdiff_t>(fy >> ydec) * buf[1].stride;
     const unsigned char* crRow = buf[2].data + static_cast<ptrdiff_t>(fy >> ydec) * buf[2].stride;
-    uint16_t* out = img->pixels.data() + static_cast<size_t>(y) * m.width;
-    for (int x = 0; x < m.width; ++x) {
+    uint16_t* out = pixels.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
       const int fx = static_cast<int>(info.pic_x) + x;
       out[x] = YcbcrTo565(yRow[fx], cbRow[fx >> xdec], crRow[fx >> xdec]);
     }
   }
-  KitImagePixelsChanged(m.imageSlot);
-  m.shownFrame = m.decoder->framesDecoded - 1;
-}
-
-// (Re)starts decoding from the top and shows frame 0; false on failure.
-bool RestartDecoder(KitMovie& m, const char*& why) {
-  delete m.decoder;
-  m.decoder = new KitMovieDecoder;
-  m.shownFrame = -1;
-  if (!OpenDecoder(*m.decoder, m.bytes, why)) return false;
-  const th_info& info = m.decoder->info;
-  m.width = static_cast<int>(info.pic_width);
-  m.height = static_cast<int>(info.pic_height);
-  m.frameMs = 1000.0 * info.fps_denominator / info.fps_numerator;
-  if (!DecodeNextFrame(*m.decoder, m.bytes)) {
-    why = m.decoder->failed ? "the first frame is damaged" : "the movie has no frames";
-    return false;
-  }
-  ShowDecodedFrame(m);
   return true;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
-// 3. Sound track
+// 3. The worker
+// ---------------------------------------------------------------------------
+// A movie's frames are decoded and turned into pixels by a thread of its own,
+// a frame or two ahead of the one shown, so that the game's thread only swaps
+// a finished frame into the picture when the clock reaches it (a key frame of
+// a full-screen movie costs a refresh and more to decode). What the worker
+// makes goes to the game's thread as a row of events, in order: each frame
+// of a round (a play from the top), then the round's end. A frame the clock
+// has already passed is decoded (the next ones are built on it) but not
+// turned into pixels. At a round's end the worker starts the next round by
+// itself while the movie loops, else when asked (a new play). Where no thread
+// can be had, the game's thread does the same steps itself when it needs a
+// frame.
+
+namespace {
+
+// Frames with pixels ready ahead of the one shown: enough to ride out a key
+// frame on a busy machine, and the memory stays a few frames'.
+constexpr int kFramesAhead = 2;
+// Frame buffers a movie has at most: the picture's and those ahead. The
+// worker waits for one to come back rather than make more while the game's
+// thread has not yet given the last ones back.
+constexpr int kBuffers = kFramesAhead + 1;
+// In a window a draw waits this long for a frame the worker has not finished;
+// past it the frame before stays up and the due one follows at a later draw.
+// Headless, where a test must see the same frames on any machine, it waits
+// until the frame is there.
+constexpr int kWindowWaitMs = 8;
+
+struct MovieEvent {
+  long round = 0;
+  long index = -1;                 // frame number in its round; -1: the round's end
+  bool hasPixels = false;          // false for a frame passed over, and for an end
+  KitPixels pixels;
+  // The round's end:
+  long frames = 0;                 // frames the round had
+  bool damaged = false;            // a packet the decoder refused ended it
+  const char* why = nullptr;       // a round that could not start (no frames): why
+};
+
+}  // namespace
+
+struct KitMovieWorker {
+  // Set before the thread starts, then only read.
+  std::vector<unsigned char> bytes;        // the whole file
+  bool wantSound = false;                  // a sound device is open: the track is decoded for it
+  // The game's thread only.
+  std::thread thread;
+  bool threaded = false;
+  // Under the lock.
+  std::mutex lock;
+  std::condition_variable wake;            // for the worker: room, a round asked for, the stop
+  std::condition_variable ready;           // for the game's thread: an event, or nothing more to come
+  std::deque<MovieEvent> events;
+  int framesReady = 0;                     // events holding pixels
+  std::vector<KitPixels> spare;            // buffers given back, for the next frames
+  int buffers = 0;                         // frame buffers made, the picture's own included
+  bool stop = false;
+  bool loop = false;                       // the movie loops: a good round's end starts the next
+  long roundAsked = 0;                     // the latest round the game's thread asked for
+  long wantRound = 0, wantFrame = 0;       // frames before this one are behind the clock
+  bool working = false;                    // a step is under way (its lock let go)
+  long round = -1;                         // round being decoded
+  bool roundOpen = false;                  // started, and its end not yet sent
+  bool roundGood = true;                   // the last round ended at the end of the video
+  bool lastPassedOver = false;             // the last frame sent had no pixels
+  // The first round's headers and sound track (the worker writes them
+  // before its first frame; the game's thread takes the sound).
+  int width = 0, height = 0;
+  double frameMs = 0;
+  Mix_Chunk* sound = nullptr;
+  bool soundTried = false;                 // a track there to decode, and a device to decode it for
+  std::string soundWhy;                    // why it could not be decoded
+  // The stepping thread's own (the worker's, or the game's thread without one).
+  std::unique_ptr<KitMovieDecoder> decoder;
+};
+
+KitMovieCounts gKitMovieCounts;
+bool gKitMovieNoWorkers = false;
+
+namespace {
+
+bool HasWork(const KitMovieWorker& w) {
+  if (w.roundOpen) return w.framesReady < kFramesAhead && (!w.spare.empty() || w.buffers < kBuffers);
+  return w.roundAsked > w.round || (w.loop && w.roundGood);
+}
+
+void SendEnd(KitMovieWorker& w, long frames, bool damaged, const char* why) {
+  MovieEvent e;
+  e.round = w.round;
+  e.frames = frames;
+  e.damaged = damaged;
+  e.why = why;
+  w.events.push_back(std::move(e));
+  w.roundOpen = false;
+  w.roundGood = !damaged && frames > 0;
+  w.ready.notify_all();
+}
+
+KitPixels TakeSpare(KitMovieWorker& w) {
+  KitPixels pixels;
+  if (!w.spare.empty()) {
+    pixels = std::move(w.spare.back());
+    w.spare.pop_back();
+  } else {
+    ++w.buffers;   // made by the conversion
+  }
+  return pixels;
+}
+
+// A frame to the game's thread, with its pixels when it has them; `taken`:
+// `pixels` came from TakeSpare.
+void Send(KitMovieWorker& w, MovieEvent& e, KitPixels& pixels, bool taken) {
+  if (e.hasPixels) {
+    e.pixels = std::move(pixels);
+    ++w.framesReady;
+  } else if (pixels.capacity() > 0) {
+    w.spare.push_back(std::move(pixels));
+  } else if (taken) {
+    --w.buffers;   // made for a frame the decoder then had no picture of
+  }
+  w.events.push_back(std::move(e));
+  w.ready.notify_all();
+}
+
+// One step: a round started, or one frame (or a round's end) sent. Called
+// with the lock held and HasWork true; lets the lock go around the decoding.
+void Step(KitMovieWorker& w, std::unique_lock<std::mutex>& hold) {
+  w.working = true;
+  if (!w.roundOpen) {
+    ++w.round;
+    hold.unlock();
+    auto d = std::make_unique<KitMovieDecoder>();
+    const char* why = "";
+    const bool opened = ReadHeaders(*d, w.bytes, why) && StartDecoder(*d, why);
+    const bool first = opened && w.width == 0;
+    Mix_Chunk* sound = nullptr;
+    std::string soundWhy;
+    if (first && w.wantSound && d->hasVorbis) {
+      // The sound track is decoded whole up front into the device's format
+      // (a resume then only needs an offset), before the first frame: the
+      // load has both when it returns.
+      SDL_RWops* rw = SDL_RWFromConstMem(w.bytes.data(), static_cast<int>(w.bytes.size()));
+      sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+      if (!sound) soundWhy = Mix_GetError();
+    }
+    hold.lock();
+    w.lastPassedOver = false;
+    if (opened) {
+      if (first) {
+        // The picture's size and pace, and the sound, for the game's thread.
+        const th_info& info = d->info;
+        w.width = static_cast<int>(info.pic_width);
+        w.height = static_cast<int>(info.pic_height);
+        w.frameMs = 1000.0 * info.fps_denominator / info.fps_numerator;
+        w.sound = sound;
+        w.soundTried = w.wantSound && d->hasVorbis;
+        w.soundWhy = std::move(soundWhy);
+      }
+      w.decoder = std::move(d);
+      w.roundOpen = true;
+    } else {
+      SendEnd(w, 0, true, why);   // a round of no frames
+    }
+    w.working = false;
+    return;
+  }
+  KitMovieDecoder& d = *w.decoder;
+  hold.unlock();
+  const bool decoded = DecodeNextFrame(d, w.bytes);
+  hold.lock();
+  if (!decoded) {
+    const long frames = d.framesDecoded;
+    if (w.lastPassedOver && frames > 0 && !w.stop) {
+      // The last frame was passed over for the clock, but the clock is past
+      // the end: it stays up, so it is wanted after all (the decoder still
+      // holds it after a packet it refused).
+      MovieEvent last;
+      last.round = w.round;
+      last.index = frames - 1;
+      KitPixels pixels = TakeSpare(w);
+      hold.unlock();
+      last.hasPixels = ConvertFrame(d, w.width, w.height, pixels);
+      hold.lock();
+      Send(w, last, pixels, true);
+    }
+    const char* why = frames > 0 ? nullptr : d.failed ? "the first frame is damaged" : "the movie has no frames";
+    SendEnd(w, frames, d.failed, why);
+    std::unique_ptr<KitMovieDecoder> done = std::move(w.decoder);
+    hold.unlock();
+    done.reset();             // its frame stores go now, not at the next round
+    hold.lock();
+    w.working = false;
+    return;
+  }
+  MovieEvent e;
+  e.round = w.round;
+  e.index = d.framesDecoded - 1;
+  w.lastPassedOver = w.stop || (w.wantRound == w.round && e.index < w.wantFrame);
+  KitPixels pixels;
+  if (!w.lastPassedOver) {
+    pixels = TakeSpare(w);
+    hold.unlock();
+    e.hasPixels = ConvertFrame(d, w.width, w.height, pixels);
+    hold.lock();
+  }
+  Send(w, e, pixels, !w.lastPassedOver);
+  w.working = false;
+}
+
+void WorkerMain(KitMovieWorker* w) {
+  const KitThreadScope scope;
+  std::unique_lock<std::mutex> hold(w->lock);
+  for (;;) {
+    w->wake.wait(hold, [w] { return w->stop || HasWork(*w); });
+    if (w->stop) break;
+    Step(*w, hold);
+    w->ready.notify_all();   // a game's thread waiting for it to be idle looks again
+  }
+  // Nothing more comes: a game's thread waiting is let go.
+  w->ready.notify_all();
+}
+
+void StartWorker(KitMovieWorker& w) {
+  if (gKitMovieNoWorkers) return;
+  try {
+    w.thread = std::thread(WorkerMain, &w);
+    w.threaded = true;
+    ++gKitMovieCounts.workers;
+  } catch (const std::system_error&) {
+    // No thread to be had: the game's thread decodes each frame as it needs it.
+  }
+}
+
+void StopWorker(KitMovieWorker* w) {
+  if (!w) return;
+  if (w->threaded) {
+    {
+      std::lock_guard<std::mutex> hold(w->lock);
+      w->stop = true;
+    }
+    w->wake.notify_all();
+    w->thread.join();   // at most the frame it is decoding
+    w->threaded = false;
+    --gKitMovieCounts.workers;
+  }
+  if (w->sound) Mix_FreeChunk(w->sound);   // a load that failed after it
+  delete w;
+}
+
+// Frames before `frame` of `round` need no pixels any more.
+void WantFrom(KitMovie& m, long round, long frame) {
+  KitMovieWorker& w = *m.worker;
+  std::lock_guard<std::mutex> hold(w.lock);
+  w.wantRound = round;
+  w.wantFrame = frame;
+}
+
+using WaitUntil = std::chrono::steady_clock::time_point;
+constexpr WaitUntil kNoLimit = WaitUntil::max();
+
+// Until when a draw may wait for the worker: in a window kWindowWaitMs from
+// now, headless without a limit.
+WaitUntil DrawWaitLimit() {
+  if (KitIsHeadless()) return kNoLimit;
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
+}
+
+// The next event of the movie, waited for if the worker has not sent it yet
+// (no longer than `limit`); false when none came.
+bool NextEvent(KitMovie& m, MovieEvent& out, WaitUntil limit) {
+  KitMovieWorker& w = *m.worker;
+  std::unique_lock<std::mutex> hold(w.lock);
+  if (w.events.empty()) {
+    if (!w.threaded) {
+      while (w.events.empty() && HasWork(w)) Step(w, hold);
+      if (!w.events.empty() && w.events.back().hasPixels) ++gKitMovieCounts.decodedHere;
+    } else {
+      ++gKitMovieCounts.waits;
+      // A worker idle with nothing to do sends nothing more: not waited for.
+      const auto arrived = [&w] { return !w.events.empty() || w.stop || (!w.working && !HasWork(w)); };
+      if (limit != kNoLimit)
+        w.ready.wait_until(hold, limit, arrived);
+      else
+        w.ready.wait(hold, arrived);
+    }
+    if (w.events.empty()) return false;
+  }
+  out = std::move(w.events.front());
+  w.events.pop_front();
+  if (out.hasPixels) {
+    --w.framesReady;
+    if (w.threaded) w.wake.notify_one();
+  }
+  return true;
+}
+
+void GiveBack(KitMovie& m, KitPixels&& pixels) {
+  if (pixels.capacity() == 0) return;
+  KitMovieWorker& w = *m.worker;
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.spare.push_back(std::move(pixels));
+  }
+  if (w.threaded) w.wake.notify_one();
+}
+
+// The frame into the image's pixels: a swap, its old buffer to the worker.
+void ShowFrame(KitMovie& m, MovieEvent& e) {
+  KitImage* img = KitImageAt(m.imageSlot);
+  if (!img) return;
+  img->pixels.swap(e.pixels);
+  GiveBack(m, std::move(e.pixels));
+  e.hasPixels = false;
+  KitImagePixelsChanged(m.imageSlot);
+  m.shownFrame = e.index;
+  ++gKitMovieCounts.framesShown;
+}
+
+// Starts the next round from the top and shows its first frame (waited for);
+// false, with why in `why`, when it cannot start.
+bool StartNextRound(KitMovie& m, const char*& why) {
+  KitMovieWorker& w = *m.worker;
+  ++m.round;
+  m.takenFrame = -1;
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.roundAsked = std::max(w.roundAsked, m.round);
+    w.wantRound = m.round;
+    w.wantFrame = 0;
+  }
+  w.wake.notify_all();
+  MovieEvent first;
+  if (!NextEvent(m, first, kNoLimit)) {
+    why = "the movie's decoder stopped";
+    return false;
+  }
+  if (first.index < 0) {
+    why = first.why ? first.why : "the movie has no frames";
+    return false;
+  }
+  m.takenFrame = first.index;
+  if (first.hasPixels) ShowFrame(m, first);
+  return true;
+}
+
+void SetWorkerLoop(KitMovie& m) {
+  KitMovieWorker& w = *m.worker;
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    w.loop = m.loop;
+  }
+  w.wake.notify_all();
+}
+
+// ---------------------------------------------------------------------------
+// 4. Sound track
 // ---------------------------------------------------------------------------
 
 void StopMovieSound(KitMovie& m) {
@@ -285,7 +636,7 @@ void StartMovieSound(KitMovie& m) {
 }
 
 // ---------------------------------------------------------------------------
-// 4. Clock
+// 5. Clock
 // ---------------------------------------------------------------------------
 
 double CurrentPositionMs(const KitMovie& m) {
@@ -300,27 +651,44 @@ void EndMovie(KitMovie& m, double atMs) {
 }
 
 void BringUpToClock(KitMovie& m) {
-  if (!m.playing || !m.decoder) return;
+  if (!m.playing || !m.worker) return;
   double pos = CurrentPositionMs(m);
   for (;;) {
     const long target = static_cast<long>(pos / m.frameMs);
-    bool advanced = false;
-    while (m.decoder->framesDecoded - 1 < target && DecodeNextFrame(*m.decoder, m.bytes)) advanced = true;
-    if (advanced) ShowDecodedFrame(m);
-    if (m.decoder->failed) {
-      WriteLog("movie: a damaged frame after frame %ld; the movie stops", m.decoder->framesDecoded - 1);
+    if (m.takenFrame >= target) return;
+    WantFrom(m, m.round, target);
+    // Every frame up to the due one is taken in order; only the due one
+    // (or, in a window, the latest that is there) goes into the picture.
+    MovieEvent latest, e;
+    bool end = false;
+    const WaitUntil limit = DrawWaitLimit();
+    while (m.takenFrame < target && NextEvent(m, e, limit)) {
+      if (e.index < 0) {
+        end = true;
+        break;
+      }
+      m.takenFrame = e.index;
+      if (e.hasPixels) {
+        GiveBack(m, std::move(latest.pixels));
+        latest = std::move(e);
+      }
+    }
+    if (latest.hasPixels) ShowFrame(m, latest);
+    if (!end) return;   // up to the clock, or (in a window) the rest at a later draw
+    if (e.damaged && e.frames > 0) {
+      WriteLog("movie: a damaged frame after frame %ld; the movie stops", e.frames - 1);
       EndMovie(m, pos);
       return;
     }
-    if (m.decoder->framesDecoded - 1 >= target) return;
     // Past the last frame's time: the end, or round again.
-    const double lengthMs = m.decoder->framesDecoded * m.frameMs;
-    if (!m.loop) {
-      EndMovie(m, lengthMs);
+    const double lengthMs = e.frames * m.frameMs;
+    if (!m.loop || e.frames == 0) {
+      if (e.frames == 0) WriteLog("movie: cannot start it again (%s)", e.why ? e.why : "no frames");
+      EndMovie(m, e.frames == 0 ? 0 : lengthMs);
       return;
     }
     const char* why = "";
-    if (!RestartDecoder(m, why)) {
+    if (!StartNextRound(m, why)) {
       WriteLog("movie: cannot start it again (%s)", why);
       EndMovie(m, 0);
       return;
@@ -335,14 +703,14 @@ void BringUpToClock(KitMovie& m) {
 void CloseMovie(KitMovie& m) {
   StopMovieSound(m);
   if (m.sound) Mix_FreeChunk(m.sound);
-  delete m.decoder;
+  StopWorker(m.worker);
   m = KitMovie{};
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// 5. Hooks for the image loader
+// 6. Hooks for the image loader
 // ---------------------------------------------------------------------------
 
 int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h) {
@@ -360,20 +728,35 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   m = KitMovie{};
   m.used = true;
   m.imageSlot = imageSlot;
-  m.bytes = std::move(bytes);
-  const char* why = "";
-  if (!RestartDecoder(m, why)) {
-    WriteLog("movie: %s", why);
+  m.worker = new KitMovieWorker;
+  KitMovieWorker& worker = *m.worker;
+  worker.bytes = std::move(bytes);
+  // Everything from the headers on is the worker's; the load waits for the
+  // first frame (or why there is none), so a bad file still fails it and
+  // the first frame is in the picture before the load returns, as a still's is.
+  worker.wantSound = KitSoundDeviceOpen();
+  StartWorker(worker);
+  MovieEvent first;
+  if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
+    WriteLog("movie: %s", first.index < 0 && first.why ? first.why : "the first frame is damaged");
     CloseMovie(m);
     return -1;
   }
-  if (KitSoundDeviceOpen() && m.decoder->hasVorbis) {
-    // The track is decoded whole up front into the device's format; the
-    // movies are short, and a resume then only needs an offset.
-    SDL_RWops* rw = SDL_RWFromConstMem(m.bytes.data(), static_cast<int>(m.bytes.size()));
-    m.sound = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!m.sound) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", Mix_GetError());
+  std::string soundWhy;
+  bool soundFailed = false;
+  {
+    std::lock_guard<std::mutex> hold(worker.lock);
+    m.width = worker.width;
+    m.height = worker.height;
+    m.frameMs = worker.frameMs;
+    m.sound = worker.sound;
+    worker.sound = nullptr;
+    soundFailed = worker.soundTried && !m.sound;
+    soundWhy = worker.soundWhy;
   }
+  if (soundFailed) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", soundWhy.c_str());
+  m.takenFrame = first.index;
+  ShowFrame(m, first);
   w = m.width;
   h = m.height;
   return 0;
@@ -392,8 +775,16 @@ void KitMovieShutdown() {
     if (m.used) CloseMovie(m);
 }
 
+void KitMovieAwaitWorker(int image) {
+  KitMovie* m = MovieOfImage(image);
+  if (!m || !m->worker || !m->worker->threaded) return;
+  KitMovieWorker& w = *m->worker;
+  std::unique_lock<std::mutex> hold(w.lock);
+  w.ready.wait(hold, [&w] { return w.stop || (!w.working && !HasWork(w)); });
+}
+
 // ---------------------------------------------------------------------------
-// 6. Movie operations
+// 7. Movie operations
 // ---------------------------------------------------------------------------
 
 int PlayImageMovie(int image, int playType, int /*reserved*/) {
@@ -407,11 +798,12 @@ int PlayImageMovie(int image, int playType, int /*reserved*/) {
     return -1;
   }
   m->loop = playType == PLAY_LOOP;
+  SetWorkerLoop(*m);
   if (m->playing) return 0;
   if (m->ended) {
     // Played to its end (or stopped by damage): a new play starts over.
     const char* why = "";
-    if (!RestartDecoder(*m, why)) {
+    if (!StartNextRound(*m, why)) {
       WriteLog("PlayImageMovie: %s", why);
       return -1;
     }
@@ -466,7 +858,13 @@ int GetImageMovieVolume(int image) {
 
 size_t KitMovieMemory() {
   size_t bytes = 0;
-  for (const KitMovie& m : gKitMovies)
-    if (m.used) bytes += m.bytes.capacity();
+  for (const KitMovie& m : gKitMovies) {
+    if (!m.used || !m.worker) continue;
+    KitMovieWorker& w = *m.worker;
+    std::lock_guard<std::mutex> hold(w.lock);
+    bytes += w.bytes.capacity();
+    for (const MovieEvent& e : w.events) bytes += e.pixels.capacity() * sizeof(uint16_t);
+    for (const KitPixels& p : w.spare) bytes += p.capacity() * sizeof(uint16_t);
+  }
   return bytes;
 }

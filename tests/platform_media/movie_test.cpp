@@ -1,13 +1,16 @@
 // Movies loaded as images: frames on the virtual clock, pause, loop, the
-// ".wmv" names the game asks for, damaged files and the sound track.
+// ".wmv" names the game asks for, damaged files and the sound track; the
+// worker thread that decodes ahead, against the game's thread decoding.
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "platform/kit_media_local.h"
 #include "tests/platform_media/media_clips.h"
 
@@ -299,6 +302,136 @@ TEST_F(MovieTest, TheSoundTrackFollowsPlayPauseAndVolume) {
   EXPECT_TRUE(ShowsFrame(movie, 0)) << "pictures decode alongside the sound track";
   ASSERT_EQ(PauseImageMovie(movie, 0), 0);
   EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// The movie's picture as it stands (its 5-6-5 pixels).
+std::vector<uint16_t> PictureOf(int movie) {
+  const KitImage* img = KitImageAt(KitImageSlotFromHandle(movie));
+  return img ? std::vector<uint16_t>(img->pixels.begin(), img->pixels.end()) : std::vector<uint16_t>{};
+}
+
+size_t ThreadsOfProcess() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(MovieTest, TheWorkerHandsOverTheFramesTheGameThreadWouldDecode) {
+  // One run of play, skips past frames, pause, a loop, an end and a new play,
+  // drawn at each step: with the worker and with the game's thread decoding.
+  const std::string damaged = clips::Put("movie/bad.ogv", WithBadPacket(MakeMovie(), 7));
+  struct Step { int waitMs; int playType; bool pause; };
+  const Step steps[] = {{0, PLAY_ONCE, false},   {40, -1, false},  {100, -1, false}, {350, -1, false},
+                        {100, -1, true},         {500, -1, false}, {0, PLAY_LOOP, false}, {30, -1, false},
+                        {600, -1, false},        {250, -1, false}, {1300, -1, false}, {0, PLAY_ONCE, false},
+                        {1500, -1, false},       {0, PLAY_ONCE, false}, {210, -1, false}, {100, -1, false}};
+  struct Seen { int playing; long frame; std::vector<uint16_t> picture; };
+  auto run = [&](const std::string& path, bool noWorkers) {
+    gKitMovieNoWorkers = noWorkers;
+    const KitMovieCounts before = gKitMovieCounts;
+    std::vector<Seen> seen;
+    const int movie = LoadImageFile(path.c_str());
+    EXPECT_NE(movie, -1);
+    const KitMovie* m = nullptr;
+    for (const KitMovie& k : gKitMovies)
+      if (k.used) m = &k;
+    for (const Step& s : steps) {
+      WaitMilliseconds(s.waitMs);
+      if (s.playType >= 0) {
+        EXPECT_EQ(PlayImageMovie(movie, s.playType, 0), 0);
+      }
+      if (s.pause) {
+        EXPECT_EQ(PauseImageMovie(movie, 0), 0);
+      }
+      EXPECT_EQ(DrawImage(0, 0, movie, 0), 0);
+      seen.push_back({IsImageMoviePlaying(movie), m ? m->shownFrame : -2, PictureOf(movie)});
+    }
+    EXPECT_EQ(ReleaseImage(movie), 0);
+    EXPECT_EQ(gKitMovieCounts.decodedHere > before.decodedHere, noWorkers);
+    gKitMovieNoWorkers = false;
+    return seen;
+  };
+  for (const std::string& path : {path_, damaged}) {
+    SCOPED_TRACE(path);
+    const std::vector<Seen> here = run(path, true);
+    const std::vector<Seen> ahead = run(path, false);
+    ASSERT_EQ(here.size(), ahead.size());
+    for (size_t i = 0; i < here.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      EXPECT_EQ(ahead[i].playing, here[i].playing);
+      EXPECT_EQ(ahead[i].frame, here[i].frame);
+      EXPECT_EQ(ahead[i].picture.size(), static_cast<size_t>(kW) * kH);
+      EXPECT_TRUE(ahead[i].picture == here[i].picture) << "frame " << here[i].frame;
+    }
+  }
+  // The run itself: frames in order on the clock, the loop round, the
+  // damaged movie held at its last good frame.
+  const std::vector<Seen> ahead = run(path_, false);
+  const long frames[] = {0, 0, 1, 4, 5, 5, 5, 6, 0, 2, 3, 3, 11, 0, 2, 3};
+  const int playing[] = {1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1};
+  for (size_t i = 0; i < ahead.size(); ++i) {
+    EXPECT_EQ(ahead[i].frame, frames[i]) << "step " << i;
+    EXPECT_EQ(ahead[i].playing, playing[i]) << "step " << i;
+  }
+}
+
+TEST_F(MovieTest, AFrameTheWorkerHasReadyIsShownWithoutWaiting) {
+  const int movie = LoadImageFile(path_.c_str());
+  ASSERT_NE(movie, -1);
+  ASSERT_EQ(PlayImageMovie(movie, PLAY_LOOP, 0), 0);
+  KitMovieAwaitWorker(movie);
+  const size_t memory = KitMovieMemory();
+  const KitMovieCounts before = gKitMovieCounts;
+  // Three rounds: frame by frame, and two frames at a time (the worker keeps
+  // two ready), over the loop's turns.
+  int f = 0;
+  for (int step = 0; step < 3 * kFrames; ++step) {
+    const int frames = step % 3 == 2 ? 2 : 1;
+    KitMovieAwaitWorker(movie);
+    EXPECT_LE(KitMovieMemory(), memory) << "no more than the frames ahead are held";
+    WaitMilliseconds(100 * frames);
+    f = (f + frames) % kFrames;
+    EXPECT_TRUE(ShowsFrame(movie, f)) << "step " << step;
+  }
+  EXPECT_EQ(gKitMovieCounts.waits, before.waits) << "a frame was waited for though the worker had it ready";
+  EXPECT_GE(gKitMovieCounts.framesShown, before.framesShown + 3 * kFrames) << "a frame handed over at each step";
+  EXPECT_EQ(gKitMovieCounts.decodedHere, before.decodedHere);
+}
+
+TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
+  // A first worker started and ended before counting: a sanitizer's runtime
+  // starts a thread of its own with the process's second.
+  ASSERT_EQ(ReleaseImage(LoadImageFile(path_.c_str())), 0);
+  const size_t threads = ThreadsOfProcess();
+  const int workers = gKitMovieCounts.workers;
+  // Released at once, mid-frame, after frames and paused, and two left open
+  // to the kit's shut-down.
+  const int waits[] = {0, 0, 130, 250};
+  for (int w : waits) {
+    SCOPED_TRACE(w);
+    const int movie = LoadImageFile(path_.c_str());
+    ASSERT_NE(movie, -1);
+    EXPECT_EQ(gKitMovieCounts.workers, workers + 1);
+    EXPECT_EQ(ThreadsOfProcess(), threads + 1);
+    ASSERT_EQ(PlayImageMovie(movie, PLAY_LOOP, 0), 0);
+    WaitMilliseconds(w);
+    if (w > 0) DrawImage(0, 0, movie, 0);
+    if (w == 250) PauseImageMovie(movie, 0);
+    EXPECT_EQ(ReleaseImage(movie), 0);
+    EXPECT_EQ(gKitMovieCounts.workers, workers);
+    EXPECT_EQ(ThreadsOfProcess(), threads);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const int movie = LoadImageFile(path_.c_str());
+    ASSERT_NE(movie, -1);
+    ASSERT_EQ(PlayImageMovie(movie, i == 0 ? PLAY_LOOP : PLAY_ONCE, 0), 0);
+  }
+  WaitMilliseconds(50);
+  EXPECT_EQ(ThreadsOfProcess(), threads + 2);
+  headless::StopKit();
+  EXPECT_EQ(gKitMovieCounts.workers, 0);
+  EXPECT_EQ(ThreadsOfProcess(), threads);
+  ASSERT_EQ(headless::StartKit(), 0);
 }
 
 }  // namespace
