@@ -12,6 +12,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
 
@@ -100,13 +101,52 @@ void ReadSlotPictureAhead(int32_t scene, int32_t page) {
   LastFoundCataloguePosition = found;
 }
 
+// What a page shows beside its frames, decoded on the kit's workers (the
+// small thumbnails load whole now): the page an arrow turns to, while the
+// arrow is lit, so that the turn's frame only draws. The look-ups are the
+// page's own; the picture kind and add-on mode are put back.
+void ReadPageAhead(int32_t page) {
+  const GalleryPage& p = kPages[page];
+  const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
+  const int32_t found = LastFoundCataloguePosition;
+  DecodeAhead(ImageHandleOf(271));
+  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  for (int32_t slot = 1; slot <= p.slots; ++slot) {
+    const int32_t scene = 10 * slot;
+    if (IsCgSeen(scene, page) != 1) continue;
+    switch (p.source) {
+      case SLOTS_FROM_TABLE:
+        CurrentPictureKind = PICTURE_EVENT;
+        GetPictureThumbnail(GetCgPictureId(scene, page));
+        break;
+      case SLOTS_INTERFACE:
+        DecodeAhead(ImageHandleOf(p.pictures[slot - 1]));
+        break;
+      case SLOTS_ADDON:
+        AddonPictureMode = 1;
+        DecodeAhead(GetPicture(p.pictures[slot - 1]));
+        AddonPictureMode = addon;
+        break;
+    }
+  }
+  CurrentPictureKind = kind;
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
+int32_t PageAfterTurn(int32_t page, int32_t delta) {
+  page += delta;
+  if (page < 1) page = LastPage();
+  if (page > LastPage()) page = 1;
+  return page;
+}
+
 }  // namespace
 
 void ReadGalleryAhead() {
   LoadGalleryPictures();
-  const GalleryPage& p = kPages[EditionFlag == 1 ? 14 : 1];
   for (int32_t id : {57, 58, 271, 132, 133, 135, 0}) DecodeAhead(ImageHandleOf(id));
-  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  ReadPageAhead(EditionFlag == 1 ? 14 : 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,9 +235,7 @@ void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
 
 void TurnPage(int32_t delta) {
   WaitMilliseconds(300);
-  int32_t page = GalleryState.page + delta;
-  if (page < 1) page = LastPage();
-  if (page > LastPage()) page = 1;
+  const int32_t page = PageAfterTurn(GalleryState.page, delta);
   GalleryState.page = page;
   GalleryCurrentPage = page;
 }
@@ -239,6 +277,9 @@ void RunGalleryPage() {
   DrawImageButton(0, 720, 75, 570, 30, kPageBack);
   const int32_t hovered = FrameInput.hoveredButton;
   if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
+  if (EditionFlag != 1 && (hovered == kLeftArrow || hovered == kRightArrow))
+    ReadPageAhead(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
+  if (hovered == kPageBack) ReadTitleAhead();
 
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;

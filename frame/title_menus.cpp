@@ -71,6 +71,19 @@ void PrepareTitlePictures() {
   PrepareCatalogueImages(ids, n);
 }
 
+void ReadTitleAhead() {
+  for (int32_t id : {2, 176}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+  for (const TitleButton& b : kTitleButtons) {
+    LoadCatalogueImage(b.image);
+    const int32_t h = ImageHandleOf(b.image);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
 bool RunTitleLoopFrame() {
   // Run as the next frame begins rather than at the end of the shown one,
   // whose return is where a frame's time is measured.

@@ -223,8 +223,9 @@ TEST_F(GalleryTest, GoldenGalleryPage) {
 
 // The gallery reached from the title as a player reaches it, twice, the
 // title scene begun anew between the visits (what the first decoded is let
-// go then): the extras page, the gallery's page and a picture opened from
-// it, with its variant, are decoded on the kit's workers while the button
+// go then): the extras page, the gallery's page, a picture opened from it
+// with its variant, every page an arrow turns to (either way round) and the
+// title it goes back to are decoded on the kit's workers while the button
 // that opens them is lit, never in the frame that first draws them nor on
 // the drawing thread, and the second visit shows what the first showed.
 TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) {
@@ -260,8 +261,13 @@ TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) 
     EXPECT_EQ(GalleryState.state, 3);
     v.variant = ScreenHash();
     for (int k = 0; k < 5 && GalleryState.state != GALLERY_PAGE; ++k) ClickBack();
+    for (int x : {kRightX, kLeftX}) {
+      for (int turned = 0; turned < 13; ++turned) Click(x, kArrowY, GalleryStep);
+      EXPECT_EQ(GalleryState.page, 1) << "round from x " << x;
+    }
     ClickBack();   // the page's back: the title
     EXPECT_EQ(MenuPageId, MENU_TITLE);
+    Step(TitleFrame);
     v.late = GetLateDecodeCount() - late;
     v.drawThread = GetDrawThreadDecodeCount() - drawThread;
     return v;
