@@ -17,6 +17,8 @@
 #include "frame/settings.h"
 #include "match/items.h"
 #include "platform/kit.h"
+#include "story/extra_scenarios.h"
+#include "story/script_state.h"
 
 namespace {
 
@@ -173,8 +175,10 @@ void RunTitleMenu() {
   // frame of the page (or the rules book, which opens inside the frame of
   // its click) only draws.
   if (FrameInput.hoveredButton == 3) ReadStoryModeChoiceAhead();
+  if (FrameInput.hoveredButton == 4) ReadProgressScreenAhead(false);
   if (FrameInput.hoveredButton == 6) ReadExtrasScreenAhead();
   if (FrameInput.hoveredButton == 7) ReadRulesBookAhead();
+  if (FrameInput.hoveredButton == 10) ReadExtraScenarioSelectAhead();
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)
@@ -222,6 +226,7 @@ void RunShortTitleMenu() {
   DrawImageButton(166, 550, 200, 300, 40, 3);
   DrawImageButton(143, 550, 200, 400, 40, 4);
   DrawImageButton(144, 550, 200, 500, 40, 5);
+  if (FrameInput.hoveredButton == 3) ReadScriptStartAhead();
 
   if (!ConfirmedThisFrame()) return;
   switch (FrameInput.keyCursor) {

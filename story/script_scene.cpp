@@ -24,6 +24,7 @@
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "story/hub_state.h"
 #include "story/script_open.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
@@ -112,7 +113,10 @@ bool LoadScriptScreenImagesAhead(int count) {
 namespace {
 
 // The message window's pictures, decoded on the kit's workers while the
-// first line's slide plays, and kept from then on as drawn ones are.
+// first line's slide plays, and asked for again at every frame of the
+// scene: the name plate (31) is not drawn while narration lasts, and what
+// the scene's start lets go of is decoded again long before a speaker's
+// line draws it.
 void ReadScriptScreenAhead() {
   for (int32_t id : {30, 31, 36, 37}) {
     const int32_t h = ImageHandleOf(id);
@@ -120,7 +124,24 @@ void ReadScriptScreenAhead() {
   }
 }
 
+void DecodeAhead(int32_t handle) {
+  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
+}
+
 }  // namespace
+
+void ReadScriptStartAhead() {
+  const int32_t found = LastFoundCataloguePosition;
+  const int32_t from = ScriptPlayerState.backgroundPictureId;
+  DecodeAhead(GetPicture(from != 0 ? from : 30));
+  LastFoundCataloguePosition = found;
+}
+
+void ReadScriptAfterMatchAhead() {
+  DecodeAhead(ScriptPlayer.backgroundHandle);
+  if (!ScriptPlayer.faceMode) DecodeAhead(ScriptPlayer.spriteHandle);
+  ReadScriptScreenAhead();
+}
 
 void StartScriptPlayback() {
   LoadScriptScreenImages();
@@ -189,6 +210,8 @@ void ReadNextLinePicturesAhead(int32_t line) {
         DecodeEffectFrameAhead(c.effectId, 0);
       }
       if (c.flashPicture != 0) ahead(GetPicture(c.flashPicture));
+      // The line that finishes the chapter hands over to the hub's map.
+      if (c.eventId == EVENT_CHAPTER_DONE) ReadHubAhead();
     }
   }
   CurrentPictureKind = kind;
@@ -349,6 +372,7 @@ void HandleScriptAdvance() {
 bool RunScriptSceneFrame() {
   ScriptPlayerRecord& p = ScriptPlayer;
   const int R = RowWidth();
+  ReadScriptScreenAhead();
   ClearDrawTarget(nullptr);
   // Episodes 1 and 2 play without their packs on a screen with no
   // background of theirs.
