@@ -226,7 +226,7 @@ void RunShortTitleMenu() {
   DrawImageButton(166, 550, 200, 300, 40, 3);
   DrawImageButton(143, 550, 200, 400, 40, 4);
   DrawImageButton(144, 550, 200, 500, 40, 5);
-  if (FrameInput.hoveredButton == 3) ReadScriptStartAhead();
+  if (FrameInput.hoveredButton == 3) ReadScriptStartAhead(true);
 
   if (!ConfirmedThisFrame()) return;
   switch (FrameInput.keyCursor) {

@@ -177,8 +177,11 @@ bool ExtraScenarioSelectFrame() {
   const int32_t id = in.hoveredButton;
   // What the lit button opens is decoded meanwhile: a lesson's or an
   // episode's first slide, or the title.
-  if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton)
-    id == kBackButton ? ReadTitleAhead() : ReadScriptStartAhead();
+  if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton) {
+    bool episode = false;
+    for (const EpisodeButton& e : kEpisodes) episode = episode || e.id == id;
+    id == kBackButton ? ReadTitleAhead() : ReadScriptStartAhead(episode);
+  }
   // Only a button on the screen acts: the keys cannot open an episode whose
   // pack is not installed.
   if (in.event == INPUT_CONFIRM && id >= kBackButton && id <= kLastId && shownThisFrame[id]) {
@@ -258,7 +261,7 @@ void RunEventReplayScreen() {
 
   // A replay lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;
-  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadScriptStartAhead();
+  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadScriptStartAhead(lit >= 13);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;

@@ -189,8 +189,9 @@ bool LoadScriptScreenImagesAhead(int count);
 // script is up: the background a script's first slide starts from (a new
 // script slides from the last one's background, or picture 30), and, for
 // the script a story match returns to, its background, standing picture and
-// message window.
-void ReadScriptStartAhead();
+// message window. An episode's script looks its pictures up among the
+// add-on packs' (addonPictures).
+void ReadScriptStartAhead(bool addonPictures = false);
 void ReadScriptAfterMatchAhead();
 int32_t ShowScriptLine(int32_t line);
 void RunScriptScene();
