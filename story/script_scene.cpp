@@ -25,6 +25,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/hub_state.h"
+#include "story/quiz.h"
 #include "story/script_open.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
@@ -225,6 +226,7 @@ void ReadNextLinePicturesAhead(int32_t line) {
       // The line that finishes the chapter hands over to the hub's map.
       if (c.eventId == EVENT_CHAPTER_DONE) ReadHubAhead();
       if (c.lessonPage != 0) ReadLessonPicturesAhead();
+      if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadQuizAhead();
     }
   }
   CurrentPictureKind = kind;

@@ -852,9 +852,15 @@ TEST_F(EpisodeTest, AfterSuzunasQuizTheBacklogReadsBackWhatTheWindowShowedAndNoP
       }
       ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
       if (EpisodeMatch.state == EPISODE_QUIZ) {
+        // The quiz's and its results' pictures were decoded while the line
+        // before it was up, and are kept through the problems.
+        BeginScene();
+        const long late = GetLateDecodeCount();
         for (int problem = 0; problem < 5; ++problem) {
           ASSERT_TRUE(StartQuizProblem());
           Step(QuizProblemFrame);
+          if (problem == 0)
+            for (int i = 0; i < 60; ++i) Step(QuizProblemFrame);  // the player reads the first problem
           const QuizWaitsProblem* p = FindQuizWaitsProblem(QuizProblemList.problems[QuizProblemList.position]);
           ASSERT_NE(p, nullptr);
           // Right: every winning tile picked. Wrong: one tile only.
@@ -881,6 +887,7 @@ TEST_F(EpisodeTest, AfterSuzunasQuizTheBacklogReadsBackWhatTheWindowShowedAndNoP
         headless::ReleaseMouse();
         if (open) open = Step(QuizResultsFrame);
         ASSERT_FALSE(open);
+        EXPECT_EQ(GetLateDecodeCount(), late);
         FinishQuizResults();
         EXPECT_EQ(EpisodeMatch.state, right ? EPISODE_WAITS_QUIZ_PASSED : EPISODE_WAITS_QUIZ_FAILED);
         RunEpisodeMatchScene();
