@@ -134,6 +134,40 @@ void ReadPageAhead(int32_t page) {
   LastFoundCataloguePosition = found;
 }
 
+// The large pictures one page shows alone (its standing picture and an
+// add-on page's slot pictures), and the whole-screen pictures the viewer
+// showed: let go once the page or viewer that drew them is left, so that
+// the gallery holds about the page up and the one an arrow is lit for,
+// not every page turned through. Let go on the frame after the one that
+// last drew them, once the new page has drawn its own (an add-on page's slot
+// shows the viewer's picture); a page turned back to is read ahead again on
+// the lit arrow.
+int32_t gDrawnPage = 0;
+int32_t gViewed[8] = {};
+int gViewedCount = 0;
+
+void LetPageGo(int32_t page) {
+  const GalleryPage& p = kPages[page];
+  const uint8_t addon = AddonPictureMode;
+  const int32_t found = LastFoundCataloguePosition;
+  auto letGo = [](int32_t h) {
+    if (h != 0 && h != -1) LetImagePixelsGo(h);
+  };
+  letGo(LoadCharacterStanding(p.character, p.pose));
+  if (p.source == SLOTS_ADDON) {
+    AddonPictureMode = 1;
+    for (int32_t slot = 1; slot <= p.slots; ++slot)
+      if (IsCgSeen(10 * slot, page) == 1) letGo(GetPicture(p.pictures[slot - 1]));
+  }
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
+void LetViewedGo() {
+  for (int i = 0; i < gViewedCount; ++i) LetImagePixelsGo(gViewed[i]);
+  gViewedCount = 0;
+}
+
 int32_t PageAfterTurn(int32_t page, int32_t delta) {
   page += delta;
   if (page < 1) page = LastPage();
@@ -154,6 +188,8 @@ void ReadGalleryAhead() {
 // ---------------------------------------------------------------------------
 
 void BeginGallery() {
+  gDrawnPage = 0;
+  gViewedCount = 0;
   GalleryState.page = EditionFlag == 1 ? 14 : 1;
   GalleryState.state = GALLERY_PAGE;
   GalleryState.leave = 0;
@@ -268,6 +304,10 @@ void RunGalleryPage() {
   for (int32_t slot = 1; slot <= p.slots; ++slot)
     DrawImage(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot) DrawSlotPicture(p, page, slot);
+  // After the page's own draws, which keep what this page shows too.
+  LetViewedGo();
+  if (gDrawnPage != 0 && gDrawnPage != page) LetPageGo(gDrawnPage);
+  gDrawnPage = page;
   for (int32_t slot = 1; slot <= p.slots; ++slot)
     DrawImageButton(135, kSlotX[slot - 1], 170, kSlotY[slot - 1], 130, slot + 2);
   if (EditionFlag != 1) {
@@ -302,7 +342,11 @@ void RunGalleryPage() {
 // ---------------------------------------------------------------------------
 
 void ViewGalleryPicture(int32_t pictureId) {
-  DrawImage(0, 0, GetPicture(pictureId), 1);
+  const int32_t shown = GetPicture(pictureId);
+  DrawImage(0, 0, shown, 1);
+  if (shown != 0 && shown != -1 && gViewedCount < 8 &&
+      (gViewedCount == 0 || gViewed[gViewedCount - 1] != shown))
+    gViewed[gViewedCount++] = shown;
   DrawImageButton(0, 720, 75, 570, 30, kViewerBack);
   {
     const GalleryRecord& g = GalleryState;
