@@ -12,6 +12,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
 
@@ -100,13 +101,86 @@ void ReadSlotPictureAhead(int32_t scene, int32_t page) {
   LastFoundCataloguePosition = found;
 }
 
+// What a page shows beside its frames, decoded on the kit's workers (the
+// small thumbnails load whole now): the page an arrow turns to, while the
+// arrow is lit, so that the turn's frame only draws. The look-ups are the
+// page's own; the picture kind and add-on mode are put back.
+void ReadPageAhead(int32_t page) {
+  const GalleryPage& p = kPages[page];
+  const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
+  const int32_t found = LastFoundCataloguePosition;
+  DecodeAhead(ImageHandleOf(271));
+  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  for (int32_t slot = 1; slot <= p.slots; ++slot) {
+    const int32_t scene = 10 * slot;
+    if (IsCgSeen(scene, page) != 1) continue;
+    switch (p.source) {
+      case SLOTS_FROM_TABLE:
+        CurrentPictureKind = PICTURE_EVENT;
+        GetPictureThumbnail(GetCgPictureId(scene, page));
+        break;
+      case SLOTS_INTERFACE:
+        DecodeAhead(ImageHandleOf(p.pictures[slot - 1]));
+        break;
+      case SLOTS_ADDON:
+        AddonPictureMode = 1;
+        DecodeAhead(GetPicture(p.pictures[slot - 1]));
+        AddonPictureMode = addon;
+        break;
+    }
+  }
+  CurrentPictureKind = kind;
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
+// The large pictures one page shows alone (its standing picture and an
+// add-on page's slot pictures), and the whole-screen pictures the viewer
+// showed: let go once the page or viewer that drew them is left, so that
+// the gallery holds about the page up and the one an arrow is lit for,
+// not every page turned through. Let go on the frame after the one that
+// last drew them, once the new page has drawn its own (an add-on page's slot
+// shows the viewer's picture); a page turned back to is read ahead again on
+// the lit arrow.
+int32_t gDrawnPage = 0;
+int32_t gViewed[8] = {};
+int gViewedCount = 0;
+
+void LetPageGo(int32_t page) {
+  const GalleryPage& p = kPages[page];
+  const uint8_t addon = AddonPictureMode;
+  const int32_t found = LastFoundCataloguePosition;
+  auto letGo = [](int32_t h) {
+    if (h != 0 && h != -1) LetImagePixelsGo(h);
+  };
+  letGo(LoadCharacterStanding(p.character, p.pose));
+  if (p.source == SLOTS_ADDON) {
+    AddonPictureMode = 1;
+    for (int32_t slot = 1; slot <= p.slots; ++slot)
+      if (IsCgSeen(10 * slot, page) == 1) letGo(GetPicture(p.pictures[slot - 1]));
+  }
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
+void LetViewedGo() {
+  for (int i = 0; i < gViewedCount; ++i) LetImagePixelsGo(gViewed[i]);
+  gViewedCount = 0;
+}
+
+int32_t PageAfterTurn(int32_t page, int32_t delta) {
+  page += delta;
+  if (page < 1) page = LastPage();
+  if (page > LastPage()) page = 1;
+  return page;
+}
+
 }  // namespace
 
 void ReadGalleryAhead() {
   LoadGalleryPictures();
-  const GalleryPage& p = kPages[EditionFlag == 1 ? 14 : 1];
   for (int32_t id : {57, 58, 271, 132, 133, 135, 0}) DecodeAhead(ImageHandleOf(id));
-  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  ReadPageAhead(EditionFlag == 1 ? 14 : 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -114,6 +188,8 @@ void ReadGalleryAhead() {
 // ---------------------------------------------------------------------------
 
 void BeginGallery() {
+  gDrawnPage = 0;
+  gViewedCount = 0;
   GalleryState.page = EditionFlag == 1 ? 14 : 1;
   GalleryState.state = GALLERY_PAGE;
   GalleryState.leave = 0;
@@ -195,9 +271,7 @@ void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
 
 void TurnPage(int32_t delta) {
   WaitMilliseconds(300);
-  int32_t page = GalleryState.page + delta;
-  if (page < 1) page = LastPage();
-  if (page > LastPage()) page = 1;
+  const int32_t page = PageAfterTurn(GalleryState.page, delta);
   GalleryState.page = page;
   GalleryCurrentPage = page;
 }
@@ -230,6 +304,10 @@ void RunGalleryPage() {
   for (int32_t slot = 1; slot <= p.slots; ++slot)
     DrawImage(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot) DrawSlotPicture(p, page, slot);
+  // After the page's own draws, which keep what this page shows too.
+  LetViewedGo();
+  if (gDrawnPage != 0 && gDrawnPage != page) LetPageGo(gDrawnPage);
+  gDrawnPage = page;
   for (int32_t slot = 1; slot <= p.slots; ++slot)
     DrawImageButton(135, kSlotX[slot - 1], 170, kSlotY[slot - 1], 130, slot + 2);
   if (EditionFlag != 1) {
@@ -239,6 +317,9 @@ void RunGalleryPage() {
   DrawImageButton(0, 720, 75, 570, 30, kPageBack);
   const int32_t hovered = FrameInput.hoveredButton;
   if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
+  if (EditionFlag != 1 && (hovered == kLeftArrow || hovered == kRightArrow))
+    ReadPageAhead(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
+  if (hovered == kPageBack) ReadTitleAhead();
 
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;
@@ -261,7 +342,11 @@ void RunGalleryPage() {
 // ---------------------------------------------------------------------------
 
 void ViewGalleryPicture(int32_t pictureId) {
-  DrawImage(0, 0, GetPicture(pictureId), 1);
+  const int32_t shown = GetPicture(pictureId);
+  DrawImage(0, 0, shown, 1);
+  if (shown != 0 && shown != -1 && gViewedCount < 8 &&
+      (gViewedCount == 0 || gViewed[gViewedCount - 1] != shown))
+    gViewed[gViewedCount++] = shown;
   DrawImageButton(0, 720, 75, 570, 30, kViewerBack);
   {
     const GalleryRecord& g = GalleryState;

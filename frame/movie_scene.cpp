@@ -7,6 +7,7 @@
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
+#include "story/hub_state.h"
 
 int32_t MovieSceneMode = 0;
 int32_t MovieHandle = 0;
@@ -24,6 +25,8 @@ void PlayMovieThenHub(const char* file) {
       PollInputEvent();
       // The movie covers the whole screen: no clearing, no cursor.
       DrawImageStretched(0, 0, 800, 600, MovieHandle, 0);
+      // The hub comes next: its map is decoded meanwhile.
+      ReadHubAhead();
       PresentFrame();
       WaitMilliseconds(10);
       if (FrameInput.event == INPUT_CLICK) {

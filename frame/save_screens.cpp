@@ -13,6 +13,8 @@
 #include "frame/save_slots.h"
 #include "platform/kit.h"
 #include "rules/score_digits.h"
+#include "story/hub_state.h"
+#include "story/script_state.h"
 
 uint8_t LoadScreenFromTitle = 0;
 
@@ -90,6 +92,14 @@ void PreparePictures(int32_t titlePicture) {
 
 }  // namespace
 
+void ReadProgressScreenAhead(bool save) {
+  for (int32_t id : {kPicBackground, save ? kPicSaveTitle : kPicLoadTitle, kPicPanel, kPicItems, kPicSlotButton, kPicBack}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
 void BeginSaveProgressScreen() {
   PreparePictures(kPicSaveTitle);
   BeginPage();
@@ -138,6 +148,10 @@ bool LoadProgressScreenFrame() {
   }
   KeepHoverInside(75);
   DrawAllProgressSlots();
+  // What the lit slot opens (the hub past chapter 1, else the script's
+  // first slide) is decoded while the pointer is on it.
+  if (in.hoveredButton >= 3 && in.hoveredButton <= 6 && !ProgressSlotEmpty(in.hoveredButton - 2))
+    SaveSlotTable[in.hoveredButton - 2 + 10].chapter > 1 ? ReadHubAhead() : ReadScriptStartAhead();
   if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
   if (in.event == INPUT_CONFIRM && in.hoveredButton >= 3) {
     int32_t id = in.hoveredButton;

@@ -17,6 +17,8 @@
 #include "frame/settings.h"
 #include "match/items.h"
 #include "platform/kit.h"
+#include "story/extra_scenarios.h"
+#include "story/script_state.h"
 
 namespace {
 
@@ -69,6 +71,19 @@ void PrepareTitlePictures() {
   int n = 3;
   for (const TitleButton& b : kTitleButtons) ids[n++] = b.image;
   PrepareCatalogueImages(ids, n);
+}
+
+void ReadTitleAhead() {
+  for (int32_t id : {2, 176}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+  for (const TitleButton& b : kTitleButtons) {
+    LoadCatalogueImage(b.image);
+    const int32_t h = ImageHandleOf(b.image);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
 }
 
 bool RunTitleLoopFrame() {
@@ -160,8 +175,10 @@ void RunTitleMenu() {
   // frame of the page (or the rules book, which opens inside the frame of
   // its click) only draws.
   if (FrameInput.hoveredButton == 3) ReadStoryModeChoiceAhead();
+  if (FrameInput.hoveredButton == 4) ReadProgressScreenAhead(false);
   if (FrameInput.hoveredButton == 6) ReadExtrasScreenAhead();
   if (FrameInput.hoveredButton == 7) ReadRulesBookAhead();
+  if (FrameInput.hoveredButton == 10) ReadExtraScenarioSelectAhead();
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)
@@ -209,6 +226,7 @@ void RunShortTitleMenu() {
   DrawImageButton(166, 550, 200, 300, 40, 3);
   DrawImageButton(143, 550, 200, 400, 40, 4);
   DrawImageButton(144, 550, 200, 500, 40, 5);
+  if (FrameInput.hoveredButton == 3) ReadScriptStartAhead(true);
 
   if (!ConfirmedThisFrame()) return;
   switch (FrameInput.keyCursor) {

@@ -115,6 +115,14 @@ bool ShopFrame() {
 
 }  // namespace
 
+void ReadExtraScenarioSelectAhead() {
+  for (int32_t id : {kBackground, kLessonCells, kLessonFrame, kEpisodeFrame, 0}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
 void OpenExtraScenarioSelect() {
   SetStoryMoneyEverywhere(30000);
   // Every chapter's row, and those of the installed packs.
@@ -167,6 +175,13 @@ bool ExtraScenarioSelectFrame() {
 
   if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
   const int32_t id = in.hoveredButton;
+  // What the lit button opens is decoded meanwhile: a lesson's or an
+  // episode's first slide, or the title.
+  if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton) {
+    bool episode = false;
+    for (const EpisodeButton& e : kEpisodes) episode = episode || e.id == id;
+    id == kBackButton ? ReadTitleAhead() : ReadScriptStartAhead(episode);
+  }
   // Only a button on the screen acts: the keys cannot open an episode whose
   // pack is not installed.
   if (in.event == INPUT_CONFIRM && id >= kBackButton && id <= kLastId && shownThisFrame[id]) {
@@ -243,6 +258,10 @@ void RunEventReplayScreen() {
   // The opening has no button of its own: the keys still stop on its id,
   // the only way to choose it.
   FrameInput.buttonsDrawn.set(kOpeningId);
+
+  // A replay lit: the background its script's first slide starts from.
+  const int32_t lit = FrameInput.hoveredButton;
+  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadScriptStartAhead(lit >= 13);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;

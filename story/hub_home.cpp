@@ -86,6 +86,9 @@ void RunHomeScreen() {
   DrawSheetButton(kHomeMenuPicture, 300, 200, 400, 100, 50, HOME_LOAD);
   DrawSheetButton(kHomeMenuPicture, 300, 200, 450, 150, 50, HOME_TITLE);
 
+  if (FrameInput.hoveredButton == HOME_SAVE || FrameInput.hoveredButton == HOME_LOAD)
+    ReadProgressScreenAhead(FrameInput.hoveredButton == HOME_SAVE);
+
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < HOME_INVENTORY) return;
   // The load page goes back to the home, not to the title.

@@ -22,6 +22,7 @@
 #include "story/extra_scenarios.h"
 #include "story/hub_state.h"
 #include "story/script_open.h"
+#include "story/script_state.h"
 #include "story/shop.h"
 #include "story/story_match.h"
 
@@ -67,6 +68,8 @@ constexpr int32_t kMapPicture = 126;    // "常世野.png"
 constexpr int32_t kPartnerFigure = 172; // "hotaruko_01.png"
 constexpr int32_t kHeroineFigure = 173; // "chisato_01.png"
 
+constexpr int32_t kSpotSheets[] = {127, 128};
+
 void RunHubScreen() {
   switch (HubState) {
     case HUB_MAP: RunAdventureMap(); break;
@@ -80,6 +83,14 @@ void RunHubScreen() {
 }
 
 }  // namespace
+
+void ReadHubAhead() {
+  for (int32_t id : {kMapPicture, kSpotSheets[0], kSpotSheets[1], kPartnerFigure, kHeroineFigure}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
 
 void BeginAdventureHub() {
   // Whatever led here, the hub shows the live story: a replay that came
@@ -286,6 +297,13 @@ void RunAdventureMap() {
   if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 4) SetMapWalkTarget();
 
   MapWalker& w = gMapWalker;
+  // A chapter's spot lit, or walked to: the background its script's first
+  // slide starts from (the walker may already stand on the spot clicked).
+  for (int32_t id : {FrameInput.hoveredButton, w.targetSpot})
+    if (id >= 4 && id < kSpotIds && kSpots[id].action == SPOT_CHAPTER && ChapterSpotShown(kSpots[id].chapter)) {
+      ReadScriptStartAhead();
+      break;
+    }
   if (w.targetSpot == 0) return;
   const MapSpot& target = kSpots[w.targetSpot];
   if (!target.arrives) return;

@@ -9,6 +9,7 @@
 //   5. Results screen
 #include "story/episode_match.h"
 #include "story/quiz.h"
+#include "story/script_state.h"
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
@@ -212,6 +213,14 @@ void DealQuizProblems() {
 // 2. A problem: start, frame, end
 // ---------------------------------------------------------------------------
 
+void ReadQuizAhead() {
+  for (int32_t id : {191, 40, 43, 57, 146, 47, 49, 7, 148, 149, 150, 151, 152, 153, 154, 159, 162, 296, 297}) {
+    LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (h != 0 && h != -1) DecodeImageAhead(h);
+  }
+}
+
 bool StartQuizProblem() {
   gProblemOver = false;
   if (QuizProblemList.position + 1 >= kQuizProblemsShown) {
@@ -262,6 +271,7 @@ bool QuizProblemFrame() {
   // and the back screen still holds the last one when the loop ends.
   ClearDrawTarget(nullptr);
   GetMousePosition(&in.mouseX, &in.mouseY);
+  ReadQuizAhead();
   DrawImage(0, 0, ImageHandleOf(kProblemBackground), 1);
   if (QuizProblemList.quizKind == QUIZ_POINTS) {
     DrawPointsProblem();
@@ -424,6 +434,8 @@ bool QuizResultsFrame() {
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   DrawImage(0, 0, ImageHandleOf(kResultsBackground), 1);
   DrawImageButton(0, 720, 75, 570, 30, 3);
+  // The script the back button returns to.
+  ReadScriptAfterMatchAhead();
   if (PumpMessages() == -1) return false;
   DrawResultRows();
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;

@@ -14,6 +14,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/rules_book.h"
 
@@ -52,7 +53,7 @@ void DecodeAhead(int32_t handle) {
 }
 
 void LoadViewerPictures() {
-  for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, 183, 184, 185, 186, 187})
+  for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, kTopicSheet, 183, 184, 185, 186, 187})
     LoadCatalogueImage(id);
   GetExplanationPicture(kTextFrame);
   GetExplanationPicture(kTextBackground);
@@ -61,7 +62,8 @@ void LoadViewerPictures() {
 
 // A menu's own pictures, decoded on the kit's workers.
 void ReadMenuAhead(int32_t figure) {
-  for (int32_t id : {kMenuBackground, figure, kPointSheet, kMenuWindow, kTitleStrip}) DecodeAhead(ImageHandleOf(id));
+  for (int32_t id : {kMenuBackground, figure, kPointSheet, kMenuWindow, kTitleStrip, kTopicSheet})
+    DecodeAhead(ImageHandleOf(id));
 }
 
 // ---------------------------------------------------------------------------
@@ -174,6 +176,7 @@ void RunMenuPage(const MenuPage& m) {
     if (b.kind == TOPIC_MENU)
       for (const MenuPage& other : kMenus)
         if (other.page == b.target) ReadMenuAhead(other.figure);
+    if (b.kind == TOPIC_LEAVE) ReadTitleAhead();
   }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < 3) return;
   for (int i = 0; i < m.buttonCount; ++i) {

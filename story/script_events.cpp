@@ -194,6 +194,7 @@ void ReadStoryModeChoiceAhead() {
 
 void RunStoryModeChoice() {
   LoadScriptScreenImagesAhead(2);
+  ReadScriptStartAhead();
   DrawImage(0, 0, ImageHandleOf(175), 1);
   DrawImage(0, 40, ImageHandleOf(129), 1);
   DrawImageButton(131, 0, 800, 40, 280, 3);

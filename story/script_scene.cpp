@@ -24,6 +24,8 @@
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "story/hub_state.h"
+#include "story/quiz.h"
 #include "story/script_open.h"
 #include "story/script_state.h"
 #include "story/script_window.h"
@@ -112,7 +114,8 @@ bool LoadScriptScreenImagesAhead(int count) {
 namespace {
 
 // The message window's pictures, decoded on the kit's workers while the
-// first line's slide plays, and kept from then on as drawn ones are.
+// first line's slide plays (the name plate, 31, is not drawn while
+// narration lasts).
 void ReadScriptScreenAhead() {
   for (int32_t id : {30, 31, 36, 37}) {
     const int32_t h = ImageHandleOf(id);
@@ -120,7 +123,38 @@ void ReadScriptScreenAhead() {
   }
 }
 
+void DecodeAhead(int32_t handle) {
+  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
+}
+
+// A lesson's page draws its mat, board, tiles and, for a hand's end, the
+// result panel, all from the script screen's pictures and the panel's: a
+// line that raises a page has them decoded while a line before it is up.
+constexpr int32_t kResultPanelIds[] = {204, 205, 206, 207, 208, 209, 210, 211, 212, 286};
+
+void ReadLessonPicturesAhead() {
+  for (int32_t id : kResultPanelIds) LoadCatalogueImage(id);
+  for (int32_t id : kScriptScreenIds) DecodeAhead(ImageHandleOf(id));
+  for (int32_t id : kResultPanelIds) DecodeAhead(ImageHandleOf(id));
+}
+
 }  // namespace
+
+void ReadScriptStartAhead(bool addonPictures) {
+  const int32_t found = LastFoundCataloguePosition;
+  const uint8_t addon = AddonPictureMode;
+  AddonPictureMode = addonPictures ? 1 : 0;
+  const int32_t from = ScriptPlayerState.backgroundPictureId;
+  DecodeAhead(GetPicture(from != 0 ? from : 30));
+  AddonPictureMode = addon;
+  LastFoundCataloguePosition = found;
+}
+
+void ReadScriptAfterMatchAhead() {
+  DecodeAhead(ScriptPlayer.backgroundHandle);
+  if (!ScriptPlayer.faceMode) DecodeAhead(ScriptPlayer.spriteHandle);
+  ReadScriptScreenAhead();
+}
 
 void StartScriptPlayback() {
   LoadScriptScreenImages();
@@ -189,6 +223,10 @@ void ReadNextLinePicturesAhead(int32_t line) {
         DecodeEffectFrameAhead(c.effectId, 0);
       }
       if (c.flashPicture != 0) ahead(GetPicture(c.flashPicture));
+      // The line that finishes the chapter hands over to the hub's map.
+      if (c.eventId == EVENT_CHAPTER_DONE) ReadHubAhead();
+      if (c.lessonPage != 0) ReadLessonPicturesAhead();
+      if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadQuizAhead();
     }
   }
   CurrentPictureKind = kind;
@@ -349,6 +387,12 @@ void HandleScriptAdvance() {
 bool RunScriptSceneFrame() {
   ScriptPlayerRecord& p = ScriptPlayer;
   const int R = RowWidth();
+  // Asked for again at every frame: what was decoded ahead before the scene
+  // began (the first lines, read in the frame of the click that started the
+  // script) is let go once the scene's first half second is over, and is
+  // then decoded again well before the line that draws it.
+  ReadScriptScreenAhead();
+  ReadNextLinePicturesAhead(p.currentLine);
   ClearDrawTarget(nullptr);
   // Episodes 1 and 2 play without their packs on a screen with no
   // background of theirs.

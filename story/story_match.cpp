@@ -10,7 +10,9 @@
 //   5. The hub's launch
 #include "story/story_match.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "frame/effects.h"
 #include "frame/frame_state.h"
@@ -82,6 +84,26 @@ void StepSet(int32_t set) {
   LoadNextEffectFrame(set);
   if (set >= 0 && set < kEffectReadyFlags) EffectReadyFlags[set] = IsEffectLoaded(set);
 }
+
+// The entries whose stage event plays its animation (the entry's first set)
+// over the item screen's first frame: the set's files are read a frame at a
+// time while the versus screen is up, then its first frame is decoded on the
+// kit's workers, so that the match's first frame only draws it.
+constexpr int32_t kStageEventEntries[] = {1, 2, 4, 8, 12};
+
+bool ReadStageEventAheadStep(int32_t entry) {
+  if (!IsEntry(entry) || StoryMatchNoStageEvents == 1) return false;
+  if (std::find(std::begin(kStageEventEntries), std::end(kStageEventEntries), entry) == std::end(kStageEventEntries))
+    return false;
+  const int32_t set = kOpponents[entry].firstSet;
+  // Its files only: the preload's readiness stays the loading mode's own.
+  if (IsEffectLoaded(set) == 0) {
+    LoadNextEffectFrame(set);
+    return true;
+  }
+  return DecodeEffectFrameAhead(set, 0) == 1;
+}
+
 
 }  // namespace
 
@@ -187,7 +209,7 @@ void LaunchStoryMatch(int32_t entry) {
   DrawVersusScreen();
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
-  if (!ReadVersusScreenAheadStep(entry)) ReadMatchStartAheadStep();
+  if (!ReadVersusScreenAheadStep(entry) && !ReadStageEventAheadStep(entry)) ReadMatchStartAheadStep();
   if (HubStoryLoadMode == 1) PreloadOpponentImages(entry);
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;

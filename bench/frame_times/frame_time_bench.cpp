@@ -84,6 +84,7 @@ struct FrameClock {
   FrameRecord longest, longestCpu;
   int overGoal = 0, overGoalCpu = 0;
   int scene = 0, subState = 0;     // at the last call
+  long lateSeen = 0;               // late decodes by the last shown frame
 } g_clock;
 
 void OnFrameService() {
@@ -99,6 +100,12 @@ void OnFrameService() {
       if (listOver >= 0 && f.ms > listOver)
         std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, scene %d, sub-state %d, cut-in frame %d\n",
                      c.frames.size(), f.ms, f.cpuMs, f.scene, f.subState, CutInFrame);
+      // With the list, also each frame that decoded a picture it drew.
+      const long late = GetLateDecodeCount();
+      if (listOver >= 0 && late != c.lateSeen)
+        std::fprintf(stderr, "    frame %zu: %ld picture(s) decoded in it, %.1f ms, scene %d, sub-state %d\n",
+                     c.frames.size(), late - c.lateSeen, f.ms, f.scene, f.subState);
+      c.lateSeen = late;
       if (f.ms > c.longest.ms) c.longest = f;
       if (f.cpuMs > c.longestCpu.cpuMs) c.longestCpu = f;
       if (f.ms > kGoalMs) ++c.overGoal;
@@ -123,7 +130,7 @@ bool g_called = false, g_won = false;
 long g_lateDecodes = 0, g_lateAtStart = 0;   // while timed
 
 void StartTiming() {
-  g_lateAtStart = GetLateDecodeCount();
+  g_lateAtStart = g_clock.lateSeen = GetLateDecodeCount();
   SetFrameService(OnFrameService);
 }
 

@@ -4,6 +4,8 @@
 
 #include "frame/frame_state.h"
 #include "frame/gallery.h"
+#include "frame/settings.h"
+#include "frame/title_menus.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
@@ -34,6 +36,14 @@ bool Click(int x, int y, const std::function<bool()>& frame) {
 bool WholeGallery() {
   for (CgRecord& r : CgTable)
     if (r.page != 0) r.seen = 1;
+  // Opened from the extras page as a player opens it: the pointer rests on
+  // the title's button, then on the gallery's entrance, a few frames before
+  // each click.
+  MenuPageId = MENU_TITLE;
+  Drive(6, 6, {{650, 370}}, RunTitleLoopFrame, false);
+  InitExtrasScreen();
+  MenuPageId = MENU_EXTRAS;
+  Drive(6, 6, {{100, 520}}, RunTitleLoopFrame, false);
   MenuPageId = MENU_GALLERY;
   BeginGallery();
   const Point slots[5] = {{530, 210}, {700, 210}, {530, 340}, {700, 340}, {530, 470}};
@@ -56,18 +66,21 @@ bool WholeGallery() {
 }
 
 bool WholeRulesBook() {
+  // Opened from the title's button, the pointer on it a few frames first;
+  // each menu reached by the buttons that lead to it in play.
+  MenuPageId = MENU_TITLE;
+  Drive(6, 6, {{650, 420}}, RunTitleLoopFrame, false);
   StartRulesBookViewer();
-  const struct { int32_t menu; std::vector<int> ys; } menus[] = {
-      {RULES_TOP_MENU, {290}},
-      {RULES_MENU_2, {150, 290, 430}},
-      {RULES_MENU_3, {110, 180, 250, 320, 390, 460}},
-      {RULES_MENU_4, {110, 180, 250, 320, 390}},
-      {RULES_MENU_5, {110, 180, 250, 320, 390}}};
-  for (const auto& m : menus)
+  const Point kNext{690, 580}, kBack{757, 585};
+  const struct { int32_t menu; std::vector<int> ys; std::vector<Point> onward; } menus[] = {
+      {RULES_TOP_MENU, {290}, {{225, 175}}},
+      {RULES_MENU_2, {150, 290, 430}, {kBack, {225, 455}}},
+      {RULES_MENU_3, {110, 180, 250, 320, 390, 460}, {kNext}},
+      {RULES_MENU_4, {110, 180, 250, 320, 390}, {kNext}},
+      {RULES_MENU_5, {110, 180, 250, 320, 390}, {}}};
+  for (const auto& m : menus) {
+    if (RulesViewerState.viewerPage != m.menu) return false;
     for (int y : m.ys) {
-      // The menus are reached by their own buttons in play; here the
-      // viewer is put on the menu, which is then drawn as usual.
-      RulesViewerState.viewerPage = m.menu;
       if (!Click(225, y + 25, RunRulesBookViewerFrame)) return false;
       if (RulesViewerState.viewerPage == m.menu) return false;   // the topic did not open
       // A picture is left by its back button; a text is read to its end.
@@ -80,6 +93,9 @@ bool WholeRulesBook() {
       }
       if (inTopic()) return false;
     }
+    for (const Point& p : m.onward)
+      if (!Click(p.x, p.y, RunRulesBookViewerFrame)) return false;
+  }
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "rules/game/progression.h"
 #include "rules/rules_hooks.h"
 #include "story/hub_state.h"
+#include "story/script_state.h"
 
 StandingsState gStandings;
 
@@ -321,6 +322,10 @@ void RunFinalStandings() {
   }
 
   const int32_t id = FrameInput.hoveredButton;
+  // Where a won story match goes on (its script, or the hub that launched
+  // it) is decoded while the next button is lit.
+  if (id == STANDINGS_NEXT_BUTTON && st.netGame != 1 && MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
+    st.hubMatch == 1 ? ReadHubAhead() : ReadScriptAfterMatchAhead();
   if (FrameInput.event == INPUT_CONFIRM && id >= STANDINGS_NEXT_BUTTON) {
     if (id == STANDINGS_NEXT_BUTTON) {
       DecideMatchOutcome();

@@ -223,10 +223,12 @@ TEST_F(GalleryTest, GoldenGalleryPage) {
 
 // The gallery reached from the title as a player reaches it, twice, the
 // title scene begun anew between the visits (what the first decoded is let
-// go then): the extras page, the gallery's page and a picture opened from
-// it, with its variant, are decoded on the kit's workers while the button
+// go then): the extras page, the gallery's page, a picture opened from it
+// with its variant, every page an arrow turns to (either way round) and the
+// title it goes back to are decoded on the kit's workers while the button
 // that opens them is lit, never in the frame that first draws them nor on
-// the drawing thread, and the second visit shows what the first showed.
+// the drawing thread; the pages turned away from are let go; and the second
+// visit shows what the first showed.
 TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) {
   constexpr int kExtrasX = 600, kExtrasY = 365, kEntranceX = 100, kEntranceY = 520;
   StartGameIn({.cgFlags = kFlags});
@@ -260,8 +262,20 @@ TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) 
     EXPECT_EQ(GalleryState.state, 3);
     v.variant = ScreenHash();
     for (int k = 0; k < 5 && GalleryState.state != GALLERY_PAGE; ++k) ClickBack();
+    KitMemoryUse use{};
+    GetKitMemoryUse(&use);
+    const size_t onFirstPage = use.pictures;
+    for (int x : {kRightX, kLeftX}) {
+      for (int turned = 0; turned < 13; ++turned) Click(x, kArrowY, GalleryStep);
+      EXPECT_EQ(GalleryState.page, 1) << "round from x " << x;
+    }
+    // What a page turned away from showed alone is let go: the round holds
+    // about the page up and the one its lit arrow reads ahead, not all of them.
+    GetKitMemoryUse(&use);
+    EXPECT_LT(use.pictures, onFirstPage + (size_t{4} << 20));
     ClickBack();   // the page's back: the title
     EXPECT_EQ(MenuPageId, MENU_TITLE);
+    Step(TitleFrame);
     v.late = GetLateDecodeCount() - late;
     v.drawThread = GetDrawThreadDecodeCount() - drawThread;
     return v;

@@ -202,6 +202,38 @@ TEST_F(RulesViewerTest, AWindowCloseLeavesFromATextPage) {
   EXPECT_EQ(SceneId, SCENE_QUIT);
 }
 
+// Opened as a player opens it, the pointer resting on the title's entry
+// first: the top menu, each menu its buttons lead to, a picture and the
+// title the viewer leaves for are decoded on the kit's workers while the
+// button that shows them is lit, never in the frame that first draws them.
+TEST_F(StoryBookTest, ThePicturesAreDecodedAheadOfTheFramesThatShowThem) {
+  MenuPageId = MENU_TITLE;
+  headless::MoveMouse(650, 420);   // the rules entry
+  ApplyInput();
+  for (int f = 0; f < 3; ++f) ASSERT_TRUE(RunTitleLoopFrame());
+  const long late = GetLateDecodeCount(), drawThread = GetDrawThreadDecodeCount();
+  // What the entry's click does, its frames stepped here.
+  FrameInput.buttonCount = 8;
+  FrameInput.completedClicks = 1;
+  StartRulesBookViewer();
+  auto frame = [] { RunRulesBookViewerFrame(); };
+  frame();
+  Click(200, 450, frame);   // menu 3
+  for (int k = 0; k < 3; ++k) Click(690, 580, frame);   // menus 4, 5 and 3 again
+  Click(200, 130, frame);   // a picture
+  ASSERT_EQ(RulesViewerState.viewerPage, RULES_PICTURE_PAGE);
+  Click(750, 585, frame);   // back to menu 3
+  Click(750, 585, frame);   // the top menu
+  Click(200, 170, frame);   // menu 2
+  ASSERT_EQ(RulesViewerState.viewerPage, RULES_MENU_2);
+  Click(750, 585, frame);
+  Click(750, 585, frame);   // the title
+  EXPECT_EQ(SceneId, SCENE_TITLE);
+  EXPECT_TRUE(RunTitleLoopFrame());
+  EXPECT_EQ(GetLateDecodeCount(), late);
+  EXPECT_EQ(GetDrawThreadDecodeCount(), drawThread);
+}
+
 TEST_F(StoryBookTest, TheTitlesRulesEntryRunsTheViewerUntilTheWindowCloses) {
   ScriptActive = 0;
   RulesViewerState.viewerPage = RULES_TEXT_PAGE;  // the start sets the top menu

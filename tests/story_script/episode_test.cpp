@@ -15,6 +15,7 @@
 
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
+#include "frame/startup.h"
 #include "frame/image_catalogue.h"
 #include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
@@ -564,10 +565,13 @@ TEST_F(EpisodeTest, AnEpisodeFromTheSelectToItsEnd) {
   // loads back at its resume line.
   EnterSelect();
   const int32_t money = StoryProgress.money;
+  const long late = GetLateDecodeCount();
   Click(400, 500, SelectFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  BeginScene();
   ReadScriptToHandOver();
   ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
+  EXPECT_EQ(GetLateDecodeCount(), late) << "the interlude's pictures, its slide's among them, decoded ahead";
   EXPECT_EQ(EpisodeMatch.state, EPISODE_START_MATCH_1 + 2);
   gMatchProgress.watchMode = MATCH_WATCH_MODE;
   for (int i = 0; i < 20000 && SceneId == SCENE_EPISODE_MATCH; ++i) RunEpisodeMatchScene();
@@ -632,19 +636,26 @@ TEST_F(EpisodeTest, GoldenSelectReplayAndAnEpisodeFramePerPack) {
   }
 }
 
+// Each scene begun as the dispatcher begins it (what only the scene before
+// drew is let go 30 frames into the next): the select, the lesson's slide,
+// its boards and result panels are decoded on the kit's workers while the
+// button or line before them is up, never in the frame that first draws them.
 TEST_F(EpisodeTest, EachLessonFromTheTitleToItsFirstBoardAndBack) {
   for (int32_t chapter = 2; chapter <= 9; ++chapter) {
     SCOPED_TRACE("lesson chapter " + std::to_string(chapter));
     MenuPageId = MENU_TITLE;
     SceneId = SCENE_TITLE;
     Step(TitleFrame);
+    const long late = GetLateDecodeCount();
     Click(650, 570, TitleFrame);  // extra scenarios
     ASSERT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+    BeginScene();
     BeginExtraScenarioSelect();
     Step(SelectFrame);
     const int32_t k = chapter - 2;
     Click(100 + 200 * (k % 4), k < 4 ? 100 : 250, SelectFrame);
     ASSERT_EQ(SceneId, SCENE_SCRIPT);
+    BeginScene();
     EXPECT_EQ(LessonChapterId, chapter);
 
     // The decide key reads on until the lesson raises its first board.
@@ -663,6 +674,7 @@ TEST_F(EpisodeTest, EachLessonFromTheTitleToItsFirstBoardAndBack) {
     for (int i = 0; i < 2000 && ScriptActive == 1; ++i) Step(ScriptFrame);
     headless::ReleaseKey(KEY_LSHIFT);
     EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
+    EXPECT_EQ(GetLateDecodeCount(), late);
   }
 }
 
@@ -840,9 +852,15 @@ TEST_F(EpisodeTest, AfterSuzunasQuizTheBacklogReadsBackWhatTheWindowShowedAndNoP
       }
       ASSERT_EQ(SceneId, SCENE_EPISODE_MATCH);
       if (EpisodeMatch.state == EPISODE_QUIZ) {
+        // The quiz's and its results' pictures were decoded while the line
+        // before it was up, and are kept through the problems.
+        BeginScene();
+        const long late = GetLateDecodeCount();
         for (int problem = 0; problem < 5; ++problem) {
           ASSERT_TRUE(StartQuizProblem());
           Step(QuizProblemFrame);
+          if (problem == 0)
+            for (int i = 0; i < 60; ++i) Step(QuizProblemFrame);  // the player reads the first problem
           const QuizWaitsProblem* p = FindQuizWaitsProblem(QuizProblemList.problems[QuizProblemList.position]);
           ASSERT_NE(p, nullptr);
           // Right: every winning tile picked. Wrong: one tile only.
@@ -869,6 +887,7 @@ TEST_F(EpisodeTest, AfterSuzunasQuizTheBacklogReadsBackWhatTheWindowShowedAndNoP
         headless::ReleaseMouse();
         if (open) open = Step(QuizResultsFrame);
         ASSERT_FALSE(open);
+        EXPECT_EQ(GetLateDecodeCount(), late);
         FinishQuizResults();
         EXPECT_EQ(EpisodeMatch.state, right ? EPISODE_WAITS_QUIZ_PASSED : EPISODE_WAITS_QUIZ_FAILED);
         RunEpisodeMatchScene();

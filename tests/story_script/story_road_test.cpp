@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/free_match_setup.h"
 #include "frame/image_catalogue.h"
 #include "frame/scene_entries.h"
 #include "frame/movie_scene.h"
+#include "frame/save_screens.h"
 #include "frame/save_slots.h"
+#include "frame/startup.h"
+#include "frame/title_menus.h"
 #include "frame_extras/extras_fixture.h"
 #include "match/hand_end_link.h"
 #include "match/four_seat_play.h"
@@ -296,30 +300,99 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
   }
 }
 
-// The story's opening from the title: the mode choice's pictures are
-// decoded on the kit's workers while the title's button is lit, and every
-// line's background and standing picture while a line before it is up, so
-// that no picture after the slide into the first background is decoded in
-// the frame that first draws it; none is decoded on the drawing thread.
-TEST_F(StoryRoadTest, TheOpeningsPicturesAreDecodedAheadOfTheFramesThatDrawThem) {
+// The story played on every way into its screens, each scene begun as the
+// dispatcher begins it (what only the scene before drew is let go 30 frames
+// into the next): from the title's new story through the opening and its
+// movie to the hub; the hub's spot into chapter 1's script up to its match;
+// the script a won match goes back to and the hub after it; and a progress
+// slot loaded from the title's continue, into the script and into the hub.
+// Each screen's pictures are decoded on the kit's workers while the screen
+// or button before it is up, so none is decoded in the frame that first
+// draws it (the script's first slide included), nor on the drawing thread.
+TEST_F(StoryRoadTest, TheStorysPicturesAreDecodedAheadOnEveryWayIntoItsScreens) {
+  const long drawThread = GetDrawThreadDecodeCount();
+  auto expectNoneLate = [](long before, const char* way) {
+    EXPECT_EQ(GetLateDecodeCount(), before) << way;
+  };
   MenuPageId = MENU_TITLE;
   SceneId = SCENE_TITLE;
   Step(TitleFrame);
-  const long drawThread = GetDrawThreadDecodeCount(), late = GetLateDecodeCount();
+  long late = GetLateDecodeCount();
   Click(600, 265, TitleFrame);  // new story
   ASSERT_EQ(MenuPageId, MENU_STORY_MODE);
-  EXPECT_EQ(GetLateDecodeCount(), late) << "the mode choice";
+  expectNoneLate(late, "the mode choice");
   // While the player reads the choice, the script screen's small pictures
   // load a few a frame, not all in the frame of the click that opens it.
   for (int i = 0; i < 30; ++i) Step(TitleFrame);
   EXPECT_TRUE(LoadScriptScreenImagesAhead(0)) << "the script screen's pictures, by the click";
-  // The choice's frame slides into the opening's first background.
   Click(400, 450, TitleFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
-  const long started = GetLateDecodeCount();
+  BeginScene();
   ReadScriptToHandOver();
-  EXPECT_EQ(MovieSceneMode, MOVIE_OPENING);
-  EXPECT_EQ(GetLateDecodeCount(), started) << "the opening's lines";
+  ASSERT_EQ(MovieSceneMode, MOVIE_OPENING);
+  BeginScene();
+  PlayMovie();
+  BeginScene();
+  EnterHub();
+  for (int i = 0; i < 40; ++i) Step(HubFrame);
+  expectNoneLate(late, "the opening to the hub");
+
+  late = GetLateDecodeCount();
+  ASSERT_FALSE(WalkTo(kChapterSpot[1][0], kChapterSpot[1][1], [] { return false; }));
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  BeginScene();
+  ReadScriptToHandOver();
+  ASSERT_EQ(SceneId, SCENE_MATCH);
+  expectNoneLate(late, "the hub's spot to chapter 1's match");
+
+  BeginScene();
+  PlayToStandings(false, 30100);
+  Step(MatchFrame);  // the standings' own first frame
+  late = GetLateDecodeCount();
+  LeaveStandings();
+  BeginScene();
+  PlayMovie();
+  ASSERT_EQ(SceneId, SCENE_SCRIPT);
+  BeginScene();
+  ReadScriptToHandOver();
+  ASSERT_EQ(SceneId, SCENE_HUB);
+  BeginScene();
+  EnterHub();
+  for (int i = 0; i < 40; ++i) Step(HubFrame);
+  expectNoneLate(late, "the won match's script and the hub");
+
+  // A progress slot of chapter 1 opens its script, one of chapter 3 the hub.
+  for (const int32_t chapter : {1, 3}) {
+    SCOPED_TRACE("a progress slot of chapter " + std::to_string(chapter));
+    SetStoryChapter(chapter);
+    ASSERT_EQ(SaveProgressSlot(1), 0);
+    SceneId = SCENE_TITLE;
+    EnterTitleScene();
+    BeginScene();
+    for (int i = 0; i < 40; ++i) Step(TitleFrame);
+    late = GetLateDecodeCount();
+    Click(650, 320, TitleFrame);  // continue
+    ASSERT_EQ(SceneId, SCENE_LOAD_PROGRESS);
+    BeginScene();
+    BeginLoadProgressScreen();
+    const FrameFn loadFrame = [] { return !LoadProgressScreenFrame(); };
+    headless::MoveMouse(200, 225);
+    Step(loadFrame);
+    headless::PressMouse();
+    for (int i = 0; i < 2 && SceneId == SCENE_LOAD_PROGRESS; ++i) Step(loadFrame);
+    headless::ReleaseMouse();
+    for (int i = 0; i < 2 && SceneId == SCENE_LOAD_PROGRESS; ++i) Step(loadFrame);
+    BeginScene();
+    if (chapter == 1) {
+      ASSERT_EQ(SceneId, SCENE_SCRIPT);
+      for (int i = 0; i < 60; ++i) Step(ScriptFrame);
+    } else {
+      ASSERT_EQ(SceneId, SCENE_HUB);
+      EnterHub();
+      for (int i = 0; i < 40; ++i) Step(HubFrame);
+    }
+    expectNoneLate(late, "the slot's load");
+  }
   EXPECT_EQ(GetDrawThreadDecodeCount(), drawThread);
 }
 
@@ -657,4 +730,9 @@ TEST_F(StoryRoadTest, TheMatchStartsPicturesAreReadWhileTheScreenBeforeIsUp) {
   for (const auto& ids : {std::vector<int32_t>(std::begin(kIntroPictures), std::end(kIntroPictures)),
                           std::vector<int32_t>(std::begin(kItemScreenPictures), std::end(kItemScreenPictures))})
     for (int32_t id : ids) EXPECT_TRUE(decoded(ImageHandleOf(id))) << "picture " << id;
+  // Chapter 1's stage event plays its animation over the item screen's first frame.
+  int32_t eventFrame = 0;
+  for (const EffectRecord& r : EffectCatalogue)
+    if (r.id == 17) eventFrame = r.frames[0];
+  EXPECT_TRUE(decoded(eventFrame)) << "the stage event's first frame";
 }
