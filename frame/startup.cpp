@@ -9,8 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
@@ -103,28 +101,16 @@ int StartUpGame() {
   SetScreenMode(800, 600, 16, 60);
   ChangeWindowMode(StoredWindowMode());
   // The archives are readable before the kit starts, and the title's
-  // pictures need nothing else: they decode on worker threads while the
-  // window opens and the data files are read, and are loaded (taken from
-  // the workers) once those are in. No frame is drawn in between, so the
-  // later loads change nothing on screen.
+  // pictures need nothing else: a helper reads them, and worker threads
+  // decode them, while the window opens (the file layer is the helper's
+  // alone until the kit's start returns). They are loaded (taken from the
+  // workers) once the data files are in; no frame is drawn in between, so
+  // the later loads change nothing on screen. Each title picture is looked
+  // for with an "_a" companion, mostly missing: the first missing one lists
+  // the picture folder, after the first picture has gone to the workers.
   SetArchiveLayerEnabled(1);
   SetArchiveKey(HZ_ARCHIVE_KEY);
-  {
-    // Each title picture is looked for with an "_a" companion, mostly
-    // missing, which the picture folder's listing settles: a helper thread
-    // lists the folder while the pictures are read, instead of the first
-    // look-up listing it. It is done before the kit starts: the kit's start
-    // loads libraries, which the helper's first text conversion might
-    // otherwise do at the same time.
-    std::thread lister;
-    try {
-      lister = std::thread(ListCatalogueFolderAhead);
-    } catch (const std::system_error&) {
-      // No thread to be had: the first missing companion lists the folder.
-    }
-    PrepareTitlePictures();
-    if (lister.joinable()) lister.join();
-  }
+  SetKitStartTask(PrepareTitlePictures);
   if (InitializeKit() == -1) return -1;
   SetRunWhenInactive(1);
   SelectDrawTarget(DRAW_TARGET_BACK);
