@@ -95,33 +95,16 @@ void ProbeAddonPack(int pack) {
   }
 }
 
-int StartUpGame() {
-  SetWindowIconResource(101);
-  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
-  SetScreenMode(800, 600, 16, 60);
-  ChangeWindowMode(StoredWindowMode());
-  // The archives are readable before the kit starts, and the title's
-  // pictures need nothing else: a helper reads them, and worker threads
-  // decode them, while the window opens (the file layer is the helper's
-  // alone until the kit's start returns). They are loaded (taken from the
-  // workers) once the data files are in; no frame is drawn in between, so
-  // the later loads change nothing on screen. Each title picture is looked
-  // for with an "_a" companion, mostly missing: the first missing one lists
-  // the picture folder, after the first picture has gone to the workers.
-  SetArchiveLayerEnabled(1);
-  SetArchiveKey(HZ_ARCHIVE_KEY);
-  SetKitStartTask(PrepareTitlePictures);
-  if (InitializeKit() == -1) return -1;
-  SetRunWhenInactive(1);
-  SelectDrawTarget(DRAW_TARGET_BACK);
-  ShowMouseCursor(0);  // every screen draws the game's own cursor
+namespace {
 
-  for (const FontSpec& f : kFonts)
-    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
-
-  EditionFlag = 0;
-  SceneId = SCENE_TITLE;
-  DataFileStream = 0;
+// The files start-up reads besides the title's pictures, in their order. Run
+// beside the window's opening: nothing here draws or needs the window.
+void ReadStartUpFiles() {
+  // The title's pictures go to the decoders first, so that they decode
+  // while the rest is read. Each is looked for with an "_a" companion,
+  // mostly missing: the first missing one lists the picture folder, once the
+  // first picture has gone to the workers.
+  PrepareTitlePictures();
 
   for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
 
@@ -131,8 +114,6 @@ int StartUpGame() {
   EnsureDataFile(ENSURE_SAVE_DATE);
   EnsureDataFile(ENSURE_CONFIG);
   EnsureDataFile(ENSURE_ADDRESS);
-
-  MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
 
   ReadDataFileFrom("DAT\\config.cfg", READ_CONFIG);
   DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
@@ -146,9 +127,45 @@ int StartUpGame() {
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
   CleanInterruptedSaves();
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
+}
 
-  // A player who chose full screen expects the next run to start that way.
-  if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();
+}  // namespace
+
+int StartUpGame() {
+  SetWindowIconResource(101);
+  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
+  SetScreenMode(800, 600, 16, 60);
+  ChangeWindowMode(StoredWindowMode());
+  EditionFlag = 0;
+  SceneId = SCENE_TITLE;
+  DataFileStream = 0;
+  // The archives are readable before the kit starts, and the files start-up
+  // reads need nothing else: a helper reads them (the title's pictures
+  // first, which worker threads decode meanwhile) while the window opens,
+  // the file layer and the log being the helper's alone until the kit's
+  // start returns. The title's pictures are loaded (taken from the workers)
+  // once the window is up; no frame is drawn before, so nothing on screen
+  // changes for their being read earlier.
+  SetArchiveLayerEnabled(1);
+  SetArchiveKey(HZ_ARCHIVE_KEY);
+  HoldScreenModeSetting(true);
+  SetKitStartTask(ReadStartUpFiles);
+  const int started = InitializeKit();
+  HoldScreenModeSetting(false);
+  if (started == -1) return -1;
+  SetRunWhenInactive(1);
+  SelectDrawTarget(DRAW_TARGET_BACK);
+  ShowMouseCursor(0);  // every screen draws the game's own cursor
+
+  for (const FontSpec& f : kFonts)
+    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+
+  MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
+
+  // The window was opened in the mode stored with the settings; the
+  // settings as read decide (a player who chose full screen expects the next
+  // run to start that way).
+  ApplyScreenModeSetting();
 
   // The title's music starts once its first frame is shown: the frame does
   // not wait for the music's opening.
