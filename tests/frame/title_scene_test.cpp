@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,7 @@ TEST_F(WholeRunTest, AWindowThatCannotOpenEndsStartUpWithNothingLeftRunning) {
   const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
   const std::string keptDriver = videoDriver ? videoDriver : "";
   setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+  std::thread([] {}).join();   // a sanitizer's own thread starts beside the process's first other one
   const auto before = threads();
   SetHeadlessMode(0);
   const int started = StartGame();
