@@ -150,12 +150,12 @@ int StartUpGame() {
   SetArchiveKey(HZ_ARCHIVE_KEY);
   HoldScreenModeSetting(true);
   SetKitStartTask(ReadStartUpFiles);
+  SetRunWhenInactive(1);
+  ShowMouseCursor(0);  // every screen draws the game's own cursor
   const int started = InitializeKit();
   HoldScreenModeSetting(false);
   if (started == -1) return -1;
-  SetRunWhenInactive(1);
   SelectDrawTarget(DRAW_TARGET_BACK);
-  ShowMouseCursor(0);  // every screen draws the game's own cursor
 
   for (const FontSpec& f : kFonts)
     FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);

@@ -248,11 +248,12 @@ int OpenWindow(std::string& failure) {
     return -1;
   }
   OpenFirstPad();
-  // Only now: SDL keeps its hints in one list without a lock, which making
-  // the window and the pad adds to, and which the audio start
-  // and the device's own thread read. The drivers are still tried while the
-  // rest of start-up goes on.
-  KitSoundStartDeviceOpener();
+  // The sound device's helper starts at the end of InitializeKit
+  // (KitSoundStartup), not before: SDL keeps its hints in one list without a
+  // lock, which making the window and the pad adds to, and which the audio
+  // start and the device's own thread read; and the cursor set up before it
+  // loads and reads cursor themes, which the helper's library loading would
+  // hold up. The drivers are still tried while the rest of start-up goes on.
   return 0;
 }
 
@@ -508,7 +509,7 @@ int InitializeKit() {
   KitDrawReset(true);
   KitTextReset();
   g_win.initialized = true;
-  ApplyCursor();
+  ApplyCursor();   // a cursor hidden before the start is hidden before the first frame
   if (KitSoundStartup() != 0) WriteLog("InitializeKit: no sound device; playing silently");
   return 0;
 }
