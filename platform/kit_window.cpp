@@ -454,8 +454,11 @@ void (*g_startTask)() = nullptr;
 void SetKitStartTask(void (*task)()) { g_startTask = task; }
 
 int InitializeKit() {
-  if (g_win.initialized) return 0;
   void (*const startTask)() = std::exchange(g_startTask, nullptr);   // this start's alone
+  if (g_win.initialized) {
+    if (startTask) startTask();   // no window to open beside it
+    return 0;
+  }
   g_win.closed = false;
   g_win.startMs = MonotonicMs();
   g_win.virtualSteps = 0;
