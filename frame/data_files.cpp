@@ -43,6 +43,8 @@ int32_t DataRecordsTaken = 0;
 
 namespace {
 
+bool gScreenModeHeld = false;   // HoldScreenModeSetting
+
 // Files found damaged this run: each is logged once; the kept ones are not
 // written.
 std::vector<std::string> ReportedFiles;
@@ -356,10 +358,11 @@ void ReadDataFile(int kind) {
     else if (!ended) problem = "ends before its \"ex\" line (cut short?)";
     if (problem) ReportDataFile(path, problem);
   }
-  // The window follows the screen-mode setting as soon as it is known (the
-  // window is opened before the settings are read at start-up).
-  if (kind == READ_CONFIG) ApplyScreenModeSetting();
+  // The window follows the screen-mode setting as soon as it is known.
+  if (kind == READ_CONFIG && !gScreenModeHeld) ApplyScreenModeSetting();
 }
+
+void HoldScreenModeSetting(bool hold) { gScreenModeHeld = hold; }
 
 void ReadDataFileAt(const char* path, int kind) {
   DataFileStream = OpenStreamFile(path, 0);

@@ -89,6 +89,11 @@ const char* DiskProblemOf(const std::string& diskPath);
 // Opens `path` into DataFileStream and reads it as `kind`.
 void ReadDataFileAt(const char* path, int kind);
 
+// Reading the settings makes the window follow their screen mode, unless
+// held: start-up reads them beside the window's opening, and sets the mode
+// itself once the window is open.
+void HoldScreenModeSetting(bool hold);
+
 // Creates the kind's file with its defaults when it does not exist; a file
 // that exists but cannot be read is kept (see above) and its defaults are
 // only set in memory.

@@ -112,8 +112,6 @@ CataloguePath PathOf(const ImageCatalogueRecord& r) {
 
 }  // namespace
 
-void ListCatalogueFolderAhead() { ListGameFolderAhead("Simg"); }
-
 // Screens load their pictures in bulk as they open (a story scene a dozen
 // full-screen ones), most of them drawn only later or never: a large picture
 // is read now and decoded when it is first drawn, so the frame that loads

@@ -31,8 +31,6 @@ void LoadCatalogueImage(int32_t id);
 // Starts decoding these ids' pictures on the kit's worker threads (ids that
 // hold a handle already are skipped); LoadCatalogueImage then takes them.
 void PrepareCatalogueImages(const int32_t* ids, int count);
-// Lists the folder the catalogue's pictures lie in (see ListGameFolderAhead).
-void ListCatalogueFolderAhead();
 int32_t ImageHandleOf(int32_t id);  // ImageHandleTable[id], 0 for an id outside it
 
 int32_t GetPicture(int32_t id);           // 0 when no record matches

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
@@ -97,45 +95,16 @@ void ProbeAddonPack(int pack) {
   }
 }
 
-int StartUpGame() {
-  SetWindowIconResource(101);
-  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
-  SetScreenMode(800, 600, 16, 60);
-  ChangeWindowMode(StoredWindowMode());
-  // The archives are readable before the kit starts, and the title's
-  // pictures need nothing else: they decode on worker threads while the
-  // window opens and the data files are read, and are loaded (taken from
-  // the workers) once those are in. No frame is drawn in between, so the
-  // later loads change nothing on screen.
-  SetArchiveLayerEnabled(1);
-  SetArchiveKey(HZ_ARCHIVE_KEY);
-  {
-    // Each title picture is looked for with an "_a" companion, mostly
-    // missing, which the picture folder's listing settles: a helper thread
-    // lists the folder while the pictures are read, instead of the first
-    // look-up listing it. It is done before the kit starts: the kit's start
-    // loads libraries, which the helper's first text conversion might
-    // otherwise do at the same time.
-    std::thread lister;
-    try {
-      lister = std::thread(ListCatalogueFolderAhead);
-    } catch (const std::system_error&) {
-      // No thread to be had: the first missing companion lists the folder.
-    }
-    PrepareTitlePictures();
-    if (lister.joinable()) lister.join();
-  }
-  if (InitializeKit() == -1) return -1;
-  SetRunWhenInactive(1);
-  SelectDrawTarget(DRAW_TARGET_BACK);
-  ShowMouseCursor(0);  // every screen draws the game's own cursor
+namespace {
 
-  for (const FontSpec& f : kFonts)
-    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
-
-  EditionFlag = 0;
-  SceneId = SCENE_TITLE;
-  DataFileStream = 0;
+// The files start-up reads besides the title's pictures, in their order. Run
+// beside the window's opening: nothing here draws or needs the window.
+void ReadStartUpFiles() {
+  // The title's pictures go to the decoders first, so that they decode
+  // while the rest is read. Each is looked for with an "_a" companion,
+  // mostly missing: the first missing one lists the picture folder, once the
+  // first picture has gone to the workers.
+  PrepareTitlePictures();
 
   for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
 
@@ -145,8 +114,6 @@ int StartUpGame() {
   EnsureDataFile(ENSURE_SAVE_DATE);
   EnsureDataFile(ENSURE_CONFIG);
   EnsureDataFile(ENSURE_ADDRESS);
-
-  MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
 
   ReadDataFileFrom("DAT\\config.cfg", READ_CONFIG);
   DataFileStream = OpenStreamFile("txt\\tsetu.txt", 0);
@@ -160,9 +127,45 @@ int StartUpGame() {
   ReadDataFileFrom("DAT\\SAVEDATE.txt", READ_SAVE_DATE);
   CleanInterruptedSaves();
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
+}
 
-  // A player who chose full screen expects the next run to start that way.
-  if (GameSettings.fullScreen == 1) ApplyScreenModeSetting();
+}  // namespace
+
+int StartUpGame() {
+  SetWindowIconResource(101);
+  SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
+  SetScreenMode(800, 600, 16, 60);
+  ChangeWindowMode(StoredWindowMode());
+  EditionFlag = 0;
+  SceneId = SCENE_TITLE;
+  DataFileStream = 0;
+  // The archives are readable before the kit starts, and the files start-up
+  // reads need nothing else: a helper reads them (the title's pictures
+  // first, which worker threads decode meanwhile) while the window opens,
+  // the file layer and the log being the helper's alone until the kit's
+  // start returns. The title's pictures are loaded (taken from the workers)
+  // once the window is up; no frame is drawn before, so nothing on screen
+  // changes for their being read earlier.
+  SetArchiveLayerEnabled(1);
+  SetArchiveKey(HZ_ARCHIVE_KEY);
+  HoldScreenModeSetting(true);
+  SetKitStartTask(ReadStartUpFiles);
+  SetRunWhenInactive(1);
+  ShowMouseCursor(0);  // every screen draws the game's own cursor
+  const int started = InitializeKit();
+  HoldScreenModeSetting(false);
+  if (started == -1) return -1;
+  SelectDrawTarget(DRAW_TARGET_BACK);
+
+  for (const FontSpec& f : kFonts)
+    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+
+  MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
+
+  // The window was opened in the mode stored with the settings; the
+  // settings as read decide (a player who chose full screen expects the next
+  // run to start that way).
+  ApplyScreenModeSetting();
 
   // The title's music starts once its first frame is shown: the frame does
   // not wait for the music's opening.

@@ -22,6 +22,10 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -217,9 +221,12 @@ void DestroyWindow() {
   g_win.windowNeedsFrame = true;
 }
 
-int OpenWindow() {
+// Opens the window; on failure `failure` holds the line for the log (the
+// caller writes it, once the start-up task beside it is done: the log is
+// written by one thread at a time).
+int OpenWindow(std::string& failure) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-    WriteLog("InitializeKit: SDL video start failed (%s)", SDL_GetError());
+    failure = std::string("InitializeKit: SDL video start failed (") + SDL_GetError() + ")";
     return -1;
   }
   // Every picture is drawn by the kit into the back screen; the window only
@@ -234,18 +241,19 @@ int OpenWindow() {
   g_win.window = SDL_CreateWindow(g_win.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT, flags);
   if (!g_win.window) {
-    WriteLog("InitializeKit: cannot open the window (%s)", SDL_GetError());
+    failure = std::string("InitializeKit: cannot open the window (") + SDL_GetError() + ")";
     KitSoundShutdown();   // joins the helper (before the subsystems change) and closes what it opened
     DestroyWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     return -1;
   }
   OpenFirstPad();
-  // Only now: SDL keeps its hints in one list without a lock, which making
-  // the window and the pad adds to, and which the audio start
-  // and the device's own thread read. The drivers are still tried while the
-  // rest of start-up goes on.
-  KitSoundStartDeviceOpener();
+  // The sound device's helper starts at the end of InitializeKit
+  // (KitSoundStartup), not before: SDL keeps its hints in one list without a
+  // lock, which making the window and the pad adds to, and which the audio
+  // start and the device's own thread read; and the cursor set up before it
+  // loads and reads cursor themes, which the helper's library loading would
+  // hold up. The drivers are still tried while the rest of start-up goes on.
   return 0;
 }
 
@@ -439,8 +447,18 @@ int ShowMouseCursor(int show) {
   return 0;
 }
 
+namespace {
+void (*g_startTask)() = nullptr;
+}  // namespace
+
+void SetKitStartTask(void (*task)()) { g_startTask = task; }
+
 int InitializeKit() {
-  if (g_win.initialized) return 0;
+  void (*const startTask)() = std::exchange(g_startTask, nullptr);   // this start's alone
+  if (g_win.initialized) {
+    if (startTask) startTask();   // no window to open beside it
+    return 0;
+  }
   g_win.closed = false;
   g_win.startMs = MonotonicMs();
   g_win.virtualSteps = 0;
@@ -463,7 +481,28 @@ int InitializeKit() {
     KitDrawReset();
     return -1;
   }
-  if (!g_win.headless && OpenWindow() != 0) {
+  // The caller's start-up task runs beside the window's opening, which is
+  // mostly spent waiting on the display and loading its libraries. Only
+  // now: SDL's start above may fork a helper process (the desktop bus's
+  // launcher), which a thread writing fresh memory beside it would make
+  // slower, and whose copy-on-write would then fault on every page that
+  // thread and this one touch next.
+  std::thread task;
+  if (startTask) {
+    try {
+      task = std::thread([startTask] {
+        const KitThreadScope scope;
+        startTask();
+      });
+    } catch (const std::system_error&) {
+      startTask();   // no thread to be had: done here, before the window
+    }
+  }
+  std::string failure;
+  const int opened = g_win.headless ? 0 : OpenWindow(failure);
+  if (task.joinable()) task.join();
+  if (opened != 0) {
+    WriteLog("%s", failure.c_str());
     KitDrawReset();  // no worker left decoding for a kit that never started
     TTF_Quit();
     IMG_Quit();
@@ -473,7 +512,7 @@ int InitializeKit() {
   KitDrawReset(true);
   KitTextReset();
   g_win.initialized = true;
-  ApplyCursor();
+  ApplyCursor();   // a cursor hidden before the start is hidden before the first frame
   if (KitSoundStartup() != 0) WriteLog("InitializeKit: no sound device; playing silently");
   return 0;
 }

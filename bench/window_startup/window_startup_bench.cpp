@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   const std::string result = folder + "/window-startup.txt";
   // [game folder [runs]]: 15 runs unless told.
   const int kRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-  std::vector<double> game, gameFrameEnd, gameOwn, minimal;
+  std::vector<double> game, gameFrameEnd, gameOwn, minimal, roundRatios;
   bool failed = false;
   // One of each unmeasured first, so that both find the libraries cached.
   for (int i = -1; i < kRuns && !failed; ++i) {
@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     gameFrameEnd.push_back(ge);
     gameOwn.push_back(go);
     minimal.push_back(m);
+    roundRatios.push_back(g / m);
   }
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
@@ -209,6 +210,10 @@ int main(int argc, char** argv) {
   std::printf("  minimal SDL2 program, one frame  median %8.2f ms\n", m);
   std::printf("  ratio game / minimal                    %8.2f  (target within 1.1: %s)\n", g / m,
               g / m <= 1.1 ? "met" : "MISSED");
+  // Each round's two runs are next to each other in time: their ratio is
+  // less swayed by the machine's load changing over the whole run.
+  std::printf("  ratio within each round (game and minimal run back to back), median %8.2f\n",
+              Median(roundRatios));
   std::printf("  game, to the end of its first frame (its wait for the next frame's time)  median %8.2f ms\n",
               Median(gameFrameEnd));
   // The game's own start-up, from the call of StartUpGame to its first

@@ -1,5 +1,10 @@
 // The game's start-up and its title scene, driven through the headless kit.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +230,40 @@ TEST_F(WholeRunTest, ClosedWindowEndsWinMainWithZero) {
   RunMainLoop();
   EXPECT_EQ(ShutDownGame(), 0);
   kitRunning_ = false;
+}
+
+// The files start-up reads beside the window's opening are all in when a
+// window that cannot open ends the start-up, and nothing it started (its
+// helper, the title pictures' decoders) is left running.
+TEST_F(WholeRunTest, AWindowThatCannotOpenEndsStartUpWithNothingLeftRunning) {
+  namespace fs = std::filesystem;
+  auto threads = [] {
+    const auto tasks = fs::directory_iterator("/proc/self/task");
+    return std::distance(fs::begin(tasks), fs::end(tasks));
+  };
+  WriteTitlePictures();
+  const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+  const std::string keptDriver = videoDriver ? videoDriver : "";
+  setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+  std::thread([] {}).join();   // a sanitizer's own thread starts beside the process's first other one
+  const auto before = threads();
+  SetHeadlessMode(0);
+  const int started = StartGame();
+  SetHeadlessMode(1);
+  if (videoDriver)
+    setenv("SDL_VIDEODRIVER", keptDriver.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
+  ASSERT_EQ(started, -1);
+  EXPECT_EQ(threads(), before);
+  for (const char* f : {"DAT/save.ini", "DAT/CGFLG.txt", "DAT/SAVEDATE.txt", "DAT/config.cfg",
+                        "DAT/ADDRESS.txt"})
+    EXPECT_TRUE(fs::exists(DiskPath(f))) << f;
+  std::ifstream logFile(DiskPath("Log.txt"));
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("SDL video start failed"), std::string::npos) << log;
+  // The helper's own lines (the rules book it found missing) are whole.
+  EXPECT_NE(log.find("data file: txt\\tsetu.txt"), std::string::npos) << log;
 }
 
 TEST_F(WholeRunTest, AddonPackProbesSetOnlyTheirOwnFlags) {
