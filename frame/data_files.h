@@ -90,8 +90,8 @@ const char* DiskProblemOf(const std::string& diskPath);
 void ReadDataFileAt(const char* path, int kind);
 
 // Reading the settings makes the window follow their screen mode, unless
-// held: start-up reads them beside the window's opening, and sets the mode
-// itself once the window is open.
+// held: start-up reads them inside the kit's start, and sets the mode
+// itself once that has returned.
 void HoldScreenModeSetting(bool hold);
 
 // Creates the kind's file with its defaults when it does not exist; a file

@@ -98,7 +98,7 @@ void ProbeAddonPack(int pack) {
 namespace {
 
 // The files start-up reads besides the title's pictures, in their order. Run
-// beside the window's opening: nothing here draws or needs the window.
+// by the kit's start once the window is open: nothing here draws.
 void ReadStartUpFiles() {
   // The title's pictures go to the decoders first, so that they decode
   // while the rest is read. Each is looked for with an "_a" companion,
@@ -140,12 +140,9 @@ int StartUpGame() {
   SceneId = SCENE_TITLE;
   DataFileStream = 0;
   // The archives are readable before the kit starts, and the files start-up
-  // reads need nothing else: a helper reads them (the title's pictures
-  // first, which worker threads decode meanwhile) while the window opens,
-  // the file layer and the log being the helper's alone until the kit's
-  // start returns. The title's pictures are loaded (taken from the workers)
-  // once the window is up; no frame is drawn before, so nothing on screen
-  // changes for their being read earlier.
+  // reads need nothing else: the kit's start reads them as soon as the
+  // window is open (the title's pictures first, which worker threads decode
+  // while the rest is read).
   SetArchiveLayerEnabled(1);
   SetArchiveKey(HZ_ARCHIVE_KEY);
   HoldScreenModeSetting(true);

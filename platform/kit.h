@@ -156,13 +156,9 @@ int SetRunWhenInactive(int on);                        // remembered; the game a
 int ShowMouseCursor(int show);                         // system cursor on/off
 int ShowMessageBox(const char* title, const char* text);   // Shift-JIS; waits for OK (headless: logged only); 0
 int InitializeKit();                                   // opens the window (or the headless kit); -1 on failure
-// Work for the next InitializeKit to run on a helper thread while the window
-// opens, started once SDL's core is up and joined before InitializeKit
-// returns, whatever the outcome; not run when SDL's core fails to start, run
-// on the caller's thread when the kit is running already.
-// Until then the task has the file layer and the log to itself (the kit's
-// start writes its own lines after it); it must not touch the window, SDL or
-// the kit's handles. Null: none.
+// Work for the next InitializeKit to run once the window is open (or failed
+// to open), before the kit's start returns; not run when SDL's core fails to
+// start, run at once when the kit is running already. Null: none.
 void SetKitStartTask(void (*task)());
 int ShutdownKit();                                     // frees every handle and closes the window
 void SetKitEndsProcess(int on);                        // 1: the process ends after ShutdownKit (the game's own run), so

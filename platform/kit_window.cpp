@@ -23,8 +23,6 @@
 #include <ctime>
 #include <random>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/kit.h"
@@ -221,9 +219,8 @@ void DestroyWindow() {
   g_win.windowNeedsFrame = true;
 }
 
-// Opens the window; on failure `failure` holds the line for the log (the
-// caller writes it, once the start-up task beside it is done: the log is
-// written by one thread at a time).
+// Opens the window; on failure `failure` holds the line for the log, which
+// the caller writes.
 int OpenWindow(std::string& failure) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     failure = std::string("InitializeKit: SDL video start failed (") + SDL_GetError() + ")";
@@ -481,26 +478,17 @@ int InitializeKit() {
     KitDrawReset();
     return -1;
   }
-  // The caller's start-up task runs beside the window's opening, which is
-  // mostly spent waiting on the display and loading its libraries. Only
-  // now: SDL's start above may fork a helper process (the desktop bus's
-  // launcher), which a thread writing fresh memory beside it would make
-  // slower, and whose copy-on-write would then fault on every page that
-  // thread and this one touch next.
-  std::thread task;
-  if (startTask) {
-    try {
-      task = std::thread([startTask] {
-        const KitThreadScope scope;
-        startTask();
-      });
-    } catch (const std::system_error&) {
-      startTask();   // no thread to be had: done here, before the window
-    }
-  }
   std::string failure;
   const int opened = g_win.headless ? 0 : OpenWindow(failure);
-  if (task.joinable()) task.join();
+  // The caller's start-up task (its files read, its first pictures handed to
+  // the decoders) runs only now, on this thread: SDL's start may fork a
+  // helper process (the desktop bus's launcher), which decoders writing fresh
+  // pictures beside it make slower and leave with copy-on-write faults on
+  // every page touched next; and threads running beside the window's opening
+  // slow its library loading more than their work saves (measured: the
+  // game's own start-up 72 ms this way, 80 ms with the task before the
+  // window, the same with it on a helper beside it).
+  if (startTask) startTask();
   if (opened != 0) {
     WriteLog("%s", failure.c_str());
     KitDrawReset();  // no worker left decoding for a kit that never started
