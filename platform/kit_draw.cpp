@@ -67,6 +67,8 @@ long g_drawThreadDecodes = 0;   // of them, those the game's thread decoded itse
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
+void HandOverFreedBuffers(bool trim);
+void FreeBinnedBuffersHere();
 void LetUndrawnPicturesGoWhenDue();
 void TakeFinishedRedecodes();
 void StopRedecodeWorkers();
@@ -492,6 +494,7 @@ void KitFrameShown() {
   ++g_framesShown;
   TakeFinishedRedecodes();
   LetUndrawnPicturesGoWhenDue();
+  HandOverFreedBuffers(false);
   g_frameStartUse = g_useCount;
 }
 
@@ -505,6 +508,7 @@ void KitDrawReset(bool keepPrepared) {
   g_images.clear();
   g_masks.clear();
   ForgetSpareBuffers();
+  FreeBinnedBuffersHere();
   KitHandleTableInit(g_imageHandles, KIND_IMAGE);
   KitHandleTableInit(g_maskHandles, KIND_MASK);
   // Until the kit first starts the back screen is still the zero pages the
@@ -614,8 +618,33 @@ void GiveSpare(KitImage& img) {
   GiveSpare(img.alpha);
 }
 
+// Buffers let go and not kept, on their way to a decode worker that frees
+// them: giving a picture's pages back to the system costs the freeing
+// thread the other processors' address-translation flushes (15-30 ms for a
+// scene's pictures on a busy machine), which is no work for the thread that
+// draws the next frame. The game's thread only.
+struct FreedBuffers {
+  std::vector<KitPixels> pixels;
+  std::vector<KitAlpha> alpha;
+  std::vector<std::vector<KitSpan>> spans;
+  std::vector<std::vector<uint32_t>> rowSpans;
+  bool Empty() const { return pixels.empty() && alpha.empty() && spans.empty() && rowSpans.empty(); }
+};
+FreedBuffers g_freeLater;
+
+void FreeBinnedBuffersHere() { g_freeLater = FreedBuffers{}; }
+
+template <class V>
+void PutInBin(std::vector<V>& bin, V& v) {
+  if (v.capacity() == 0) return;
+  bin.emplace_back();
+  bin.back().swap(v);
+}
+
 void ForgetSpareBuffers() {
   std::lock_guard<std::mutex> hold(g_spare.lock);
+  for (KitPixels& v : g_spare.pixels) PutInBin(g_freeLater.pixels, v);
+  for (KitAlpha& v : g_spare.alpha) PutInBin(g_freeLater.alpha, v);
   std::vector<KitPixels>().swap(g_spare.pixels);
   std::vector<KitAlpha>().swap(g_spare.alpha);
 }
@@ -748,16 +777,18 @@ bool UsedThisFrame(const KitImage& img) { return img.lastUse > g_frameStartUse; 
 
 // The decoded pixels of a picture that keeps its file; its next draw
 // decodes them again.
-// spare: the buffers are kept for this frame's decodes (else freed).
+// spare: the buffers are kept for this frame's decodes (else freed, by a
+// worker once HandOverFreedBuffers has run).
 void LetPixelsGo(KitImage& img, bool spare) {
   if (spare) GiveSpare(img);
-  KitPixels().swap(img.pixels);
-  KitAlpha().swap(img.alpha);
-  std::vector<KitSpan>().swap(img.spans);
-  std::vector<uint32_t>().swap(img.rowSpan);
+  PutInBin(g_freeLater.pixels, img.pixels);
+  PutInBin(g_freeLater.alpha, img.alpha);
+  PutInBin(g_freeLater.spans, img.spans);
+  PutInBin(g_freeLater.rowSpans, img.rowSpan);
   img.spansReady = false;
   img.dropped = true;
 }
+
 
 // `keep` is the picture about to be drawn or just loaded.
 void TrimDecodedPictures(const KitImage* keep) {
@@ -769,10 +800,11 @@ void TrimDecodedPictures(const KitImage* keep) {
     for (KitImage& img : g_images)
       if (&img != keep && Droppable(img) && !UsedThisFrame(img) && (!oldest || img.lastUse < oldest->lastUse))
         oldest = &img;
-    if (!oldest) return;
+    if (!oldest) break;
     held -= DecodedBytes(*oldest);
     LetPixelsGo(*oldest, false);
   }
+  HandOverFreedBuffers(false);
 }
 
 // After a load: a large picture keeps its file (and the companion whose
@@ -868,6 +900,10 @@ struct RedecodeQueue {
   std::vector<std::thread> workers;
   bool stopping = false;
   bool noThreads = false;             // none could be started: the game's thread decodes
+  // Let go by the game's thread for a worker to free, then the heap trimmed
+  // when `trim`; `freeing` while a worker is at it.
+  FreedBuffers toFree;
+  bool trim = false, freeing = false;
 };
 // Never destroyed, as the prepared pictures are not.
 RedecodeQueue& g_redecode = *new RedecodeQueue;
@@ -906,8 +942,25 @@ void RedecodeWorker() {
   const KitThreadScope scope;
   std::unique_lock<std::mutex> hold(g_redecode.lock);
   for (;;) {
-    g_redecode.wake.wait(hold, [] { return g_redecode.stopping || !g_redecode.waiting.empty(); });
+    g_redecode.wake.wait(hold, [] {
+      return g_redecode.stopping || !g_redecode.waiting.empty() || !g_redecode.toFree.Empty() || g_redecode.trim;
+    });
     if (g_redecode.stopping) return;
+    if (g_redecode.waiting.empty()) {   // decodes first: a draw may be waiting for one
+      FreedBuffers gone = std::move(g_redecode.toFree);
+      g_redecode.toFree = FreedBuffers{};
+      const bool trim = std::exchange(g_redecode.trim, false);
+      g_redecode.freeing = true;
+      hold.unlock();
+      gone = FreedBuffers{};
+      // What a scene left (its pictures, a movie's decoder and frames) lies
+      // in the heap's free lists; the system gets it back.
+      if (trim) malloc_trim(0);
+      hold.lock();
+      g_redecode.freeing = false;
+      g_redecode.done.notify_all();
+      continue;
+    }
     std::shared_ptr<RedecodeJob> job = std::move(g_redecode.waiting.front());
     g_redecode.waiting.pop_front();
     if (job->cancelled) continue;
@@ -947,9 +1000,37 @@ void StopRedecodeWorkers() {
   g_redecode.wake.notify_all();
   for (std::thread& t : g_redecode.workers) t.join();
   g_redecode.workers.clear();
+  g_redecode.toFree = FreedBuffers{};
+  g_redecode.trim = false;
+  g_freeLater = FreedBuffers{};
   g_redecode.stopping = false;
   g_redecode.noThreads = false;
   g_redecodeJobs.clear();
+}
+
+// Gives what LetPixelsGo binned to a worker to free (and the heap to trim
+// after it, when `trim`); freed here when no worker can be had.
+void HandOverFreedBuffers(bool trim) {
+  if (g_freeLater.Empty() && !trim) return;
+  if (!StartRedecodeWorkers()) {
+    g_freeLater = FreedBuffers{};
+    if (trim) malloc_trim(0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    FreedBuffers& to = g_redecode.toFree;
+    auto move = [](auto& from, auto& into) {
+      for (auto& v : from) into.push_back(std::move(v));
+      from.clear();
+    };
+    move(g_freeLater.pixels, to.pixels);
+    move(g_freeLater.alpha, to.alpha);
+    move(g_freeLater.spans, to.spans);
+    move(g_freeLater.rowSpans, to.rowSpans);
+    g_redecode.trim = g_redecode.trim || trim;
+  }
+  g_redecode.wake.notify_one();
 }
 
 RedecodeJob* JobOf(int slot) {
@@ -1565,9 +1646,7 @@ void LetUndrawnPicturesGoWhenDue() {
   if (g_undrawnCountdown == 0 || --g_undrawnCountdown > 0) return;
   for (KitImage& img : g_images)
     if (Droppable(img) && img.lastUse <= g_undrawnMark) LetPixelsGo(img, false);
-  // The pixels, and whatever else the scene left (a movie's decoder, its
-  // frames), lie in the heap's free lists; the system gets them back.
-  malloc_trim(0);
+  HandOverFreedBuffers(true);
 }
 
 }  // namespace
@@ -1611,6 +1690,13 @@ int WaitForImageDecodes() {
       hold.unlock();
       TakeRedecoded(slot, false);
     }
+  // And for what was let go to be given back, so that a figure read next
+  // counts it gone.
+  std::unique_lock<std::mutex> hold(g_redecode.lock);
+  g_redecode.done.wait(hold, [] {
+    return g_redecode.workers.empty() ||
+           (g_redecode.toFree.Empty() && !g_redecode.trim && !g_redecode.freeing);
+  });
   return 0;
 }
 
