@@ -127,6 +127,9 @@ void DrawWhole(int32_t picture, int x, int y) {
 }  // namespace
 
 void ReadExtrasScreenAhead() {
+  // The page lists the installed Japanese faces, which the face look-ahead
+  // does: a player quicker than its start begins it with the hover.
+  StartDefaultFontLookAhead();
   for (int32_t id : {kPicBackground, kPicLine, kPicGroupHeaders, kPicLevelCells, kPicLevelButtons, kPicEntrances,
                      kPicBack, kPicApplyFont, kPicFontArrows}) {
     LoadCatalogueImage(id);

@@ -144,6 +144,8 @@ struct FontPrefetch {
   bool started = false;                // once per kit run
   bool known = false;                  // joined, and `file` is the look-up's answer
   std::atomic<bool> finished{false};   // the helper has done its work (it may not be joined yet)
+  bool listed = false;                 // `japaneseFaces` holds the installed Japanese faces' names
+  std::vector<std::string> japaneseFaces;
 };
 // Never destroyed: a program that ends without ShutdownKit must not find a
 // helper that was never joined.
@@ -157,6 +159,8 @@ constexpr int kPrefetchAfterFrames = 10;
 constexpr int kFaceCheckByFrame = 45;
 void (*g_faceNotice)() = nullptr;
 bool g_faceNoticeDone = false;
+
+std::vector<std::string> ListFontNames(bool japaneseOnly);   // section below
 
 void SettleFontPrefetch() {
   if (!g_prefetch.worker.joinable()) return;
@@ -536,6 +540,8 @@ void StartDefaultFontLookAhead() {
       const KitThreadScope scope;
       g_prefetch.file = LookUpFontFile(std::string(), false);
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
+      g_prefetch.japaneseFaces = ListFontNames(true);
+      g_prefetch.listed = true;
       g_prefetch.finished.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
@@ -552,6 +558,8 @@ void KitTextReset() {
   g_faceNotice = nullptr;
   g_faceNoticeDone = false;
   g_prefetch.file.clear();
+  g_prefetch.listed = false;
+  g_prefetch.japaneseFaces.clear();
   g_framesShown = 0;
   for (auto& f : g_fonts) CloseFont(f);
   CloseFont(g_defaultFont);
@@ -680,9 +688,13 @@ int SetDefaultFontSize(int size) {
 
 int GetDefaultFontSize() { return g_defaultSize; }
 
-int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
-  SettleFontPrefetch();
-  if (!FcInit()) return -1;
+namespace {
+
+// The installed faces' family names in Shift-JIS (63 bytes at most, whole
+// characters), sorted, each once; empty when fontconfig cannot start.
+std::vector<std::string> ListFontNames(bool japaneseOnly) {
+  std::vector<std::string> found;
+  if (!FcInit()) return found;
   FcPattern* pat = FcPatternCreate();
   if (japaneseOnly) {
     FcLangSet* ls = FcLangSetCreate();
@@ -698,7 +710,6 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
   }
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* set = FcFontList(nullptr, pat, os);
-  std::vector<std::string> found;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcChar8* fam = nullptr;
     if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch) continue;
@@ -718,6 +729,24 @@ int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
   FcPatternDestroy(pat);
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+}  // namespace
+
+int ListInstalledFonts(char* names, int maxNames, int japaneseOnly) {
+  SettleFontPrefetch();
+  if (!FcInit()) return -1;
+  // The Japanese faces were listed by the look-ahead (a listing costs a
+  // settings page's opening frame 25-35 ms), once a kit run: the page asks
+  // for the count and then the names.
+  if (japaneseOnly && !g_prefetch.listed) {
+    g_prefetch.japaneseFaces = ListFontNames(true);
+    g_prefetch.listed = true;
+  }
+  std::vector<std::string> all;
+  if (!japaneseOnly) all = ListFontNames(false);
+  const std::vector<std::string>& found = japaneseOnly ? g_prefetch.japaneseFaces : all;
   if (!names) return static_cast<int>(found.size());
   const int n = std::min<int>(std::max(0, maxNames), static_cast<int>(found.size()));
   for (int i = 0; i < n; ++i) {
