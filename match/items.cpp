@@ -113,20 +113,6 @@ bool ReadMatchStartAheadStep() {
   return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures);
 }
 
-namespace {
-
-// The table's sheets (tiles' frames, the page behind the hands, the seats'
-// plates, the four-seat frame and the talk strip), let go while the script
-// and the item screen were up: decoded on the kit's workers while the item
-// screen is, one a frame, rather than in the table's first frames.
-void ReadTableAheadStep() {
-  for (int32_t id : {191, 192, 193, 236, 264}) {
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1 && DecodeImageAhead(h) == 1) return;
-  }
-}
-
-}  // namespace
 
 void PrepareItemScreen() {
   MatchItemStateRecord& s = MatchItemState;
@@ -157,7 +143,6 @@ void RunItemScreenFrame() {
     RunItemChoicePage();
   }
   if (SceneId == SCENE_QUIT) return;
-  ReadTableAheadStep();
   DrawMouseCursor();
   PresentMatchFrame();
 }

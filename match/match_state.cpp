@@ -5,6 +5,7 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/items.h"
+#include "match/read_ahead.h"
 #include "match/round_result.h"
 #include "match/skills.h"
 #include "match/win_result.h"
@@ -29,6 +30,7 @@ void (*gMatchFrameObserver)() = nullptr;
 int PresentMatchFrame() {
   const int r = PresentFrame();
   ReadWinCutInAheadStep();
+  ReadHandEndAheadStep(MatchSubState);
   if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
   return r;
 }

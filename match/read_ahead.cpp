@@ -1,0 +1,105 @@
+// Reading a table's pictures ahead (see read_ahead.h).
+#include "match/read_ahead.h"
+
+#include "frame/effects.h"
+#include "frame/image_catalogue.h"
+#include "match/items.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/match_state.h"
+
+namespace {
+
+// What each screen draws in its first frame. The tile sheets, the seats'
+// plates and frames, the talk strips; the item screen's page, sheets and
+// hover frame (the intro's dialogs with it).
+constexpr int32_t kTwoSeatTable[] = {191, 192, 193, 194, 195, 196, 197, 198, 199, 200,
+                                     201, 202, 203, 236, 263, 264, 286, 154};
+constexpr int32_t kFourSeatTable[] = {191, 193, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
+                                      226, 227, 228, 229, 230, 231, 232, 233, 259, 260, 108, 263, 269,
+                                      286, 154, 194, 201};
+constexpr int32_t kItemScreen[] = {204, 254, 255, 256, 257, 6, 27, 265, 266};
+// A hand's end: the win panel and its bands (the draw screen shares them),
+// the draw screen's marks, the upright tiles a four-seat result lays out.
+constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213,
+                                191, 242, 243, 244, 245, 261, 262};
+// A match's end: the standings, and the lost match's continue dialog. A
+// result may be confirmed at once, so these are read during play too.
+constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
+
+bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
+
+// Asks for one picture (reading its file first when no screen has); true
+// when that was work for this frame.
+bool AskOne(int32_t id) {
+  if (ImageHandleOf(id) == 0) {
+    LoadCatalogueImage(id);
+    return true;
+  }
+  const int32_t h = ImageHandleOf(id);
+  return IsPictureHandle(h) && DecodeImageAhead(h) == 1;
+}
+
+template <size_t N>
+bool AskNext(const int32_t (&ids)[N]) {
+  for (int32_t id : ids)
+    if (AskOne(id)) return true;
+  return false;
+}
+
+template <size_t N>
+bool AskAll(const int32_t (&ids)[N]) {
+  bool asked = false;
+  for (int32_t id : ids) {
+    if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
+    const int32_t h = ImageHandleOf(id);
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) asked = true;
+  }
+  return asked;
+}
+
+// An effect's first frame: its files read, then the frame asked for.
+bool AskEffectStart(int32_t effect) {
+  if (IsEffectLoaded(effect) == 0) LoadEffectFrames(effect);
+  return DecodeEffectFrameAhead(effect, 0) == 1;
+}
+
+// What a story match's item screen plays as it is confirmed: the stage's
+// event animation, the roll and the dealer's captions.
+bool AskStoryStartEffects(int32_t seatMode, int32_t stageId) {
+  bool asked = false;
+  constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
+  for (const auto& e : kStageEvents)
+    if (e.stage == stageId && AskEffectStart(e.effect)) asked = true;
+  if (seatMode == SEAT_MODE_FOUR) {
+    for (int32_t effect : {26, 22, 23, 24, 25})
+      if (AskEffectStart(effect)) asked = true;
+  } else {
+    for (int32_t effect : {19, 20, 21})
+      if (AskEffectStart(effect)) asked = true;
+  }
+  return asked;
+}
+
+}  // namespace
+
+bool ReadTableAhead(int32_t seatMode, bool itemScreen) {
+  // With drawing off nothing is shown, so nothing is read ahead.
+  if (IsDrawingEnabled() == 0) return false;
+  const bool items = itemScreen && AskAll(kItemScreen);
+  const bool table = seatMode == SEAT_MODE_FOUR ? AskAll(kFourSeatTable) : AskAll(kTwoSeatTable);
+  const bool story = itemScreen && MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 &&
+                     AskStoryStartEffects(seatMode, MatchItemState.stageId);
+  return items || table || story;
+}
+
+void ReadHandEndAheadStep(int32_t subState) {
+  if (IsDrawingEnabled() == 0) return;
+  switch (subState) {
+    case MATCH_PLAY_TWO_SEAT:
+    case MATCH_PLAY_FOUR_SEAT:
+      if (!AskNext(kHandEnd)) AskNext(kMatchEnd);
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,17 @@
+// Reading a table's pictures ahead: every picture a table, its item screen
+// and its hand ends draw is asked of the kit's decode workers while an
+// earlier frame is up, so that no frame decodes what it draws.
+#pragma once
+
+#include <cstdint>
+
+// As a table opens (any way in, after BeginMatchRecords): the item screen's
+// pictures when it has one (with a story match's start animations), and the
+// first frame's pictures of a table of `seatMode` seats, all asked at once. The frame that draws them must come
+// after at least one shown frame.
+// True when any was asked for now (false with drawing off: nothing is shown).
+bool ReadTableAhead(int32_t seatMode, bool itemScreen);
+// One step a shown frame of a match: while a hand is played, one picture a
+// frame of its end (the win panel, the draw screen, the result), then of
+// the match's end (standings, the continue dialog).
+void ReadHandEndAheadStep(int32_t subState);
