@@ -137,6 +137,11 @@ void BeginMatchRecords(MatchWay way) {
   gSeatHands = {};
   gTableRivers = {};
   gHandEndFlags = {};
+
+  // A lesson's boards come after its first lines, which give their
+  // pictures time to be decoded on the workers. A table's start asks for
+  // its own (ReadTableAhead), knowing its seats.
+  if (way == MatchWay::LESSON_BOARD) ReadLessonBoardAhead();
 }
 
 void EndMatchRecords() {

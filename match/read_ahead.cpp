@@ -3,6 +3,7 @@
 
 #include "frame/effects.h"
 #include "frame/image_catalogue.h"
+#include "lessons/lesson_board.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -26,6 +27,12 @@ constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212
 // A match's end: the standings, and the lost match's continue dialog. A
 // result may be confirmed at once, so these are read during play too.
 constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
+
+// A lesson's boards: the page, the mat, the board and its panels, the
+// tile sheets.
+constexpr int32_t kLessonBoard[] = {LESSON_PIC_PAGE,      LESSON_PIC_MAT,     LESSON_PIC_BOARD,
+                                    LESSON_PIC_SIDE_PANEL, LESSON_PIC_ROW_PANEL, LESSON_PIC_RIICHI,
+                                    LESSON_PIC_WINDS,     LESSON_PIC_SMALL_SHEET, LESSON_PIC_LARGE_SHEET};
 
 bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 
@@ -93,12 +100,21 @@ bool ReadTableAhead(int32_t seatMode, bool itemScreen) {
   return items || table || story;
 }
 
+void ReadLessonBoardAhead() {
+  if (IsDrawingEnabled() == 0) return;
+  AskAll(kLessonBoard);
+}
+
 void ReadHandEndAheadStep(int32_t subState) {
   if (IsDrawingEnabled() == 0) return;
   switch (subState) {
+    // The table's own first: a scene's start lets go of what it has not
+    // drawn yet (called tiles, say), and that is asked for again at once.
     case MATCH_PLAY_TWO_SEAT:
+      if (!AskNext(kTwoSeatTable) && !AskNext(kHandEnd)) AskNext(kMatchEnd);
+      break;
     case MATCH_PLAY_FOUR_SEAT:
-      if (!AskNext(kHandEnd)) AskNext(kMatchEnd);
+      if (!AskNext(kFourSeatTable) && !AskNext(kHandEnd)) AskNext(kMatchEnd);
       break;
     default: break;
   }

@@ -11,7 +11,10 @@
 // after at least one shown frame.
 // True when any was asked for now (false with drawing off: nothing is shown).
 bool ReadTableAhead(int32_t seatMode, bool itemScreen);
+// As a lesson's script begins, and each frame of it: its boards' pictures,
+// shown after its first lines.
+void ReadLessonBoardAhead();
 // One step a shown frame of a match: while a hand is played, one picture a
-// frame of its end (the win panel, the draw screen, the result), then of
+// frame of its table let go since, then of its end (the win panel, the draw screen, the result), then of
 // the match's end (standings, the continue dialog).
 void ReadHandEndAheadStep(int32_t subState);

@@ -20,6 +20,7 @@
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/win_result.h"
 #include "platform/kit.h"
 #include "rules/furiten.h"
@@ -184,6 +185,9 @@ void RunEpisodeMatchScene() {
       StartEpisodeMatch();
       StartEpisodeHand();
       e.state = EPISODE_HAND;
+      // The table's pictures are decoded on the workers while the script's
+      // last frame stays up one more.
+      if (ReadTableAhead(SEAT_MODE_FOUR, false)) PresentMatchFrame();
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -193,6 +197,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_HAND_START:
       StartEpisodeHand();
       e.state = EPISODE_HAND;
+      if (ReadTableAhead(SEAT_MODE_FOUR, false)) PresentMatchFrame();
       RunFourSeatHandFrame();
       TestHandEnd();
       break;

@@ -183,6 +183,16 @@ void LaunchStoryMatch(int32_t entry) {
   gMatchProgress.storyChapter = entry;
   if (entry >= 10) StoryChapterCopies[STORY_COPY_MATCH] = entry;
 
+  // The screen's first frame must not decode what it draws: its pictures
+  // are asked of the workers all at once (the script's line may have been
+  // up too briefly to read them ahead) while the frame before stays up one
+  // frame more.
+  if (gVersusScreen.readAhead == 0) {
+    gVersusScreen.readAhead = 1;
+    bool asked = false;
+    while (ReadVersusScreenAheadStep(entry)) asked = true;
+    if (asked) return;
+  }
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
   // The screen stays up a second at least: the match's first frame's
@@ -199,6 +209,7 @@ void LaunchStoryMatch(int32_t entry) {
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 1;
   MatchItemState.owned[ITEM_OWNED_NO_STAGE_EVENTS] = StoryMatchNoStageEvents;
   gHubFlags.matchReady = 1;
+  gVersusScreen.readAhead = 0;
 }
 
 int32_t GetHubValue(int32_t which) {

@@ -27,6 +27,7 @@
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
+#include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "platform/kit.h"
@@ -394,5 +395,79 @@ TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
     EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
     EXPECT_EQ(fresh.state, after.state);
     if (differing != 0) headless::DumpScreen(std::string("way-in-after-") + std::to_string(row));
+  }
+}
+
+// A table never waits for a picture it draws: from the last frame before a
+// way's table scene, through its first hand, a won hand's result (the
+// computer plays the player's seat once the hand is up) and what follows
+// it, no draw finds its picture neither decoded nor asked for in an earlier
+// frame. Each way is opened first in its run, when nothing of a table has
+// been decoded yet.
+TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
+  for (size_t row = 0; row < WaysIn().size(); ++row) {
+    SCOPED_TRACE(WaysIn()[row].name);
+    StartRun();
+    PlayerRun run;
+    run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
+    const size_t from = run.goals.size();
+    WaysIn()[row].open(run.goals);
+    bool won = false;
+    int boardFrames = 0;
+    const std::string name = WaysIn()[row].name;
+    if (name.find("lesson") != std::string::npos) {
+      // A board has no hand: a while of it.
+      run.goals.push_back({"the board a while", [&boardFrames] { return boardFrames > 120; }, Idle()});
+    } else if (name.find("episode") != std::string::npos) {
+      // The episode's one hand, to its end and the script it hands back to.
+      run.goals.push_back({"the hand's end", [] { return At(SCENE_SCRIPT); }, ClickAt(780, 580), 200000});
+    } else {
+      run.goals.push_back({"a won hand's result, and past it",
+                           [&won] {
+                             if (MatchSubState == MATCH_WIN_RESULT) won = true;
+                             return won && MatchSubState != MATCH_WIN_RESULT;
+                           },
+                           ClickAt(780, 580), 200000});
+    }
+    // The count as the table's first frame begins, and after its last.
+    long before = -1, after = -1;
+    bool atTable = false, inHand = false;
+    PlayerRun* r = &run;
+    const std::function<bool()> arrived = WaysIn()[row].arrived;
+    run.everyFrame = [&, r, from, arrived] {
+      if (r->next < from) return;
+      const bool table = SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH || arrived();
+      if (!atTable && !table) before = GetLateDecodeCount();
+      if (table) {
+        atTable = true;
+        after = GetLateDecodeCount();
+      }
+      if (arrived()) {
+        inHand = true;
+        ++boardFrames;
+      }
+      if (!inHand) {
+        // Both runs of a way deal from the same point.
+        SeedKitRandom(kSeed);
+        SeedGameRandom(kSeed);
+      } else if (SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH) {
+        // The player's seat plays itself, and results confirm themselves.
+        BroadcastSeatIsComputer(1, 1);
+        LinkSetResultAutoConfirm(1);
+      }
+    };
+    gRun = &run;
+    SetFrameService(PlayerFrame);
+    for (int i = 0; i < 4000000 && SceneId != SCENE_QUIT && !run.finished && run.stuck.empty(); ++i)
+      DispatchScene();
+    SetFrameService(nullptr);
+    gRun = nullptr;
+    EXPECT_TRUE(run.finished) << "stuck at "
+                              << (run.stuck.empty() && run.next < run.goals.size() ? run.goals[run.next].what
+                                                                                   : run.stuck);
+    EXPECT_TRUE(atTable);
+    EXPECT_GE(before, 0);
+    EXPECT_EQ(after, before) << "pictures decoded in the frame that drew them";
+    StopGame();
   }
 }
