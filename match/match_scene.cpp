@@ -61,7 +61,7 @@ void StartTwoSeatMatchStep() {
   MatchSubState = MATCH_INTRO;
   // The item screen and the table are decoded on the workers while the
   // screen before stays up one more frame.
-  if (ReadTableAhead(SEAT_MODE_TWO, true)) PresentMatchFrame();
+  if (ReadTableAhead(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)) PresentMatchFrame();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // Reading a table's pictures ahead (see read_ahead.h).
 #include "match/read_ahead.h"
 
+#include "frame/asset_catalogues.h"
 #include "frame/effects.h"
 #include "frame/image_catalogue.h"
 #include "lessons/lesson_board.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "rules/game/progression.h"
 #include "rules/match_state.h"
 
 namespace {
@@ -21,12 +23,15 @@ constexpr int32_t kFourSeatTable[] = {191, 193, 214, 215, 216, 217, 218, 219, 22
                                       286, 154, 194, 201};
 constexpr int32_t kItemScreen[] = {204, 254, 255, 256, 257, 6, 27, 265, 266};
 // A hand's end: the win panel and its bands (the draw screen shares them),
-// the draw screen's marks, the upright tiles a four-seat result lays out.
+// the draw screen's marks, the upright tiles a four-seat result lays out,
+// the story opponent's talk frame and its button.
 constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213,
-                                191, 242, 243, 244, 245, 261, 262};
+                                191, 242, 243, 244, 245, 261, 262, 30, 0};
 // A match's end: the standings, and the lost match's continue dialog. A
 // result may be confirmed at once, so these are read during play too.
 constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
+
+constexpr int32_t kDealWaitPage = 79;
 
 // A lesson's boards: the page, the mat, the board and its panels, the
 // tile sheets.
@@ -41,7 +46,7 @@ bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 bool AskOne(int32_t id) {
   if (ImageHandleOf(id) == 0) {
     LoadCatalogueImage(id);
-    return true;
+    return ImageHandleOf(id) != 0;
   }
   const int32_t h = ImageHandleOf(id);
   return IsPictureHandle(h) && DecodeImageAhead(h) == 1;
@@ -71,13 +76,9 @@ bool AskEffectStart(int32_t effect) {
   return DecodeEffectFrameAhead(effect, 0) == 1;
 }
 
-// What a story match's item screen plays as it is confirmed: the stage's
-// event animation, the roll and the dealer's captions.
-bool AskStoryStartEffects(int32_t seatMode, int32_t stageId) {
+// The roll's first frames and the dealer's captions.
+bool AskDiceRoll(int32_t seatMode) {
   bool asked = false;
-  constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
-  for (const auto& e : kStageEvents)
-    if (e.stage == stageId && AskEffectStart(e.effect)) asked = true;
   if (seatMode == SEAT_MODE_FOUR) {
     for (int32_t effect : {26, 22, 23, 24, 25})
       if (AskEffectStart(effect)) asked = true;
@@ -88,16 +89,24 @@ bool AskStoryStartEffects(int32_t seatMode, int32_t stageId) {
   return asked;
 }
 
+// A story stage's event animation, played as its item screen is confirmed.
+bool AskStageEvent(int32_t stageId) {
+  constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
+  for (const auto& e : kStageEvents)
+    if (e.stage == stageId) return AskEffectStart(e.effect);
+  return false;
+}
+
 }  // namespace
 
-bool ReadTableAhead(int32_t seatMode, bool itemScreen) {
+bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll) {
   // With drawing off nothing is shown, so nothing is read ahead.
   if (IsDrawingEnabled() == 0) return false;
-  const bool items = itemScreen && AskAll(kItemScreen);
-  const bool table = seatMode == SEAT_MODE_FOUR ? AskAll(kFourSeatTable) : AskAll(kTwoSeatTable);
-  const bool story = itemScreen && MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 &&
-                     AskStoryStartEffects(seatMode, MatchItemState.stageId);
-  return items || table || story;
+  bool asked = itemScreen && AskAll(kItemScreen);
+  if (seatMode == SEAT_MODE_FOUR ? AskAll(kFourSeatTable) : AskAll(kTwoSeatTable)) asked = true;
+  if (diceRoll && AskDiceRoll(seatMode)) asked = true;
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 && AskStageEvent(MatchItemState.stageId)) asked = true;
+  return asked;
 }
 
 void ReadLessonBoardAhead() {
@@ -105,17 +114,22 @@ void ReadLessonBoardAhead() {
   AskAll(kLessonBoard);
 }
 
-void ReadHandEndAheadStep(int32_t subState) {
-  if (IsDrawingEnabled() == 0) return;
-  switch (subState) {
-    // The table's own first: a scene's start lets go of what it has not
-    // drawn yet (called tiles, say), and that is asked for again at once.
-    case MATCH_PLAY_TWO_SEAT:
-      if (!AskNext(kTwoSeatTable) && !AskNext(kHandEnd)) AskNext(kMatchEnd);
-      break;
-    case MATCH_PLAY_FOUR_SEAT:
-      if (!AskNext(kFourSeatTable) && !AskNext(kHandEnd)) AskNext(kMatchEnd);
-      break;
-    default: break;
-  }
+void ReadHandEndAheadStep(int32_t playingSeats, bool network) {
+  if (IsDrawingEnabled() == 0 || playingSeats == 0) return;
+  // The table's own first: a scene's start lets go of what it has not
+  // drawn yet (called tiles, say), and that is asked for again at once.
+  const bool table = playingSeats == SEAT_MODE_FOUR ? AskNext(kFourSeatTable) : AskNext(kTwoSeatTable);
+  if (table || AskNext(kHandEnd) || AskNext(kMatchEnd)) return;
+  // A network client's page while it awaits the host's next deal.
+  if (network && AskOne(kDealWaitPage)) return;
+  // The event picture behind the story opponent's talk after the player's
+  // win.
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] != 1) return;
+  const int32_t reaction = ReactionPictureIfSideOneWins();
+  if (reaction == 0) return;
+  const uint8_t kind = CurrentPictureKind;
+  CurrentPictureKind = PICTURE_EVENT;
+  const int32_t h = GetPicture(reaction);
+  CurrentPictureKind = kind;
+  if (IsPictureHandle(h)) DecodeImageAhead(h);
 }

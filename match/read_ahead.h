@@ -6,15 +6,18 @@
 #include <cstdint>
 
 // As a table opens (any way in, after BeginMatchRecords): the item screen's
-// pictures when it has one (with a story match's start animations), and the
-// first frame's pictures of a table of `seatMode` seats, all asked at once. The frame that draws them must come
+// pictures when it has one, the first frame's pictures of a table of
+// `seatMode` seats, the dice roll's first frames when it plays one, and a
+// story stage's event animation, all asked at once. The frame that draws them must come
 // after at least one shown frame.
 // True when any was asked for now (false with drawing off: nothing is shown).
-bool ReadTableAhead(int32_t seatMode, bool itemScreen);
+bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll);
 // As a lesson's script begins, and each frame of it: its boards' pictures,
 // shown after its first lines.
 void ReadLessonBoardAhead();
 // One step a shown frame of a match: while a hand is played, one picture a
 // frame of its table let go since, then of its end (the win panel, the draw screen, the result), then of
 // the match's end (standings, the continue dialog).
-void ReadHandEndAheadStep(int32_t subState);
+// `playingSeats`: the seat mode of the hand in play, 0 for none; of a
+// network match, the page awaiting the next deal as well.
+void ReadHandEndAheadStep(int32_t playingSeats, bool network);

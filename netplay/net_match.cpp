@@ -28,6 +28,7 @@
 #include "match/skills.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/result_panel.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
@@ -316,6 +317,9 @@ void StartStep() {
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
   SetUpDeadWall();
+  // The roll, the table and the item screen after it are decoded on the
+  // workers while the screen before stays up a frame more.
+  if (ReadTableAhead(SEAT_MODE_TWO, true, true)) PresentMatchFrame();
   RollDiceTwoSeat();
   NetMatchState = NET_MATCH_HAND_START;
 }
@@ -604,6 +608,7 @@ void StartFourSeatStep() {
   CutInsEnabled = 1;
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
+  if (ReadTableAhead(SEAT_MODE_FOUR, false, true)) PresentMatchFrame();
   RollDiceFourSeat();
   NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
 }

@@ -187,7 +187,7 @@ void RunEpisodeMatchScene() {
       e.state = EPISODE_HAND;
       // The table's pictures are decoded on the workers while the script's
       // last frame stays up one more.
-      if (ReadTableAhead(SEAT_MODE_FOUR, false)) PresentMatchFrame();
+      if (ReadTableAhead(SEAT_MODE_FOUR, false, false)) PresentMatchFrame();
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -197,7 +197,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_HAND_START:
       StartEpisodeHand();
       e.state = EPISODE_HAND;
-      if (ReadTableAhead(SEAT_MODE_FOUR, false)) PresentMatchFrame();
+      if (ReadTableAhead(SEAT_MODE_FOUR, false, false)) PresentMatchFrame();
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
