@@ -59,17 +59,6 @@ bool AskNext(const int32_t (&ids)[N]) {
   return false;
 }
 
-template <size_t N>
-bool AskAll(const int32_t (&ids)[N]) {
-  bool asked = false;
-  for (int32_t id : ids) {
-    if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) asked = true;
-  }
-  return asked;
-}
-
 // An effect's first frame: its files read, then the frame asked for.
 bool AskEffectStart(int32_t effect) {
   if (IsEffectLoaded(effect) == 0) LoadEffectFrames(effect);
@@ -102,16 +91,27 @@ bool AskStageEvent(int32_t stageId) {
 bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll) {
   // With drawing off nothing is shown, so nothing is read ahead.
   if (IsDrawingEnabled() == 0) return false;
-  bool asked = itemScreen && AskAll(kItemScreen);
-  if (seatMode == SEAT_MODE_FOUR ? AskAll(kFourSeatTable) : AskAll(kTwoSeatTable)) asked = true;
+  bool asked = itemScreen && ReadPicturesAhead(kItemScreen);
+  if (seatMode == SEAT_MODE_FOUR ? ReadPicturesAhead(kFourSeatTable) : ReadPicturesAhead(kTwoSeatTable)) asked = true;
   if (diceRoll && AskDiceRoll(seatMode)) asked = true;
   if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 && AskStageEvent(MatchItemState.stageId)) asked = true;
   return asked;
 }
 
+bool ReadPicturesAhead(const int32_t* ids, size_t count) {
+  if (IsDrawingEnabled() == 0) return false;
+  bool asked = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (ImageHandleOf(ids[i]) == 0) LoadCatalogueImage(ids[i]);
+    const int32_t h = ImageHandleOf(ids[i]);
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) asked = true;
+  }
+  return asked;
+}
+
 void ReadLessonBoardAhead() {
   if (IsDrawingEnabled() == 0) return;
-  AskAll(kLessonBoard);
+  ReadPicturesAhead(kLessonBoard);
 }
 
 void ReadHandEndAheadStep(int32_t playingSeats, bool network) {

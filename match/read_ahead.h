@@ -3,6 +3,7 @@
 // earlier frame is up, so that no frame decodes what it draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // As a table opens (any way in, after BeginMatchRecords): the item screen's
@@ -12,6 +13,13 @@
 // after at least one shown frame.
 // True when any was asked for now (false with drawing off: nothing is shown).
 bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll);
+// Catalogue pictures a screen is about to draw, all asked at once (their
+// files read first when no screen has); true when any was asked for now.
+bool ReadPicturesAhead(const int32_t* ids, size_t count);
+template <size_t N>
+bool ReadPicturesAhead(const int32_t (&ids)[N]) {
+  return ReadPicturesAhead(ids, N);
+}
 // As a lesson's script begins, and each frame of it: its boards' pictures,
 // shown after its first lines.
 void ReadLessonBoardAhead();

@@ -206,6 +206,9 @@ void RunEpisodeMatchScene() {
       TestHandEnd();
       break;
     case EPISODE_QUIZ:
+      // Its first problem's pictures are decoded on the workers while the
+      // script's last frame stays up one more.
+      if (ReadPicturesAhead(kQuizPictures)) PresentMatchFrame();
       RunQuizScene();
       if (EpisodeQuizLine(e.state) != 0) ResumeScriptAt(EpisodeQuizLine(e.state));
       break;

@@ -398,56 +398,97 @@ TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
   }
 }
 
-// A table never waits for a picture it draws: from the last frame before a
-// way's table scene, through its first hand, a won hand's result (the
-// computer plays the player's seat once the hand is up) and what follows
-// it, no draw finds its picture neither decoded nor asked for in an earlier
-// frame. Each way is opened first in its run, when nothing of a table has
-// been decoded yet.
+// A table never waits for a picture it draws: in every frame shown while a
+// way's table (or board, or quiz) is up, from its first through its first
+// hand, a won hand's result (the computer plays the player's seat once the
+// hand is up) and what follows it, no draw finds its picture neither
+// decoded nor asked for in an earlier frame. Each way is opened first in
+// its run, when nothing of a table has been decoded yet.
+struct TableRun {
+  std::string name;
+  std::function<void(std::vector<Goal>&)> open;
+  std::function<bool()> arrived;
+  // The goals after arriving; `upFrames` counts the frames since.
+  std::function<void(std::vector<Goal>&, bool& won, const int& upFrames)> play;
+};
+
+void PlayAWonHand(std::vector<Goal>& g, bool& won, const int&) {
+  g.push_back({"a won hand's result, and past it",
+               [&won] {
+                 if (MatchSubState == MATCH_WIN_RESULT) won = true;
+                 return won && MatchSubState != MATCH_WIN_RESULT;
+               },
+               ClickAt(780, 580), 200000});
+}
+
+std::vector<TableRun> TableRuns() {
+  std::vector<TableRun> runs;
+  for (const WayIn& w : WaysIn()) {
+    const std::string name = w.name;
+    auto play = PlayAWonHand;
+    if (name.find("lesson") != std::string::npos) {
+      // A board has no hand: a while of it.
+      play = [](std::vector<Goal>& g, bool&, const int& up) {
+        g.push_back({"the board a while", [&up] { return up > 120; }, Idle()});
+      };
+    } else if (name.find("episode") != std::string::npos) {
+      // The episode's one hand, to its end and the script it hands back to.
+      play = [](std::vector<Goal>& g, bool&, const int&) {
+        g.push_back({"the hand's end", [] { return At(SCENE_SCRIPT); }, ClickAt(780, 580), 200000});
+      };
+    }
+    runs.push_back({name, w.open, w.arrived, play});
+  }
+  // Suzuna's episode on to the wait quiz after its hand.
+  runs.push_back({"番外編: Suzuna's episode to its quiz",
+                  [](std::vector<Goal>& g) {
+                    g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+                    g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
+                    g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
+                  },
+                  InFirstHand, [](std::vector<Goal>& g, bool&, const int&) {
+                    g.push_back({"the quiz's first problem a while",
+                                 [] {
+                                   static int quizFrames = 0;
+                                   const bool quiz = SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_QUIZ;
+                                   quizFrames = quiz ? quizFrames + 1 : 0;
+                                   return quizFrames > 60;
+                                 },
+                                 HoldKey(KEY_LSHIFT), 200000});
+                  }});
+  return runs;
+}
+
 TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
-  for (size_t row = 0; row < WaysIn().size(); ++row) {
-    SCOPED_TRACE(WaysIn()[row].name);
+  for (const TableRun& way : TableRuns()) {
+    SCOPED_TRACE(way.name);
     StartRun();
     PlayerRun run;
     run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
     const size_t from = run.goals.size();
-    WaysIn()[row].open(run.goals);
+    way.open(run.goals);
     bool won = false;
-    int boardFrames = 0;
-    const std::string name = WaysIn()[row].name;
-    if (name.find("lesson") != std::string::npos) {
-      // A board has no hand: a while of it.
-      run.goals.push_back({"the board a while", [&boardFrames] { return boardFrames > 120; }, Idle()});
-    } else if (name.find("episode") != std::string::npos) {
-      // The episode's one hand, to its end and the script it hands back to.
-      run.goals.push_back({"the hand's end", [] { return At(SCENE_SCRIPT); }, ClickAt(780, 580), 200000});
-    } else {
-      run.goals.push_back({"a won hand's result, and past it",
-                           [&won] {
-                             if (MatchSubState == MATCH_WIN_RESULT) won = true;
-                             return won && MatchSubState != MATCH_WIN_RESULT;
-                           },
-                           ClickAt(780, 580), 200000});
-    }
-    // The count as the table's first frame begins, and after its last.
-    long before = -1, after = -1;
-    bool atTable = false, inHand = false;
+    int upFrames = 0;
+    way.play(run.goals, won, upFrames);
+    // The late decodes of the frames shown with a table up.
+    long late = 0, last = GetLateDecodeCount();
+    int tableFrames = 0;
+    bool inHand = false;
     PlayerRun* r = &run;
-    const std::function<bool()> arrived = WaysIn()[row].arrived;
+    const std::function<bool()> arrived = way.arrived;
     run.everyFrame = [&, r, from, arrived] {
-      if (r->next < from) return;
+      const long now = GetLateDecodeCount();
       const bool table = SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH || arrived();
-      if (!atTable && !table) before = GetLateDecodeCount();
-      if (table) {
-        atTable = true;
-        after = GetLateDecodeCount();
+      if (table && r->next >= from) {
+        late += now - last;
+        ++tableFrames;
       }
-      if (arrived()) {
-        inHand = true;
-        ++boardFrames;
-      }
+      last = now;
+      if (r->next < from) return;
+      if (arrived()) inHand = true;
+      if (inHand) ++upFrames;
       if (!inHand) {
-        // Both runs of a way deal from the same point.
+        // Every run deals from the same point.
         SeedKitRandom(kSeed);
         SeedGameRandom(kSeed);
       } else if (SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH) {
@@ -465,9 +506,8 @@ TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
     EXPECT_TRUE(run.finished) << "stuck at "
                               << (run.stuck.empty() && run.next < run.goals.size() ? run.goals[run.next].what
                                                                                    : run.stuck);
-    EXPECT_TRUE(atTable);
-    EXPECT_GE(before, 0);
-    EXPECT_EQ(after, before) << "pictures decoded in the frame that drew them";
+    EXPECT_GT(tableFrames, 0);
+    EXPECT_EQ(late, 0) << "pictures decoded in the frame that drew them";
     StopGame();
   }
 }
