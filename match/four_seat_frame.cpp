@@ -158,8 +158,8 @@ void StartFourSeatMatchStep() {
   RollMatchStartDice(SEAT_MODE_FOUR);
   gFourSeat.diceDealer = Dealer();
   MatchSubState = MATCH_INTRO;
-  // As on the two-seat table: the screen before stays a frame longer.
-  if (ReadTableAhead(SEAT_MODE_FOUR, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)) PresentMatchFrame();
+  // As on the two-seat table: the screen before stays up while they are read.
+  ReadTableAheadWhileShown(SEAT_MODE_FOUR, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 void NewFourSeatHandStep() {

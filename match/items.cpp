@@ -22,6 +22,7 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/skills.h"
 #include "match/tile_sprites.h"
 #include "netplay/net_match.h"
@@ -92,7 +93,7 @@ void SetMatchStageId(int32_t stageId) { MatchItemState.stageId = stageId; }
 // the item screen's full-screen background and its sheets all at once. The
 // files are read in one step (reading is the small part), the pictures
 // decoded one a step, so that a slow machine's few frames still get there.
-bool ReadMatchStartAheadStep() {
+bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId) {
   auto readAll = [](const auto& ids) {
     bool read = false;
     for (int32_t id : ids)
@@ -110,7 +111,8 @@ bool ReadMatchStartAheadStep() {
     return false;
   };
   const bool read = readAll(kIntroPictures);
-  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures);
+  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures) ||
+         ReadStoryStartEffectsStep(seatMode, stageId);
 }
 
 
@@ -143,6 +145,8 @@ void RunItemScreenFrame() {
     RunItemChoicePage();
   }
   if (SceneId == SCENE_QUIT) return;
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
+    ReadStoryStartEffectsStep(FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO, MatchItemState.stageId);
   DrawMouseCursor();
   PresentMatchFrame();
 }

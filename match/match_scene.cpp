@@ -59,9 +59,9 @@ void StartTwoSeatMatchStep() {
   MatchItemState.chosen[ITEM_CHOSEN_SKIP_CHOICE] = watch ? 1 : 0;
   LinkSetResultAutoConfirm(watch ? 1 : 0);
   MatchSubState = MATCH_INTRO;
-  // The item screen and the table are decoded on the workers while the
-  // screen before stays up one more frame.
-  if (ReadTableAhead(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)) PresentMatchFrame();
+  // The item screen's and the table's files are read, a few a frame, and
+  // their pictures decoded on the workers while the screen before stays up.
+  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 // ---------------------------------------------------------------------------

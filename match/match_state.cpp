@@ -156,7 +156,7 @@ void BeginMatchRecords(MatchWay way) {
 
   // A lesson's boards come after its first lines, which give their
   // pictures time to be decoded on the workers. A table's start asks for
-  // its own (ReadTableAhead), knowing its seats.
+  // its own (ReadTableAheadStep), knowing its seats.
   if (way == MatchWay::LESSON_BOARD) ReadLessonBoardAhead();
 }
 

@@ -1,6 +1,9 @@
 // Reading a table's pictures ahead (see read_ahead.h).
 #include "match/read_ahead.h"
 
+#include <iterator>
+#include <vector>
+
 #include "frame/asset_catalogues.h"
 #include "frame/effects.h"
 #include "frame/image_catalogue.h"
@@ -59,43 +62,74 @@ bool AskNext(const int32_t (&ids)[N]) {
   return false;
 }
 
-// An effect's first frame: its files read, then the frame asked for.
-bool AskEffectStart(int32_t effect) {
-  if (IsEffectLoaded(effect) == 0) LoadEffectFrames(effect);
-  return DecodeEffectFrameAhead(effect, 0) == 1;
-}
+// The roll's frames and the dealer's captions; a story stage's event
+// animation, played as its item screen is confirmed (0: none).
+constexpr int32_t kTwoSeatRoll[] = {19, 20, 21};
+constexpr int32_t kFourSeatRoll[] = {26, 22, 23, 24, 25};
 
-// The roll's first frames and the dealer's captions.
-bool AskDiceRoll(int32_t seatMode) {
-  bool asked = false;
-  if (seatMode == SEAT_MODE_FOUR) {
-    for (int32_t effect : {26, 22, 23, 24, 25})
-      if (AskEffectStart(effect)) asked = true;
-  } else {
-    for (int32_t effect : {19, 20, 21})
-      if (AskEffectStart(effect)) asked = true;
-  }
-  return asked;
-}
-
-// A story stage's event animation, played as its item screen is confirmed.
-bool AskStageEvent(int32_t stageId) {
+int32_t StageEventEffect(int32_t stageId) {
   constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
   for (const auto& e : kStageEvents)
-    if (e.stage == stageId) return AskEffectStart(e.effect);
-  return false;
+    if (e.stage == stageId) return e.effect;
+  return 0;
 }
 
 }  // namespace
 
-bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll) {
+bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
   // With drawing off nothing is shown, so nothing is read ahead.
   if (IsDrawingEnabled() == 0) return false;
-  bool asked = itemScreen && ReadPicturesAhead(kItemScreen);
-  if (seatMode == SEAT_MODE_FOUR ? ReadPicturesAhead(kFourSeatTable) : ReadPicturesAhead(kTwoSeatTable)) asked = true;
-  if (diceRoll && AskDiceRoll(seatMode)) asked = true;
-  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 && AskStageEvent(MatchItemState.stageId)) asked = true;
-  return asked;
+  std::vector<int32_t> pictures;
+  if (itemScreen) pictures.insert(pictures.end(), std::begin(kItemScreen), std::end(kItemScreen));
+  if (seatMode == SEAT_MODE_FOUR)
+    pictures.insert(pictures.end(), std::begin(kFourSeatTable), std::end(kFourSeatTable));
+  else
+    pictures.insert(pictures.end(), std::begin(kTwoSeatTable), std::end(kTwoSeatTable));
+  std::vector<int32_t> effects;
+  if (diceRoll) {
+    if (seatMode == SEAT_MODE_FOUR)
+      effects.insert(effects.end(), std::begin(kFourSeatRoll), std::end(kFourSeatRoll));
+    else
+      effects.insert(effects.end(), std::begin(kTwoSeatRoll), std::end(kTwoSeatRoll));
+  }
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 && StageEventEffect(MatchItemState.stageId) != 0)
+    effects.push_back(StageEventEffect(MatchItemState.stageId));
+  // The files first, a few a step: reading them is what a step costs the
+  // game's thread; decoding is the workers'.
+  constexpr int kFilesPerStep = 6;
+  int read = 0;
+  for (int32_t id : pictures)
+    if (ImageHandleOf(id) == 0) {
+      LoadCatalogueImage(id);
+      if (++read == kFilesPerStep) return true;
+    }
+  for (int32_t effect : effects)
+    while (IsEffectLoaded(effect) == 0) {
+      LoadNextEffectFrame(effect);
+      if (++read == kFilesPerStep) return true;
+    }
+  if (read > 0) return true;
+  // Then the decodes, a few a step too (handing a large file to a worker
+  // is not free either).
+  constexpr int kAsksPerStep = 8;
+  int asked = 0;
+  for (int32_t id : pictures) {
+    const int32_t h = ImageHandleOf(id);
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1 && ++asked == kAsksPerStep) return true;
+  }
+  for (int32_t effect : effects)
+    if (DecodeEffectFrameAhead(effect, 0) == 1 && ++asked == kAsksPerStep) return true;
+  return asked > 0;
+}
+
+void ReadTableAheadWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll) {
+  // The frame of the table's start work is shown first, then one after
+  // each step.
+  if (IsDrawingEnabled() == 0) return;
+  do {
+    PresentMatchFrame();
+    if (PumpMessages() == -1) return;
+  } while (ReadTableAheadStep(seatMode, itemScreen, diceRoll));
 }
 
 bool ReadPicturesAhead(const int32_t* ids, size_t count) {
@@ -107,6 +141,24 @@ bool ReadPicturesAhead(const int32_t* ids, size_t count) {
     if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) asked = true;
   }
   return asked;
+}
+
+bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
+  if (IsDrawingEnabled() == 0) return false;
+  std::vector<int32_t> effects;
+  if (StageEventEffect(stageId) != 0) effects.push_back(StageEventEffect(stageId));
+  if (seatMode == SEAT_MODE_FOUR)
+    effects.insert(effects.end(), std::begin(kFourSeatRoll), std::end(kFourSeatRoll));
+  else
+    effects.insert(effects.end(), std::begin(kTwoSeatRoll), std::end(kTwoSeatRoll));
+  for (int32_t effect : effects)
+    if (IsEffectLoaded(effect) == 0) {
+      LoadNextEffectFrame(effect);
+      return true;
+    }
+  for (int32_t effect : effects)
+    if (DecodeEffectFrameAhead(effect, 0) == 1) return true;
+  return false;
 }
 
 void ReadLessonBoardAhead() {

@@ -9,10 +9,19 @@
 // As a table opens (any way in, after BeginMatchRecords): the item screen's
 // pictures when it has one, the first frame's pictures of a table of
 // `seatMode` seats, the dice roll's first frames when it plays one, and a
-// story stage's event animation, all asked at once. The frame that draws them must come
-// after at least one shown frame.
-// True when any was asked for now (false with drawing off: nothing is shown).
-bool ReadTableAhead(int32_t seatMode, bool itemScreen, bool diceRoll);
+// story stage's event animation. A step reads a few files; once all are
+// read, every decode is asked of the workers at once. True while there
+// was work: the frame that draws them must come after a shown frame.
+bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll);
+// The steps, a shown frame after each (the screen before stays up
+// meanwhile), until none is left.
+void ReadTableAheadWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll);
+// A story match's start animations (its stage's event, the roll and the
+// dealer's captions): one frame file read a call, then their first frames
+// asked for, one a call; false once all are there. While the versus screen
+// is up, and each frame of the item screen (what the scene's start let go
+// is asked for again).
+bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId);
 // Catalogue pictures a screen is about to draw, all asked at once (their
 // files read first when no screen has); true when any was asked for now.
 bool ReadPicturesAhead(const int32_t* ids, size_t count);

@@ -317,9 +317,9 @@ void StartStep() {
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
   SetUpDeadWall();
-  // The roll, the table and the item screen after it are decoded on the
-  // workers while the screen before stays up a frame more.
-  if (ReadTableAhead(SEAT_MODE_TWO, true, true)) PresentMatchFrame();
+  // The roll, the table and the item screen after it are read and decoded
+  // on the workers while the screen before stays up.
+  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, true);
   RollDiceTwoSeat();
   NetMatchState = NET_MATCH_HAND_START;
 }
@@ -608,7 +608,7 @@ void StartFourSeatStep() {
   CutInsEnabled = 1;
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
-  if (ReadTableAhead(SEAT_MODE_FOUR, false, true)) PresentMatchFrame();
+  ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, true);
   RollDiceFourSeat();
   NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
 }

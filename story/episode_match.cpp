@@ -185,9 +185,9 @@ void RunEpisodeMatchScene() {
       StartEpisodeMatch();
       StartEpisodeHand();
       e.state = EPISODE_HAND;
-      // The table's pictures are decoded on the workers while the script's
-      // last frame stays up one more.
-      if (ReadTableAhead(SEAT_MODE_FOUR, false, false)) PresentMatchFrame();
+      // The table's pictures are read and decoded on the workers while the
+      // script's last frame stays up.
+      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -197,7 +197,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_HAND_START:
       StartEpisodeHand();
       e.state = EPISODE_HAND;
-      if (ReadTableAhead(SEAT_MODE_FOUR, false, false)) PresentMatchFrame();
+      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;

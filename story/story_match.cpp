@@ -197,7 +197,7 @@ void LaunchStoryMatch(int32_t entry) {
   DrawVersusScreen();
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
-  if (!ReadVersusScreenAheadStep(entry)) ReadMatchStartAheadStep();
+  if (!ReadVersusScreenAheadStep(entry)) ReadMatchStartAheadStep(o.fourSeats ? SEAT_MODE_FOUR : SEAT_MODE_TWO, entry);
   if (HubStoryLoadMode == 1) PreloadOpponentImages(entry);
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
