@@ -16,9 +16,9 @@
 
 namespace {
 
-// What each screen draws in its first frame. The tile sheets, the seats'
-// plates and frames, the talk strips; the item screen's page, sheets and
-// hover frame (the intro's dialogs with it).
+// What a table's first frames draw: the tile sheets, the seats' plates and
+// frames, the talk strips; the item screen's page, sheets and hover frame
+// (the intro's dialogs with it).
 constexpr int32_t kTwoSeatTable[] = {191, 192, 193, 194, 195, 196, 197, 198, 199, 200,
                                      201, 202, 203, 236, 263, 264, 286, 154};
 constexpr int32_t kFourSeatTable[] = {191, 193, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
@@ -34,7 +34,7 @@ constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212
 // result may be confirmed at once, so these are read during play too.
 constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
 
-constexpr int32_t kDealWaitPage = 79;
+constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
 
 // A lesson's boards: the page, the mat, the board and its panels, the
 // tile sheets.

@@ -10,11 +10,11 @@
 // pictures when it has one, the first frame's pictures of a table of
 // `seatMode` seats, the dice roll's first frames when it plays one, and a
 // story stage's event animation. A step reads a few files; once all are
-// read, every decode is asked of the workers at once. True while there
+// read, a few decodes a step are asked of the workers. True while there
 // was work: the frame that draws them must come after a shown frame.
 bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll);
-// The steps, a shown frame after each (the screen before stays up
-// meanwhile), until none is left.
+// A shown frame (the table start's own work), then the steps, a shown frame
+// after each, until none is left; the screen before stays up meanwhile.
 void ReadTableAheadWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll);
 // A story match's start animations (its stage's event, the roll and the
 // dealer's captions): one frame file read a call, then their first frames
@@ -33,8 +33,9 @@ bool ReadPicturesAhead(const int32_t (&ids)[N]) {
 // shown after its first lines.
 void ReadLessonBoardAhead();
 // One step a shown frame of a match: while a hand is played, one picture a
-// frame of its table let go since, then of its end (the win panel, the draw screen, the result), then of
-// the match's end (standings, the continue dialog).
+// frame of its table that a scene's start let go, then of its end (the win
+// panel, the draw screen, the result, a story opponent's talk), then of the
+// match's end (standings, the continue dialog).
 // `playingSeats`: the seat mode of the hand in play, 0 for none; of a
 // network match, the page awaiting the next deal as well.
 void ReadHandEndAheadStep(int32_t playingSeats, bool network);
