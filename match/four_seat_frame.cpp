@@ -16,6 +16,7 @@
 #include "frame/image_buttons.h"
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
+#include "match/read_ahead.h"
 #include "match/balloons.h"
 #include "match/computer_opponent.h"
 #include "match/dice_and_cutins.h"
@@ -157,6 +158,8 @@ void StartFourSeatMatchStep() {
   RollMatchStartDice(SEAT_MODE_FOUR);
   gFourSeat.diceDealer = Dealer();
   MatchSubState = MATCH_INTRO;
+  // As on the two-seat table: the screen before stays up while they are read.
+  ReadTableAheadWhileShown(SEAT_MODE_FOUR, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 void NewFourSeatHandStep() {

@@ -22,6 +22,7 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/skills.h"
 #include "match/tile_sprites.h"
 #include "netplay/net_match.h"
@@ -92,7 +93,7 @@ void SetMatchStageId(int32_t stageId) { MatchItemState.stageId = stageId; }
 // the item screen's full-screen background and its sheets all at once. The
 // files are read in one step (reading is the small part), the pictures
 // decoded one a step, so that a slow machine's few frames still get there.
-bool ReadMatchStartAheadStep() {
+bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId) {
   auto readAll = [](const auto& ids) {
     bool read = false;
     for (int32_t id : ids)
@@ -110,23 +111,10 @@ bool ReadMatchStartAheadStep() {
     return false;
   };
   const bool read = readAll(kIntroPictures);
-  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures);
+  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures) ||
+         ReadStoryStartEffectsStep(seatMode, stageId);
 }
 
-namespace {
-
-// The table's sheets (tiles' frames, the page behind the hands, the seats'
-// plates, the four-seat frame and the talk strip), let go while the script
-// and the item screen were up: decoded on the kit's workers while the item
-// screen is, one a frame, rather than in the table's first frames.
-void ReadTableAheadStep() {
-  for (int32_t id : {191, 192, 193, 236, 264}) {
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1 && DecodeImageAhead(h) == 1) return;
-  }
-}
-
-}  // namespace
 
 void PrepareItemScreen() {
   MatchItemStateRecord& s = MatchItemState;
@@ -157,7 +145,8 @@ void RunItemScreenFrame() {
     RunItemChoicePage();
   }
   if (SceneId == SCENE_QUIT) return;
-  ReadTableAheadStep();
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
+    ReadStoryStartEffectsStep(FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO, MatchItemState.stageId);
   DrawMouseCursor();
   PresentMatchFrame();
 }

@@ -18,6 +18,7 @@
 #include "match/skills.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/furiten.h"
@@ -58,6 +59,9 @@ void StartTwoSeatMatchStep() {
   MatchItemState.chosen[ITEM_CHOSEN_SKIP_CHOICE] = watch ? 1 : 0;
   LinkSetResultAutoConfirm(watch ? 1 : 0);
   MatchSubState = MATCH_INTRO;
+  // The item screen's and the table's files are read, a few a frame, and
+  // their pictures decoded on the workers while the screen before stays up.
+  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 // ---------------------------------------------------------------------------

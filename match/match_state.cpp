@@ -1,13 +1,16 @@
 // Match play's global records.
 #include "match/match_state.h"
 
+#include "frame/frame_state.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/items.h"
+#include "match/read_ahead.h"
 #include "match/round_result.h"
 #include "match/skills.h"
 #include "match/win_result.h"
+#include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/game/final_standings.h"
@@ -26,9 +29,24 @@ std::array<uint8_t, 32> gShownButtons{};
 CpuWorkspace gCpu;
 void (*gMatchFrameObserver)() = nullptr;
 
+namespace {
+
+// The seats of the hand in play on this side's table, 0 between hands.
+int32_t PlayingSeats() {
+  if (SceneId == SCENE_NET_MATCH) {
+    if (NetMatchState == NET_MATCH_PLAY_TWO_SEAT) return SEAT_MODE_TWO;
+    return NetMatchState == NET_MATCH_PLAY_FOUR_SEAT ? SEAT_MODE_FOUR : 0;
+  }
+  if (MatchSubState == MATCH_PLAY_TWO_SEAT) return SEAT_MODE_TWO;
+  return MatchSubState == MATCH_PLAY_FOUR_SEAT ? SEAT_MODE_FOUR : 0;
+}
+
+}  // namespace
+
 int PresentMatchFrame() {
   const int r = PresentFrame();
   ReadWinCutInAheadStep();
+  ReadHandEndAheadStep(PlayingSeats(), SceneId == SCENE_NET_MATCH);
   if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
   return r;
 }
@@ -135,6 +153,11 @@ void BeginMatchRecords(MatchWay way) {
   gSeatHands = {};
   gTableRivers = {};
   gHandEndFlags = {};
+
+  // A lesson's boards come after its first lines, which give their
+  // pictures time to be decoded on the workers. A table's start asks for
+  // its own (ReadTableAheadStep), knowing its seats.
+  if (way == MatchWay::LESSON_BOARD) ReadLessonBoardAhead();
 }
 
 void EndMatchRecords() {

@@ -28,6 +28,7 @@
 #include "match/skills.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/result_panel.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
@@ -316,6 +317,9 @@ void StartStep() {
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
   SetUpDeadWall();
+  // The roll, the table and the item screen after it are read and decoded
+  // on the workers while the screen before stays up.
+  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, true);
   RollDiceTwoSeat();
   NetMatchState = NET_MATCH_HAND_START;
 }
@@ -604,6 +608,7 @@ void StartFourSeatStep() {
   CutInsEnabled = 1;
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
+  ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, true);
   RollDiceFourSeat();
   NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
 }

@@ -20,6 +20,7 @@
 #include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "match/win_result.h"
 #include "platform/kit.h"
 #include "rules/furiten.h"
@@ -184,6 +185,9 @@ void RunEpisodeMatchScene() {
       StartEpisodeMatch();
       StartEpisodeHand();
       e.state = EPISODE_HAND;
+      // The table's pictures are read and decoded on the workers while the
+      // script's last frame stays up.
+      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -193,6 +197,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_HAND_START:
       StartEpisodeHand();
       e.state = EPISODE_HAND;
+      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -201,6 +206,9 @@ void RunEpisodeMatchScene() {
       TestHandEnd();
       break;
     case EPISODE_QUIZ:
+      // Its first problem's pictures are decoded on the workers while the
+      // script's last frame stays up one more.
+      if (ReadPicturesAhead(kQuizPictures)) PresentMatchFrame();
       RunQuizScene();
       if (EpisodeQuizLine(e.state) != 0) ResumeScriptAt(EpisodeQuizLine(e.state));
       break;

@@ -229,7 +229,7 @@ bool StartQuizProblem() {
     return false;
   }
   TilesFaceUp = 1;
-  for (int id : {191, 40, 43, 57, 146, 149, 150, 151, 152, 153, 162, 296, 297}) LoadCatalogueImage(id);
+  for (int32_t id : kQuizPictures) LoadCatalogueImage(id);
   const bool points = QuizProblemList.quizKind == QUIZ_POINTS;
   if (points) {
     SetMousePosition(300, 400);

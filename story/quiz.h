@@ -47,6 +47,8 @@ void DealQuizProblems();
 // Runs the next problem to its answer (or a window close); after the fifth
 // runs the results screen. With no problem left it hands back to the title.
 void RunQuizScene();
+// What a problem draws: the tile sheet, its page, panels and buttons.
+inline constexpr int32_t kQuizPictures[] = {191, 40, 43, 57, 146, 149, 150, 151, 152, 153, 162, 296, 297};
 
 // The pieces of RunQuizScene, one frame at a time (tests drive these).
 // StartQuizProblem returns false when the window closed at once or no

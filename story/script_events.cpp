@@ -22,6 +22,7 @@
 #include "frame/sound_playback.h"
 #include "match/items.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "platform/kit.h"
 #include "rules/game/progression.h"
 #include "rules/match_state.h"
@@ -280,6 +281,9 @@ void FlagChapterPictures(int32_t page, int lastScene) {
 // Each hand-over out of a script puts back the progress an event replay
 // held: a replayed chapter moves no live chapter or money.
 void ReadStoryMatchAheadStep() {
+  // A lesson's boards, raised after its lines: asked again each frame, so
+  // that what the scene's start let go is back before a board shows.
+  if (ScriptActive == 1 && StoryProgress.scriptId >= 14 && StoryProgress.scriptId <= 21) ReadLessonBoardAhead();
   if (EventReplayMode || ScriptActive != 1 || ScriptEventsHeld != 0) return;
   const int32_t next = ScriptPlayer.currentLine + 1;
   bool matchNext = false;

@@ -205,11 +205,22 @@ void LaunchStoryMatch(int32_t entry) {
   gMatchProgress.storyChapter = entry;
   if (entry >= 10) StoryChapterCopies[STORY_COPY_MATCH] = entry;
 
+  // The screen's first frame must not decode what it draws: its pictures
+  // are asked of the workers all at once (the script's line may have been
+  // up too briefly to read them ahead) while the frame before stays up one
+  // frame more.
+  if (gVersusScreen.readAhead == 0) {
+    gVersusScreen.readAhead = 1;
+    bool asked = false;
+    while (ReadVersusScreenAheadStep(entry)) asked = true;
+    if (asked) return;
+  }
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
-  if (!ReadVersusScreenAheadStep(entry) && !ReadStageEventAheadStep(entry)) ReadMatchStartAheadStep();
+  if (!ReadVersusScreenAheadStep(entry) && !ReadStageEventAheadStep(entry))
+    ReadMatchStartAheadStep(o.fourSeats ? SEAT_MODE_FOUR : SEAT_MODE_TWO, entry);
   if (HubStoryLoadMode == 1) PreloadOpponentImages(entry);
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
@@ -221,6 +232,7 @@ void LaunchStoryMatch(int32_t entry) {
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 1;
   MatchItemState.owned[ITEM_OWNED_NO_STAGE_EVENTS] = StoryMatchNoStageEvents;
   gHubFlags.matchReady = 1;
+  gVersusScreen.readAhead = 0;
 }
 
 int32_t GetHubValue(int32_t which) {

@@ -23,6 +23,7 @@ struct VersusScreenState {
   int32_t captionRow = 0;
   int32_t loadingCaption = 0;  // 0..5
   int32_t standingsEntry = 0;  // the entry as the final standings keep it
+  uint8_t readAhead = 0;       // this launch has asked for the screen's pictures
 };
 extern VersusScreenState gVersusScreen;
 

@@ -192,6 +192,13 @@ void ShowOpponentReaction() {
   StartNextHand();
 }
 
+int32_t ReactionPictureIfSideOneWins() {
+  const int32_t wins = SideWins(1) + 1;
+  for (const Reaction& r : kReactions)
+    if (r.entry == gMatchProgress.storyChapter) return wins == 1 ? r.firstPicture : wins == 2 ? r.secondPicture : 0;
+  return 0;
+}
+
 void RunHandEndStep() {
   if (MatchSubState == MATCH_RESULT_DONE) {
     const MatchProgress& p = gMatchProgress;

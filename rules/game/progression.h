@@ -27,6 +27,9 @@ void TestNetMatchEnd();
 // After a win or false-win result (MatchSubState at MATCH_RESULT_DONE).
 void RunHandEndStep();
 void ShowOpponentReaction();
+// The event picture the story opponent's reaction shows should side one win
+// the hand in play; 0 for none.
+int32_t ReactionPictureIfSideOneWins();
 // The music of the current opponent (the story chapter copy as the entry).
 void PlayOpponentMusic();
 // The music id of an opponent entry, or 0 when it has none.

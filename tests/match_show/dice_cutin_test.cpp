@@ -200,10 +200,11 @@ TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
 }
 
 // With drawing off (a headless match played for its outcome) nothing is
-// shown, so none of a win's pictures is read or decoded ahead, before the
-// cut-in or during its hold.
+// shown, so none of a win's pictures is read or decoded ahead, at the
+// match's start, before the cut-in or during its hold.
 TEST_F(MatchTest, NothingIsReadAheadWhileDrawingIsOff) {
   for (int table : {2, 4}) {
+    SetDrawingEnabled(0);
     StartMatch(table, 6);
     const int32_t portrait = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[1]);
     ASSERT_NE(portrait, 0);
@@ -211,7 +212,6 @@ TEST_F(MatchTest, NothingIsReadAheadWhileDrawingIsOff) {
     UnloadEffectFrames(28);
     std::vector<int32_t> panel;
     for (int32_t id = 204; id <= 213; ++id) panel.push_back(ImageHandleOf(id));
-    SetDrawingEnabled(0);
     for (int f = 0; f < 400; ++f) PresentMatchFrame();
     EXPECT_EQ(IsEffectLoaded(portrait), 0) << table;
     EXPECT_EQ(IsEffectLoaded(28), 0) << table;

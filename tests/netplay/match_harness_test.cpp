@@ -772,6 +772,32 @@ TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
   }
 }
 
+// A network table never waits for a picture it draws: from the first
+// network-match frame, through the roll, the item screen, the hands, their
+// results (and, of two, the standings), every picture was asked of the
+// decode workers in an earlier frame. The peers meet through the set-up
+// pages, as players do.
+TEST(NetMatchHarness, ANetworkTableDecodesNoPictureInTheFrameThatDrawsIt) {
+  {
+    const int port = HarnessPort(0);
+    const std::vector<std::string> drawn = {"--drawing"};
+    Peer host = StartPeer("drawn-host", With(With(Common(port, 51), {"--role", "host", "--bind", "127.0.0.1"}), drawn));
+    WaitUntilAccepting(host);
+    Peer client = StartPeer("drawn-client", With(With(Common(port, 58), {"--role", "join", "--bind", "127.0.0.2",
+                                                                         "--host", "127.0.0.1"}),
+                                                 drawn));
+    FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
+    for (const Peer* p : {&host, &client}) {
+      EXPECT_EQ(p->status, 0) << p->trace;
+      EXPECT_EQ(Printed(*p, "table late decodes"), 0) << "two seats: " << p->trace;
+    }
+  }
+  const std::vector<std::string> h = {"--hands", "2", "--drawing"};
+  std::vector<Peer> peers = StartFourPeers("drawn-four", HarnessPort(2), 61, "127.0.0.1", h, h);
+  EndAfterHands(peers);
+  for (const Peer& p : peers) EXPECT_EQ(Printed(p, "table late decodes"), 0) << "four seats: " << p.trace;
+}
+
 // One seeded match of four: each hand is the same on all four peers move
 // for move, in network-seat order (every hand, meld, river, riichi and
 // score after every discard, call and kan), through the win or exhaustive

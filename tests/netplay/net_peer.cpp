@@ -10,7 +10,7 @@
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
 //            [--client-ready zeros|characters|none] [--own-items B,B,...] [--forge-wins]
-//            [--receive-room BYTES]
+//            [--receive-room BYTES] [--drawing]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -19,6 +19,9 @@
 // (their results reached), writes "hands done" and keeps its link serviced
 // until SIGTERM ends it, so a peer that has finished still answers the
 // others.
+// --drawing draws the match (headless) and prints "table late decodes N":
+// the draws from the first network-match frame on whose picture was decoded
+// in their own frame.
 // --skills 1 starts every hand with the four skills, which the autoplay uses
 // (with --window: the skill items are owned, for the item screen).
 //
@@ -124,6 +127,7 @@ struct Options {
   std::vector<std::string> walls;
   std::string script;
   int hands = 0;
+  bool drawing = false;     // --drawing: the match is drawn (headless), its late decodes printed
   bool watchFirst = false;  // --watch-first: a watched offline match to its end before the meeting
   std::string firstHand;    // --first-hand FILE: this side's records as its first hand is in play
   bool skills = false;
@@ -191,7 +195,11 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string k = argv[i];
     const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told" ||
-                      k == "--forge-wins" || k == "--watch-first";
+                      k == "--forge-wins" || k == "--watch-first" || k == "--drawing";
+    if (k == "--drawing") {
+      o.drawing = true;
+      continue;
+    }
     if (k == "--watch-first") {
       o.watchFirst = true;
       continue;
@@ -624,7 +632,7 @@ int main(int argc, char** argv) {
   gMatchFactor = o.factor;
   SetNetBindAddress(o.bind.c_str());
   if (o.receiveRoom > 0) SetUdpReceiveRoom(o.receiveRoom);
-  SetDrawingEnabled(0);
+  SetDrawingEnabled(o.drawing ? 1 : 0);
   NetAutoplay.on = 1;
   NetAutoplay.skills = o.skills ? 1 : 0;
   NetAutoplay.forgeWins = o.forgeWins ? 1 : 0;
@@ -669,6 +677,9 @@ int main(int argc, char** argv) {
   int frame = 0;
   int handsEnded = 0;
   bool handEnded = false;
+  // Draws that found their picture neither decoded nor asked for in an
+  // earlier frame: before the first net match frame, and after the last.
+  long lateBeforeTable = -1, lateAtTable = -1;
   bool noticed = false;
   while (RealSeconds() < deadline) {
     TakeGiveUp(o);
@@ -750,6 +761,7 @@ int main(int argc, char** argv) {
       // The match's length on this side's own clock, and what it held.
       std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
       std::printf("resident growth kb %ld\n", gResidentFirstKb < 0 ? 0L : gResidentLastKb - gResidentFirstKb);
+      if (o.drawing) std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
       ReportScript();
       ShutDownGame();
       return 0;
@@ -774,7 +786,9 @@ int main(int argc, char** argv) {
     // Set last: the pages' presses above would replace it.
     if (closing && !o.closeBetweenFrames) closeWindow();
     const bool matchStart = SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_START_FOUR_SEAT;
+    if (SceneId != SCENE_NET_MATCH && lateAtTable < 0) lateBeforeTable = GetLateDecodeCount();
     DispatchScene();
+    if (SceneId == SCENE_NET_MATCH) lateAtTable = GetLateDecodeCount();
     if (closing && o.closeBetweenFrames && SceneId == SCENE_NET_MATCH) {
       closeWindow();
       if (PumpMessages() == -1) {
@@ -795,7 +809,11 @@ int main(int argc, char** argv) {
     const bool ended = NetFourSeatFlag && (NetMatchState == NET_MATCH_WIN_RESULT || NetMatchState == NET_MATCH_DRAW_RESULT);
     if (inMatch && ended && !handEnded) {
       WriteTrace(NetMatchState == NET_MATCH_WIN_RESULT ? "hand end won" : "hand end drawn");
-      if (++handsEnded == o.hands) return IdleAfterHands(o, deadline);
+      if (++handsEnded == o.hands) {
+        if (o.drawing) std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
+        std::fflush(stdout);
+        return IdleAfterHands(o, deadline);
+      }
     }
     // Once the result screen has settled the hand, the points as this side
     // keeps them, by network seat: a client's own sum must hold too.

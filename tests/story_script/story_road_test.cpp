@@ -640,6 +640,9 @@ TEST_F(StoryRoadTest, GoldenVersusScreenAndTheMapAfterTheEnding) {
   // Chapter 2's stage: both sisters against the young priestess.
   SetStoryChapter(2);
   ClearDrawTarget(nullptr);
+  // As the script's match line calls it, a frame after another: the first
+  // asks for the screen's pictures, the next draws it.
+  LaunchStoryMatch(2);
   LaunchStoryMatch(2);
   ExpectScreenMatchesGolden("story_versus_stage2");
 

@@ -27,6 +27,7 @@
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
+#include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "platform/kit.h"
@@ -330,5 +331,111 @@ TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
     EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
     EXPECT_EQ(fresh.state, after.state);
     if (differing != 0) headless::DumpScreen(std::string("way-in-after-") + std::to_string(row));
+  }
+}
+
+// A table never waits for a picture it draws: in every frame shown while a
+// way's table (or board, or quiz) is up, from its first through its first
+// hand, a won hand's result (the computer plays the player's seat once the
+// hand is up) and what follows it, no draw finds its picture neither
+// decoded nor asked for in an earlier frame. Each way is opened first in
+// its run, when nothing of a table has been decoded yet.
+struct TableRun {
+  std::string name;
+  std::function<void(std::vector<Goal>&)> open;
+  std::function<bool()> arrived;
+  // The goals after arriving; `upFrames` counts the frames since.
+  std::function<void(std::vector<Goal>&, bool& won, const int& upFrames)> play;
+};
+
+void PlayAWonHand(std::vector<Goal>& g, bool& won, const int&) {
+  g.push_back({"a won hand's result, and past it",
+               [&won] {
+                 if (MatchSubState == MATCH_WIN_RESULT) won = true;
+                 return won && MatchSubState != MATCH_WIN_RESULT;
+               },
+               ClickAt(780, 580), {}, 200000});
+}
+
+std::vector<TableRun> TableRuns() {
+  std::vector<TableRun> runs;
+  for (const WayIn& w : WaysIn()) {
+    const std::string name = w.name;
+    auto play = PlayAWonHand;
+    if (name.find("lesson") != std::string::npos) {
+      // A board has no hand: a while of it.
+      play = [](std::vector<Goal>& g, bool&, const int& up) {
+        g.push_back({"the board a while", [&up] { return up > 120; }, Idle()});
+      };
+    } else if (name.find("episode") != std::string::npos) {
+      // The episode's one hand, to its end and the script it hands back to.
+      play = [](std::vector<Goal>& g, bool&, const int&) {
+        g.push_back({"the hand's end", [] { return At(SCENE_SCRIPT); }, ClickAt(780, 580), {}, 200000});
+      };
+    }
+    runs.push_back({name, w.open, w.arrived, play});
+  }
+  // Suzuna's episode on to the wait quiz after its hand.
+  runs.push_back({"番外編: Suzuna's episode to its quiz",
+                  [](std::vector<Goal>& g) {
+                    g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+                    g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
+                    g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
+                  },
+                  InFirstHand, [](std::vector<Goal>& g, bool&, const int&) {
+                    g.push_back({"the quiz's first problem a while",
+                                 [] {
+                                   static int quizFrames = 0;
+                                   const bool quiz = SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_QUIZ;
+                                   quizFrames = quiz ? quizFrames + 1 : 0;
+                                   return quizFrames > 60;
+                                 },
+                                 HoldKey(KEY_LSHIFT), {}, 200000});
+                  }});
+  return runs;
+}
+
+TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
+  for (const TableRun& way : TableRuns()) {
+    SCOPED_TRACE(way.name);
+    StartRun();
+    PlayerRun run;
+    run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
+    const size_t from = run.goals.size();
+    way.open(run.goals);
+    bool won = false;
+    int upFrames = 0;
+    way.play(run.goals, won, upFrames);
+    // The late decodes of the frames shown with a table up.
+    long late = 0, last = GetLateDecodeCount();
+    int tableFrames = 0;
+    bool inHand = false;
+    PlayerRun* r = &run;
+    const std::function<bool()> arrived = way.arrived;
+    run.everyFrame = [&, r, from, arrived] {
+      const long now = GetLateDecodeCount();
+      const bool table = SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH || arrived();
+      if (table && r->next >= from) {
+        late += now - last;
+        ++tableFrames;
+      }
+      last = now;
+      if (r->next < from) return;
+      if (arrived()) inHand = true;
+      if (inHand) ++upFrames;
+      if (!inHand) {
+        // Every run deals from the same point.
+        SeedKitRandom(kSeed);
+        SeedGameRandom(kSeed);
+      } else if (SceneId == SCENE_MATCH || SceneId == SCENE_EPISODE_MATCH) {
+        // The player's seat plays itself, and results confirm themselves.
+        BroadcastSeatIsComputer(1, 1);
+        LinkSetResultAutoConfirm(1);
+      }
+    };
+    EXPECT_TRUE(PlayScripted(run, 4000000)) << "stuck at " << run.StuckAt();
+    EXPECT_GT(tableFrames, 0);
+    EXPECT_EQ(late, 0) << "pictures decoded in the frame that drew them";
+    StopGame();
   }
 }

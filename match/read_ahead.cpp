@@ -1,0 +1,187 @@
+// Reading a table's pictures ahead (see read_ahead.h).
+#include "match/read_ahead.h"
+
+#include <iterator>
+#include <vector>
+
+#include "frame/asset_catalogues.h"
+#include "frame/effects.h"
+#include "frame/image_catalogue.h"
+#include "lessons/lesson_board.h"
+#include "match/items.h"
+#include "match/match_state.h"
+#include "platform/kit.h"
+#include "rules/game/progression.h"
+#include "rules/match_state.h"
+
+namespace {
+
+// What a table's first frames draw: the tile sheets, the seats' plates and
+// frames, the talk strips; the item screen's page, sheets and hover frame
+// (the intro's dialogs with it).
+constexpr int32_t kTwoSeatTable[] = {191, 192, 193, 194, 195, 196, 197, 198, 199, 200,
+                                     201, 202, 203, 236, 263, 264, 286, 154};
+constexpr int32_t kFourSeatTable[] = {191, 193, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
+                                      226, 227, 228, 229, 230, 231, 232, 233, 259, 260, 108, 263, 269,
+                                      286, 154, 194, 201};
+constexpr int32_t kItemScreen[] = {204, 254, 255, 256, 257, 6, 27, 265, 266};
+// A hand's end: the win panel and its bands (the draw screen shares them),
+// the draw screen's marks, the upright tiles a four-seat result lays out,
+// the story opponent's talk frame and its button.
+constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213,
+                                191, 242, 243, 244, 245, 261, 262, 30, 0};
+// A match's end: the standings, and the lost match's continue dialog. A
+// result may be confirmed at once, so these are read during play too.
+constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
+
+constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
+
+// A lesson's boards: the page, the mat, the board and its panels, the
+// tile sheets.
+constexpr int32_t kLessonBoard[] = {LESSON_PIC_PAGE,      LESSON_PIC_MAT,     LESSON_PIC_BOARD,
+                                    LESSON_PIC_SIDE_PANEL, LESSON_PIC_ROW_PANEL, LESSON_PIC_RIICHI,
+                                    LESSON_PIC_WINDS,     LESSON_PIC_SMALL_SHEET, LESSON_PIC_LARGE_SHEET};
+
+bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
+
+// Asks for one picture (reading its file first when no screen has); true
+// when that was work for this frame.
+bool AskOne(int32_t id) {
+  if (ImageHandleOf(id) == 0) {
+    LoadCatalogueImage(id);
+    return ImageHandleOf(id) != 0;
+  }
+  const int32_t h = ImageHandleOf(id);
+  return IsPictureHandle(h) && DecodeImageAhead(h) == 1;
+}
+
+template <size_t N>
+bool AskNext(const int32_t (&ids)[N]) {
+  for (int32_t id : ids)
+    if (AskOne(id)) return true;
+  return false;
+}
+
+// The roll's frames and the dealer's captions; a story stage's event
+// animation, played as its item screen is confirmed (0: none).
+constexpr int32_t kTwoSeatRoll[] = {19, 20, 21};
+constexpr int32_t kFourSeatRoll[] = {26, 22, 23, 24, 25};
+
+int32_t StageEventEffect(int32_t stageId) {
+  constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
+  for (const auto& e : kStageEvents)
+    if (e.stage == stageId) return e.effect;
+  return 0;
+}
+
+}  // namespace
+
+bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
+  // With drawing off nothing is shown, so nothing is read ahead.
+  if (IsDrawingEnabled() == 0) return false;
+  std::vector<int32_t> pictures;
+  if (itemScreen) pictures.insert(pictures.end(), std::begin(kItemScreen), std::end(kItemScreen));
+  if (seatMode == SEAT_MODE_FOUR)
+    pictures.insert(pictures.end(), std::begin(kFourSeatTable), std::end(kFourSeatTable));
+  else
+    pictures.insert(pictures.end(), std::begin(kTwoSeatTable), std::end(kTwoSeatTable));
+  std::vector<int32_t> effects;
+  if (diceRoll) {
+    if (seatMode == SEAT_MODE_FOUR)
+      effects.insert(effects.end(), std::begin(kFourSeatRoll), std::end(kFourSeatRoll));
+    else
+      effects.insert(effects.end(), std::begin(kTwoSeatRoll), std::end(kTwoSeatRoll));
+  }
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1 && StageEventEffect(MatchItemState.stageId) != 0)
+    effects.push_back(StageEventEffect(MatchItemState.stageId));
+  // The files first, a few a step: reading them is what a step costs the
+  // game's thread; decoding is the workers'.
+  constexpr int kFilesPerStep = 6;
+  int read = 0;
+  for (int32_t id : pictures)
+    if (ImageHandleOf(id) == 0) {
+      LoadCatalogueImage(id);
+      if (++read == kFilesPerStep) return true;
+    }
+  for (int32_t effect : effects)
+    while (IsEffectLoaded(effect) == 0) {
+      LoadNextEffectFrame(effect);
+      if (++read == kFilesPerStep) return true;
+    }
+  if (read > 0) return true;
+  // Then the decodes, a few a step too (handing a large file to a worker
+  // is not free either).
+  constexpr int kAsksPerStep = 8;
+  int asked = 0;
+  for (int32_t id : pictures) {
+    const int32_t h = ImageHandleOf(id);
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1 && ++asked == kAsksPerStep) return true;
+  }
+  for (int32_t effect : effects)
+    if (DecodeEffectFrameAhead(effect, 0) == 1 && ++asked == kAsksPerStep) return true;
+  return asked > 0;
+}
+
+void ReadTableAheadWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll) {
+  // The frame of the table's start work is shown first, then one after
+  // each step.
+  if (IsDrawingEnabled() == 0) return;
+  do {
+    PresentMatchFrame();
+    if (PumpMessages() == -1) return;
+  } while (ReadTableAheadStep(seatMode, itemScreen, diceRoll));
+}
+
+bool ReadPicturesAhead(const int32_t* ids, size_t count) {
+  if (IsDrawingEnabled() == 0) return false;
+  bool asked = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (ImageHandleOf(ids[i]) == 0) LoadCatalogueImage(ids[i]);
+    const int32_t h = ImageHandleOf(ids[i]);
+    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) asked = true;
+  }
+  return asked;
+}
+
+bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
+  if (IsDrawingEnabled() == 0) return false;
+  std::vector<int32_t> effects;
+  if (StageEventEffect(stageId) != 0) effects.push_back(StageEventEffect(stageId));
+  if (seatMode == SEAT_MODE_FOUR)
+    effects.insert(effects.end(), std::begin(kFourSeatRoll), std::end(kFourSeatRoll));
+  else
+    effects.insert(effects.end(), std::begin(kTwoSeatRoll), std::end(kTwoSeatRoll));
+  for (int32_t effect : effects)
+    if (IsEffectLoaded(effect) == 0) {
+      LoadNextEffectFrame(effect);
+      return true;
+    }
+  for (int32_t effect : effects)
+    if (DecodeEffectFrameAhead(effect, 0) == 1) return true;
+  return false;
+}
+
+void ReadLessonBoardAhead() {
+  if (IsDrawingEnabled() == 0) return;
+  ReadPicturesAhead(kLessonBoard);
+}
+
+void ReadHandEndAheadStep(int32_t playingSeats, bool network) {
+  if (IsDrawingEnabled() == 0 || playingSeats == 0) return;
+  // The table's own first: a scene's start lets go of what it has not
+  // drawn yet (called tiles, say), and that is asked for again at once.
+  const bool table = playingSeats == SEAT_MODE_FOUR ? AskNext(kFourSeatTable) : AskNext(kTwoSeatTable);
+  if (table || AskNext(kHandEnd) || AskNext(kMatchEnd)) return;
+  // A network client's page while it awaits the host's next deal.
+  if (network && AskOne(kDealWaitPage)) return;
+  // The event picture behind the story opponent's talk after the player's
+  // win.
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] != 1) return;
+  const int32_t reaction = ReactionPictureIfSideOneWins();
+  if (reaction == 0) return;
+  const uint8_t kind = CurrentPictureKind;
+  CurrentPictureKind = PICTURE_EVENT;
+  const int32_t h = GetPicture(reaction);
+  CurrentPictureKind = kind;
+  if (IsPictureHandle(h)) DecodeImageAhead(h);
+}
