@@ -530,6 +530,9 @@ void SampleResident(int frame) {
   const bool playing = (NetMatchState == NET_MATCH_PLAY_FOUR_SEAT && gFourSeatMoves >= 8) ||
                        (NetMatchState == NET_MATCH_PLAY_TWO_SEAT && NetTwoSeat.movesApplied >= 8);
   if (!playing || frame % 16 != 0) return;
+  // Pictures let go are freed by the decode workers: what they still hold
+  // to free is not the match's growth.
+  WaitForImageDecodes();
   gResidentLastKb = ResidentKb();
   if (gResidentFirstKb < 0) gResidentFirstKb = gResidentLastKb;
 }
