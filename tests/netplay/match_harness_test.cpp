@@ -332,6 +332,23 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
+// A host on 127.0.0.1 and a client joining it from 127.0.0.2, both with
+// `extra`, the host accepting before the client starts.
+struct HostAndClient {
+  Peer host, client;
+};
+HostAndClient StartHostAndClient(const std::string& name, int port, unsigned hostSeed, unsigned clientSeed,
+                                 const std::vector<std::string>& extra) {
+  HostAndClient p{StartPeer(name + "-host", With(With(Common(port, hostSeed), {"--role", "host", "--bind", "127.0.0.1"}),
+                                                 extra)),
+                  Peer{}};
+  WaitUntilAccepting(p.host);
+  p.client = StartPeer(name + "-client", With(With(Common(port, clientSeed), {"--role", "join", "--bind", "127.0.0.2",
+                                                                               "--host", "127.0.0.1"}),
+                                              extra));
+  return p;
+}
+
 int MatchCount() {
   const char* n = std::getenv("HZ_NET_MATCH_COUNT");
   return n ? std::atoi(n) : HZ_NET_MATCHES;
@@ -419,12 +436,7 @@ TEST(NetMatchHarness, SkillsUsedOnBothSidesKeepTheTablesEqual) {
   // binds the peer's next four turns, the hand swap trades tiles with the
   // wall, a taken discard becomes the drawn tile.
   const int port = HarnessPort(6);
-  const std::vector<std::string> skills = {"--skills", "1"};
-  Peer host = StartPeer("skills-host", With(With(Common(port, 611), {"--role", "host", "--bind", "127.0.0.1"}), skills));
-  WaitUntilAccepting(host);
-  Peer client = StartPeer("skills-client", With(With(Common(port, 612), {"--role", "join", "--bind", "127.0.0.2",
-                                                                          "--host", "127.0.0.1"}),
-                                                skills));
+  auto [host, client] = StartHostAndClient("skills", port, 611, 612, {"--skills", "1"});
   FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
   EXPECT_EQ(host.status, 0);
   EXPECT_EQ(client.status, 0);
@@ -780,12 +792,7 @@ TEST(NetMatchHarness, AMatchAfterAWatchedMatchOpensAsTheFirstOfTheRun) {
 TEST(NetMatchHarness, ANetworkTableDecodesNoPictureInTheFrameThatDrawsIt) {
   {
     const int port = HarnessPort(0);
-    const std::vector<std::string> drawn = {"--drawing"};
-    Peer host = StartPeer("drawn-host", With(With(Common(port, 51), {"--role", "host", "--bind", "127.0.0.1"}), drawn));
-    WaitUntilAccepting(host);
-    Peer client = StartPeer("drawn-client", With(With(Common(port, 58), {"--role", "join", "--bind", "127.0.0.2",
-                                                                         "--host", "127.0.0.1"}),
-                                                 drawn));
+    auto [host, client] = StartHostAndClient("drawn", port, 51, 58, {"--drawing"});
     FinishAll({&host, &client}, RealSeconds() + kBudgetSeconds);
     for (const Peer* p : {&host, &client}) {
       EXPECT_EQ(p->status, 0) << p->trace;
