@@ -1333,15 +1333,8 @@ TEST_F(FourSeatPeers, AWinWithoutYakuGoesToEveryClientAsThePenaltyAndPaysOnlyThe
   gRiichiSticks.Broadcast(2);
   gHonba.Broadcast(1);
   for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = kYakulessHand[static_cast<size_t>(k)];
-  gWinnerSeat.Broadcast(3);
-  gTsumoFlag.Broadcast(0);
-  SetRoundResultDiscarder(1);
-  BroadcastCurrentTile(6);
-  CollectFourSeatWinningHand(3);
-  NetFourSeatTurn.winFlag = 1;
   LinkSetResultAutoConfirm(1);
-  NetMatchState = NET_MATCH_HAND_WON;
-  RunNetMatchScene();
+  Seat3RonsOnSeat1sSix();
   EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
   EXPECT_EQ(gRoundResult.penaltyShown, 1);
   for (int32_t seat = 2; seat <= 4; ++seat) {
