@@ -130,14 +130,15 @@ void KitCloseMovieImage(int imageSlot);     // on release and shutdown
 void KitMovieShutdown();                    // ShutdownKit: close everything
 
 // Sound and sockets (kit_sound.cpp, kit_net.cpp), started and stopped with the kit.
-int KitSoundStartup();                      // InitializeKit; 0 / -1 (headless: no device)
-// OpenWindow, once the window, renderer and pad are made (the helper's audio
-// start then changes no subsystem count, and reads no SDL hint, the main
-// thread is changing): the device is opened on a helper thread while the rest
-// of start-up goes on. KitSoundStartup starts it where no window did.
+// InitializeKit; 0 / -1 (headless: no device). With `deviceAfterFirstFrame`
+// the device's helper starts once the window's first frame is up (or the
+// first use of the mixer, whichever comes first): the window, renderer and
+// pad are made by then, so the helper's audio start changes no subsystem
+// count and reads no SDL hint the main thread is changing.
+int KitSoundStartup(bool deviceAfterFirstFrame);
 void KitSoundStartDeviceOpener();
 void KitSoundShutdown();
-void KitSoundFrameShown();                  // PresentFrame, after the present: the start-up's device opener is joined
+void KitSoundFrameShown();                  // PresentFrame, after the present: the device's helper is started and joined
 void KitSoundLeaveForProcessEnd();          // the fast shut-down: a device opener still running is let go
 void KitNetShutdown();
 

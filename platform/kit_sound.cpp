@@ -221,21 +221,25 @@ int OpenDeviceNow(std::string& failure) {
   return 0;
 }
 
-// The device is opened by a helper thread, once the window is open, while
-// start-up goes on: SDL tries its drivers in turn (on a machine without
+// The device is opened by a helper thread, started as the window's first
+// frame has been pushed: SDL tries its drivers in turn (on a machine without
 // sound, every one of them fails), and none of that needs to come before the
-// first frame. Until the helper is joined it alone touches the device state
-// and SDL's audio subsystem; every use of the mixer joins it first
-// (KitSoundDeviceOpen), the first frame's present does at the latest.
+// first frame, whose page faults its library loading would hold up. Until
+// the helper is joined it alone touches the device state and SDL's audio
+// subsystem; every use of the mixer joins it first (KitSoundDeviceOpen),
+// starting it if no frame has started it yet; the first frame's present
+// joins it at the latest, while the frame is on the screen.
 struct DeviceOpener {
   std::thread worker;
   std::string failure;
+  bool deferred = false;              // to be started after the window's first frame
 };
 // Never destroyed: a program that ends without ShutdownKit must not find a
 // helper that was never joined.
 DeviceOpener& g_opener = *new DeviceOpener;
 
 void SettleDeviceOpener() {
+  if (g_opener.deferred) KitSoundStartDeviceOpener();
   if (!g_opener.worker.joinable()) return;
   g_opener.worker.join();
   if (!g_opener.failure.empty()) WriteLog("%s", g_opener.failure.c_str());
@@ -261,6 +265,7 @@ void KitSoundStartDeviceOpener() {
   // Headless runs keep the silent mixer; a machine without sound runs silent too.
   // A running helper owns the device state: it is asked first, so that the
   // state is read only when no helper can be writing it.
+  g_opener.deferred = false;
   if (KitIsHeadless() || g_opener.worker.joinable() || gKitSound.deviceOpen) return;
   try {
     g_opener.worker = std::thread([] {
@@ -272,24 +277,29 @@ void KitSoundStartDeviceOpener() {
   }
 }
 
-int KitSoundStartup() {
-  // The helper, started with the window, touches none of these.
+int KitSoundStartup(bool deviceAfterFirstFrame) {
+  // The helper touches none of these.
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
   gKitSound.sounds.clear();
   gKitCurrentSound = KitCurrentSound{};
-  KitSoundStartDeviceOpener();
+  if (deviceAfterFirstFrame && !KitIsHeadless())
+    g_opener.deferred = true;
+  else
+    KitSoundStartDeviceOpener();
   return 0;
 }
 
 void KitSoundFrameShown() { SettleDeviceOpener(); }
 
 void KitSoundLeaveForProcessEnd() {
+  g_opener.deferred = false;
   // A window closed before the first frame: the opener may still be trying
   // drivers, which the process's end cuts short rather than waiting.
   if (g_opener.worker.joinable()) g_opener.worker.detach();
 }
 
 void KitSoundShutdown() {
+  g_opener.deferred = false;   // a window closed before its first frame never looks for a device
   SettleDeviceOpener();
   KitMovieShutdown();  // movies may hold chunks on the mixer
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)

@@ -40,6 +40,7 @@ struct KitWindowState {
   int windowed = 1;
   int runWhenInactive = 0;
   int showCursor = 1;
+  bool cursorAfterFirstFrame = false;     // the window's cursor is set when its first frame is shown
   int iconResource = 0;
   std::string titleUtf8 = "harukaze";
   SDL_Window* window = nullptr;
@@ -203,7 +204,10 @@ void HandleEvents() {
 }
 
 void ApplyCursor() {
-  if (!g_win.headless && g_win.initialized) SDL_ShowCursor(g_win.showCursor ? SDL_ENABLE : SDL_DISABLE);
+  if (!g_win.headless && g_win.initialized) {
+    SDL_ShowCursor(g_win.showCursor ? SDL_ENABLE : SDL_DISABLE);
+    g_win.cursorAfterFirstFrame = false;
+  }
 }
 
 void DestroyWindow() {
@@ -245,12 +249,11 @@ int OpenWindow(std::string& failure) {
     return -1;
   }
   OpenFirstPad();
-  // The sound device's helper starts at the end of InitializeKit
-  // (KitSoundStartup), not before: SDL keeps its hints in one list without a
-  // lock, which making the window and the pad adds to, and which the audio
-  // start and the device's own thread read; and the cursor set up before it
-  // loads and reads cursor themes, which the helper's library loading would
-  // hold up. The drivers are still tried while the rest of start-up goes on.
+  // The sound device's helper starts once the first frame is up
+  // (KitSoundFrameShown), not before: SDL keeps its hints in one list without
+  // a lock, which making the window and the pad adds to, and which the audio
+  // start and the device's own thread read; and its library loading would
+  // hold up the first frame's page faults and the cursor's set-up.
   return 0;
 }
 
@@ -500,8 +503,10 @@ int InitializeKit() {
   KitDrawReset(true);
   KitTextReset();
   g_win.initialized = true;
-  ApplyCursor();   // a cursor hidden before the start is hidden before the first frame
-  if (KitSoundStartup() != 0) WriteLog("InitializeKit: no sound device; playing silently");
+  // The window's cursor is set as its first frame is shown: the X server's
+  // cursor work (a theme looked up, a blank cursor made) waits until then.
+  g_win.cursorAfterFirstFrame = !g_win.headless;
+  if (KitSoundStartup(true) != 0) WriteLog("InitializeKit: no sound device; playing silently");
   return 0;
 }
 
@@ -557,7 +562,11 @@ bool KitIsInitialized() { return g_win.initialized; }
 // 4. Events, frames and pacing
 //============================================================================
 int PumpMessages() {
-  if (g_win.initialized) HandleEvents();
+  // A window's first look at its events (the desktop's first messages, the
+  // pad scan) waits until its first frame is up: nothing the player does
+  // before that can be meant for a frame not yet shown, and the frame's
+  // present looks at them right after it.
+  if (g_win.initialized && (g_win.headless || g_win.changedPresents > 0)) HandleEvents();
   return g_win.closed ? -1 : 0;
 }
 
@@ -624,6 +633,7 @@ int PresentFrame() {
     ++g_win.changedPresents;
     NoteBackScreenShown();
     KitPresentHelpersStart();
+    if (g_win.cursorAfterFirstFrame) ApplyCursor();
   }
   KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
