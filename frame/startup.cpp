@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "archive/file_layer.h"
 #include "frame/asset_catalogues.h"
@@ -97,15 +98,9 @@ void ProbeAddonPack(int pack) {
 
 namespace {
 
-// The files start-up reads besides the title's pictures, in their order. Run
-// by the kit's start once the window is open: nothing here draws.
-void ReadStartUpFiles() {
-  // The title's pictures go to the decoders first, so that they decode
-  // while the rest is read. Each is looked for with an "_a" companion,
-  // mostly missing: the first missing one lists the picture folder, once the
-  // first picture has gone to the workers.
-  PrepareTitlePictures();
-
+// The files start-up reads besides the title's pictures, in their order.
+// Nothing here draws.
+void ReadStartUpData() {
   for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
 
   ForgetDataFileProblems();
@@ -129,7 +124,28 @@ void ReadStartUpFiles() {
   ReadDataFileFrom("DAT\\ADDRESS.txt", READ_ADDRESS);
 }
 
+// Run by the kit's start once the window is open. The title's pictures go
+// to the decoders first, so that they decode while the rest is read. Each is
+// looked for with an "_a" companion, mostly missing: the first missing one
+// lists the picture folder, once the first picture has gone to the workers.
+void ReadStartUpFiles() {
+  PrepareTitlePictures();
+  ReadStartUpData();
+}
+
+// The title's first frame draws nothing the data files hold, and takes no
+// input (a window looks at its events once that frame is up): they are read
+// as the second frame begins, the screen-mode setting applied as read.
+void FinishStartUpAfterTitleFrame() {
+  ReadStartUpData();
+  StartTitleMusic();
+}
+
+bool g_titleFirst = false;   // SetStartUpTitleFirst
+
 }  // namespace
+
+void SetStartUpTitleFirst(bool titleFirst) { g_titleFirst = titleFirst; }
 
 int StartUpGame() {
   SetWindowIconResource(101);
@@ -145,8 +161,9 @@ int StartUpGame() {
   // while the rest is read).
   SetArchiveLayerEnabled(1);
   SetArchiveKey(HZ_ARCHIVE_KEY);
+  const bool titleFirst = std::exchange(g_titleFirst, false);
   HoldScreenModeSetting(true);
-  SetKitStartTask(ReadStartUpFiles);
+  SetKitStartTask(titleFirst ? PrepareTitlePictures : ReadStartUpFiles);
   SetRunWhenInactive(1);
   ShowMouseCursor(0);  // every screen draws the game's own cursor
   const int started = InitializeKit();
@@ -162,11 +179,11 @@ int StartUpGame() {
   // The window was opened in the mode stored with the settings; the
   // settings as read decide (a player who chose full screen expects the next
   // run to start that way).
-  ApplyScreenModeSetting();
+  if (!titleFirst) ApplyScreenModeSetting();
 
   // The title's music starts once its first frame is shown: the frame does
   // not wait for the music's opening.
-  AfterNextTitleFrame(StartTitleMusic);
+  AfterNextTitleFrame(titleFirst ? FinishStartUpAfterTitleFrame : StartTitleMusic);
 
   LoadCatalogueImage(2);    // title background
   LoadCatalogueImage(3);    // cursor sheet
@@ -336,6 +353,7 @@ int WinMain() {
     TellGameAlreadyRunning();
     return 1;
   }
+  SetStartUpTitleFirst(true);
   if (StartUpGame() == -1) return -1;
   if (TitlePicturesMissing()) {
     TellTitlePicturesMissing();

@@ -8,6 +8,11 @@ int WinMain();
 
 // Start-up steps up to the title music; -1 when the kit cannot start.
 int StartUpGame();
+// For the next StartUpGame only, when the title's frames come right after it
+// (the game's own run): only the title's pictures are read before its first
+// frame; the data files are read, and the title music started, as its
+// second frame begins.
+void SetStartUpTitleFirst(bool titleFirst);
 
 // Two copies of the game on one folder would each write the slot files from
 // their own memory. The first copy holds a lock on the game folder, or, when

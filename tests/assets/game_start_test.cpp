@@ -1,0 +1,99 @@
+// The game's own start, as a player starts it: the title's first frame is up
+// before the player's files are read; they are read, and the title music
+// started the way the stored settings ask, as its second frame begins.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "frame/asset_catalogues.h"
+#include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
+#include "frame/settings.h"
+#include "frame/sound_playback.h"
+#include "frame/startup.h"
+#include "platform/kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StartWatch {
+  int frames = 0;
+  int32_t bgmModeAtFirst = -1, bgmLevelAtFirst = -1;
+  int32_t bgmModeAtSecond = -1, bgmLevelAtSecond = -1;
+  bool musicAsSoundAtSecond = false;
+  int sceneAtSecond = -1;
+};
+StartWatch* g_watch = nullptr;
+
+bool TitleMusicLoadedAsSound() {
+  for (const MusicRecord& r : MusicCatalogue)
+    if (r.id == 1) return r.sound != 0 && r.sound != -1;
+  return false;
+}
+
+// Runs inside each shown frame; closes the window on the third.
+void WatchTheFirstFrames() {
+  StartWatch& w = *g_watch;
+  ++w.frames;
+  if (w.frames == 1) {
+    w.bgmModeAtFirst = GameSettings.bgmMode;
+    w.bgmLevelAtFirst = GameSettings.bgmLevel;
+  } else if (w.frames == 2) {
+    w.bgmModeAtSecond = GameSettings.bgmMode;
+    w.bgmLevelAtSecond = GameSettings.bgmLevel;
+    w.musicAsSoundAtSecond = TitleMusicLoadedAsSound();
+    w.sceneAtSecond = SceneId;
+  } else if (w.frames == 3) {
+    HeadlessInput close;
+    close.closeRequest = 1;
+    HeadlessSetInput(close);
+  }
+}
+
+}  // namespace
+
+TEST(GameStart, ThePlayersSettingsAreReadAsTheTitlesSecondFrameBegins) {
+  std::string tmpl = (fs::temp_directory_path() / "hzstart-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path folder = tmpl;
+  for (const auto& e : fs::directory_iterator(HZ_GAME_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
+  }
+  fs::create_directories(folder / "DAT");
+  // Music as a sound per piece ("VE" 2) at level 2: neither is the default.
+  std::ofstream(folder / "DAT" / "config.cfg", std::ios::binary)
+      << "BG,2\r\nSE,3\r\nRE,3\r\nAT,3\r\nFS,1\r\nFT,0\r\nVE,2\r\nGM,0\r\ned\r\nex\r\n";
+
+  FrameInput = FrameInputState{};
+  FontSet = FontSetHandles{};
+  GameSettings = GameSettingsRecord{};
+  SceneId = SCENE_TITLE;
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  SetHeadlessMode(1);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  StartWatch watch;
+  g_watch = &watch;
+  SetFrameService(WatchTheFirstFrames);
+  EXPECT_EQ(WinMain(), 0);
+  SetFrameService(nullptr);
+  g_watch = nullptr;
+  UnlockGameFolder();
+  HeadlessSetInput(HeadlessInput{});
+
+  ASSERT_GE(watch.frames, 3);
+  EXPECT_EQ(watch.bgmModeAtFirst, 0) << "the first frame waited for the player's files";
+  EXPECT_EQ(watch.bgmLevelAtFirst, 0);
+  EXPECT_EQ(watch.sceneAtSecond, SCENE_TITLE);
+  EXPECT_EQ(watch.bgmModeAtSecond, 2);
+  EXPECT_EQ(watch.bgmLevelAtSecond, 2);
+  EXPECT_TRUE(watch.musicAsSoundAtSecond) << "the title music did not start the stored way";
+  EXPECT_EQ(GameSettings.bgmMode, 2) << "the run ends on the stored settings";
+  fs::remove_all(folder);
+}
