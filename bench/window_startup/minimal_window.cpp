@@ -2,7 +2,7 @@
 // the kit's subsystems, the same window opened the same way (SDL's
 // framebuffer, no renderer), a black 5-6-5 back screen converted into the
 // window's surface and pushed: one frame presented. bench_window_startup
-// times it from its spawn.
+// times it from its spawn, and from its SDL_Init to the push.
 //
 //   minimal_window <spawn ms on the monotonic clock> <result file>
 #include <SDL.h>
@@ -18,6 +18,8 @@
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const double spawnMs = std::atof(argv[1]);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   if (SDL_Init(0) != 0) return 1;
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) return 1;
@@ -35,12 +37,14 @@ int main(int argc, char** argv) {
   SDL_UpdateWindowSurface(window);
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  const double elapsed = static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6 - spawnMs;
+  const double nowMs = static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+  const double elapsed = nowMs - spawnMs;
+  const double own = nowMs - (static_cast<double>(start.tv_sec) * 1000.0 + static_cast<double>(start.tv_nsec) / 1e6);
   // The mixer's library is loaded as the game's is; its device is not opened.
   const SDL_version* mixer = Mix_Linked_Version();
   FILE* f = std::fopen(argv[2], "w");
   if (!f) return 1;
-  std::fprintf(f, "%.3f %d\n", elapsed, mixer ? mixer->major : 0);
+  std::fprintf(f, "%.3f %.3f %d\n", elapsed, own, mixer ? mixer->major : 0);
   std::fclose(f);
   SDL_DestroyWindow(window);
   TTF_Quit();

@@ -67,6 +67,7 @@ namespace {
 int RunGameChild(const char* folder, double spawnMs, const char* resultFile) {
   SetGameFolder(folder);
   const double startUpMs = NowMs();
+  SetStartUpTitleFirst(true);   // as the game's own run starts
   if (StartUpGame() != 0) return 1;
   RunTitleLoopFrame();   // the first presented title frame
   const double frameEnd = NowMs() - spawnMs;
@@ -174,17 +175,17 @@ int main(int argc, char** argv) {
   const std::string result = folder + "/window-startup.txt";
   // [game folder [runs]]: 15 runs unless told.
   const int kRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-  std::vector<double> game, gameFrameEnd, gameOwn, minimal, roundRatios;
+  std::vector<double> game, gameFrameEnd, gameOwn, minimal, minimalOwn, roundRatios;
   bool failed = false;
   // One of each unmeasured first, so that both find the libraries cached.
   for (int i = -1; i < kRuns && !failed; ++i) {
-    double g = 0, ge = 0, go = 0, m = 0;
+    double g = 0, ge = 0, go = 0, m = 0, mo = 0;
     // Whichever runs second finds the first's files in the page cache and
     // the server warm: the order is flipped each round.
     const bool gameFirst = (i & 1) == 0;
     const bool ok = gameFirst ? TimeOne({self, "--child", folder}, result, g, &ge, &go) &&
-                                    TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr)
-                              : TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr) &&
+                                    TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr, &mo)
+                              : TimeOne({HZ_MINIMAL_WINDOW}, result, m, nullptr, &mo) &&
                                     TimeOne({self, "--child", folder}, result, g, &ge, &go);
     if (!ok) {
       failed = true;
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     gameFrameEnd.push_back(ge);
     gameOwn.push_back(go);
     minimal.push_back(m);
+    minimalOwn.push_back(mo);
     roundRatios.push_back(g / m);
   }
   kill(xvfb, SIGTERM);
@@ -220,6 +222,7 @@ int main(int argc, char** argv) {
   // present: the part the minimal program has no counterpart for, less
   // swayed by how long the process and its libraries took to load.
   std::printf("  game, StartUpGame to its first present   median %8.2f ms\n", Median(gameOwn));
+  std::printf("  minimal, SDL_Init to its present          median %8.2f ms\n", Median(minimalOwn));
   double load[3] = {};
   if (getloadavg(load, 3) == 3) std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   return 0;
