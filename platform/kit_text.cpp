@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -144,6 +146,8 @@ struct FontPrefetch {
   bool started = false;                // once per kit run
   bool known = false;                  // joined, and `file` is the look-up's answer
   std::atomic<bool> finished{false};   // the helper has done its work (it may not be joined yet)
+  std::mutex lock;                     // with `done`: a text helper waits for `finished`
+  std::condition_variable done;
   bool listed = false;                 // `japaneseFaces` holds the installed Japanese faces' names
   std::vector<std::string> japaneseFaces;
 };
@@ -192,12 +196,11 @@ const FontFileBytes* FontBytes(const std::string& file) {
 // Code: one byte (0..255) or lead << 8 | trail. 0 = not looked up yet,
 // 0xFFFFFFFF = no Unicode character.
 std::vector<uint32_t> g_unicodeOf;
+// Whether this thread is a text helper: the table and its converter are the
+// game's thread's, and a helper converts with its own.
+thread_local bool t_textHelper = false;
 
-uint32_t UnicodeOf(uint16_t code) {
-  if (g_unicodeOf.empty()) g_unicodeOf.assign(65536, 0);
-  uint32_t& u = g_unicodeOf[code];
-  if (u) return u;
-  static iconv_t cd = iconv_open("UTF-32LE", "CP932");
+uint32_t ConvertCode(iconv_t cd, uint16_t code) {
   char in[2];
   size_t inLen;
   if (code < 256) { in[0] = static_cast<char>(code); inLen = 1; }
@@ -206,11 +209,31 @@ uint32_t UnicodeOf(uint16_t code) {
   char* src = in;
   char* dst = reinterpret_cast<char*>(out);
   size_t outLen = sizeof out;
-  u = 0xFFFFFFFFu;
+  uint32_t u = 0xFFFFFFFFu;
   if (cd != reinterpret_cast<iconv_t>(-1)) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &src, &inLen, &dst, &outLen) != static_cast<size_t>(-1) && outLen == 4)
       u = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+  }
+  return u;
+}
+
+uint32_t UnicodeOf(uint16_t code) {
+  if (t_textHelper) {
+    struct OwnConverter {
+      iconv_t cd = iconv_open("UTF-32LE", "CP932");
+      ~OwnConverter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+      }
+    };
+    thread_local OwnConverter own;
+    return ConvertCode(own.cd, code);
+  }
+  if (g_unicodeOf.empty()) g_unicodeOf.assign(65536, 0);
+  uint32_t& u = g_unicodeOf[code];
+  if (!u) {
+    static iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    u = ConvertCode(cd, code);
   }
   return u;
 }
@@ -247,7 +270,15 @@ struct Font {
   bool deferred = false;
   int thickness = 6;
   int italic = 0;
+  FontFileBytes ownBytes;   // its face's file, when the kit's map of files held another copy
 };
+
+// FreeType makes and ends faces through the one library SDL_ttf shares: a
+// face opened on a helper must not be made or ended beside another. Each
+// face is then used by one thread at a time.
+std::mutex g_faceLock;
+// Fonts opened and glyphs rendered by the game's thread: a frame's text work.
+long g_gameThreadTextWork = 0;
 
 KitHandleTable g_fontHandles;
 uint32_t g_fontSerial = 0;
@@ -259,8 +290,35 @@ int g_defaultSize = 16;
 std::unique_ptr<Font> g_defaultFont;
 
 void CloseFont(std::unique_ptr<Font>& f) {
-  if (f && f->ttf) TTF_CloseFont(f->ttf);
+  if (f && f->ttf) {
+    std::lock_guard<std::mutex> hold(g_faceLock);
+    TTF_CloseFont(f->ttf);
+  }
   f.reset();
+}
+
+TTF_Font* OpenFace(const FontFileBytes& bytes, int size) {
+  std::lock_guard<std::mutex> hold(g_faceLock);
+  return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
+}
+
+// A font on its face's file, without a serial: touches nothing of ours, so a
+// text helper may run it. Null when the face cannot be opened.
+std::unique_ptr<Font> OpenFontOn(const FontFileBytes& bytes, int size, int thickness, int style, int edgeSize,
+                                 int italic) {
+  auto f = std::make_unique<Font>();
+  f->size = std::clamp(size, 4, 256);
+  f->ttf = OpenFace(bytes, f->size);
+  if (!f->ttf) return nullptr;
+  int ttfStyle = TTF_STYLE_NORMAL;
+  if (thickness >= 7) ttfStyle |= TTF_STYLE_BOLD;
+  if (italic > 0) ttfStyle |= TTF_STYLE_ITALIC;
+  TTF_SetFontStyle(f->ttf, ttfStyle);
+  f->style = style;
+  f->edgeSize = std::clamp(edgeSize, 1, 8);
+  f->lineHeight = TTF_FontHeight(f->ttf);
+  f->glyphIndex.assign(65536, -1);
+  return f;
 }
 
 std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickness, int style, int edgeSize,
@@ -271,22 +329,13 @@ std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickn
     WriteLog("font: no font file for face \"%s\"", faceUtf8.c_str());
     return nullptr;
   }
-  auto f = std::make_unique<Font>();
-  f->serial = ++g_fontSerial;
-  f->size = std::clamp(size, 4, 256);
-  f->ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, f->size);
-  if (!f->ttf) {
+  ++g_gameThreadTextWork;
+  auto f = OpenFontOn(*bytes, size, thickness, style, edgeSize, italic);
+  if (!f) {
     WriteLog("font: cannot open %s (%s)", file.c_str(), TTF_GetError());
     return nullptr;
   }
-  int ttfStyle = TTF_STYLE_NORMAL;
-  if (thickness >= 7) ttfStyle |= TTF_STYLE_BOLD;
-  if (italic > 0) ttfStyle |= TTF_STYLE_ITALIC;
-  TTF_SetFontStyle(f->ttf, ttfStyle);
-  f->style = style;
-  f->edgeSize = std::clamp(edgeSize, 1, 8);
-  f->lineHeight = TTF_FontHeight(f->ttf);
-  f->glyphIndex.assign(65536, -1);
+  f->serial = ++g_fontSerial;
   return f;
 }
 
@@ -317,6 +366,7 @@ const Glyph* GlyphOf(Font& f, uint16_t code) {
   int32_t& idx = f.glyphIndex[code];
   if (idx >= 0) return &f.glyphs[idx];
   Glyph g;
+  if (!t_textHelper) ++g_gameThreadTextWork;
   const uint32_t u = UnicodeOf(code);
   if (u != 0xFFFFFFFFu) {
     int minx, maxx, miny, maxy, adv;
@@ -462,10 +512,7 @@ void EvictText() {
   }
 }
 
-// Draws the text at (x, y), or with `draw` false only makes it ready: true
-// when it was composed now.
-bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
-              bool vertical, bool draw = true) {
+std::string TextKey(const Font& f, const char* text, ColorValue color, ColorValue edgeColor, bool vertical) {
   std::string key(reinterpret_cast<const char*>(&f.serial), 4);
   key += static_cast<char>(color & 0xFF);
   key += static_cast<char>((color >> 8) & 0xFF);
@@ -473,6 +520,128 @@ bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
   key += static_cast<char>((edgeColor >> 8) & 0xFF);
   key += vertical ? 'v' : 'h';
   key += text;
+  return key;
+}
+
+//----------------------------------------------------------------------------
+// An installed face's name in that face, in the default font as a page is
+// about to set it (its face and size set as it opens), opened and composed
+// on a helper thread while the button that leads there is lit: opening a
+// face and rendering its first glyphs costs the page's first frame several
+// ms. The helper owns the record's results until it is joined; the default
+// font takes them when it next opens in that face and size. What is not
+// taken goes when another is asked for, or once nobody has asked for it
+// again for a few seconds.
+//----------------------------------------------------------------------------
+struct TextAhead {
+  std::thread worker;
+  std::atomic<bool> finished{false};
+  bool asked = false;   // a helper is at it, or its results are held
+  int idleFrames = 0;   // frames shown since it was last asked for
+  // What is asked: set before the helper starts.
+  int index = 0, size = 0;
+  ColorValue color = 0, edgeColor = 0;
+  bool waitForList = false;   // the look-ahead is listing the faces: the helper waits for it
+  bool sharedList = false;    // the look-ahead's list, else the helper lists them itself
+  std::vector<std::pair<std::string, const FontFileBytes*>> mapped;   // the files the kit holds, read only
+  // What the helper made.
+  std::string faceUtf8, text, file;
+  FontFileBytes bytes;   // the face's file, when the kit held none of it
+  std::unique_ptr<Font> font;
+  TextPic pic;
+};
+// Never destroyed, as the look-ahead's record.
+TextAhead& g_textAhead = *new TextAhead;
+constexpr int kTextAheadKeepFrames = 300;
+
+void MakeTextAhead() {
+  const KitThreadScope scope;
+  t_textHelper = true;
+  TextAhead& a = g_textAhead;
+  if (a.waitForList) {
+    std::unique_lock<std::mutex> hold(g_prefetch.lock);
+    g_prefetch.done.wait(hold, [] { return g_prefetch.finished.load(std::memory_order_acquire); });
+  }
+  // Read only once listed: the list is not written again while this runs.
+  const std::vector<std::string> own = a.sharedList ? std::vector<std::string>() : ListFontNames(true);
+  const std::vector<std::string>& faces = a.sharedList ? g_prefetch.japaneseFaces : own;
+  if (!faces.empty()) {
+    a.text = faces[a.index >= 0 && a.index < static_cast<int>(faces.size()) ? a.index : 0];
+    if (SjisToUtf8(a.text, a.faceUtf8) == 0) a.file = LookUpFontFile(a.faceUtf8, false);
+  }
+  const FontFileBytes* bytes = nullptr;
+  for (const auto& m : a.mapped)
+    if (m.first == a.file) bytes = m.second;
+  if (!bytes && !a.file.empty()) {
+    a.bytes = ReadFontFile(a.file);
+    if (!a.bytes.empty()) bytes = &a.bytes;
+  }
+  if (bytes) a.font = OpenFontOn(*bytes, a.size, 6, FONT_STYLE_NORMAL, 1, 0);
+  if (a.font) ComposeText(*a.font, a.text.c_str(), a.color, a.edgeColor, false, a.pic);
+  a.finished.store(true, std::memory_order_release);
+}
+
+void DropTextAhead() {
+  TextAhead& a = g_textAhead;
+  if (a.worker.joinable()) a.worker.join();
+  CloseFont(a.font);   // before the file it reads
+  a.pic = TextPic();
+  a.bytes = FontFileBytes();
+  a.faceUtf8.clear();
+  a.text.clear();
+  a.file.clear();
+  a.mapped.clear();
+  a.asked = false;
+  a.finished.store(false, std::memory_order_relaxed);
+}
+
+void SettleTextAhead() {
+  TextAhead& a = g_textAhead;
+  if (!a.asked) return;
+  if (a.worker.joinable()) {
+    if (!a.finished.load(std::memory_order_acquire)) return;
+    a.worker.join();
+  }
+  if (++a.idleFrames > kTextAheadKeepFrames) DropTextAhead();
+}
+
+void KeepText(std::string key, TextPic pic);
+
+// The default font made ahead in this face and size, with its text kept;
+// null when none was asked for (or it could not be made: the caller opens
+// it and says why).
+std::unique_ptr<Font> TakeTextAhead(const std::string& faceUtf8, int size) {
+  TextAhead& a = g_textAhead;
+  if (!a.asked || a.size != size) return nullptr;
+  // One still at it is waited for: that costs less than opening it again.
+  if (a.worker.joinable()) a.worker.join();
+  if (a.faceUtf8 != faceUtf8) return nullptr;
+  std::unique_ptr<Font> f = std::move(a.font);
+  if (f) {
+    f->serial = ++g_fontSerial;
+    if (!a.bytes.empty()) {
+      if (!g_fontFiles.count(a.file)) g_fontFiles.emplace(a.file, std::move(a.bytes));
+      else f->ownBytes = std::move(a.bytes);
+    }
+    if (a.pic.img.w > 0 && a.pic.img.pixels.size() <= kTextCachePixels)
+      KeepText(TextKey(*f, a.text.c_str(), a.color, a.edgeColor, false), std::move(a.pic));
+  }
+  DropTextAhead();
+  return f;
+}
+
+void KeepText(std::string key, TextPic pic) {
+  g_textCachePixels += pic.img.pixels.size();
+  auto it = g_textCache.insert_or_assign(std::move(key), std::move(pic)).first;
+  it->second.lastUse = ++g_textUse;
+  EvictText();   // the newest entry is never the oldest
+}
+
+// Draws the text at (x, y), or with `draw` false only makes it ready: true
+// when it was composed now.
+bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
+              bool vertical, bool draw = true) {
+  std::string key = TextKey(f, text, color, edgeColor, vertical);
   auto it = g_textCache.find(key);
   const bool composed = it == g_textCache.end();
   if (composed) {
@@ -494,6 +663,7 @@ bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
 }
 
 Font* DefaultFont() {
+  if (!g_defaultFont) g_defaultFont = TakeTextAhead(g_defaultFaceUtf8, g_defaultSize);
   if (!g_defaultFont) g_defaultFont = OpenFont(g_defaultFaceUtf8, g_defaultSize, 6, FONT_STYLE_NORMAL, 1, 0);
   return g_defaultFont.get();
 }
@@ -504,6 +674,7 @@ void KitTextFrameShown() {
   if (g_framesShown < INT_MAX) ++g_framesShown;
   if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
   KitTextSettleFinished();
+  SettleTextAhead();
   if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
   const bool lookedUp = g_prefetch.known || g_prefetch.finished.load(std::memory_order_acquire);
   if (!lookedUp && g_framesShown < kFaceCheckByFrame) return;
@@ -525,6 +696,11 @@ void KitTextLeaveForProcessEnd() {
   // waits for a closed window), and one done is joined.
   KitTextSettleFinished();
   if (g_prefetch.worker.joinable()) g_prefetch.worker.detach();
+  TextAhead& a = g_textAhead;
+  if (a.worker.joinable()) {
+    if (a.finished.load(std::memory_order_acquire)) a.worker.join();
+    else a.worker.detach();
+  }
 }
 
 void SetMissingFontFaceNotice(void (*notice)()) {
@@ -542,7 +718,11 @@ void StartDefaultFontLookAhead() {
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
       g_prefetch.japaneseFaces = ListFontNames(true);
       g_prefetch.listed = true;
-      g_prefetch.finished.store(true, std::memory_order_release);
+      {
+        std::lock_guard<std::mutex> hold(g_prefetch.lock);
+        g_prefetch.finished.store(true, std::memory_order_release);
+      }
+      g_prefetch.done.notify_all();
     });
   } catch (const std::system_error&) {
     // No thread to be had: the first text finds and reads the face itself.
@@ -551,6 +731,7 @@ void StartDefaultFontLookAhead() {
 
 void KitTextReset() {
   SettleFontPrefetch();
+  DropTextAhead();
   g_faceChecked = 1;
   g_prefetch.started = false;
   g_prefetch.known = false;
@@ -668,7 +849,13 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
 int SetDefaultFontFace(const char* face, int) {
   if (!face || !*face) return 0;            // keep the face we have
   std::string utf8;
-  if (SjisToUtf8(face, utf8) != 0 || FindFontFile(utf8, true).empty()) {
+  if (SjisToUtf8(face, utf8) != 0) {
+    WriteLog("SetDefaultFontFace: no installed face \"%s\"", face);
+    return -1;
+  }
+  // The face set already: its font and the texts composed in it stay.
+  if (utf8 == g_defaultFaceUtf8) return 0;
+  if (FindFontFile(utf8, true).empty()) {
     WriteLog("SetDefaultFontFace: no installed face \"%s\"", face);
     return -1;
   }
@@ -768,7 +955,7 @@ int CheckDefaultFontFace() {
     WriteLog("font: no Japanese face (%s or another) is installed", kDefaultFace);
     return -1;
   }
-  TTF_Font* ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, 20);
+  TTF_Font* ttf = OpenFace(*bytes, 20);
   if (!ttf) {
     WriteLog("font: %s cannot be opened (%s)", file.c_str(), TTF_GetError());
     return -1;
@@ -778,7 +965,10 @@ int CheckDefaultFontFace() {
   bool japanese = true;
   for (uint32_t c : {0x3042u, 0x30A2u, 0x724Cu})  // あ, ア, 牌
     japanese = japanese && TTF_GlyphIsProvided32(ttf, c) != 0;
-  TTF_CloseFont(ttf);
+  {
+    std::lock_guard<std::mutex> hold(g_faceLock);
+    TTF_CloseFont(ttf);
+  }
   if (!japanese) {
     WriteLog("font: %s has no Japanese characters (no %s installed)", file.c_str(), kDefaultFace);
     return -1;
@@ -801,6 +991,49 @@ size_t KitTextMemory() {
   };
   for (const auto& f : g_fonts) fontBytes(f);
   fontBytes(g_defaultFont);
+  if (!g_textAhead.worker.joinable()) {   // what a helper made and nobody has taken yet
+    fontBytes(g_textAhead.font);
+    bytes += KitImageBytes(g_textAhead.pic.img);
+  }
   for (const auto& entry : g_textCache) bytes += KitImageBytes(entry.second.img);
   return bytes;
 }
+
+int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue edgeColor) {
+  if (!KitIsInitialized() || size <= 0) return -1;
+  TextAhead& a = g_textAhead;
+  if (a.asked && a.index == index && a.size == size && a.color == color && a.edgeColor == edgeColor) {
+    a.idleFrames = 0;
+    return 0;
+  }
+  KitTextSettleFinished();
+  const bool looking = g_prefetch.worker.joinable();
+  // The page seen before: its font is open in that face and size already.
+  if (!looking && g_prefetch.listed && g_defaultFont && g_defaultSize == size) {
+    const std::vector<std::string>& faces = g_prefetch.japaneseFaces;
+    std::string utf8;
+    if (!faces.empty() &&
+        SjisToUtf8(faces[index >= 0 && index < static_cast<int>(faces.size()) ? index : 0], utf8) == 0 &&
+        utf8 == g_defaultFaceUtf8)
+      return 0;
+  }
+  DropTextAhead();
+  a.index = index;
+  a.size = size;
+  a.color = color;
+  a.edgeColor = edgeColor;
+  a.waitForList = looking;
+  a.sharedList = looking || g_prefetch.listed;
+  for (const auto& file : g_fontFiles) a.mapped.emplace_back(file.first, &file.second);
+  a.asked = true;
+  a.idleFrames = 0;
+  try {
+    a.worker = std::thread(MakeTextAhead);
+  } catch (const std::system_error&) {
+    DropTextAhead();   // no thread to be had: the page's first frame opens it
+    return -1;
+  }
+  return 0;
+}
+
+long GetGameThreadTextWorkCount() { return g_gameThreadTextWork; }
