@@ -552,7 +552,7 @@ struct TextAhead {
 };
 // Never destroyed, as the look-ahead's record.
 TextAhead& g_textAhead = *new TextAhead;
-constexpr int kTextAheadKeepFrames = 300;
+constexpr int kTextAheadKeepFrames = 600;
 
 void MakeTextAhead() {
   const KitThreadScope scope;
@@ -598,10 +598,8 @@ void DropTextAhead() {
 void SettleTextAhead() {
   TextAhead& a = g_textAhead;
   if (!a.asked) return;
-  if (a.worker.joinable()) {
-    if (!a.finished.load(std::memory_order_acquire)) return;
-    a.worker.join();
-  }
+  if (a.worker.joinable() && a.finished.load(std::memory_order_acquire)) a.worker.join();
+  // Long after the last ask a helper is done (waited for if not).
   if (++a.idleFrames > kTextAheadKeepFrames) DropTextAhead();
 }
 
