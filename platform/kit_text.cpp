@@ -76,6 +76,21 @@ class FontFileBytes {
 };
 
 std::map<std::string, FontFileBytes> g_fontFiles;   // disk path -> bytes, kept until shutdown
+// The map's shape, which a text helper reads and adds to too; an entry, once
+// in, is neither changed nor let go before the helpers are joined.
+std::mutex g_fontFilesLock;
+
+const FontFileBytes* KeptFontFile(const std::string& file) {
+  std::lock_guard<std::mutex> hold(g_fontFilesLock);
+  auto it = g_fontFiles.find(file);
+  return it != g_fontFiles.end() ? &it->second : nullptr;
+}
+
+// The file's bytes kept, unless another thread kept them first: those.
+const FontFileBytes* KeepFontFile(const std::string& file, FontFileBytes bytes) {
+  std::lock_guard<std::mutex> hold(g_fontFilesLock);
+  return &g_fontFiles.emplace(file, std::move(bytes)).first->second;
+}
 
 // Disk file of a face (UTF-8 family name); empty face: the default Japanese
 // face. exact: the family must really be installed (no fallback). Touches
@@ -170,8 +185,7 @@ void SettleFontPrefetch() {
   if (!g_prefetch.worker.joinable()) return;
   g_prefetch.worker.join();
   g_prefetch.known = true;
-  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty() && !g_fontFiles.count(g_prefetch.file))
-    g_fontFiles.emplace(g_prefetch.file, std::move(g_prefetch.bytes));
+  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty()) KeepFontFile(g_prefetch.file, std::move(g_prefetch.bytes));
   g_prefetch.bytes = FontFileBytes();
 }
 
@@ -183,11 +197,10 @@ std::string FindFontFile(const std::string& face, bool exact) {
 
 const FontFileBytes* FontBytes(const std::string& file) {
   SettleFontPrefetch();
-  auto it = g_fontFiles.find(file);
-  if (it != g_fontFiles.end()) return &it->second;
+  if (const FontFileBytes* kept = KeptFontFile(file)) return kept;
   FontFileBytes bytes = ReadFontFile(file);
   if (bytes.empty()) return nullptr;
-  return &(g_fontFiles[file] = std::move(bytes));
+  return KeepFontFile(file, std::move(bytes));
 }
 
 //============================================================================
@@ -270,7 +283,6 @@ struct Font {
   bool deferred = false;
   int thickness = 6;
   int italic = 0;
-  FontFileBytes ownBytes;   // its face's file, when the kit's map of files held another copy
 };
 
 // FreeType makes and ends faces through the one library SDL_ttf shares: a
@@ -543,10 +555,8 @@ struct TextAhead {
   ColorValue color = 0, edgeColor = 0;
   bool waitForList = false;   // the look-ahead is listing the faces: the helper waits for it
   bool sharedList = false;    // the look-ahead's list, else the helper lists them itself
-  std::vector<std::pair<std::string, const FontFileBytes*>> mapped;   // the files the kit holds, read only
   // What the helper made.
-  std::string faceUtf8, text, file;
-  FontFileBytes bytes;   // the face's file, when the kit held none of it
+  std::string faceUtf8, text;
   std::unique_ptr<Font> font;
   TextPic pic;
 };
@@ -565,16 +575,15 @@ void MakeTextAhead() {
   // Read only once listed: the list is not written again while this runs.
   const std::vector<std::string> own = a.sharedList ? std::vector<std::string>() : ListFontNames(true);
   const std::vector<std::string>& faces = a.sharedList ? g_prefetch.japaneseFaces : own;
+  std::string file;
   if (!faces.empty()) {
     a.text = faces[a.index >= 0 && a.index < static_cast<int>(faces.size()) ? a.index : 0];
-    if (SjisToUtf8(a.text, a.faceUtf8) == 0) a.file = LookUpFontFile(a.faceUtf8, false);
+    if (SjisToUtf8(a.text, a.faceUtf8) == 0) file = LookUpFontFile(a.faceUtf8, false);
   }
-  const FontFileBytes* bytes = nullptr;
-  for (const auto& m : a.mapped)
-    if (m.first == a.file) bytes = m.second;
-  if (!bytes && !a.file.empty()) {
-    a.bytes = ReadFontFile(a.file);
-    if (!a.bytes.empty()) bytes = &a.bytes;
+  const FontFileBytes* bytes = file.empty() ? nullptr : KeptFontFile(file);
+  if (!bytes && !file.empty()) {
+    FontFileBytes read = ReadFontFile(file);
+    if (!read.empty()) bytes = KeepFontFile(file, std::move(read));
   }
   if (bytes) a.font = OpenFontOn(*bytes, a.size, 6, FONT_STYLE_NORMAL, 1, 0);
   if (a.font) ComposeText(*a.font, a.text.c_str(), a.color, a.edgeColor, false, a.pic);
@@ -584,13 +593,10 @@ void MakeTextAhead() {
 void DropTextAhead() {
   TextAhead& a = g_textAhead;
   if (a.worker.joinable()) a.worker.join();
-  CloseFont(a.font);   // before the file it reads
+  CloseFont(a.font);
   a.pic = TextPic();
-  a.bytes = FontFileBytes();
   a.faceUtf8.clear();
   a.text.clear();
-  a.file.clear();
-  a.mapped.clear();
   a.asked = false;
   a.finished.store(false, std::memory_order_relaxed);
 }
@@ -599,7 +605,8 @@ void SettleTextAhead() {
   TextAhead& a = g_textAhead;
   if (!a.asked) return;
   if (a.worker.joinable() && a.finished.load(std::memory_order_acquire)) a.worker.join();
-  // Long after the last ask a helper is done (waited for if not).
+  // Not asked for again for a while: let go (a helper still at it, which
+  // by now is rare, is waited for).
   if (++a.idleFrames > kTextAheadKeepFrames) DropTextAhead();
 }
 
@@ -617,10 +624,6 @@ std::unique_ptr<Font> TakeTextAhead(const std::string& faceUtf8, int size) {
   std::unique_ptr<Font> f = std::move(a.font);
   if (f) {
     f->serial = ++g_fontSerial;
-    if (!a.bytes.empty()) {
-      if (!g_fontFiles.count(a.file)) g_fontFiles.emplace(a.file, std::move(a.bytes));
-      else f->ownBytes = std::move(a.bytes);
-    }
     if (a.pic.img.w > 0 && a.pic.img.pixels.size() <= kTextCachePixels)
       KeepText(TextKey(*f, a.text.c_str(), a.color, a.edgeColor, false), std::move(a.pic));
   }
@@ -743,7 +746,10 @@ void KitTextReset() {
   for (auto& f : g_fonts) CloseFont(f);
   CloseFont(g_defaultFont);
   KitHandleTableInit(g_fontHandles, KIND_FONT);
-  g_fontFiles.clear();
+  {
+    std::lock_guard<std::mutex> hold(g_fontFilesLock);
+    g_fontFiles.clear();
+  }
   g_textCache.clear();
   g_textCachePixels = 0;
   FcFini();                                 // fontconfig's caches go with the kit (it starts again on demand)
@@ -981,7 +987,10 @@ int CheckDefaultFontFace() {
 
 size_t KitTextMemory() {
   size_t bytes = 0;
-  for (const auto& file : g_fontFiles) bytes += file.second.size();
+  {
+    std::lock_guard<std::mutex> hold(g_fontFilesLock);
+    for (const auto& file : g_fontFiles) bytes += file.second.size();
+  }
   auto fontBytes = [&bytes](const std::unique_ptr<Font>& f) {
     if (!f) return;
     bytes += f->glyphIndex.capacity() * sizeof(int32_t);
@@ -1022,7 +1031,6 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
   a.edgeColor = edgeColor;
   a.waitForList = looking;
   a.sharedList = looking || g_prefetch.listed;
-  for (const auto& file : g_fontFiles) a.mapped.emplace_back(file.first, &file.second);
   a.asked = true;
   a.idleFrames = 0;
   try {
