@@ -564,6 +564,25 @@ struct TextAhead {
 TextAhead& g_textAhead = *new TextAhead;
 constexpr int kTextAheadKeepFrames = 600;
 
+// SDL shares one record of each RGB pixel format between every surface of
+// it, made by the first surface and freed with the last, under a lock of its
+// own. The glyph formats are held here while a helper may render glyphs, so
+// that neither thread makes or frees the one the other uses.
+SDL_PixelFormat* g_glyphFormats[2] = {};
+
+void HoldGlyphFormats() {
+  if (g_glyphFormats[0]) return;
+  g_glyphFormats[0] = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);   // SDL_ttf's blended glyphs
+  g_glyphFormats[1] = SDL_AllocFormat(SDL_PIXELFORMAT_ABGR8888);   // a glyph's coverage read
+}
+
+void LetGlyphFormatsGo() {
+  for (SDL_PixelFormat*& f : g_glyphFormats) {
+    if (f) SDL_FreeFormat(f);
+    f = nullptr;
+  }
+}
+
 void MakeTextAhead() {
   const KitThreadScope scope;
   t_textHelper = true;
@@ -733,6 +752,7 @@ void StartDefaultFontLookAhead() {
 void KitTextReset() {
   SettleFontPrefetch();
   DropTextAhead();
+  LetGlyphFormatsGo();
   g_faceChecked = 1;
   g_prefetch.started = false;
   g_prefetch.known = false;
@@ -1033,6 +1053,7 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
   a.sharedList = looking || g_prefetch.listed;
   a.asked = true;
   a.idleFrames = 0;
+  HoldGlyphFormats();
   try {
     a.worker = std::thread(MakeTextAhead);
   } catch (const std::system_error&) {
