@@ -447,6 +447,12 @@ void RunExtrasScreen() {
   StepKeyboardEdit();
 
   DrawTextWithDefaultFont(430, 375, InstalledFontNames[FontChoiceIndex], FontNameColor());
+  // A font arrow lit: the name of the face it steps to is made on a helper
+  // (asked after the name shown now has taken what was made for it).
+  if (InstalledFontCount > 1 && (in.hoveredButton == 34 || in.hoveredButton == 35)) {
+    const int32_t step = in.hoveredButton == 34 ? InstalledFontCount - 1 : 1;
+    PrepareInstalledFontName((FontChoiceIndex + step) % InstalledFontCount, kExtrasFontSize, FontNameColor());
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -168,3 +168,29 @@ TEST_F(SettingsRoundTripTest, ItsFirstFrameFindsTheFaceNameMadeOnEveryWayOntoIt)
     EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
 }
+
+// A font arrow steps to the next installed face: its name, drawn in it from
+// the next frame, was made while the arrow was lit, with no text work on
+// the game's thread, and looks as the game's thread makes it.
+TEST_F(SettingsRoundTripTest, AFontArrowFindsTheNextFaceNameMade) {
+  StartGameIn({});
+  FrameInput.completedClicks = 1;
+  Step(TitleFrame);
+  OpenExtras();
+  if (InstalledFontCount < 2) GTEST_SKIP() << "one Japanese face installed";
+  for (int arrowY : {415, 350}) {   // the next face, then back
+    SCOPED_TRACE(arrowY);
+    const int32_t before = FontChoiceIndex;
+    const long work = GetGameThreadTextWorkCount();
+    Click(550, arrowY, TitleFrame);
+    ASSERT_NE(FontChoiceIndex, before);
+    EXPECT_EQ(GetGameThreadTextWorkCount(), work);
+    const std::string shown = NameArea();
+    SetDefaultFontSize(19);
+    SetDefaultFontSize(18);
+    Step(TitleFrame);
+    EXPECT_GT(GetGameThreadTextWorkCount(), work);
+    EXPECT_EQ(NameArea(), shown);
+  }
+  EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+}
