@@ -7,6 +7,8 @@
 //   4. The viewer
 #include "frame/gallery.h"
 
+#include <iterator>
+
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
@@ -73,9 +75,14 @@ const GalleryPage& CurrentPage() {
   return kPages[GalleryState.page];
 }
 
+// The gallery's own pictures: those decoded on the kit's workers ahead of
+// its first frame, and the small ones, which load whole.
+constexpr int32_t kDecodedAheadPictures[] = {57, 58, 271, 132, 133, 135};
+constexpr int32_t kSmallPictures[] = {136, 155, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284};
+
 void LoadGalleryPictures() {
-  for (int32_t id : {57, 58, 132, 133, 135, 136, 155}) LoadCatalogueImage(id);
-  for (int32_t id = 271; id <= 284; ++id) LoadCatalogueImage(id);
+  for (int32_t id : kDecodedAheadPictures) LoadCatalogueImage(id);
+  for (int32_t id : kSmallPictures) LoadCatalogueImage(id);
 }
 
 bool Confirmed() { return FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3; }
@@ -177,10 +184,34 @@ int32_t PageAfterTurn(int32_t page, int32_t delta) {
 
 }  // namespace
 
+bool ReadGalleryAheadPart(int part) {
+  const int32_t first = EditionFlag == 1 ? 14 : 1;
+  constexpr int kSmallHalf = static_cast<int>(std::size(kSmallPictures)) / 2;
+  switch (part) {
+    case 0:
+      // First what the page's first frame would otherwise decode itself.
+      for (int32_t id : kDecodedAheadPictures) {
+        LoadCatalogueImage(id);
+        DecodeAhead(ImageHandleOf(id));
+      }
+      DecodeAhead(ImageHandleOf(0));
+      DecodeAhead(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
+      return false;
+    case 1:
+    case 2:
+      for (int i = part == 1 ? 0 : kSmallHalf; i < (part == 1 ? kSmallHalf : static_cast<int>(std::size(kSmallPictures)));
+           ++i)
+        LoadCatalogueImage(kSmallPictures[i]);
+      return false;
+    default:
+      ReadPageAhead(first);
+      return true;
+  }
+}
+
 void ReadGalleryAhead() {
-  LoadGalleryPictures();
-  for (int32_t id : {57, 58, 271, 132, 133, 135, 0}) DecodeAhead(ImageHandleOf(id));
-  ReadPageAhead(EditionFlag == 1 ? 14 : 1);
+  for (int part = 0; !ReadGalleryAheadPart(part); ++part) {
+  }
 }
 
 // ---------------------------------------------------------------------------

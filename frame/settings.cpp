@@ -49,6 +49,11 @@ bool IsLevel(int32_t level) { return level >= 1 && level <= 5; }
 // setting it would open the edit again.
 bool gConfirmHeld = true;
 
+// Frames of the page since it opened, and whether the gallery's first page
+// is ready to open.
+int gExtrasFrames = 0;
+bool gGalleryReady = false;
+
 }  // namespace
 
 void ApplyBgmLevel(int32_t level) {
@@ -124,12 +129,18 @@ void DrawWhole(int32_t picture, int x, int y) {
   DrawImage(x, y, ImageHandleOf(picture), 1);
 }
 
+constexpr int kExtrasFontSize = 18;
+ColorValue FontNameColor() { return MakeColorValue(0, 0, 0); }
+
 }  // namespace
 
 void ReadExtrasScreenAhead() {
   // The page lists the installed Japanese faces, which the face look-ahead
   // does: a player quicker than its start begins it with the hover.
   StartDefaultFontLookAhead();
+  // The page shows the chosen face's name in that face: opening the face
+  // and rendering its letters is left to a helper meanwhile.
+  PrepareInstalledFontName(GameSettings.fontIndex, kExtrasFontSize, FontNameColor());
   for (int32_t id : {kPicBackground, kPicLine, kPicGroupHeaders, kPicLevelCells, kPicLevelButtons, kPicEntrances,
                      kPicBack, kPicApplyFont, kPicFontArrows}) {
     LoadCatalogueImage(id);
@@ -193,12 +204,14 @@ void InitExtrasScreen() {
   if (FontChoiceIndex < 0 || FontChoiceIndex >= count) FontChoiceIndex = 0;
 
   SetDefaultFontFace(InstalledFontNames[FontChoiceIndex], -1);
-  SetDefaultFontSize(18);
+  SetDefaultFontSize(kExtrasFontSize);
 
   ClearDrawTarget(nullptr);
   ExtrasSection = 0;
   ExtrasEditGroup = 0;
   gConfirmHeld = true;  // the Return that opened the page, if it did
+  gExtrasFrames = 0;
+  gGalleryReady = false;
 }
 
 namespace {
@@ -389,8 +402,12 @@ void RunExtrasScreen() {
   in.buttonCount = 40;
 
   StepExtrasSection();
-  // The gallery opens from here: its first page is made ready meanwhile.
-  ReadGalleryAhead();
+  // The gallery opens from here: its first page is made ready meanwhile, a
+  // part a frame from the page's second frame on (the first only draws),
+  // then asked again each frame for what was let go.
+  if (gGalleryReady) ReadGalleryAhead();
+  else if (gExtrasFrames > 0) gGalleryReady = ReadGalleryAheadPart(gExtrasFrames - 1);
+  if (gExtrasFrames < 1000) ++gExtrasFrames;
 
   DrawWhole(kPicBackground, 0, 0);
   DrawWhole(kPicLine, 430, 363);
@@ -429,7 +446,13 @@ void RunExtrasScreen() {
 
   StepKeyboardEdit();
 
-  DrawTextWithDefaultFont(430, 375, InstalledFontNames[FontChoiceIndex], MakeColorValue(0, 0, 0));
+  DrawTextWithDefaultFont(430, 375, InstalledFontNames[FontChoiceIndex], FontNameColor());
+  // A font arrow lit: the name of the face it steps to is made on a helper
+  // (asked after the name shown now has taken what was made for it).
+  if (InstalledFontCount > 1 && (in.hoveredButton == 34 || in.hoveredButton == 35)) {
+    const int32_t step = in.hoveredButton == 34 ? InstalledFontCount - 1 : 1;
+    PrepareInstalledFontName((FontChoiceIndex + step) % InstalledFontCount, kExtrasFontSize, FontNameColor());
+  }
 }
 
 // ---------------------------------------------------------------------------

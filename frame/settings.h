@@ -57,7 +57,10 @@ extern int32_t ExtrasEditValue[9];    // the keyboard's choice per group
 extern int32_t ExtrasFrameHover;      // hovered id at the start of the frame; clicks act on it
 
 void InitExtrasScreen();       // before MenuPageId := MENU_EXTRAS
-void ReadExtrasScreenAhead();  // its pictures read and decoded ahead, while its title button is lit
+// Its pictures read and decoded ahead, and the chosen face's name made on a
+// helper, while a button that opens it is lit (the title's, the replay
+// page's back).
+void ReadExtrasScreenAhead();
 void RunExtrasScreen();        // one frame, inside the title loop
 // The window closed on the extras page: what was changed there is written,
 // as every other way off the page writes it.

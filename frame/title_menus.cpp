@@ -227,6 +227,7 @@ void RunShortTitleMenu() {
   DrawImageButton(143, 550, 200, 400, 40, 4);
   DrawImageButton(144, 550, 200, 500, 40, 5);
   if (FrameInput.hoveredButton == 3) ReadScriptStartAhead(true);
+  if (FrameInput.hoveredButton == 4) ReadExtrasScreenAhead();
 
   if (!ConfirmedThisFrame()) return;
   switch (FrameInput.keyCursor) {

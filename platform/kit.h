@@ -247,6 +247,19 @@ int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, Co
 // draws it first does not pay for that: 1 made now, 0 ready already, -1 as
 // DrawTextWithFont fails.
 int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue edgeColor = 0, int vertical = 0);
+// The name of the index-th installed Japanese face (as ListInstalledFonts
+// lists them; the first when past them) drawn in that face at `size`, as
+// the default font draws it once that face and size are set: opened and
+// composed on a helper thread from now on (which waits for the face
+// look-ahead's list), and taken by the default font when it next opens in
+// that face and size, so that the frame that first draws the name does not
+// pay for the face. Asked again each frame while what leads there is lit;
+// what is never taken goes a few seconds after the last ask, or when another
+// is asked for. 0, or -1 without a kit or a helper.
+int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue edgeColor = 0);
+// Fonts opened and glyphs rendered on the game's thread so far: text work
+// that a frame paid for.
+long GetGameThreadTextWorkCount();
 int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
 int SetDefaultFontSize(int size);                        // pixels
 int GetDefaultFontSize();                                // pixels

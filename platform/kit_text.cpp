@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -74,6 +76,21 @@ class FontFileBytes {
 };
 
 std::map<std::string, FontFileBytes> g_fontFiles;   // disk path -> bytes, kept until shutdown
+// The map's shape, which a text helper reads and adds to too; an entry, once
+// in, is neither changed nor let go before the helpers are joined.
+std::mutex g_fontFilesLock;
+
+const FontFileBytes* KeptFontFile(const std::string& file) {
+  std::lock_guard<std::mutex> hold(g_fontFilesLock);
+  auto it = g_fontFiles.find(file);
+  return it != g_fontFiles.end() ? &it->second : nullptr;
+}
+
+// The file's bytes kept, unless another thread kept them first: those.
+const FontFileBytes* KeepFontFile(const std::string& file, FontFileBytes bytes) {
+  std::lock_guard<std::mutex> hold(g_fontFilesLock);
+  return &g_fontFiles.emplace(file, std::move(bytes)).first->second;
+}
 
 // Disk file of a face (UTF-8 family name); empty face: the default Japanese
 // face. exact: the family must really be installed (no fallback). Touches
@@ -144,6 +161,8 @@ struct FontPrefetch {
   bool started = false;                // once per kit run
   bool known = false;                  // joined, and `file` is the look-up's answer
   std::atomic<bool> finished{false};   // the helper has done its work (it may not be joined yet)
+  std::mutex lock;                     // with `done`: a text helper waits for `finished`
+  std::condition_variable done;
   bool listed = false;                 // `japaneseFaces` holds the installed Japanese faces' names
   std::vector<std::string> japaneseFaces;
 };
@@ -166,8 +185,7 @@ void SettleFontPrefetch() {
   if (!g_prefetch.worker.joinable()) return;
   g_prefetch.worker.join();
   g_prefetch.known = true;
-  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty() && !g_fontFiles.count(g_prefetch.file))
-    g_fontFiles.emplace(g_prefetch.file, std::move(g_prefetch.bytes));
+  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty()) KeepFontFile(g_prefetch.file, std::move(g_prefetch.bytes));
   g_prefetch.bytes = FontFileBytes();
 }
 
@@ -179,11 +197,10 @@ std::string FindFontFile(const std::string& face, bool exact) {
 
 const FontFileBytes* FontBytes(const std::string& file) {
   SettleFontPrefetch();
-  auto it = g_fontFiles.find(file);
-  if (it != g_fontFiles.end()) return &it->second;
+  if (const FontFileBytes* kept = KeptFontFile(file)) return kept;
   FontFileBytes bytes = ReadFontFile(file);
   if (bytes.empty()) return nullptr;
-  return &(g_fontFiles[file] = std::move(bytes));
+  return KeepFontFile(file, std::move(bytes));
 }
 
 //============================================================================
@@ -192,12 +209,11 @@ const FontFileBytes* FontBytes(const std::string& file) {
 // Code: one byte (0..255) or lead << 8 | trail. 0 = not looked up yet,
 // 0xFFFFFFFF = no Unicode character.
 std::vector<uint32_t> g_unicodeOf;
+// Whether this thread is a text helper: the table and its converter are the
+// game's thread's, and a helper converts with its own.
+thread_local bool t_textHelper = false;
 
-uint32_t UnicodeOf(uint16_t code) {
-  if (g_unicodeOf.empty()) g_unicodeOf.assign(65536, 0);
-  uint32_t& u = g_unicodeOf[code];
-  if (u) return u;
-  static iconv_t cd = iconv_open("UTF-32LE", "CP932");
+uint32_t ConvertCode(iconv_t cd, uint16_t code) {
   char in[2];
   size_t inLen;
   if (code < 256) { in[0] = static_cast<char>(code); inLen = 1; }
@@ -206,11 +222,31 @@ uint32_t UnicodeOf(uint16_t code) {
   char* src = in;
   char* dst = reinterpret_cast<char*>(out);
   size_t outLen = sizeof out;
-  u = 0xFFFFFFFFu;
+  uint32_t u = 0xFFFFFFFFu;
   if (cd != reinterpret_cast<iconv_t>(-1)) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &src, &inLen, &dst, &outLen) != static_cast<size_t>(-1) && outLen == 4)
       u = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
+  }
+  return u;
+}
+
+uint32_t UnicodeOf(uint16_t code) {
+  if (t_textHelper) {
+    struct OwnConverter {
+      iconv_t cd = iconv_open("UTF-32LE", "CP932");
+      ~OwnConverter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+      }
+    };
+    thread_local OwnConverter own;
+    return ConvertCode(own.cd, code);
+  }
+  if (g_unicodeOf.empty()) g_unicodeOf.assign(65536, 0);
+  uint32_t& u = g_unicodeOf[code];
+  if (!u) {
+    static iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    u = ConvertCode(cd, code);
   }
   return u;
 }
@@ -249,6 +285,13 @@ struct Font {
   int italic = 0;
 };
 
+// FreeType makes and ends faces through the one library SDL_ttf shares: a
+// face opened on a helper must not be made or ended beside another. Each
+// face is then used by one thread at a time.
+std::mutex g_faceLock;
+// Fonts opened and glyphs rendered by the game's thread: a frame's text work.
+long g_gameThreadTextWork = 0;
+
 KitHandleTable g_fontHandles;
 uint32_t g_fontSerial = 0;
 std::vector<std::unique_ptr<Font>> g_fonts(KIT_MAX_SLOTS);
@@ -259,8 +302,35 @@ int g_defaultSize = 16;
 std::unique_ptr<Font> g_defaultFont;
 
 void CloseFont(std::unique_ptr<Font>& f) {
-  if (f && f->ttf) TTF_CloseFont(f->ttf);
+  if (f && f->ttf) {
+    std::lock_guard<std::mutex> hold(g_faceLock);
+    TTF_CloseFont(f->ttf);
+  }
   f.reset();
+}
+
+TTF_Font* OpenFace(const FontFileBytes& bytes, int size) {
+  std::lock_guard<std::mutex> hold(g_faceLock);
+  return TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
+}
+
+// A font on its face's file, without a serial: touches nothing of ours, so a
+// text helper may run it. Null when the face cannot be opened.
+std::unique_ptr<Font> OpenFontOn(const FontFileBytes& bytes, int size, int thickness, int style, int edgeSize,
+                                 int italic) {
+  auto f = std::make_unique<Font>();
+  f->size = std::clamp(size, 4, 256);
+  f->ttf = OpenFace(bytes, f->size);
+  if (!f->ttf) return nullptr;
+  int ttfStyle = TTF_STYLE_NORMAL;
+  if (thickness >= 7) ttfStyle |= TTF_STYLE_BOLD;
+  if (italic > 0) ttfStyle |= TTF_STYLE_ITALIC;
+  TTF_SetFontStyle(f->ttf, ttfStyle);
+  f->style = style;
+  f->edgeSize = std::clamp(edgeSize, 1, 8);
+  f->lineHeight = TTF_FontHeight(f->ttf);
+  f->glyphIndex.assign(65536, -1);
+  return f;
 }
 
 std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickness, int style, int edgeSize,
@@ -271,22 +341,13 @@ std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickn
     WriteLog("font: no font file for face \"%s\"", faceUtf8.c_str());
     return nullptr;
   }
-  auto f = std::make_unique<Font>();
-  f->serial = ++g_fontSerial;
-  f->size = std::clamp(size, 4, 256);
-  f->ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, f->size);
-  if (!f->ttf) {
+  ++g_gameThreadTextWork;
+  auto f = OpenFontOn(*bytes, size, thickness, style, edgeSize, italic);
+  if (!f) {
     WriteLog("font: cannot open %s (%s)", file.c_str(), TTF_GetError());
     return nullptr;
   }
-  int ttfStyle = TTF_STYLE_NORMAL;
-  if (thickness >= 7) ttfStyle |= TTF_STYLE_BOLD;
-  if (italic > 0) ttfStyle |= TTF_STYLE_ITALIC;
-  TTF_SetFontStyle(f->ttf, ttfStyle);
-  f->style = style;
-  f->edgeSize = std::clamp(edgeSize, 1, 8);
-  f->lineHeight = TTF_FontHeight(f->ttf);
-  f->glyphIndex.assign(65536, -1);
+  f->serial = ++g_fontSerial;
   return f;
 }
 
@@ -317,6 +378,7 @@ const Glyph* GlyphOf(Font& f, uint16_t code) {
   int32_t& idx = f.glyphIndex[code];
   if (idx >= 0) return &f.glyphs[idx];
   Glyph g;
+  if (!t_textHelper) ++g_gameThreadTextWork;
   const uint32_t u = UnicodeOf(code);
   if (u != 0xFFFFFFFFu) {
     int minx, maxx, miny, maxy, adv;
@@ -462,10 +524,7 @@ void EvictText() {
   }
 }
 
-// Draws the text at (x, y), or with `draw` false only makes it ready: true
-// when it was composed now.
-bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
-              bool vertical, bool draw = true) {
+std::string TextKey(const Font& f, const char* text, ColorValue color, ColorValue edgeColor, bool vertical) {
   std::string key(reinterpret_cast<const char*>(&f.serial), 4);
   key += static_cast<char>(color & 0xFF);
   key += static_cast<char>((color >> 8) & 0xFF);
@@ -473,6 +532,136 @@ bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
   key += static_cast<char>((edgeColor >> 8) & 0xFF);
   key += vertical ? 'v' : 'h';
   key += text;
+  return key;
+}
+
+//----------------------------------------------------------------------------
+// An installed face's name in that face, in the default font as a page is
+// about to set it (its face and size set as it opens), opened and composed
+// on a helper thread while the button that leads there is lit: opening a
+// face and rendering its first glyphs costs the page's first frame several
+// ms. The helper owns the record's results until it is joined; the default
+// font takes them when it next opens in that face and size. What is not
+// taken goes when another is asked for, or once nobody has asked for it
+// again for a few seconds.
+//----------------------------------------------------------------------------
+struct TextAhead {
+  std::thread worker;
+  std::atomic<bool> finished{false};
+  bool asked = false;   // a helper is at it, or its results are held
+  int idleFrames = 0;   // frames shown since it was last asked for
+  // What is asked: set before the helper starts.
+  int index = 0, size = 0;
+  ColorValue color = 0, edgeColor = 0;
+  bool waitForList = false;   // the look-ahead is listing the faces: the helper waits for it
+  bool sharedList = false;    // the look-ahead's list, else the helper lists them itself
+  // What the helper made.
+  std::string faceUtf8, text;
+  std::unique_ptr<Font> font;
+  TextPic pic;
+};
+// Never destroyed, as the look-ahead's record.
+TextAhead& g_textAhead = *new TextAhead;
+constexpr int kTextAheadKeepFrames = 600;
+
+// SDL shares one record of each RGB pixel format between every surface of
+// it, made by the first surface and freed with the last, under a lock of its
+// own. The glyph formats are held here while a helper may render glyphs, so
+// that neither thread makes or frees the one the other uses.
+SDL_PixelFormat* g_glyphFormats[2] = {};
+
+void HoldGlyphFormats() {
+  if (g_glyphFormats[0]) return;
+  g_glyphFormats[0] = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);   // SDL_ttf's blended glyphs
+  g_glyphFormats[1] = SDL_AllocFormat(SDL_PIXELFORMAT_ABGR8888);   // a glyph's coverage read
+}
+
+void LetGlyphFormatsGo() {
+  for (SDL_PixelFormat*& f : g_glyphFormats) {
+    if (f) SDL_FreeFormat(f);
+    f = nullptr;
+  }
+}
+
+void MakeTextAhead() {
+  const KitThreadScope scope;
+  t_textHelper = true;
+  TextAhead& a = g_textAhead;
+  if (a.waitForList) {
+    std::unique_lock<std::mutex> hold(g_prefetch.lock);
+    g_prefetch.done.wait(hold, [] { return g_prefetch.finished.load(std::memory_order_acquire); });
+  }
+  // Read only once listed: the list is not written again while this runs.
+  const std::vector<std::string> own = a.sharedList ? std::vector<std::string>() : ListFontNames(true);
+  const std::vector<std::string>& faces = a.sharedList ? g_prefetch.japaneseFaces : own;
+  std::string file;
+  if (!faces.empty()) {
+    a.text = faces[a.index >= 0 && a.index < static_cast<int>(faces.size()) ? a.index : 0];
+    if (SjisToUtf8(a.text, a.faceUtf8) == 0) file = LookUpFontFile(a.faceUtf8, false);
+  }
+  const FontFileBytes* bytes = file.empty() ? nullptr : KeptFontFile(file);
+  if (!bytes && !file.empty()) {
+    FontFileBytes read = ReadFontFile(file);
+    if (!read.empty()) bytes = KeepFontFile(file, std::move(read));
+  }
+  if (bytes) a.font = OpenFontOn(*bytes, a.size, 6, FONT_STYLE_NORMAL, 1, 0);
+  if (a.font) ComposeText(*a.font, a.text.c_str(), a.color, a.edgeColor, false, a.pic);
+  a.finished.store(true, std::memory_order_release);
+}
+
+void DropTextAhead() {
+  TextAhead& a = g_textAhead;
+  if (a.worker.joinable()) a.worker.join();
+  CloseFont(a.font);
+  a.pic = TextPic();
+  a.faceUtf8.clear();
+  a.text.clear();
+  a.asked = false;
+  a.finished.store(false, std::memory_order_relaxed);
+}
+
+void SettleTextAhead() {
+  TextAhead& a = g_textAhead;
+  if (!a.asked) return;
+  if (a.worker.joinable() && a.finished.load(std::memory_order_acquire)) a.worker.join();
+  // Not asked for again for a while: let go (a helper still at it, which
+  // by now is rare, is waited for).
+  if (++a.idleFrames > kTextAheadKeepFrames) DropTextAhead();
+}
+
+void KeepText(std::string key, TextPic pic);
+
+// The default font made ahead in this face and size, with its text kept;
+// null when none was asked for (or it could not be made: the caller opens
+// it and says why).
+std::unique_ptr<Font> TakeTextAhead(const std::string& faceUtf8, int size) {
+  TextAhead& a = g_textAhead;
+  if (!a.asked || a.size != size) return nullptr;
+  // One still at it is waited for: that costs less than opening it again.
+  if (a.worker.joinable()) a.worker.join();
+  if (a.faceUtf8 != faceUtf8) return nullptr;
+  std::unique_ptr<Font> f = std::move(a.font);
+  if (f) {
+    f->serial = ++g_fontSerial;
+    if (a.pic.img.w > 0 && a.pic.img.pixels.size() <= kTextCachePixels)
+      KeepText(TextKey(*f, a.text.c_str(), a.color, a.edgeColor, false), std::move(a.pic));
+  }
+  DropTextAhead();
+  return f;
+}
+
+void KeepText(std::string key, TextPic pic) {
+  g_textCachePixels += pic.img.pixels.size();
+  auto it = g_textCache.insert_or_assign(std::move(key), std::move(pic)).first;
+  it->second.lastUse = ++g_textUse;
+  EvictText();   // the newest entry is never the oldest
+}
+
+// Draws the text at (x, y), or with `draw` false only makes it ready: true
+// when it was composed now.
+bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorValue edgeColor,
+              bool vertical, bool draw = true) {
+  std::string key = TextKey(f, text, color, edgeColor, vertical);
   auto it = g_textCache.find(key);
   const bool composed = it == g_textCache.end();
   if (composed) {
@@ -494,6 +683,7 @@ bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
 }
 
 Font* DefaultFont() {
+  if (!g_defaultFont) g_defaultFont = TakeTextAhead(g_defaultFaceUtf8, g_defaultSize);
   if (!g_defaultFont) g_defaultFont = OpenFont(g_defaultFaceUtf8, g_defaultSize, 6, FONT_STYLE_NORMAL, 1, 0);
   return g_defaultFont.get();
 }
@@ -504,6 +694,7 @@ void KitTextFrameShown() {
   if (g_framesShown < INT_MAX) ++g_framesShown;
   if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
   KitTextSettleFinished();
+  SettleTextAhead();
   if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
   const bool lookedUp = g_prefetch.known || g_prefetch.finished.load(std::memory_order_acquire);
   if (!lookedUp && g_framesShown < kFaceCheckByFrame) return;
@@ -525,6 +716,11 @@ void KitTextLeaveForProcessEnd() {
   // waits for a closed window), and one done is joined.
   KitTextSettleFinished();
   if (g_prefetch.worker.joinable()) g_prefetch.worker.detach();
+  TextAhead& a = g_textAhead;
+  if (a.worker.joinable()) {
+    if (a.finished.load(std::memory_order_acquire)) a.worker.join();
+    else a.worker.detach();
+  }
 }
 
 void SetMissingFontFaceNotice(void (*notice)()) {
@@ -542,7 +738,11 @@ void StartDefaultFontLookAhead() {
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
       g_prefetch.japaneseFaces = ListFontNames(true);
       g_prefetch.listed = true;
-      g_prefetch.finished.store(true, std::memory_order_release);
+      {
+        std::lock_guard<std::mutex> hold(g_prefetch.lock);
+        g_prefetch.finished.store(true, std::memory_order_release);
+      }
+      g_prefetch.done.notify_all();
     });
   } catch (const std::system_error&) {
     // No thread to be had: the first text finds and reads the face itself.
@@ -551,6 +751,8 @@ void StartDefaultFontLookAhead() {
 
 void KitTextReset() {
   SettleFontPrefetch();
+  DropTextAhead();
+  LetGlyphFormatsGo();
   g_faceChecked = 1;
   g_prefetch.started = false;
   g_prefetch.known = false;
@@ -564,7 +766,10 @@ void KitTextReset() {
   for (auto& f : g_fonts) CloseFont(f);
   CloseFont(g_defaultFont);
   KitHandleTableInit(g_fontHandles, KIND_FONT);
-  g_fontFiles.clear();
+  {
+    std::lock_guard<std::mutex> hold(g_fontFilesLock);
+    g_fontFiles.clear();
+  }
   g_textCache.clear();
   g_textCachePixels = 0;
   FcFini();                                 // fontconfig's caches go with the kit (it starts again on demand)
@@ -668,7 +873,13 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
 int SetDefaultFontFace(const char* face, int) {
   if (!face || !*face) return 0;            // keep the face we have
   std::string utf8;
-  if (SjisToUtf8(face, utf8) != 0 || FindFontFile(utf8, true).empty()) {
+  if (SjisToUtf8(face, utf8) != 0) {
+    WriteLog("SetDefaultFontFace: no installed face \"%s\"", face);
+    return -1;
+  }
+  // The face set already: its font and the texts composed in it stay.
+  if (utf8 == g_defaultFaceUtf8) return 0;
+  if (FindFontFile(utf8, true).empty()) {
     WriteLog("SetDefaultFontFace: no installed face \"%s\"", face);
     return -1;
   }
@@ -768,7 +979,7 @@ int CheckDefaultFontFace() {
     WriteLog("font: no Japanese face (%s or another) is installed", kDefaultFace);
     return -1;
   }
-  TTF_Font* ttf = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, 20);
+  TTF_Font* ttf = OpenFace(*bytes, 20);
   if (!ttf) {
     WriteLog("font: %s cannot be opened (%s)", file.c_str(), TTF_GetError());
     return -1;
@@ -778,7 +989,10 @@ int CheckDefaultFontFace() {
   bool japanese = true;
   for (uint32_t c : {0x3042u, 0x30A2u, 0x724Cu})  // あ, ア, 牌
     japanese = japanese && TTF_GlyphIsProvided32(ttf, c) != 0;
-  TTF_CloseFont(ttf);
+  {
+    std::lock_guard<std::mutex> hold(g_faceLock);
+    TTF_CloseFont(ttf);
+  }
   if (!japanese) {
     WriteLog("font: %s has no Japanese characters (no %s installed)", file.c_str(), kDefaultFace);
     return -1;
@@ -793,7 +1007,10 @@ int CheckDefaultFontFace() {
 
 size_t KitTextMemory() {
   size_t bytes = 0;
-  for (const auto& file : g_fontFiles) bytes += file.second.size();
+  {
+    std::lock_guard<std::mutex> hold(g_fontFilesLock);
+    for (const auto& file : g_fontFiles) bytes += file.second.size();
+  }
   auto fontBytes = [&bytes](const std::unique_ptr<Font>& f) {
     if (!f) return;
     bytes += f->glyphIndex.capacity() * sizeof(int32_t);
@@ -801,6 +1018,49 @@ size_t KitTextMemory() {
   };
   for (const auto& f : g_fonts) fontBytes(f);
   fontBytes(g_defaultFont);
+  if (!g_textAhead.worker.joinable()) {   // what a helper made and nobody has taken yet
+    fontBytes(g_textAhead.font);
+    bytes += KitImageBytes(g_textAhead.pic.img);
+  }
   for (const auto& entry : g_textCache) bytes += KitImageBytes(entry.second.img);
   return bytes;
 }
+
+int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue edgeColor) {
+  if (!KitIsInitialized() || size <= 0) return -1;
+  TextAhead& a = g_textAhead;
+  if (a.asked && a.index == index && a.size == size && a.color == color && a.edgeColor == edgeColor) {
+    a.idleFrames = 0;
+    return 0;
+  }
+  KitTextSettleFinished();
+  const bool looking = g_prefetch.worker.joinable();
+  // The page seen before: its font is open in that face and size already.
+  if (!looking && g_prefetch.listed && g_defaultFont && g_defaultSize == size) {
+    const std::vector<std::string>& faces = g_prefetch.japaneseFaces;
+    std::string utf8;
+    if (!faces.empty() &&
+        SjisToUtf8(faces[index >= 0 && index < static_cast<int>(faces.size()) ? index : 0], utf8) == 0 &&
+        utf8 == g_defaultFaceUtf8)
+      return 0;
+  }
+  DropTextAhead();
+  a.index = index;
+  a.size = size;
+  a.color = color;
+  a.edgeColor = edgeColor;
+  a.waitForList = looking;
+  a.sharedList = looking || g_prefetch.listed;
+  a.asked = true;
+  a.idleFrames = 0;
+  HoldGlyphFormats();
+  try {
+    a.worker = std::thread(MakeTextAhead);
+  } catch (const std::system_error&) {
+    DropTextAhead();   // no thread to be had: the page's first frame opens it
+    return -1;
+  }
+  return 0;
+}
+
+long GetGameThreadTextWorkCount() { return g_gameThreadTextWork; }

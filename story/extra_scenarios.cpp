@@ -262,6 +262,7 @@ void RunEventReplayScreen() {
   // A replay lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;
   if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadScriptStartAhead(lit >= 13);
+  if (lit == kReplayBack) ReadExtrasScreenAhead();
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;

@@ -12,6 +12,7 @@
 #include "frame/gallery.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
+#include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "support/headless.h"
 
@@ -32,6 +33,13 @@ class SettingsRoundTripTest : public ExtrasSceneTest {
     ASSERT_EQ(MenuPageId, MENU_EXTRAS);
   }
   std::string Config() const { return ReadWholeFile(folder_ + "/DAT/config.cfg"); }
+  // The chosen face's name where the page shows it.
+  static std::string NameArea() {
+    std::string area;
+    for (int y = 365; y < 405; ++y)
+      for (int x = 430; x < 680; ++x) area += std::to_string(headless::Pixel(x, y)) + ",";
+    return area;
+  }
 };
 
 }  // namespace
@@ -105,4 +113,84 @@ TEST_F(SettingsRoundTripTest, ChangesSurviveEveryWayOffThePage) {
     EXPECT_EQ(MenuPageId, MENU_TITLE);
     EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
+}
+
+// Every way onto the page finds the chosen face's name made ready while what
+// leads there was lit: the page's first frame (and the frame that opens it)
+// opens no face and renders no letter on the game's thread, and shows the
+// name as the game's thread makes it.
+TEST_F(SettingsRoundTripTest, ItsFirstFrameFindsTheFaceNameMadeOnEveryWayOntoIt) {
+  struct Way {
+    const char* name;
+    std::function<void()> before, onto;
+  };
+  const Way ways[] = {
+      {"title's button", [] {}, [this] { OpenExtras(); }},
+      {"title's button by the keys", [] {},
+       [this] {
+         for (int k = 0; k < 3; ++k) Tap(KEY_DOWN, TitleFrame);
+         ASSERT_EQ(FrameInput.hoveredButton, 6);
+         Tap(KEY_RETURN, TitleFrame);
+       }},
+      {"short title's button",
+       [this] {
+         EditionFlag = 1;
+         MenuPageId = MENU_SHORT_TITLE;
+         Step(TitleFrame);
+       },
+       [this] { Click(650, 420, TitleFrame); }},
+      {"event replay's back",
+       [this] {
+         OpenExtras();
+         Click(kReplayX, kEntranceY, TitleFrame);
+         ASSERT_EQ(MenuPageId, MENU_EVENT_REPLAY);
+       },
+       [this] { Click(kBackX, kBackY, TitleFrame); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    StartGameIn({});
+    FrameInput.completedClicks = 1;
+    Step(TitleFrame);
+    way.before();
+    const long work = GetGameThreadTextWorkCount();
+    way.onto();
+    ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+    EXPECT_EQ(GetGameThreadTextWorkCount(), work);
+    const std::string shown = NameArea();
+    // The same name made on the game's thread: the font opened anew.
+    SetDefaultFontSize(19);
+    SetDefaultFontSize(18);
+    Step(TitleFrame);
+    EXPECT_GT(GetGameThreadTextWorkCount(), work);
+    EXPECT_EQ(NameArea(), shown);
+    EditionFlag = 0;
+    EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  }
+}
+
+// A font arrow steps to the next installed face: its name, drawn in it from
+// the next frame, was made while the arrow was lit, with no text work on
+// the game's thread, and looks as the game's thread makes it.
+TEST_F(SettingsRoundTripTest, AFontArrowFindsTheNextFaceNameMade) {
+  StartGameIn({});
+  FrameInput.completedClicks = 1;
+  Step(TitleFrame);
+  OpenExtras();
+  if (InstalledFontCount < 2) GTEST_SKIP() << "one Japanese face installed";
+  for (int arrowY : {415, 350}) {   // the next face, then back
+    SCOPED_TRACE(arrowY);
+    const int32_t before = FontChoiceIndex;
+    const long work = GetGameThreadTextWorkCount();
+    Click(550, arrowY, TitleFrame);
+    ASSERT_NE(FontChoiceIndex, before);
+    EXPECT_EQ(GetGameThreadTextWorkCount(), work);
+    const std::string shown = NameArea();
+    SetDefaultFontSize(19);
+    SetDefaultFontSize(18);
+    Step(TitleFrame);
+    EXPECT_GT(GetGameThreadTextWorkCount(), work);
+    EXPECT_EQ(NameArea(), shown);
+  }
+  EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
 }

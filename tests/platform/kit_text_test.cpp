@@ -184,4 +184,41 @@ TEST_F(TextTest, InstalledJapaneseFontsAreListedAsShiftJisNames) {
   FcPatternDestroy(ja);
 }
 
+// The name of an installed face made ahead on a helper, while the game's
+// thread opens faces and renders glyphs of its own, is what the default font
+// draws once set to that face and size, with no text work on the game's
+// thread, and the same as the game's thread makes it; names asked for and
+// never taken go a while after the last ask.
+TEST_F(TextTest, AFaceNameMadeAheadIsWhatTheDefaultFontDrawsAndGoesWhenNotTaken) {
+  StartDefaultFontLookAhead();
+  ASSERT_EQ(PrepareInstalledFontName(0, 18, 0xFFFF), 0);
+  const int font = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  ASSERT_EQ(DrawTextWithFont(0, 300, "表ソ牌", 0xFFFF, font), 0);
+  ASSERT_GT(ListInstalledFonts(nullptr, 0, 1), 0);
+  char name[64] = {};
+  ASSERT_EQ(ListInstalledFonts(name, 1, 1), 1);
+  ASSERT_EQ(SetDefaultFontFace(name, -1), 0);
+  ASSERT_EQ(SetDefaultFontSize(18), 0);
+  auto drawn = [&name] {
+    ClearDrawTarget(nullptr);
+    EXPECT_EQ(DrawTextWithDefaultFont(10, 10, name, 0xFFFF), 0);
+    return std::vector<uint16_t>(GetBackScreenPixels(), GetBackScreenPixels() + KIT_SCREEN_WIDTH * 40);
+  };
+  const long work = GetGameThreadTextWorkCount();
+  const std::vector<uint16_t> ahead = drawn();
+  EXPECT_EQ(GetGameThreadTextWorkCount(), work);
+  EXPECT_GT(FindInk(0xFFFF).count, 20);
+  ASSERT_EQ(SetDefaultFontSize(19), 0);
+  ASSERT_EQ(SetDefaultFontSize(18), 0);
+  EXPECT_EQ(drawn(), ahead);
+  EXPECT_GT(GetGameThreadTextWorkCount(), work);
+
+  KitMemoryUse before{}, after{};
+  GetKitMemoryUse(&before);
+  for (int size = 30; size < 33; ++size) ASSERT_EQ(PrepareInstalledFontName(0, size, 0xFFFF), 0);
+  for (int f = 0; f < 601; ++f) PresentFrame();
+  GetKitMemoryUse(&after);
+  EXPECT_EQ(after.text, before.text);
+}
+
 }  // namespace
