@@ -237,16 +237,12 @@ TEST_F(WholeRunTest, ClosedWindowEndsWinMainWithZero) {
 // helper, the title pictures' decoders) is left running.
 TEST_F(WholeRunTest, AWindowThatCannotOpenEndsStartUpWithNothingLeftRunning) {
   namespace fs = std::filesystem;
-  auto threads = [] {
-    const auto tasks = fs::directory_iterator("/proc/self/task");
-    return std::distance(fs::begin(tasks), fs::end(tasks));
-  };
   WriteTitlePictures();
   const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
   const std::string keptDriver = videoDriver ? videoDriver : "";
   setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
   std::thread([] {}).join();   // a sanitizer's own thread starts beside the process's first other one
-  const auto before = threads();
+  const size_t before = headless::ProcessThreads();
   SetHeadlessMode(0);
   const int started = StartGame();
   SetHeadlessMode(1);
@@ -255,7 +251,7 @@ TEST_F(WholeRunTest, AWindowThatCannotOpenEndsStartUpWithNothingLeftRunning) {
   else
     unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(started, -1);
-  EXPECT_EQ(threads(), before);
+  EXPECT_EQ(headless::ProcessThreadsOnceAt(before), before);
   for (const char* f : {"DAT/save.ini", "DAT/CGFLG.txt", "DAT/SAVEDATE.txt", "DAT/config.cfg",
                         "DAT/ADDRESS.txt"})
     EXPECT_TRUE(fs::exists(DiskPath(f))) << f;

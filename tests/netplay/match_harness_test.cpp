@@ -137,11 +137,15 @@ void EndRelay(pid_t pid) {
 }
 
 // A figure the peer printed ("name value"), or -1.
-long Printed(const Peer& p, const std::string& name) {
+long Printed(const Peer& p, const std::string& name, bool* found = nullptr) {
   const std::string out = p.trace.substr(0, p.trace.rfind('/')) + "/stdout.txt";
   std::ifstream in(out);
+  if (found) *found = false;
   for (std::string line; std::getline(in, line);)
-    if (line.rfind(name + " ", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
+    if (line.rfind(name + " ", 0) == 0) {
+      if (found) *found = true;
+      return std::atol(line.c_str() + name.size() + 1);
+    }
   return -1;
 }
 
@@ -528,8 +532,12 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
       << "the stranger named once, at the link's start:" << Describe(flooded);
   // Memory flat: the flooded host grows no more than its control, which
   // loads the same pictures as the match goes on.
-  const long growth = Printed(flooded, "resident growth kb"), controlGrowth = Printed(control, "resident growth kb");
-  EXPECT_GE(growth, 0);
+  // A figure below 0 is a heap that gave pages back (the decoders free what
+  // a screen let go while the match goes on): only its being there is asked.
+  bool printed = false, controlPrinted = false;
+  const long growth = Printed(flooded, "resident growth kb", &printed);
+  const long controlGrowth = Printed(control, "resident growth kb", &controlPrinted);
+  EXPECT_TRUE(printed && controlPrinted) << Describe(flooded);
   // The sanitizers' allocator keeps what it frees for a while.
   if (HZ_NET_SLOW_FACTOR == 1) {
     EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";

@@ -310,12 +310,6 @@ std::vector<uint16_t> PictureOf(int movie) {
   return img ? std::vector<uint16_t>(img->pixels.begin(), img->pixels.end()) : std::vector<uint16_t>{};
 }
 
-size_t ThreadsOfProcess() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
-
 TEST_F(MovieTest, TheWorkerHandsOverTheFramesTheGameThreadWouldDecode) {
   // One run of play, skips past frames, pause, a loop, an end and a new play,
   // drawn at each step: with the worker and with the game's thread decoding.
@@ -402,7 +396,7 @@ TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
   // A first worker started and ended before counting: a sanitizer's runtime
   // starts a thread of its own with the process's second.
   ASSERT_EQ(ReleaseImage(LoadImageFile(path_.c_str())), 0);
-  const size_t threads = ThreadsOfProcess();
+  const size_t threads = headless::ProcessThreads();
   const int workers = gKitMovieCounts.workers;
   // Released at once, mid-frame, after frames and paused, and two left open
   // to the kit's shut-down.
@@ -412,14 +406,14 @@ TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
     const int movie = LoadImageFile(path_.c_str());
     ASSERT_NE(movie, -1);
     EXPECT_EQ(gKitMovieCounts.workers, workers + 1);
-    EXPECT_EQ(ThreadsOfProcess(), threads + 1);
+    EXPECT_EQ(headless::ProcessThreadsOnceAt(threads + 1), threads + 1);
     ASSERT_EQ(PlayImageMovie(movie, PLAY_LOOP, 0), 0);
     WaitMilliseconds(w);
     if (w > 0) DrawImage(0, 0, movie, 0);
     if (w == 250) PauseImageMovie(movie, 0);
     EXPECT_EQ(ReleaseImage(movie), 0);
     EXPECT_EQ(gKitMovieCounts.workers, workers);
-    EXPECT_EQ(ThreadsOfProcess(), threads);
+    EXPECT_EQ(headless::ProcessThreadsOnceAt(threads), threads);
   }
   for (int i = 0; i < 2; ++i) {
     const int movie = LoadImageFile(path_.c_str());
@@ -427,10 +421,10 @@ TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
     ASSERT_EQ(PlayImageMovie(movie, i == 0 ? PLAY_LOOP : PLAY_ONCE, 0), 0);
   }
   WaitMilliseconds(50);
-  EXPECT_EQ(ThreadsOfProcess(), threads + 2);
+  EXPECT_EQ(headless::ProcessThreadsOnceAt(threads + 2), threads + 2);
   headless::StopKit();
   EXPECT_EQ(gKitMovieCounts.workers, 0);
-  EXPECT_EQ(ThreadsOfProcess(), threads);
+  EXPECT_EQ(headless::ProcessThreadsOnceAt(threads), threads);
   ASSERT_EQ(headless::StartKit(), 0);
 }
 

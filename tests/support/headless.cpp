@@ -1,6 +1,9 @@
 // headless.cpp - the scripted player and scratch game folders for scene tests.
 #include "support/headless.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +126,24 @@ std::string WriteGameFile(const std::string& relPath, const std::string& bytes) 
   std::ofstream out(p, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return p.string();
+}
+
+size_t ProcessThreads() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+size_t ProcessThreadsOnceAt(size_t want) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const size_t n = ProcessThreads();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (n == want || now.tv_sec - start.tv_sec >= 5) return n;
+    usleep(1000);
+  }
 }
 
 }  // namespace headless

@@ -4,6 +4,7 @@
 // WaitMilliseconds, or StepFrames).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,13 @@ int CountLogLines(const std::string& needle);
 // drew it. `where` names the run in the failure.
 void ExpectNoHandleFaults(const std::string& logPath, const std::string& where = "");
 std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // disk path under the game folder: UTF-8, '/' separated (use u8"" literals)
+
+// The threads of this process. A joined thread leaves the list a moment after
+// its join returns (the kernel clears its id before it reaps it), and the
+// kit's decode workers come and go with their jobs: ProcessThreadsOnceAt
+// counts until there are `want`, for five seconds at the most.
+size_t ProcessThreads();
+size_t ProcessThreadsOnceAt(size_t want);
 
 // A test fixture that starts the headless kit in a fresh folder for every test.
 class KitTest : public ::testing::Test {
