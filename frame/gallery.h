@@ -32,9 +32,10 @@ bool GalleryFrame();
 // While the screen that opens the gallery is up: its first page's pictures
 // read and decoded on the kit's workers, so that its first frame only draws.
 void ReadGalleryAhead();
-// The same a part at a time, part 0, 1, ... until it answers true: all at
-// once, on a gallery not loaded yet, it costs a frame more than a refresh.
-// Part 0 is what its first page would otherwise decode in its own frame.
+// The same a piece at a time, `part` 0, 1, ... until it answers true: all
+// at once, on a gallery not loaded yet, it costs a frame more than a
+// refresh. The first piece is what its first page would otherwise decode in
+// its own frame.
 bool ReadGalleryAheadPart(int part);
 
 void RunGalleryPage();                        // one frame of the page
