@@ -6,5 +6,6 @@
 #include <vector>
 
 // Runs this program again with "--child" followed by `args` and waits for it;
-// true when it ended with status 0.
+// true when it ended with status 0. A run that fails is run once more (said
+// on the error stream).
 bool RunSelfAsChild(const std::vector<std::string>& args);
