@@ -538,9 +538,12 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   const long growth = Printed(flooded, "resident growth kb", &printed);
   const long controlGrowth = Printed(control, "resident growth kb", &controlPrinted);
   EXPECT_TRUE(printed && controlPrinted) << Describe(flooded);
-  // The sanitizers' allocator keeps what it frees for a while.
+  // The sanitizers' allocator keeps what it frees for a while. Without them
+  // the two still differ by a few megabytes either way (whatever pictures are
+  // read ahead, or not yet given back, where each side samples); half a
+  // million flood datagrams kept anywhere would be tens of megabytes.
   if (HZ_NET_SLOW_FACTOR == 1) {
-    EXPECT_LT(growth, controlGrowth + 1024) << "control grew " << controlGrowth << " kb";
+    EXPECT_LT(growth, controlGrowth + 8 * 1024) << "control grew " << controlGrowth << " kb";
   }
 }
 
