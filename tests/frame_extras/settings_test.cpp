@@ -40,6 +40,18 @@ class SettingsRoundTripTest : public ExtrasSceneTest {
       for (int x = 430; x < 680; ++x) area += std::to_string(headless::Pixel(x, y)) + ",";
     return area;
   }
+
+  // The name as the page shows it, made again on the game's thread (the font
+  // opened anew): it looks the same, and this time the game's thread did
+  // the text work that was counted from `work`.
+  void ExpectTheGameThreadMakesTheSameName(long work) {
+    const std::string shown = NameArea();
+    SetDefaultFontSize(19);
+    SetDefaultFontSize(18);
+    Step(TitleFrame);
+    EXPECT_GT(GetGameThreadTextWorkCount(), work);
+    EXPECT_EQ(NameArea(), shown);
+  }
 };
 
 }  // namespace
@@ -157,13 +169,7 @@ TEST_F(SettingsRoundTripTest, ItsFirstFrameFindsTheFaceNameMadeOnEveryWayOntoIt)
     way.onto();
     ASSERT_EQ(MenuPageId, MENU_EXTRAS);
     EXPECT_EQ(GetGameThreadTextWorkCount(), work);
-    const std::string shown = NameArea();
-    // The same name made on the game's thread: the font opened anew.
-    SetDefaultFontSize(19);
-    SetDefaultFontSize(18);
-    Step(TitleFrame);
-    EXPECT_GT(GetGameThreadTextWorkCount(), work);
-    EXPECT_EQ(NameArea(), shown);
+    ExpectTheGameThreadMakesTheSameName(work);
     EditionFlag = 0;
     EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
@@ -185,12 +191,7 @@ TEST_F(SettingsRoundTripTest, AFontArrowFindsTheNextFaceNameMade) {
     Click(550, arrowY, TitleFrame);
     ASSERT_NE(FontChoiceIndex, before);
     EXPECT_EQ(GetGameThreadTextWorkCount(), work);
-    const std::string shown = NameArea();
-    SetDefaultFontSize(19);
-    SetDefaultFontSize(18);
-    Step(TitleFrame);
-    EXPECT_GT(GetGameThreadTextWorkCount(), work);
-    EXPECT_EQ(NameArea(), shown);
+    ExpectTheGameThreadMakesTheSameName(work);
   }
   EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
 }
