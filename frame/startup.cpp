@@ -248,12 +248,18 @@ void TellTitlePicturesMissing() {
 // Every text of the game is drawn in a Japanese face: without one (none
 // installed, or a damaged one) the game runs with every text blank, so the
 // player is told which face is missing. The game goes on: its pictures and
-// buttons still work.
+// buttons still work. Where no face draws Japanese, the box can show only
+// ASCII: the same is said in English, with the Debian package that holds
+// the face.
 void TellFontFaceMissing() {
   const std::string face = DefaultFontFaceName();
   const std::string text = "日本語のフォント " + face + " が見つからないか、壊れています。\n"
                            "このままでは文字が表示されません。\n" +
-                           face + " を入れてから起動し直してください。";
+                           face + " を入れてから起動し直してください。\n"
+                           "The Japanese font " + face + " is missing or damaged:\n"
+                           "Japanese text cannot be shown.\n"
+                           "Install " + face + " (Debian package fonts-ipafont-gothic)\n"
+                           "and start the game again.";
   ShowMessageBox("ハルカゼ牌遊戯", text.c_str());
 }
 

@@ -965,6 +965,24 @@ const char* DefaultFontFaceName() { return kDefaultFace; }
 
 int KitDefaultFaceState() { return g_faceChecked; }
 
+namespace {
+
+// Whether the face draws the character with any ink.
+bool FaceInks(TTF_Font* ttf, uint32_t c) {
+  SDL_Surface* s = TTF_RenderGlyph32_Solid(ttf, c, SDL_Color{255, 255, 255, 255});
+  if (!s) return false;
+  // A solid glyph is 8-bit, index 0 the paper.
+  bool ink = false;
+  for (int y = 0; y < s->h && !ink; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    for (int x = 0; x < s->w && !ink; ++x) ink = row[x] != 0;
+  }
+  SDL_FreeSurface(s);
+  return ink;
+}
+
+}  // namespace
+
 int CheckDefaultFontFace() {
   g_faceChecked = -1;
   const std::string file = FindFontFile(std::string(), false);
@@ -983,12 +1001,19 @@ int CheckDefaultFontFace() {
   bool japanese = true;
   for (uint32_t c : {0x3042u, 0x30A2u, 0x724Cu})  // あ, ア, 牌
     japanese = japanese && TTF_GlyphIsProvided32(ttf, c) != 0;
+  // A face whose header, names and character map are whole can still draw
+  // nothing (its glyph outlines damaged): one letter is drawn, and must ink.
+  const bool inks = japanese && FaceInks(ttf, 0x3042u);
   {
     std::lock_guard<std::mutex> hold(g_faceLock);
     TTF_CloseFont(ttf);
   }
   if (!japanese) {
     WriteLog("font: %s has no Japanese characters (no %s installed)", file.c_str(), kDefaultFace);
+    return -1;
+  }
+  if (!inks) {
+    WriteLog("font: %s draws nothing (its glyphs are damaged; %s cannot be drawn)", file.c_str(), kDefaultFace);
     return -1;
   }
   g_faceChecked = 0;
