@@ -415,8 +415,9 @@ void DrawMessageBox(const char* title, const char* text, bool okLit) {
 //----------------------------------------------------------------------------
 // The box where no face can draw the game's text: its ASCII lines in the
 // kit's own letters (kit_ascii_font.h), each cell pixel two screen pixels
-// square. The game's boxes that may come up then say what they say in
-// English too; a box with no such line says that it cannot be read.
+// square. A box meant to come up then (the missing face's) says what it
+// says in English as well; one whose text has no ASCII line says only that
+// its message cannot be shown.
 //----------------------------------------------------------------------------
 constexpr int kAsciiScale = 2;
 constexpr int kAsciiAdvance = (kit_ascii_font::kCellWidth + 1) * kAsciiScale;
