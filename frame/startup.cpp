@@ -239,10 +239,16 @@ void TellTitlePicturesMissing() {
   ShowMessageBox("ハルカゼ牌遊戯",
                  archiveThere ? "タイトル画面の画像が読めません。\n"
                                 "Simg.DXA が壊れています（Simg フォルダもありません）。\n"
-                                "ゲームを終了します。"
+                                "ゲームを終了します。\n"
+                                "The title's pictures cannot be read:\n"
+                                "Simg.DXA is damaged (and there is no Simg folder).\n"
+                                "The game ends."
                               : "タイトル画面の画像が読めません。\n"
                                 "Simg.DXA も Simg フォルダもありません。\n"
-                                "ゲームを終了します。");
+                                "ゲームを終了します。\n"
+                                "The title's pictures cannot be read:\n"
+                                "there is neither Simg.DXA nor a Simg folder.\n"
+                                "The game ends.");
 }
 
 // Every text of the game is drawn in a Japanese face: without one (none
@@ -305,9 +311,14 @@ void TellGameAlreadyRunning() {
   SetScreenMode(800, 600, 16, 60);
   ChangeWindowMode(1);
   if (InitializeKit() == -1) return;
+  // Asked first so that, with no face that draws Japanese, the box shows its
+  // English lines rather than a blank one.
+  CheckDefaultFontFace();
   ShowMessageBox("ハルカゼ牌遊戯",
                  "このフォルダのゲームはすでに起動しています。\n"
-                 "セーブデータを守るため、こちらは終了します。");
+                 "セーブデータを守るため、こちらは終了します。\n"
+                 "The game is already running from this folder:\n"
+                 "this copy ends to keep the saves safe.");
   ShutdownKit();
 }
 
