@@ -46,6 +46,9 @@ int OpenClientLink() {
 
 void NetTest::TearDown() {
   SetNetBindAddress("");
+  // No socket (or picture, or font) the tests' screens held was handed back
+  // to the kit after it was closed, or when it never opened.
+  headless::ExpectNoHandleFaults(headless::GameFolder() + "/Log.txt");
   headless::KitTest::TearDown();
 }
 
