@@ -28,7 +28,9 @@ namespace {
 
 struct Named {
   const char* word;  // as the line writes it
-  int32_t yaku;      // what the engine must find; YAKU_NONE: the board is no win
+  int32_t yaku;      // what the engine must find; YAKU_NONE: the board is no win (or `han` is named)
+  int32_t han = 0;   // the total the line names, when it names one
+  bool lacking = false;  // the line says the hand falls short of `yaku`
 };
 
 struct WinPage {
@@ -53,6 +55,7 @@ std::string LineOverPage(const char* script, int32_t page) {
 struct Scored {
   bool won = false;
   std::vector<int32_t> yaku;
+  int32_t han = 0;
 };
 
 // The page's board as a declared win on a four-seat table, east round, the
@@ -111,6 +114,8 @@ Scored ScoreBoard() {
   DetectYaku();
   for (int32_t id : gYakuList.Read(YakuListCopy::ROUND_RESULT))
     if (id != 0) s.yaku.push_back(id);
+  ComputeHandPoints();
+  s.han = gHandValue.han;
   return s;
 }
 
@@ -128,6 +133,21 @@ TEST_F(LessonWinsTest, WhatALineSaysOfAWorkedExamplesWinTheEngineFindsOnItsBoard
       {3, 54, "nanaminaB.txt", {{"役牌", YAKU_YAKUHAI}}},
       {3, 75, "nanaminaB.txt", {{"萬子と字牌だけ", YAKU_HONNITU}}},
       {3, 101, "nanaminaB.txt", {{"ドラ", YAKU_DORA}}},
+      // The north triplet is no seat or round wind of the first seat: no yakuhai.
+      {4, 9, "nanaminaC.txt", {{"リーチ", YAKU_RITI}, {"一盃口", YAKU_IPEI}, {"ドラ", YAKU_DORA}}},
+      {4, 17, "nanaminaC.txt", {{"タンヤオ", YAKU_TANNYAO}, {"三色", YAKU_SANNDOJYUNN}}},
+      {4, 22, "nanaminaC.txt", {{"役牌", YAKU_YAKUHAI}, {"混一色", YAKU_HONNITU}, {"ドラ", YAKU_DORA}}},
+      // A west pon, and 2-3-4 of circles with 5-6 beside it: no win.
+      {4, 95, "nanaminaC.txt", {{"見本", YAKU_NONE}, {"形にはなっていない", YAKU_NONE}}},
+      // 6-7-8 of circles: no chanta, which the line says.
+      {5, 7, "nanaminaD.txt", {{"役牌", YAKU_YAKUHAI}}},
+      // 2 to 8 of characters beside the six of bamboo won on: no win.
+      {5, 22, "nanaminaD.txt", {{"見本", YAKU_NONE}, {"形にはなっていない", YAKU_NONE}}},
+      {8, 14, "nanaminaF.txt", {{"十一翻", YAKU_NONE, 11}}},
+      {8, 40, "nanaminaF.txt", {{"大三元", YAKU_DAISANN}}},
+      {8, 76, "nanaminaF.txt", {{"小三元", YAKU_SYOUSANN}, {"役牌", YAKU_YAKUHAI}, {"ドラ", YAKU_DORA}}},
+      // South, west and north triplets without east.
+      {8, 117, "nanaminaF.txt", {{"大四喜には一つ足りない", YAKU_DAISUU, 0, true}}},
   };
   for (const WinPage& w : pages) {
     SCOPED_TRACE("chapter " + std::to_string(w.chapter) + " page " + std::to_string(w.page));
@@ -141,12 +161,15 @@ TEST_F(LessonWinsTest, WhatALineSaysOfAWorkedExamplesWinTheEngineFindsOnItsBoard
     const Scored s = ScoreBoard();
     for (const Named& n : w.named) {
       EXPECT_NE(line.find(n.word), std::string::npos) << "the line does not name " << n.yaku;
-      if (n.yaku == YAKU_NONE) {
+      if (n.yaku == YAKU_NONE && n.han != 0) {
+        ASSERT_TRUE(s.won) << "the line names the han of a board that is no win";
+        EXPECT_EQ(s.han, n.han);
+      } else if (n.yaku == YAKU_NONE) {
         EXPECT_FALSE(s.won) << "the line calls a won hand a sample";
       } else {
         ASSERT_TRUE(s.won) << "the line names yaku " << n.yaku << " of a board that is no win";
-        EXPECT_NE(std::find(s.yaku.begin(), s.yaku.end(), n.yaku), s.yaku.end())
-            << "the engine does not find yaku " << n.yaku;
+        EXPECT_EQ(std::find(s.yaku.begin(), s.yaku.end(), n.yaku) != s.yaku.end(), !n.lacking)
+            << "the engine " << (n.lacking ? "finds" : "does not find") << " yaku " << n.yaku;
       }
     }
   }
