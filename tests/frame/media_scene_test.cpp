@@ -565,11 +565,13 @@ TEST_F(MediaTest, AMovieThatCannotBeLoadedIsNamedOnceAndNeverUsed) {
   const std::string disk = MediaPath("YZMOPPV.wmv");
   for (const Case& c : cases) {
     c.write(disk);
-    const int named = headless::CountLogLines("YZMOPPV.wmv");
+    const int named = headless::CountLogLines("YZMOPPV.wmv"), lines = headless::CountLogLines("");
     MovieSceneMode = MOVIE_OPENING;
     SceneId = SCENE_MOVIE;
     RunMovieScene();
     EXPECT_EQ(SceneId, SCENE_HUB) << c.what;
+    // One line in all, and it names the file.
+    EXPECT_EQ(headless::CountLogLines("") - lines, 1) << c.what;
     EXPECT_EQ(headless::CountLogLines("YZMOPPV.wmv") - named, 1) << c.what;
     headless::ExpectNoHandleFaults(DiskPath("Log.txt"), c.what);
   }
