@@ -154,6 +154,26 @@ TEST_F(MediaTest, SoundMemoryMusicLoadsOnceAndRestarts) {
   EXPECT_GT(MusicCatalogue[1].sound, 0);
 }
 
+// A sound or music file that cannot be loaded is named once, played or not
+// as often as the game asks for it, and its failed handle never reaches the
+// kit (the fixture fails the test on a refused-handle line).
+TEST_F(MediaTest, ASoundThatCannotBeLoadedIsNamedOnceAndNeverUsed) {
+  StartKitOnly();
+  ParseCatalogueLine("SE,8,missing.wav");
+  ParseCatalogueLine("BM,6,missing.ogg");
+  GameSettings.bgmMode = 2;
+  for (int i = 0; i < 3; ++i) {
+    PlaySoundEffect(8);
+    LoadSoundEffect(8);
+    PlayBgm(6);
+    StopBgm();
+  }
+  EXPECT_EQ(SoundCatalogue[0].sound, -1);
+  EXPECT_EQ(MusicCatalogue[0].sound, -1);
+  EXPECT_EQ(headless::CountLogLines("missing.wav"), 1);
+  EXPECT_EQ(headless::CountLogLines("missing.ogg"), 1);
+}
+
 TEST_F(MediaTest, LastMusicRecordWithTheIdWins) {
   StartKitOnly();
   WriteOgg("Bgm/late.ogg");
