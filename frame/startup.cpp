@@ -86,6 +86,11 @@ int StoredWindowMode() {
 
 }  // namespace
 
+void CreateGameFonts() {
+  for (const FontSpec& f : kFonts)
+    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+}
+
 void ProbeAddonPack(int pack) {
   if (pack < 1 || pack > 5) return;
   DataFileStream = OpenStreamFile(kAddonProbePictures[pack], 0);
@@ -171,8 +176,7 @@ int StartUpGame() {
   if (started == -1) return -1;
   SelectDrawTarget(DRAW_TARGET_BACK);
 
-  for (const FontSpec& f : kFonts)
-    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+  CreateGameFonts();
 
   MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
 
