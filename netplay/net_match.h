@@ -134,6 +134,9 @@ struct NetAutoplayRecord {
   // a test plays a peer written from the wire table, whose 98 may carry
   // other fields or not come at all.
   void (*sendClientReady)() = nullptr;
+  // Called once the leave notice's first frame is up: a test holds that
+  // frame up as a machine too busy to run this side for a while would.
+  void (*leaveNoticeShown)() = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 
