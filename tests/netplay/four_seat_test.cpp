@@ -1199,6 +1199,44 @@ TEST_F(FourSeatPeers, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
   }
 }
 
+// Each hand's result starts from nothing: a win reads the same in its
+// result whatever the hand before it left there. A win with a triplet of
+// red dragons leaves a yakuhai count that a win without one sets nowhere;
+// only the hand's start clears it, so the plain win after it would
+// otherwise go out with a yakuhai count it does not have.
+TEST_F(FourSeatPeers, AHandsResultCarriesNothingOfTheHandBefore) {
+  InstallNetMatchHandlers();
+  InitNetMatch();
+  DealNetRound();
+  for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
+  SceneId = SCENE_NET_MATCH;
+  RunNetMatchScene();
+  const std::vector<TileCode> norths = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
+  const std::vector<TileCode> reds = {1, 2, 3, 11, 12, 13, 21, 22, 23, 43, 43, 43, 6};
+  std::vector<std::vector<int32_t>> results;
+  for (const std::vector<TileCode>* hand : {&norths, &reds, &norths}) {
+    // The hand starts as the match's steps start every hand.
+    NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+    RunNetMatchScene();
+    ASSERT_EQ(NetMatchState, NET_MATCH_PLAY_FOUR_SEAT);
+    BroadcastDealerSeat(1);
+    for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = (*hand)[static_cast<size_t>(k)];
+    Seat3RonsOnSeat1sSix();
+    ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+    std::vector<int32_t> result;
+    for (int32_t seat = 2; seat <= 4; ++seat)
+      for (const std::string& text : Got(seat))
+        if (ValuesOf(text)[0] == NET_WIN_RESULT_KIND) result = ValuesOf(text);
+    ASSERT_EQ(result.size(), 42u);
+    results.push_back(result);
+  }
+  EXPECT_EQ(results[1][35], 1) << "the red dragons are one yakuhai";
+  EXPECT_EQ(results[0][35], 0);
+  EXPECT_EQ(results[2], results[0]) << "the second plain win kept something of the red dragons' result";
+  LeaveNetMatch();
+}
+
 TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {
   InstallNetMatchHandlers();
   StartFourSeatTable();
