@@ -1074,7 +1074,9 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
 }
 
 // What the win result says of how the hand ended: a discarder only for a
-// ron (a tsumo names none, whoever discarded last), and for a win the
+// ron (a tsumo names none, whoever discarded last), shares only for a tsumo
+// (seat 3 is no dealer: a quarter of the points from each other non-dealer,
+// half from the dealer), and for a win the
 // host found void the penalty alone, paid like a self-draw: the false-win
 // entry heading the list, the non-dealer offender's 8000 split 4000 to the
 // dealer and 2000 to each other seat, no counts and no fu.
@@ -1113,6 +1115,12 @@ TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePena
     EXPECT_EQ(v[0], 21);
     EXPECT_EQ(v[40], 3) << c.name;
     for (const auto& [index, value] : c.values) EXPECT_EQ(v[static_cast<size_t>(index)], value) << c.name << " v" << index;
+    if (v[21] != YAKU_TYONBO) {
+      EXPECT_GT(v[31], 0) << c.name;
+      EXPECT_EQ((std::vector<int32_t>{v[32], v[33]}),
+                (c.tsumo ? std::vector<int32_t>{v[31] / 4, v[31] / 2} : std::vector<int32_t>{0, 0}))
+          << c.name;
+    }
   }
 }
 

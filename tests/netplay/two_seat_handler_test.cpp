@@ -12,6 +12,7 @@
 #include "match/balloons.h"
 #include "match/cast.h"
 #include "match/dice_and_cutins.h"
+#include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
@@ -668,6 +669,44 @@ TEST_F(NetHandlerTest, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
     EXPECT_EQ((std::vector<int32_t>{result[32], result[33]}), (std::vector<int32_t>{h.shares[0], h.shares[1]}))
         << h.name;
   }
+}
+
+// A two-seat tsumo's result carries the four-seat split of its points (a
+// quarter from a non-dealer, half from the dealer, a third from each when
+// the winner deals), as the wire document says, while the one other seat
+// pays the whole of v34, which is v31. The host draws the 7m it waits on.
+TEST_F(NetHandlerTest, ATsumosResultCarriesTheFourSeatSplitAndTheOtherSeatPaysTheWhole) {
+  StartNetLink();
+  StartHand(1);
+  const std::vector<TileCode> waits = {1, 2, 3, 4, 5, 6, 8, 9, 11, 11, 11, 21, 21};
+  for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[1][k] = waits[static_cast<size_t>(k)];
+  NetAutoplay.scripted = [](int32_t ask) {
+    return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_TSUMO, {}} : NetScriptedMove{};
+  };
+  RunTwoSeatNetFrame();
+  RunTwoSeatNetFrame();
+  NetAutoplay.scripted = nullptr;
+  ASSERT_EQ(NetTwoSeat.winFlag, 1);
+  NetStreams[0] = NetStreamRecord{};
+  while (!TakeAtPeer().empty()) {}
+  const SeatInts before = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  LinkSetResultAutoConfirm(1);
+  RunNetMatchScene();
+  RunNetMatchScene();
+  std::vector<int32_t> v;
+  for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer())
+    if (t.rfind("21,", 0) == 0) v = Values(t);
+  ASSERT_EQ(v.size(), 42u);
+  EXPECT_EQ(v[38], 1);
+  ASSERT_GT(v[31], 0);
+  const bool hostDeals = gDealerSeat.Read(DealerCopy::ROUND_RESULT) == 1;
+  EXPECT_EQ((std::vector<int32_t>{v[32], v[33], v[34]}),
+            (std::vector<int32_t>{v[31] / 4, hostDeals ? v[31] / 3 : v[31] / 2, v[31]}));
+  for (int i = 0; i < 10 && NetMatchState == NET_MATCH_WIN_RESULT; ++i) RunNetMatchScene();
+  EXPECT_EQ(gScores.Read(ScoresCopy::SCORE_DIGITS)[2], before[2] - v[34]);
+  LinkSetResultAutoConfirm(0);
+  // The win on the first draw leaves its first-turn flag to no later test.
+  ClearPerHandYakuFlags();
 }
 
 // The false-win panel is paid as a self-draw whatever was declared, and the
