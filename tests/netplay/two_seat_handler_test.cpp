@@ -440,6 +440,46 @@ TEST_F(NetHandlerTest, ATakenDiscardTravelsAsTheDrawnTileOfTheNextMove) {
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
 }
 
+// A move that comes while this side is still in its own turn is not taken
+// in then: it waits, acknowledged, in the stream's queue and is judged once
+// the turn has passed to its sender, against the table as it stands then
+// (the wire document's early move). The client's discard reaches the host
+// before the host has drawn; the host then throws a 1 nobody can call.
+TEST_F(NetHandlerTest, AMoveThatComesEarlyIsHeldAndJudgedAtItsTurn) {
+  struct Case {
+    const char* name;
+    TileCode drawn;  // the client's wall draw after the host's is a 7
+    bool fits;
+  };
+  const Case cases[] = {{"the draw its turn gives", 7, true}, {"a draw the wall does not give", 9, false}};
+  for (const Case& c : cases) {
+    StartNetLink();
+    StartHand(1);
+    NetAutoplay.scripted = [](int32_t ask) {
+      return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_DISCARD, {1, 0}} : NetScriptedMove{};
+    };
+    const int loggedBefore = headless::CountLogLines("does not fit: a drawn tile the wall did not give");
+    SendNumbered("12,7,2," + std::to_string(c.drawn) + ",0,0", 1);
+    RunTwoSeatNetFrame();  // the host draws
+    // It has come: taken into the stream, and no further.
+    ASSERT_TRUE(ServiceUntil([] { return NetStreams[0].expected == 2 || NetLink.ended != NET_LINK_OPEN; })) << c.name;
+    EXPECT_EQ(QueuedNetMessages(), 1) << c.name;
+    RunTwoSeatNetFrame();  // and throws its 1, then shows it for a second
+    NetAutoplay.scripted = nullptr;
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2) << c.name;
+    ASSERT_EQ(NetTwoSeat.awaitingAnswer, 0) << c.name;
+    EXPECT_EQ(QueuedNetMessages(), 1) << c.name << ": taken in during the host's own turn";
+    EXPECT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name << ": judged before its turn";
+    RunTwoSeatNetFrame();
+    EXPECT_EQ(QueuedNetMessages(), 0) << c.name;
+    EXPECT_EQ(River(2), c.fits ? std::vector<TileCode>{7} : std::vector<TileCode>{}) << c.name;
+    EXPECT_EQ(NetLink.ended, c.fits ? NET_LINK_OPEN : NET_LINK_INTERNAL) << c.name;
+    EXPECT_EQ(headless::CountLogLines("does not fit: a drawn tile the wall did not give"),
+              loggedBefore + (c.fits ? 0 : 1))
+        << c.name;
+  }
+}
+
 // A move that does not fit the turn, its sender or the table ends the match
 // on this side and tells the peer so (the close notice), and changes no
 // river: the two tables never part in silence.
