@@ -262,37 +262,37 @@ void ApplyNetworkItems() {
   const MatchItemStateRecord& s = MatchItemState;
   const bool host = s.netHost == 1;
   auto& own = NetTwoSeat.itemEffects;
-  if (s.chosen[ITEM_EXTRA_HAN] && !host) SendItemEffect(1);
+  if (s.chosen[ITEM_EXTRA_HAN] && !host) SendItemEffect(NET_EFFECT_EXTRA_HAN);
   if (s.chosen[ITEM_STACKING_CHARM]) {
     if (host) {
       NetMatchFlags.redeal = 1;
       gSkills.redealRequest = 1;
       gSkills.redealSeat = 1;
     } else {
-      SendItemEffect(2);
+      SendItemEffect(NET_EFFECT_STACKING_CHARM);
     }
   }
   // The kan, last-tile and wanted-tile draws are played on both sides'
   // tables: the peer is told of them whichever side chose them.
-  if (s.chosen[ITEM_KAN_WANTED_TILE]) SendItemEffect(3);
+  if (s.chosen[ITEM_KAN_WANTED_TILE]) SendItemEffect(NET_EFFECT_KAN_WANTED_TILE);
   if (s.chosen[ITEM_FOG]) {
     LoadCatalogueImage(kFogPicture);
-    SendItemEffect(4);
+    SendItemEffect(NET_EFFECT_FOG);
   }
   // The host scores the dora change; the client's result screen makes the
   // same change for the host's winning hand, so it is told too.
   if (s.chosen[ITEM_DORA_CHANGE]) {
-    if (host) own[1][5] = 1;
-    SendItemEffect(5);
+    if (host) own[1][NET_EFFECT_DORA_CHANGE] = 1;
+    SendItemEffect(NET_EFFECT_DORA_CHANGE);
   }
   // The last-tile and wanted-draw flags are kept per network seat.
   if (s.chosen[ITEM_LAST_TILE_WIN]) {
-    own[host ? 1 : 2][6] = 1;
-    SendItemEffect(6);
+    own[host ? 1 : 2][NET_EFFECT_LAST_TILE_WIN] = 1;
+    SendItemEffect(NET_EFFECT_LAST_TILE_WIN);
   }
   if (s.chosen[ITEM_IPPATSU_STICK]) {
-    own[host ? 1 : 2][7] = 1;
-    SendItemEffect(7);
+    own[host ? 1 : 2][NET_EFFECT_IPPATSU_STICK] = 1;
+    SendItemEffect(NET_EFFECT_IPPATSU_STICK);
   }
   constexpr std::array<std::pair<int32_t, int32_t>, 4> kSkills = {{{ITEM_NO_EXCHANGE, NET_OPTION_NO_EXCHANGE},
                                                                    {ITEM_PEEK, NET_OPTION_PEEK},

@@ -62,7 +62,7 @@ bool InRange(Kind kind, int32_t v) {
       return NetCallOptionFlags(v, chi, pon, kan, win);
     }
     case CHOICE: return v >= NET_CALL_CHI && v <= NET_CALL_PASS;
-    case EFFECT: return v >= 1 && v <= 8;
+    case EFFECT: return v >= NET_EFFECT_EXTRA_HAN && v <= NET_EFFECT_NO_EXCHANGE;
     case CHARACTER: return IsKnownCharacter(v);
     case POINTS: return v >= -1000000 && v <= 1000000;
     case ROW_TILE:

@@ -153,26 +153,43 @@ void OpenFourSeatClaims(int32_t discarder, TileCode tile, const uint8_t owed[5],
   if (!anyOwed) PassTurn();
 }
 
-bool TakeFourSeatClaim(int32_t sender, const int32_t* f, const int32_t* hand) {
-  NetClaimTableRecord& t = NetClaimTable;
-  if (!t.open || !IsSeat(sender) || !t.answerOwed[sender]) return false;
+namespace {
+
+// Which check a claim answer fails, or none.
+NetRefusal ClaimMisfit(int32_t sender, const int32_t* f, const int32_t* hand) {
+  const NetClaimTableRecord& t = NetClaimTable;
+  if (!t.open || !IsSeat(sender) || !t.answerOwed[sender]) return NET_REFUSAL_CLAIM_UNOWED;
   const int32_t kind = KindOfChoice(f[0]);
-  if (kind < 0) return false;
+  if (kind < 0) return NET_REFUSAL_CLAIM_MISFIT;
   // The answer names its own seat: f5 for a chi, f2 for the others.
-  if ((kind == NET_CLAIM_CHI ? f[4] : f[1]) != sender) return false;
+  if ((kind == NET_CLAIM_CHI ? f[4] : f[1]) != sender) return NET_REFUSAL_ANOTHER_SEATS_MOVE;
   switch (kind) {
     case NET_CLAIM_CHI:
       // Only the seat after the discarder may chi.
-      if (sender != t.discarder % 4 + 1 || !ChiFits(f + 1, t.offered, hand)) return false;
-      for (int i = 0; i < 3; ++i) t.tiles[sender][i] = f[1 + i];
+      if (sender != t.discarder % 4 + 1 || !ChiFits(f + 1, t.offered, hand)) return NET_REFUSAL_CLAIM_MISFIT;
       break;
     case NET_CLAIM_PON:
     case NET_CLAIM_KAN:
-      if (f[2] != t.offered) return false;
-      t.tiles[sender][1] = f[2];
+      if (f[2] != t.offered) return NET_REFUSAL_CLAIM_MISFIT;
       break;
     default:
       break;
+  }
+  return NET_REFUSAL_NONE;
+}
+
+}  // namespace
+
+bool TakeFourSeatClaim(int32_t sender, const int32_t* f, const int32_t* hand, NetRefusal* why) {
+  const NetRefusal misfit = ClaimMisfit(sender, f, hand);
+  if (why != nullptr) *why = misfit;
+  if (misfit != NET_REFUSAL_NONE) return false;
+  NetClaimTableRecord& t = NetClaimTable;
+  const int32_t kind = KindOfChoice(f[0]);
+  if (kind == NET_CLAIM_CHI) {
+    for (int i = 0; i < 3; ++i) t.tiles[sender][i] = f[1 + i];
+  } else if (kind == NET_CLAIM_PON || kind == NET_CLAIM_KAN) {
+    t.tiles[sender][1] = f[2];
   }
   t.answerOwed[sender] = 0;
   t.claim[sender] = kind;
@@ -214,8 +231,11 @@ void TakeFourSeatClaimMessage() {
     return;
   }
   const int32_t* hand = NetClaimActions.handOf ? NetClaimActions.handOf(sender) : nullptr;
-  if (!TakeFourSeatClaim(sender, f, hand))
-    WriteLog("network: a claim answer from seat %d owed nothing or did not fit", static_cast<int>(sender));
+  // Dropped, and the match goes on: a seat that owed an answer still owes it.
+  NetRefusal why = NET_REFUSAL_NONE;
+  if (!TakeFourSeatClaim(sender, f, hand, &why))
+    WriteLog("network: move %d from seat %d does not fit: %s; it is dropped", static_cast<int>(NET_FOUR_CLAIM),
+             static_cast<int>(sender), NetRefusalText(why));
 }
 
 void SendFourSeatDiscard(const NetFourSeatDiscard& d) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "netplay/net_refusals.h"
 #include "rules/tile_codes.h"
 
 // Table seat of a network seat on this peer, and back; NetRole is the local
@@ -95,9 +96,11 @@ void OpenFourSeatClaims(int32_t discarder, TileCode tile, const uint8_t owed[5],
 // Host: one claim answer {52, choice, ...} of network seat `sender`, as
 // received (client seats) or made in the host's own menu (seat 1). An answer
 // the seat does not owe, or one that does not fit the open discard, changes
-// nothing and answers false. `hand` is the host's copy of the sender's
-// concealed tile counts by code (a chi's partners must be in it).
-bool TakeFourSeatClaim(int32_t sender, const int32_t* fields /* f1..f5 */, const int32_t* hand);
+// nothing and answers false, with the check it failed in `why`. `hand` is
+// the host's copy of the sender's concealed tile counts by code (a chi's
+// partners must be in it).
+bool TakeFourSeatClaim(int32_t sender, const int32_t* fields /* f1..f5 */, const int32_t* hand,
+                       NetRefusal* why = nullptr);
 // Host: decides once no answer is owed: the highest claim, ties to the
 // higher seat, or the turn to the next seat.
 void ResolveFourSeatClaims();

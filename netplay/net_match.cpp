@@ -267,15 +267,22 @@ void DrawLeaveNotice() {
 }
 
 // The link ended on its own (a give-up or the peer's notice): a notice for
-// three seconds, then the title.
+// three seconds, then the title. The three seconds count from the notice's
+// first frame being up, and the title comes a frame later at the soonest:
+// a first frame that took longer than the notice stays (a machine too busy
+// to run this side for a while, whatever state the link ended in) would
+// otherwise go to the title in that very frame, the notice never seen.
 void RunLeaveNotice() {
-  if (!NetMatchFlags.leaving) {
-    NetMatchFlags.leaving = 1;
-    NetMatchFlags.noticeUntilMs = Now() + kNoticeMs;
-  }
+  const bool first = !NetMatchFlags.leaving;
+  NetMatchFlags.leaving = 1;
   ClearDrawTarget(nullptr);
   DrawLeaveNotice();
   PresentFrame();
+  if (first) {
+    if (NetAutoplay.leaveNoticeShown != nullptr) NetAutoplay.leaveNoticeShown();
+    NetMatchFlags.noticeUntilMs = Now() + kNoticeMs;
+    return;
+  }
   if (Now() >= NetMatchFlags.noticeUntilMs) LeaveNetMatch();
 }
 

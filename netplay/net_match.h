@@ -33,7 +33,16 @@ inline constexpr int32_t NET_OPTION_BOUND = 10;  // this side must discard what 
 inline constexpr int32_t NET_OPTION_HAND_SWAP = 11;
 inline constexpr int32_t NET_OPTION_TAKE_DISCARD = 12;
 
-// NET_ITEM_EFFECT's f1 for the no-exchange skill used on the receiver.
+// NET_ITEM_EFFECT's f1: an item the sender took for its own seat, or the
+// no-exchange skill it used on the receiver (NetTwoSeat.itemEffects keeps
+// them by these numbers).
+inline constexpr int32_t NET_EFFECT_EXTRA_HAN = 1;
+inline constexpr int32_t NET_EFFECT_STACKING_CHARM = 2;
+inline constexpr int32_t NET_EFFECT_KAN_WANTED_TILE = 3;
+inline constexpr int32_t NET_EFFECT_FOG = 4;
+inline constexpr int32_t NET_EFFECT_DORA_CHANGE = 5;
+inline constexpr int32_t NET_EFFECT_LAST_TILE_WIN = 6;
+inline constexpr int32_t NET_EFFECT_IPPATSU_STICK = 7;
 inline constexpr int32_t NET_EFFECT_NO_EXCHANGE = 8;
 
 inline constexpr int32_t NET_WIN_RESULT_KIND = 21;
@@ -134,6 +143,9 @@ struct NetAutoplayRecord {
   // a test plays a peer written from the wire table, whose 98 may carry
   // other fields or not come at all.
   void (*sendClientReady)() = nullptr;
+  // Called once the leave notice's first frame is up: a test holds that
+  // frame up as a machine too busy to run this side for a while would.
+  void (*leaveNoticeShown)() = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 

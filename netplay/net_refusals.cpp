@@ -45,6 +45,8 @@ constexpr Row kRows[] = {
     {NET_REFUSAL_SWAP_PAST_HAND, "a hand swap of a slot past the hand"},
     {NET_REFUSAL_SWAP_OTHER_HAND, "a hand swap that gave another hand"},
     {NET_REFUSAL_ITEM_OUT_OF_TIME, "an item out of its time"},
+    {NET_REFUSAL_CLAIM_UNOWED, "a claim answer the seat did not owe"},
+    {NET_REFUSAL_CLAIM_MISFIT, "a claim answer that does not fit the discard"},
 };
 
 constexpr bool RowsInOrder() {

@@ -46,6 +46,9 @@ enum NetRefusal : int32_t {
   NET_REFUSAL_SWAP_PAST_HAND,
   NET_REFUSAL_SWAP_OTHER_HAND,
   NET_REFUSAL_ITEM_OUT_OF_TIME,
+  // Four seats: a claim answer the host drops (the match goes on).
+  NET_REFUSAL_CLAIM_UNOWED,
+  NET_REFUSAL_CLAIM_MISFIT,
   NET_REFUSAL_COUNT
 };
 

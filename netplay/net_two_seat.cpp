@@ -122,8 +122,8 @@ constexpr int32_t kSeatsLastDrawFrom = kLastDiscard - 2;
 // already it.
 void TakeItemDraws(int32_t tableSeat) {
   const uint8_t* items = NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()];
-  const bool wanted = items[7] && gTwoSeatHand.riichi[tableSeat];
-  const bool last = items[6] && gDiscardCount.Read(DiscardCountCopy::SKILLS) >= kSeatsLastDrawFrom;
+  const bool wanted = items[NET_EFFECT_IPPATSU_STICK] && gTwoSeatHand.riichi[tableSeat];
+  const bool last = items[NET_EFFECT_LAST_TILE_WIN] && gDiscardCount.Read(DiscardCountCopy::SKILLS) >= kSeatsLastDrawFrom;
   if (!wanted && !last) return;
   LoadTestHand(tableSeat);
   RecomputeWaits();
@@ -134,7 +134,7 @@ void TakeItemDraws(int32_t tableSeat) {
 // A kan's replacement becomes a wanted tile under the kan item; as with the
 // draws, both sides work the waits out afresh for the seat that made it.
 void TakeKanItemDraw(int32_t tableSeat) {
-  if (!NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()][3]) return;
+  if (!NetTwoSeat.itemEffects[tableSeat == 1 ? NetRole : PeerRole()][NET_EFFECT_KAN_WANTED_TILE]) return;
   LoadTestHand(tableSeat);
   RecomputeWaits();
   TakeWantedTile(tableSeat);
@@ -1041,8 +1041,8 @@ bool TakePeerItemEffect(int32_t effect) {
   }
   NetTwoSeat.itemEffects[PeerRole()][effect] = 1;
   switch (effect) {
-    case 1: gYakuInputs.itemYaku = 1; break;  // the host scores every hand with it
-    case 2:
+    case NET_EFFECT_EXTRA_HAN: gYakuInputs.itemYaku = 1; break;  // the host scores every hand with it
+    case NET_EFFECT_STACKING_CHARM:
       // The client's stacking charm: the host deals the client a stacked
       // hand at the redeal after the items.
       if (IsHost()) {
@@ -1051,13 +1051,14 @@ bool TakePeerItemEffect(int32_t effect) {
         gSkills.redealSeat = 2;
       }
       break;
-    // 3, 6 and 7 are read from itemEffects by the peer's kans and draws.
-    case 4:
+    // The kan's wanted tile, the last-tile win and the ippatsu stick are
+    // read from itemEffects by the peer's kans and draws.
+    case NET_EFFECT_FOG:
       NetTwoSeat.peerFog = 1;
       gTwoSeatHand.fogReceived = 1;
       LoadCatalogueImage(290);
       break;
-    case 5: gTwoSeatHand.doraChange[2] = 1; break;
+    case NET_EFFECT_DORA_CHANGE: gTwoSeatHand.doraChange[2] = 1; break;
     case NET_EFFECT_NO_EXCHANGE: ApplyPeerNoExchange(); break;
     default: break;
   }
@@ -1119,7 +1120,7 @@ void HandleTwoSeatShortMessage() {
       NetMatchFlags.itemsDone = 1;
       break;
     case NET_ITEM_EFFECT:
-      if (v[1] < 1 || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1]))
+      if (v[1] < NET_EFFECT_EXTRA_HAN || v[1] > NET_EFFECT_NO_EXCHANGE || !TakePeerItemEffect(v[1]))
         return Refuse(NET_REFUSAL_ITEM_OUT_OF_TIME);
       break;
     case NET_DRAW_CONFIRMED:

@@ -22,6 +22,7 @@
 #include "netplay/net_transport.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
+#include "tests/support/test_ports.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ volatile long gSink = 0;
 
 const Ipv4Address kOwn{127, 0, 0, 1};
 const Ipv4Address kPeer{127, 0, 0, 2};
-const int kPort = 34000 + static_cast<int>(getpid() % 4000) * 2;
+// A block of loopback ports of this process's own, taken as the tests take
+// theirs: no test, nor another benchmark, binds them meanwhile.
+const int kPort = TestPortBase();
 constexpr int kBatch = 64;  // what one peer's queue holds
 
 int gPeer = -1;      // the far side: sends the batches, takes the acknowledgements

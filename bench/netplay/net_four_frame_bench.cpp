@@ -39,10 +39,13 @@
 #include "bench/support/frame_rounds.h"
 #include "bench/support/per_second.h"
 #include "tests/support/game_folder_copy.h"
+#include "tests/support/test_ports.h"
 
 namespace {
 
-const int kPort = 31000 + static_cast<int>(getpid() % 4000) * 2;
+// A block of loopback ports of this process's own, taken as the tests take
+// theirs: no test, nor another benchmark, binds them meanwhile.
+const int kPort = TestPortBase();
 int gClients[5] = {-1, -1, -1, -1, -1};
 
 constexpr TileCode kOffered = 5;  // 5m

@@ -33,11 +33,14 @@
 #include "bench/support/frame_rounds.h"
 #include "bench/support/per_second.h"
 #include "tests/support/game_folder_copy.h"
+#include "tests/support/test_ports.h"
 
 namespace {
 
 const Ipv4Address kClient{127, 0, 0, 1};
-const int kPort = 30000 + static_cast<int>(getpid() % 4000) * 2;
+// A block of loopback ports of this process's own, taken as the tests take
+// theirs: no test, nor another benchmark, binds them meanwhile.
+const int kPort = TestPortBase();
 int gHost = -1;
 
 // The hand as the deal leaves it, the host to move first.

@@ -86,9 +86,9 @@ Answer Pass(int32_t seat) { return {seat, {28, seat, 0, 0, 0}}; }
 
 // Opens a discard of `discarder` with answers owed by `owed`, gives the
 // answers in order and returns what the host did; taken[i] whether answer i
-// counted.
+// counted, refused[i] the check it failed.
 std::vector<std::string> Decide(int32_t discarder, std::vector<int32_t> owed, const std::vector<Answer>& answers,
-                                std::vector<bool>* taken = nullptr) {
+                                std::vector<bool>* taken = nullptr, std::vector<NetRefusal>* refused = nullptr) {
   NetRole = NET_ROLE_HOST;
   InstallRecorders();
   uint8_t flags[5] = {};
@@ -97,8 +97,10 @@ std::vector<std::string> Decide(int32_t discarder, std::vector<int32_t> owed, co
   for (const Answer& a : answers) {
     int32_t f[5] = {};
     std::copy(a.f.begin(), a.f.end(), f);
-    const bool ok = TakeFourSeatClaim(a.seat, f, a.seat >= 1 && a.seat <= 4 ? gHands[a.seat] : nullptr);
+    NetRefusal why = NET_REFUSAL_NONE;
+    const bool ok = TakeFourSeatClaim(a.seat, f, a.seat >= 1 && a.seat <= 4 ? gHands[a.seat] : nullptr, &why);
     if (taken) taken->push_back(ok);
+    if (refused) refused->push_back(why);
   }
   return gActions;
 }
@@ -156,46 +158,57 @@ TEST_F(FourSeatClaims, EveryOrderOfTheSameAnswersGivesTheSameDecision) {
   EXPECT_EQ(orders, 6);
 }
 
+// Each is refused by the check the log and the wire document name.
 TEST_F(FourSeatClaims, AnswersNobodyOwesOrThatDoNotFitChangeNothing) {
   struct Case {
     const char* name;
     Answer answer;
+    NetRefusal why;
   };
+  const NetRefusal kUnowed = NET_REFUSAL_CLAIM_UNOWED, kMisfit = NET_REFUSAL_CLAIM_MISFIT;
   const std::vector<Case> cases = {
-      {"names another seat", {2, {25, 3, kOffered, 0, 0}}},
-      {"seat 0", {0, {25, 0, kOffered, 0, 0}}},
-      {"seat 5", {5, {25, 5, kOffered, 0, 0}}},
-      {"seat -1", {-1, {25, -1, kOffered, 0, 0}}},
-      {"a seat owing nothing", Pon(4)},
-      {"the discarder itself", Pon(1)},
-      {"a pon of another tile", Pon(2, 6)},
-      {"a chi that is no run", {2, {24, 3, 5, 7, 2}}},
-      {"a chi without the offered tile", Chi(2, 6)},
-      {"a chi by a seat not next", Chi(3, 4)},
-      {"not a choice", {2, {29, 2, 0, 0, 0}}},
+      {"names another seat", {2, {25, 3, kOffered, 0, 0}}, NET_REFUSAL_ANOTHER_SEATS_MOVE},
+      {"seat 0", {0, {25, 0, kOffered, 0, 0}}, kUnowed},
+      {"seat 5", {5, {25, 5, kOffered, 0, 0}}, kUnowed},
+      {"seat -1", {-1, {25, -1, kOffered, 0, 0}}, kUnowed},
+      {"a seat owing nothing", Pon(4), kUnowed},
+      {"the discarder itself", Pon(1), kUnowed},
+      {"a pon of another tile", Pon(2, 6), kMisfit},
+      {"a chi that is no run", {2, {24, 3, 5, 7, 2}}, kMisfit},
+      {"a chi without the offered tile", Chi(2, 6), kMisfit},
+      {"a chi by a seat not next", Chi(3, 4), kMisfit},
+      {"not a choice", {2, {29, 2, 0, 0, 0}}, kMisfit},
   };
   for (const Case& c : cases) {
     std::vector<bool> taken;
-    const auto actions = Decide(1, {2, 3}, {c.answer}, &taken);
+    std::vector<NetRefusal> why;
+    const auto actions = Decide(1, {2, 3}, {c.answer}, &taken, &why);
     EXPECT_FALSE(taken[0]) << c.name;
+    EXPECT_EQ(why[0], c.why) << c.name;
     EXPECT_TRUE(actions.empty()) << c.name;
     EXPECT_EQ(NetClaimTable.answerOwed[2] + NetClaimTable.answerOwed[3], 2) << c.name;
   }
   // Partners missing from the claimant's hand.
   gHands[2][4] = 0;
   std::vector<bool> taken;
-  Decide(1, {2, 3}, {Chi(2, 3)}, &taken);
+  std::vector<NetRefusal> why;
+  Decide(1, {2, 3}, {Chi(2, 3)}, &taken, &why);
   EXPECT_FALSE(taken[0]);
+  EXPECT_EQ(why[0], kMisfit);
   // A repeated chi: the first counts, the repeat changes nothing.
   gHands[2][4] = 1;
   taken.clear();
-  EXPECT_TRUE(Decide(1, {2, 3}, {Chi(2, 3), Chi(2, 3), Pass(3)}, &taken) ==
+  why.clear();
+  EXPECT_TRUE(Decide(1, {2, 3}, {Chi(2, 3), Chi(2, 3), Pass(3)}, &taken, &why) ==
               std::vector<std::string>{"execute 1/2"});
   EXPECT_EQ(taken, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(why, (std::vector<NetRefusal>{NET_REFUSAL_NONE, kUnowed, NET_REFUSAL_NONE}));
   // A win after the claims settled.
   taken.clear();
-  Decide(1, {2}, {Pass(2), Win(2)}, &taken);
+  why.clear();
+  Decide(1, {2}, {Pass(2), Win(2)}, &taken, &why);
   EXPECT_EQ(taken, (std::vector<bool>{true, false}));
+  EXPECT_EQ(why, (std::vector<NetRefusal>{NET_REFUSAL_NONE, kUnowed}));
 }
 
 // ---------------------------------------------------------------------------
@@ -1061,7 +1074,9 @@ TEST_F(FourSeatClient, TheDrawResultAndTheHostsConfirmationInOneFrameStillEndThe
 }
 
 // What the win result says of how the hand ended: a discarder only for a
-// ron (a tsumo names none, whoever discarded last), and for a win the
+// ron (a tsumo names none, whoever discarded last), shares only for a tsumo
+// (seat 3 is no dealer: a quarter of the points from each other non-dealer,
+// half from the dealer), and for a win the
 // host found void the penalty alone, paid like a self-draw: the false-win
 // entry heading the list, the non-dealer offender's 8000 split 4000 to the
 // dealer and 2000 to each other seat, no counts and no fu.
@@ -1100,6 +1115,12 @@ TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePena
     EXPECT_EQ(v[0], 21);
     EXPECT_EQ(v[40], 3) << c.name;
     for (const auto& [index, value] : c.values) EXPECT_EQ(v[static_cast<size_t>(index)], value) << c.name << " v" << index;
+    if (v[21] != YAKU_TYONBO) {
+      EXPECT_GT(v[31], 0) << c.name;
+      EXPECT_EQ((std::vector<int32_t>{v[32], v[33]}),
+                (c.tsumo ? std::vector<int32_t>{v[31] / 4, v[31] / 2} : std::vector<int32_t>{0, 0}))
+          << c.name;
+    }
   }
 }
 
@@ -1197,6 +1218,44 @@ TEST_F(FourSeatPeers, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
           << h.name << " to seat " << seat;
     }
   }
+}
+
+// Each hand's result starts from nothing: a win reads the same in its
+// result whatever the hand before it left there. A win with a triplet of
+// red dragons leaves a yakuhai count that a win without one sets nowhere;
+// only the hand's start clears it, so the plain win after it would
+// otherwise go out with a yakuhai count it does not have.
+TEST_F(FourSeatPeers, AHandsResultCarriesNothingOfTheHandBefore) {
+  InstallNetMatchHandlers();
+  InitNetMatch();
+  DealNetRound();
+  for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
+  NetMatchState = NET_MATCH_START_FOUR_SEAT;
+  SceneId = SCENE_NET_MATCH;
+  RunNetMatchScene();
+  const std::vector<TileCode> norths = {1, 2, 3, 11, 12, 13, 21, 22, 23, 37, 37, 37, 6};
+  const std::vector<TileCode> reds = {1, 2, 3, 11, 12, 13, 21, 22, 23, 43, 43, 43, 6};
+  std::vector<std::vector<int32_t>> results;
+  for (const std::vector<TileCode>* hand : {&norths, &reds, &norths}) {
+    // The hand starts as the match's steps start every hand.
+    NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
+    RunNetMatchScene();
+    ASSERT_EQ(NetMatchState, NET_MATCH_PLAY_FOUR_SEAT);
+    BroadcastDealerSeat(1);
+    for (int k = 0; k < 13; ++k) gSeatHands.fourSeat[3][k] = (*hand)[static_cast<size_t>(k)];
+    Seat3RonsOnSeat1sSix();
+    ASSERT_EQ(NetMatchState, NET_MATCH_WIN_RESULT);
+    std::vector<int32_t> result;
+    for (int32_t seat = 2; seat <= 4; ++seat)
+      for (const std::string& text : Got(seat))
+        if (ValuesOf(text)[0] == NET_WIN_RESULT_KIND) result = ValuesOf(text);
+    ASSERT_EQ(result.size(), 42u);
+    results.push_back(result);
+  }
+  EXPECT_EQ(results[1][35], 1) << "the red dragons are one yakuhai";
+  EXPECT_EQ(results[0][35], 0);
+  EXPECT_EQ(results[2], results[0]) << "the second plain win kept something of the red dragons' result";
+  LeaveNetMatch();
 }
 
 TEST_F(FourSeatPeers, AWonHandGoesToEveryClientAsTheHostsResultAndItsReadyCarriesTheCharacters) {

@@ -1286,11 +1286,19 @@ TEST(NetScriptedHands, FalseWinsPayThePenaltyOnBothSides) {
 
 // A forged client declares tsumo on its first draw on a hand with no set at
 // all: the host's winning test refuses it, both sides show the notice and go
-// to the title, and nobody is paid.
+// to the title, and nobody is paid. The client waits on its own declared
+// win when the host's close notice comes. On each side the notice's first
+// frame is held up longer than the notice stays: it is still shown, for
+// its whole time, before the title.
 TEST(NetScriptedHands, AForgedTsumoOnAnIncompleteHandEndsTheMatchOnBothSidesUnpaid) {
-  ScriptedCase forged{"forged-tsumo", {"2: 379m 37s 468p 1233z 6z  draws: 5z 1m"}, "d5z", "tsumo",
-                      {"client sent c=54:1,0,0,0", "host notice", "host title", "client notice", "client title"}};
-  forged.clientArgs = {"--hands", "1", "--forge-wins"};
+  ScriptedCase forged{"forged-tsumo",
+                      {"2: 379m 37s 468p 1233z 6z  draws: 5z 1m"},
+                      "d5z",
+                      "tsumo",
+                      {"client sent c=54:1,0,0,0", "host frame held", "host notice", "host title",
+                       "client frame held", "client notice", "client title"}};
+  forged.hostArgs = {"--slow-notice"};
+  forged.clientArgs = {"--hands", "1", "--forge-wins", "--slow-notice"};
   forged.forgedWin = true;
   PlayScriptedCases({forged});
 }

@@ -62,6 +62,10 @@
 // stays until the other leaves. The trace's "notice" line marks the leave
 // notice coming up.
 //
+// --slow-notice: the frame that first shows the leave notice takes longer,
+// on the match's clock, than the notice stays up, as on a machine too busy
+// to run this side for a while; the notice must still be seen.
+//
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
 // the meeting failed.
@@ -135,6 +139,7 @@ struct Options {
   bool followHost = false;
   bool quitWhenTold = false;
   bool forgeWins = false;
+  bool slowNotice = false;
   std::string clientReady = "zeros";
   std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
   int receiveRoom = 0;
@@ -195,7 +200,7 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string k = argv[i];
     const bool flag = k == "--from-title" || k == "--window" || k == "--follow-host" || k == "--quit-when-told" ||
-                      k == "--forge-wins" || k == "--watch-first" || k == "--drawing";
+                      k == "--forge-wins" || k == "--watch-first" || k == "--drawing" || k == "--slow-notice";
     if (k == "--drawing") {
       o.drawing = true;
       continue;
@@ -207,6 +212,10 @@ Options Parse(int argc, char** argv) {
     if (i + 1 >= argc && !flag) break;
     if (k == "--forge-wins") {
       o.forgeWins = true;
+      continue;
+    }
+    if (k == "--slow-notice") {
+      o.slowNotice = true;
       continue;
     }
     if (flag) {
@@ -506,6 +515,16 @@ volatile sig_atomic_t gAllAtStandings = 0;
 
 // Once the test has said another side is gone, silence from a peer gives
 // up after --give-up-ms.
+// The leave notice's first frame, held up for five seconds of the match's
+// clock (the notice stays three). A real-time bound keeps a clock that
+// does not run from holding it for ever.
+void HoldUpTheNoticesFirstFrame() {
+  const int32_t from = GetTickMilliseconds(0);
+  const double realFrom = RealSeconds();
+  while (GetTickMilliseconds(0) - from < 5000 && RealSeconds() - realFrom < 30) usleep(1000);
+  WriteTrace("frame held");
+}
+
 void TakeGiveUp(const Options& o) {
   if (gPeerGone && o.giveUpMs > 0) NetTransportSettings.silenceLimitMs = o.giveUpMs;
 }
@@ -639,6 +658,7 @@ int main(int argc, char** argv) {
   NetAutoplay.on = 1;
   NetAutoplay.skills = o.skills ? 1 : 0;
   NetAutoplay.forgeWins = o.forgeWins ? 1 : 0;
+  if (o.slowNotice) NetAutoplay.leaveNoticeShown = HoldUpTheNoticesFirstFrame;
   NetAutoplay.trace = WriteTrace;
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;

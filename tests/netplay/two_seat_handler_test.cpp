@@ -12,6 +12,7 @@
 #include "match/balloons.h"
 #include "match/cast.h"
 #include "match/dice_and_cutins.h"
+#include "match/hand_end_link.h"
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
@@ -439,6 +440,46 @@ TEST_F(NetHandlerTest, ATakenDiscardTravelsAsTheDrawnTileOfTheNextMove) {
   EXPECT_EQ(NetLink.ended, NET_LINK_OPEN);
 }
 
+// A move that comes while this side is still in its own turn is not taken
+// in then: it waits, acknowledged, in the stream's queue and is judged once
+// the turn has passed to its sender, against the table as it stands then
+// (the wire document's early move). The client's discard reaches the host
+// before the host has drawn; the host then throws a 1 nobody can call.
+TEST_F(NetHandlerTest, AMoveThatComesEarlyIsHeldAndJudgedAtItsTurn) {
+  struct Case {
+    const char* name;
+    TileCode drawn;  // the client's wall draw after the host's is a 7
+    bool fits;
+  };
+  const Case cases[] = {{"the draw its turn gives", 7, true}, {"a draw the wall does not give", 9, false}};
+  for (const Case& c : cases) {
+    StartNetLink();
+    StartHand(1);
+    NetAutoplay.scripted = [](int32_t ask) {
+      return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_DISCARD, {1, 0}} : NetScriptedMove{};
+    };
+    const int loggedBefore = headless::CountLogLines("does not fit: a drawn tile the wall did not give");
+    SendNumbered("12,7,2," + std::to_string(c.drawn) + ",0,0", 1);
+    RunTwoSeatNetFrame();  // the host draws
+    // It has come: taken into the stream, and no further.
+    ASSERT_TRUE(ServiceUntil([] { return NetStreams[0].expected == 2 || NetLink.ended != NET_LINK_OPEN; })) << c.name;
+    EXPECT_EQ(QueuedNetMessages(), 1) << c.name;
+    RunTwoSeatNetFrame();  // and throws its 1, then shows it for a second
+    NetAutoplay.scripted = nullptr;
+    ASSERT_EQ(NetTwoSeat.seatToMove, 2) << c.name;
+    ASSERT_EQ(NetTwoSeat.awaitingAnswer, 0) << c.name;
+    EXPECT_EQ(QueuedNetMessages(), 1) << c.name << ": taken in during the host's own turn";
+    EXPECT_EQ(NetLink.ended, NET_LINK_OPEN) << c.name << ": judged before its turn";
+    RunTwoSeatNetFrame();
+    EXPECT_EQ(QueuedNetMessages(), 0) << c.name;
+    EXPECT_EQ(River(2), c.fits ? std::vector<TileCode>{7} : std::vector<TileCode>{}) << c.name;
+    EXPECT_EQ(NetLink.ended, c.fits ? NET_LINK_OPEN : NET_LINK_INTERNAL) << c.name;
+    EXPECT_EQ(headless::CountLogLines("does not fit: a drawn tile the wall did not give"),
+              loggedBefore + (c.fits ? 0 : 1))
+        << c.name;
+  }
+}
+
 // A move that does not fit the turn, its sender or the table ends the match
 // on this side and tells the peer so (the close notice), and changes no
 // river: the two tables never part in silence.
@@ -668,6 +709,44 @@ TEST_F(NetHandlerTest, ARonAfterAFalseWinCarriesNoneOfThePenaltysShares) {
     EXPECT_EQ((std::vector<int32_t>{result[32], result[33]}), (std::vector<int32_t>{h.shares[0], h.shares[1]}))
         << h.name;
   }
+}
+
+// A two-seat tsumo's result carries the four-seat split of its points (a
+// quarter from a non-dealer, half from the dealer, a third from each when
+// the winner deals), as the wire document says, while the one other seat
+// pays the whole of v34, which is v31. The host draws the 7m it waits on.
+TEST_F(NetHandlerTest, ATsumosResultCarriesTheFourSeatSplitAndTheOtherSeatPaysTheWhole) {
+  StartNetLink();
+  StartHand(1);
+  const std::vector<TileCode> waits = {1, 2, 3, 4, 5, 6, 8, 9, 11, 11, 11, 21, 21};
+  for (int k = 0; k < HAND_SLOTS; ++k) gSeatHands.twoSeat[1][k] = waits[static_cast<size_t>(k)];
+  NetAutoplay.scripted = [](int32_t ask) {
+    return ask == NET_ASK_TURN ? NetScriptedMove{NET_SCRIPT_TSUMO, {}} : NetScriptedMove{};
+  };
+  RunTwoSeatNetFrame();
+  RunTwoSeatNetFrame();
+  NetAutoplay.scripted = nullptr;
+  ASSERT_EQ(NetTwoSeat.winFlag, 1);
+  NetStreams[0] = NetStreamRecord{};
+  while (!TakeAtPeer().empty()) {}
+  const SeatInts before = gScores.Read(ScoresCopy::SCORE_DIGITS);
+  LinkSetResultAutoConfirm(1);
+  RunNetMatchScene();
+  RunNetMatchScene();
+  std::vector<int32_t> v;
+  for (std::string t = TakeAtPeer(); !t.empty(); t = TakeAtPeer())
+    if (t.rfind("21,", 0) == 0) v = Values(t);
+  ASSERT_EQ(v.size(), 42u);
+  EXPECT_EQ(v[38], 1);
+  ASSERT_GT(v[31], 0);
+  const bool hostDeals = gDealerSeat.Read(DealerCopy::ROUND_RESULT) == 1;
+  EXPECT_EQ((std::vector<int32_t>{v[32], v[33], v[34]}),
+            (std::vector<int32_t>{v[31] / 4, hostDeals ? v[31] / 3 : v[31] / 2, v[31]}));
+  for (int i = 0; i < 10 && NetMatchState == NET_MATCH_WIN_RESULT; ++i) RunNetMatchScene();
+  EXPECT_EQ(gScores.Read(ScoresCopy::SCORE_DIGITS)[2], before[2] - v[34]);
+  LinkSetResultAutoConfirm(0);
+  // The win on the first draw leaves its first-turn flag to no later test.
+  ClearPerHandYakuFlags();
 }
 
 // The false-win panel is paid as a self-draw whatever was declared, and the
