@@ -57,4 +57,8 @@ function(hz_add_fuzz_target name)
            COMMAND fuzz_${name} -max_total_time=${HZ_FUZZ_SECONDS} ${corpus_arg}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "soak;fuzz")
+  if(NOT F_CORPUS)
+    set(F_CORPUS -)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HZ_FUZZ_TARGETS $<TARGET_FILE:fuzz_${name}> ${F_CORPUS})
 endfunction()

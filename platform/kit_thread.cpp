@@ -1,0 +1,34 @@
+// kit_thread.cpp - naming the kit's threads, and the refusal test hook.
+#include "platform/kit_thread.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+std::atomic<bool> g_refusing{false};
+std::mutex g_refusedLock;
+std::string g_refused;   // under the lock
+}  // namespace
+
+bool KitThreadRefusedForTest(const char* name) {
+  if (!g_refusing.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> hold(g_refusedLock);
+  return std::strncmp(name, g_refused.c_str(), g_refused.size()) == 0;
+}
+
+void KitRefuseThreadsForTest(const char* namePrefix) {
+  std::lock_guard<std::mutex> hold(g_refusedLock);
+  g_refused = namePrefix ? namePrefix : "";
+  g_refusing.store(namePrefix != nullptr, std::memory_order_release);
+}
+
+void KitNameThread(std::thread& thread, const char* name) {
+  char shortName[16];
+  std::strncpy(shortName, name, sizeof shortName - 1);
+  shortName[sizeof shortName - 1] = '\0';
+  pthread_setname_np(thread.native_handle(), shortName);   // a name is a help, not a need
+}
