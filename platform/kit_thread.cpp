@@ -4,6 +4,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,6 +17,11 @@ std::string g_refused;   // under the lock
 }  // namespace
 
 bool KitThreadRefusedForTest(const char* name) {
+  static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
+  if (forbidden) {
+    std::fprintf(stderr, "thread %s started by a test that is not labelled \"threads\"\n", name);
+    std::abort();
+  }
   if (!g_refusing.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> hold(g_refusedLock);
   return std::strncmp(name, g_refused.c_str(), g_refused.size()) == 0;

@@ -304,8 +304,8 @@ long MinimalWindowPeakKb(const std::string& folder, MemoryShare& share) {
   std::string result = folder + "/memory-presenter.txt";
   std::error_code ec;
   std::filesystem::remove(result, ec);
-  std::string program = HZ_FRAME_PRESENTER, frames = "frames=180";
-  char* argv[] = {program.data(), result.data(), frames.data(), nullptr};
+  std::string program = HZ_FRAME_PRESENTER, count = "frames=180";
+  char* argv[] = {program.data(), result.data(), count.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   waitpid(pid, nullptr, 0);
