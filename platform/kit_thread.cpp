@@ -17,8 +17,14 @@ std::string g_refused;   // under the lock
 }  // namespace
 
 bool KitThreadRefusedForTest(const char* name) {
+  // Three kinds are the exception, being every scene's: its pictures read
+  // ahead, the last scene's let go, the default face looked up ahead. About
+  // 280 scene tests start them, and all of those under ThreadSanitizer would
+  // be a third of the suite at many times its cost; the kit's own tests of
+  // them, the title's and the whole runs carry the label.
   static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
-  if (forbidden) {
+  if (forbidden && std::strcmp(name, "hz-prepare") != 0 && std::strcmp(name, "hz-letgo") != 0 &&
+      std::strcmp(name, "hz-face-ahead") != 0) {
     std::fprintf(stderr, "thread %s started by a test that is not labelled \"threads\"\n", name);
     std::abort();
   }
