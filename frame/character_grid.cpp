@@ -128,9 +128,9 @@ void ResetGridPicks() {
 void DrawPickPlate(int32_t slot, int32_t pick, int x, int y) {
   if (slot < 1 || slot > kGridSlots || pick < 1 || pick > kGridPicks) return;
   const int frameX = (pick - 1) * 300;
-  DrawImagePart(x, y, frameX, 0, 300, 150, ImageHandleOf(179), 1, 0);
-  DrawImagePart(x, y, frameX, 0, 300, 150, ImageHandleOf(180), 1, 0);
-  DrawImagePart(x, y, 0, (slot - 1) * 150, 300, 150, ImageHandleOf(178), 1, 0);
+  DrawPicturePart(x, y, frameX, 0, 300, 150, ImageHandleOf(179), 1, 0);
+  DrawPicturePart(x, y, frameX, 0, 300, 150, ImageHandleOf(180), 1, 0);
+  DrawPicturePart(x, y, 0, (slot - 1) * 150, 300, 150, ImageHandleOf(178), 1, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -144,27 +144,27 @@ constexpr int kPlateY[kGridPicks] = {30, 200, 30, 200};
 
 void DrawGrid() {
   const FreeMatchSetupRecord& s = FreeMatchSetup;
-  DrawImage(0, 0, ImageHandleOf(182), 1);
+  DrawPicture(0, 0, ImageHandleOf(182), 1);
   for (int32_t slot = 1; slot <= kGridSlots; ++slot) {
     if (!SlotShown(slot)) continue;
     const GridSlot& g = kSlots[slot];
     const int face = GetCharacterFaceMedium(g.character, kFacePose);
     if (slot <= 2)
-      DrawImage(g.x, g.y, face, 0);
+      DrawPicture(g.x, g.y, face, 0);
     else
-      DrawImagePart(g.x, g.y, 0, 0, 100, 100, face, 0, 0);
+      DrawPicturePart(g.x, g.y, 0, 0, 100, 100, face, 0, 0);
     if (s.setupPickMade == 0) DrawImageButton(177, g.x, 100, g.y, 100, g.buttonId);
   }
   DrawImageButton(0, 720, 75, 570, 30, kBackButton);
   // Every badge, shown or not: a slot of a missing pack reads as not picked.
   for (int32_t slot = 1; slot <= kGridSlots; ++slot) {
     const GridSlot& g = kSlots[slot];
-    DrawImagePart(g.x, g.y, s.picked[slot] ? 100 : 0, 0, 100, 100, ImageHandleOf(285), 1, 0);
+    DrawPicturePart(g.x, g.y, s.picked[slot] ? 100 : 0, 0, 100, 100, ImageHandleOf(285), 1, 0);
   }
   for (int32_t pick = 1; pick <= kGridPicks; ++pick)
     DrawPickPlate(s.picks[pick - 1], pick, kPlateX[pick - 1], kPlateY[pick - 1]);
   if (s.picksComplete == 1 || s.setupPickMade == 1) {
-    DrawImagePart(350, 150, 0, 0, 200, 30, ImageHandleOf(181), 1, 0);
+    DrawPicturePart(350, 150, 0, 0, 200, 30, ImageHandleOf(181), 1, 0);
     DrawSheetButton(181, 350, 100, 180, 30, 30, kYesButton);
     DrawSheetButton(181, 450, 100, 180, 60, 30, kNoButton);
   }

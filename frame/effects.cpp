@@ -6,6 +6,7 @@
 
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
+#include "frame/image_catalogue.h"
 #include "platform/kit.h"
 
 namespace {
@@ -99,7 +100,7 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   int& last = LastDrawn(*r);
   if (last != frame && last >= 0 && IsHandle(r->frames[last])) LetImagePixelsGo(r->frames[last]);
   last = frame;
-  DrawImage(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
+  DrawPicture(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
   // The next frame is decoded on a worker while this one is shown.
   if (frame < lastFrameToDraw && frame + 1 <= LastSlot(*r) && IsHandle(r->frames[frame + 1]))
     DecodeImageAhead(r->frames[frame + 1]);

@@ -59,12 +59,12 @@ void HandleChromeButtons(int32_t id) {
 // under it is neither drawn nor hit-tested there: its buttons share ids with
 // grid slots and would pick a character from under a name plate.
 void DrawChrome() {
-  DrawImage(0, 0, ImageHandleOf(40), 1);
+  DrawPicture(0, 0, ImageHandleOf(40), 1);
   if (FreeMatchSetup.step == SETUP_STEP_OWN_CHARACTER) return;
   DrawImageButton(0, 720, 75, 570, 30, kBackButton);
-  DrawImagePart(150, 50, 800, 0, 100, 100, ImageHandleOf(307), 1, 0);
+  DrawPicturePart(150, 50, 800, 0, 100, 100, ImageHandleOf(307), 1, 0);
   DrawImageButton(177, 150, 100, 50, 100, kShopButton);
-  DrawImage(350, 50, ImageHandleOf(309), 1);
+  DrawPicture(350, 50, ImageHandleOf(309), 1);
   DrawImageButton(177, 350, 100, 50, 100, kOwnCharacterButton);
 }
 
@@ -165,7 +165,7 @@ constexpr OptionLabel kSeatLabels[] = {
 template <size_t N>
 void DrawOptionLabels(const OptionLabel (&labels)[N], int32_t chosen, bool withButtons) {
   for (const OptionLabel& l : labels) {
-    DrawImagePart(l.x, l.y, l.option == chosen ? 200 : 0, l.srcY, 200, 50, ImageHandleOf(160), 1, 0);
+    DrawPicturePart(l.x, l.y, l.option == chosen ? 200 : 0, l.srcY, 200, 50, ImageHandleOf(160), 1, 0);
     if (withButtons) DrawImageButton(158, l.x, 200, l.y, 50, l.buttonId);
   }
 }

@@ -271,7 +271,7 @@ void RunGallery() {
 void DrawCgThumbnailIfSeen(int32_t scene, int y, int32_t pictureId, int x) {
   CurrentPictureKind = PICTURE_EVENT;
   if (IsCgSeen(scene, GalleryCurrentPage) != 1) return;
-  DrawImageStretched(x, y, x + 160, y + 120, GetPictureThumbnail(pictureId), 0);
+  DrawPictureStretched(x, y, x + 160, y + 120, GetPictureThumbnail(pictureId), 0);
 }
 
 namespace {
@@ -285,7 +285,7 @@ void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
       DrawCgThumbnailIfSeen(scene, y, GetCgPictureId(scene, page), x);
       break;
     case SLOTS_INTERFACE:
-      DrawImage(x, y, ImageHandleOf(p.pictures[slot - 1]), 0);
+      DrawPicture(x, y, ImageHandleOf(p.pictures[slot - 1]), 0);
       break;
     case SLOTS_ADDON:
       // The same picture is the episode's whole-screen scene: only its
@@ -293,7 +293,7 @@ void DrawSlotPicture(const GalleryPage& p, int32_t page, int32_t slot) {
       // the page.
       AddonPictureMode = 1;
       SetClipRect(x, y, x + 160, y + 120);
-      DrawImage(x, y, GetPicture(p.pictures[slot - 1]), 0);
+      DrawPicture(x, y, GetPicture(p.pictures[slot - 1]), 0);
       SetClipRect(0, 0, KIT_SCREEN_WIDTH, KIT_SCREEN_HEIGHT);
       AddonPictureMode = 0;
       break;
@@ -326,14 +326,14 @@ void RunGalleryPage() {
   const int32_t page = GalleryState.page;
   GalleryState.thumbnailCount = p.slots;
 
-  DrawImage(0, 0, ImageHandleOf(57), 1);
-  DrawImagePart(450, 70, p.plateX, 0, 340, 80, ImageHandleOf(271), 1, 0);
+  DrawPicture(0, 0, ImageHandleOf(57), 1);
+  DrawPicturePart(450, 70, p.plateX, 0, 340, 80, ImageHandleOf(271), 1, 0);
   // An add-on character whose pack is not installed has no standing
   // picture: the page shows its plate and frames without one.
   const int32_t standing = SetSpeakerPicture(p.character, p.pose);
-  if (standing != 0) DrawImage(p.x, p.y, standing, 1);
+  if (standing != 0) DrawPicture(p.x, p.y, standing, 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot)
-    DrawImage(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
+    DrawPicture(kSlotX[slot - 1], kSlotY[slot - 1], ImageHandleOf(58), 1);
   for (int32_t slot = 1; slot <= p.slots; ++slot) DrawSlotPicture(p, page, slot);
   // After the page's own draws, which keep what this page shows too.
   LetViewedGo();
@@ -374,7 +374,7 @@ void RunGalleryPage() {
 
 void ViewGalleryPicture(int32_t pictureId) {
   const int32_t shown = GetPicture(pictureId);
-  DrawImage(0, 0, shown, 1);
+  DrawPicture(0, 0, shown, 1);
   if (shown != 0 && shown != -1 && gViewedCount < 8 &&
       (gViewedCount == 0 || gViewed[gViewedCount - 1] != shown))
     gViewed[gViewedCount++] = shown;

@@ -19,7 +19,7 @@ void DrawButton(int32_t imageId, int x, int width, int y, int srcY, int height, 
   // Drawn before the hit test: a button that becomes hovered by the pointer
   // lights from the next frame on.
   const int srcX = (buttonId == FrameInput.hoveredButton) ? width : 0;
-  DrawImagePart(x, y, srcX, srcY, width, height, ImageHandleOf(imageId), 1, 0);
+  DrawPicturePart(x, y, srcX, srcY, width, height, ImageHandleOf(imageId), 1, 0);
   if (buttonId >= 0 && buttonId < static_cast<int32_t>(FrameInput.buttonsDrawn.size()))
     FrameInput.buttonsDrawn.set(static_cast<size_t>(buttonId));
   // With a key or a click pending the hovered id stays, so the click acts on
@@ -45,7 +45,7 @@ void DrawSheetButton(int32_t imageId, int x, int width, int y, int srcY, int hei
 }
 
 void DrawMouseCursor() {
-  DrawImagePart(FrameInput.mouseX, FrameInput.mouseY, 0, 30, 30, 30, ImageHandleOf(3), 1, 0);
+  DrawPicturePart(FrameInput.mouseX, FrameInput.mouseY, 0, 30, 30, 30, ImageHandleOf(3), 1, 0);
 }
 
 int32_t WrapButtonId(int32_t id) {

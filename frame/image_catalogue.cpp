@@ -112,6 +112,21 @@ CataloguePath PathOf(const ImageCatalogueRecord& r) {
 
 }  // namespace
 
+bool HoldsPicture(int32_t handle) { return handle != 0 && handle != -1 && handle != kNoFace; }
+
+int DrawPicture(int x, int y, int32_t picture, int transparent) {
+  return HoldsPicture(picture) ? DrawImage(x, y, picture, transparent) : -1;
+}
+
+int DrawPicturePart(int x, int y, int srcX, int srcY, int width, int height, int32_t picture, int transparent,
+                    int mirror) {
+  return HoldsPicture(picture) ? DrawImagePart(x, y, srcX, srcY, width, height, picture, transparent, mirror) : -1;
+}
+
+int DrawPictureStretched(int x1, int y1, int x2, int y2, int32_t picture, int transparent) {
+  return HoldsPicture(picture) ? DrawImageStretched(x1, y1, x2, y2, picture, transparent) : -1;
+}
+
 // Screens load their pictures in bulk as they open (a story scene a dozen
 // full-screen ones), most of them drawn only later or never: a large picture
 // is read now and decoded when it is first drawn, so the frame that loads
@@ -268,7 +283,7 @@ CharacterPictureRecord* LoadStanding(int32_t character, int32_t pose) {
   if (!r || r->standing != 0) return r;
   r->standing = LoadImageFileDeferred(r->standingPath);   // its size is known before it is decoded
   int w = 0, h = 0;
-  if (GetImageSize(r->standing, &w, &h) == 0) {
+  if (HoldsPicture(r->standing) && GetImageSize(r->standing, &w, &h) == 0) {
     // Centred, standing on the bottom edge of the screen.
     r->drawX = (800 - w) / 2;
     r->drawY = 600 - h;

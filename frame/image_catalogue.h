@@ -27,6 +27,19 @@ extern uint8_t AddonPictureMode;
 // drawing it draws nothing.
 constexpr int32_t kNoFace = 30;
 
+// A handle that holds a picture: a look-up that found no record answers 0
+// (or kNoFace), a load that failed -1, and the failed load was named in the
+// log once when it failed. Neither is ever handed to the kit again.
+bool HoldsPicture(int32_t handle);
+// The kit's draws of a picture the game looked up: one that holds none
+// draws nothing and leaves the kit alone, so a missing or damaged file (an
+// add-on pack removed, a picture file cut) costs one log line, not one a
+// frame. A stale handle still reaches the kit and is logged there.
+int DrawPicture(int x, int y, int32_t picture, int transparent);
+int DrawPicturePart(int x, int y, int srcX, int srcY, int width, int height, int32_t picture, int transparent,
+                    int mirror);
+int DrawPictureStretched(int x1, int y1, int x2, int y2, int32_t picture, int transparent);
+
 void LoadCatalogueImage(int32_t id);
 // Starts decoding these ids' pictures on the kit's worker threads (ids that
 // hold a handle already are skipped); LoadCatalogueImage then takes them.

@@ -57,7 +57,7 @@ ColorValue Black() { return MakeColorValue(0, 0, 0); }
 
 void DrawWhole(int32_t picture, int x, int y) {
   LoadCatalogueImage(picture);
-  DrawImage(x, y, ImageHandleOf(picture), 1);
+  DrawPicture(x, y, ImageHandleOf(picture), 1);
 }
 
 // One frame's common part of both pages: poll, background, panels, buttons.
@@ -209,9 +209,9 @@ void DrawProgressSlot(int32_t slot, int x, int y) {
   int32_t icons = ImageHandleOf(kPicItems);
   for (const ItemIcon& icon : kItemIcons)
     if (s.items[icon.itemByte] == 1)
-      DrawImagePart(x + icon.dx, y + icon.dy, icon.srcX, 0, icon.width, 40, icons, 1, 0);
+      DrawPicturePart(x + icon.dx, y + icon.dy, icon.srcX, 0, icon.width, 40, icons, 1, 0);
   if (s.items[SLOT_ITEM_CHARM] == 1 && s.charmKind >= 1 && s.charmKind <= 6)
-    DrawImagePart(x + 120, y + 150, kCharmSrcX[s.charmKind], 0, 70, 40, icons, 1, 0);
+    DrawPicturePart(x + 120, y + 150, kCharmSrcX[s.charmKind], 0, 70, 40, icons, 1, 0);
 }
 
 namespace {
@@ -278,7 +278,7 @@ void DrawSaveDateSlot(int32_t slot, int x, int y) {
   const SaveSlot& s = SaveSlotTable[slot];
   if (s.year < 1) return;
   int32_t thumbnail = SlotThumbnailHandle(slot);
-  if (thumbnail != 0 && thumbnail != -1) DrawImageStretched(x + 5, y + 5, x + 125, y + 95, thumbnail, 0);
+  if (thumbnail != 0 && thumbnail != -1) DrawPictureStretched(x + 5, y + 5, x + 125, y + 95, thumbnail, 0);
   char date[64];
   char time[64];
   std::snprintf(date, sizeof date, "%d年%d月%d日", static_cast<int>(s.year), static_cast<int>(s.month),

@@ -121,12 +121,12 @@ constexpr LevelRow kLevelRows[4] = {
 
 void DrawPart(int32_t picture, int x, int y, int srcX, int srcY, int w, int h) {
   LoadCatalogueImage(picture);
-  DrawImagePart(x, y, srcX, srcY, w, h, ImageHandleOf(picture), 1, 0);
+  DrawPicturePart(x, y, srcX, srcY, w, h, ImageHandleOf(picture), 1, 0);
 }
 
 void DrawWhole(int32_t picture, int x, int y) {
   LoadCatalogueImage(picture);
-  DrawImage(x, y, ImageHandleOf(picture), 1);
+  DrawPicture(x, y, ImageHandleOf(picture), 1);
 }
 
 constexpr int kExtrasFontSize = 18;

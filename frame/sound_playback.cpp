@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kSoundVoices = 3;  // one effect can sound three times at once
 
+// 0: not loaded yet; -1: the load failed, was named in the log then, and is
+// never tried again: such a sound is silent, never handed to the kit.
+bool HoldsSound(int32_t sound) { return sound != 0 && sound != -1; }
+
 int FindMusic(int32_t id) {
   int found = -1;
   for (int i = 0; i < kMusicCapacity; ++i)
@@ -45,10 +49,11 @@ int32_t CurrentBgmSound() {
 void PlayBgmAsSound(int32_t musicId) {
   int i = FindMusic(musicId);
   if (i < 0) return;
-  if (CurrentBgmSound() != 0) StopSoundPlayback(CurrentBgmSound());
+  if (HoldsSound(CurrentBgmSound())) StopSoundPlayback(CurrentBgmSound());
   MusicRecord& r = MusicCatalogue[i];
   LoadMusicRecord(r);
   CurrentBgmRecord = i;
+  if (!HoldsSound(r.sound)) return;
   StartSoundPlayback(r.sound, PLAY_LOOP, 1);
   SetSoundVolume(GameSettings.bgmVolume, r.sound);
 }
@@ -70,7 +75,7 @@ void PlayBgm(int32_t musicId) {
 
 void StopBgm() {
   if (GameSettings.bgmMode >= 2) {
-    if (CurrentBgmSound() != 0) StopSoundPlayback(CurrentBgmSound());
+    if (HoldsSound(CurrentBgmSound())) StopSoundPlayback(CurrentBgmSound());
   } else {
     StopCurrentSound();
   }
@@ -88,7 +93,7 @@ void UnloadBgm(int32_t musicId) {
   // loaded again. Music that was never loaded stays loadable (a release of
   // handle 0 would fail and mark it as a failed load for good).
   int32_t& sound = MusicCatalogue[i].sound;
-  if (sound != 0 && sound != -1) {
+  if (HoldsSound(sound)) {
     ReleaseSound(sound, 0);
     sound = 0;
   }
@@ -96,7 +101,9 @@ void UnloadBgm(int32_t musicId) {
 
 void LoadSoundEffect(int32_t effectId) {
   int i = FindSound(effectId);
-  if (i >= 0) SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
+  // Loaded once: a loaded effect keeps its handle, a failed one stays failed.
+  if (i >= 0 && SoundCatalogue[i].sound == 0)
+    SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
 }
 
 void (*gSoundEffectObserver)(int32_t effectId) = nullptr;
@@ -107,6 +114,7 @@ void PlaySoundEffect(int32_t effectId) {
   if (i < 0) return;
   SoundRecord& r = SoundCatalogue[i];
   if (r.sound == 0) LoadSoundEffect(effectId);
+  if (!HoldsSound(r.sound)) return;
   StartSoundPlayback(r.sound, PLAY_ONCE, 1);
   // Effects follow the SE level (0 silent .. 255 full), not the music's.
   SetSoundLevel(GameSettings.seVolume, r.sound);

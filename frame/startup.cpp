@@ -86,6 +86,11 @@ int StoredWindowMode() {
 
 }  // namespace
 
+void CreateGameFonts() {
+  for (const FontSpec& f : kFonts)
+    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+}
+
 void ProbeAddonPack(int pack) {
   if (pack < 1 || pack > 5) return;
   DataFileStream = OpenStreamFile(kAddonProbePictures[pack], 0);
@@ -171,8 +176,7 @@ int StartUpGame() {
   if (started == -1) return -1;
   SelectDrawTarget(DRAW_TARGET_BACK);
 
-  for (const FontSpec& f : kFonts)
-    FontSet.*f.handle = CreateFontToHandle(nullptr, f.size, f.stroke, f.style, -1, -1, 0, -1, -1);
+  CreateGameFonts();
 
   MenuPageId = EditionFlag == 1 ? MENU_SHORT_TITLE : MENU_TITLE;
 
@@ -239,21 +243,33 @@ void TellTitlePicturesMissing() {
   ShowMessageBox("ハルカゼ牌遊戯",
                  archiveThere ? "タイトル画面の画像が読めません。\n"
                                 "Simg.DXA が壊れています（Simg フォルダもありません）。\n"
-                                "ゲームを終了します。"
+                                "ゲームを終了します。\n"
+                                "The title's pictures cannot be read:\n"
+                                "Simg.DXA is damaged (and there is no Simg folder).\n"
+                                "The game ends."
                               : "タイトル画面の画像が読めません。\n"
                                 "Simg.DXA も Simg フォルダもありません。\n"
-                                "ゲームを終了します。");
+                                "ゲームを終了します。\n"
+                                "The title's pictures cannot be read:\n"
+                                "there is neither Simg.DXA nor a Simg folder.\n"
+                                "The game ends.");
 }
 
 // Every text of the game is drawn in a Japanese face: without one (none
 // installed, or a damaged one) the game runs with every text blank, so the
 // player is told which face is missing. The game goes on: its pictures and
-// buttons still work.
+// buttons still work. Where no face draws Japanese, the box can show only
+// ASCII: the same is said in English, with the Debian package that holds
+// the face.
 void TellFontFaceMissing() {
   const std::string face = DefaultFontFaceName();
   const std::string text = "日本語のフォント " + face + " が見つからないか、壊れています。\n"
                            "このままでは文字が表示されません。\n" +
-                           face + " を入れてから起動し直してください。";
+                           face + " を入れてから起動し直してください。\n"
+                           "The Japanese font " + face + " is missing or damaged:\n"
+                           "Japanese text cannot be shown.\n"
+                           "Install " + face + " (Debian package fonts-ipafont-gothic)\n"
+                           "and start the game again.";
   ShowMessageBox("ハルカゼ牌遊戯", text.c_str());
 }
 
@@ -299,9 +315,14 @@ void TellGameAlreadyRunning() {
   SetScreenMode(800, 600, 16, 60);
   ChangeWindowMode(1);
   if (InitializeKit() == -1) return;
+  // Asked first so that, with no face that draws Japanese, the box shows its
+  // English lines rather than a blank one.
+  CheckDefaultFontFace();
   ShowMessageBox("ハルカゼ牌遊戯",
                  "このフォルダのゲームはすでに起動しています。\n"
-                 "セーブデータを守るため、こちらは終了します。");
+                 "セーブデータを守るため、こちらは終了します。\n"
+                 "The game is already running from this folder:\n"
+                 "this copy ends to keep the saves safe.");
   ShutdownKit();
 }
 

@@ -8,6 +8,9 @@ int WinMain();
 
 // Start-up steps up to the title music; -1 when the kit cannot start.
 int StartUpGame();
+// The game's five font handles (FontSet), made on the running kit as the
+// start-up makes them.
+void CreateGameFonts();
 // For the next StartUpGame only, when the title's frames come right after it
 // (the game's own run): only the title's pictures are read before its first
 // frame; the data files are read, and the title music started, as its

@@ -29,8 +29,8 @@ constexpr TitleButton kTitleButtons[] = {{166, 3}, {167, 4}, {143, 6}, {168, 7},
 void DrawTitleBackground() {
   LoadCatalogueImage(2);
   LoadCatalogueImage(176);
-  DrawImage(0, 0, ImageHandleOf(2), 1);
-  DrawImage(450, 50, ImageHandleOf(176), 1);
+  DrawPicture(0, 0, ImageHandleOf(2), 1);
+  DrawPicture(450, 50, ImageHandleOf(176), 1);
 }
 
 void CallMenuPage() {

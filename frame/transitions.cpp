@@ -48,14 +48,15 @@ void DrawWipeFrame(int32_t wipePosition, uint8_t oldKind, int32_t lastFrame, int
   SetMaskLayerEnabled(0);
   WipeRecord& w = WipeCatalogue[wipePosition];
   if (w.masks[k] == 0) w.masks[k] = LoadMaskImage(w.maskPaths[k]);
-  if (old) DrawImage(0, 0, old->picture, 0);
+  if (old) DrawPicture(0, 0, old->picture, 0);
   SetMaskLayerEnabled(1);
-  // The layer keeps the union of every mask combined so far in this wipe.
-  CombineMaskIntoLayer(0, 0, w.masks[k], MASK_OR);
+  // The layer keeps the union of every mask combined so far in this wipe. A
+  // mask whose file failed to load (named then, kept as -1) adds nothing.
+  if (w.masks[k] != 0 && w.masks[k] != -1) CombineMaskIntoLayer(0, 0, w.masks[k], MASK_OR);
   if (newPictureId < kNoPictureFrom) {
     // Loaded by the caller as its new background; drawn only where the layer is set.
     PictureRecord* fresh = FindWipePicture(newPictureId, PICTURE_BACKGROUND);
-    if (fresh) DrawImage(0, 0, fresh->picture, 1);
+    if (fresh) DrawPicture(0, 0, fresh->picture, 1);
   }
   PresentFrame();
   WaitMilliseconds(waitMs);
@@ -73,7 +74,7 @@ void RunSlideTransition(int32_t newPictureId) {
   const int32_t newPicture = GetPicture(newPictureId);
   for (int p = 0; p <= 1024; p += 64) {
     ClearDrawTarget(nullptr);
-    if (oldPicture != 0) DrawImage(0, 0, oldPicture, 0);
+    if (oldPicture != 0) DrawPicture(0, 0, oldPicture, 0);
     // A 256-pixel ramp from opaque on its left to clear on its right, whose
     // right end is at x = p - 1.
     for (int i = 0; newPicture != 0 && i < 256; ++i) {
@@ -81,12 +82,12 @@ void RunSlideTransition(int32_t newPictureId) {
       if (x < 0) continue;
       SetClipRect(x, 0, x + 1, 600);
       SetBlendMode(BLEND_ALPHA, 255 - i);
-      DrawImage(0, 0, newPicture, 0);
+      DrawPicture(0, 0, newPicture, 0);
     }
     SetBlendMode(BLEND_NONE, 0);
     if (newPicture != 0 && p - 256 > 0) {
       SetClipRect(0, 0, p - 256, 600);
-      DrawImage(0, 0, newPicture, 0);
+      DrawPicture(0, 0, newPicture, 0);
     }
     SetClipRect(0, 0, 800, 600);
     PresentFrame();
@@ -116,7 +117,7 @@ void RunScreenQuake(int32_t mode) {
     // Stretched to 900 x 700, so offsets of -99..-1 still cover the screen.
     // A script shaken before its first background shakes an empty screen.
     const int32_t back = GetScriptScreenValue(2);
-    if (back != 0) DrawImageStretched(x, y, x + 900, y + 700, back, 1);
+    if (back != 0) DrawPictureStretched(x, y, x + 900, y + 700, back, 1);
     if (WaitMilliseconds(10) == -1) return;  // the window closed: the game ends
     DrawMouseCursor();
     PresentFrame();

@@ -105,7 +105,7 @@ void CoverSceneUnderBoard(LessonPageId page) {
   SetDrawingEnabled(1);
   LessonOverlay = nullptr;
   if (LessonBoardMode == BOARD_DEMO)
-    DrawImagePart(0, 0, 0, 0, KIT_SCREEN_WIDTH, kBoardBottom, Handle(LESSON_PIC_MAT), 0, 0);
+    DrawPicturePart(0, 0, 0, 0, KIT_SCREEN_WIDTH, kBoardBottom, Handle(LESSON_PIC_MAT), 0, 0);
 }
 
 }  // namespace
@@ -123,10 +123,10 @@ void DrawLessonPage(LessonPageId page) {
 // 2. Helpers of the page functions
 // ---------------------------------------------------------------------------
 
-void DrawLessonPicture(int32_t imageId) { DrawImage(0, 0, Handle(imageId), 1); }
+void DrawLessonPicture(int32_t imageId) { DrawPicture(0, 0, Handle(imageId), 1); }
 
 void DrawLessonTileBack(int32_t x, int32_t y) {
-  DrawImagePart(x, y, 80, 0, 40, 57, Handle(LESSON_PIC_LARGE_SHEET), 1, 0);
+  DrawPicturePart(x, y, 80, 0, 40, 57, Handle(LESSON_PIC_LARGE_SHEET), 1, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -139,7 +139,7 @@ void SetLessonPortrait(int32_t character, int32_t seat, int32_t x, int32_t y) {
     LessonBoard.seatCharacter[seat] = character;
     LessonBoard.seatFace[seat] = face;
   }
-  if (IsFace(face)) DrawImagePart(x, y, 0, 0, 100, 100, face, 0, 0);
+  if (IsFace(face)) DrawPicturePart(x, y, 0, 0, 100, 100, face, 0, 0);
 }
 
 void SetLessonPortraits(int32_t preset) {
@@ -185,15 +185,15 @@ void DrawLessonRiver(int32_t y, int32_t seat) {
     const int x = 106 + 34 * (k - 1);
     DrawSmallTile(river[k], y, x);
     if (k == LessonBoard.highlightedDiscard[seat])
-      DrawImagePart(x, y, 136, 0, 34, 48, Handle(LESSON_PIC_SMALL_SHEET), 1, 0);
+      DrawPicturePart(x, y, 136, 0, 34, 48, Handle(LESSON_PIC_SMALL_SHEET), 1, 0);
   }
 }
 
 void DrawLessonBoard() {
   const LessonBoardRecord& b = LessonBoard;
-  DrawImage(0, 0, Handle(LESSON_PIC_BOARD), 1);
-  DrawImage(650, 0, Handle(LESSON_PIC_SIDE_PANEL), 1);
-  for (int32_t seat : kBoardSeatOrder) DrawImage(0, RowY(seat), Handle(LESSON_PIC_ROW_PANEL), 1);
+  DrawPicture(0, 0, Handle(LESSON_PIC_BOARD), 1);
+  DrawPicture(650, 0, Handle(LESSON_PIC_SIDE_PANEL), 1);
+  for (int32_t seat : kBoardSeatOrder) DrawPicture(0, RowY(seat), Handle(LESSON_PIC_ROW_PANEL), 1);
 
   // The other seats' hands show their backs; only the player's row is open.
   SetSmallTilesFaceUp(0);
@@ -204,7 +204,7 @@ void DrawLessonBoard() {
   SetSmallTilesFaceUp(0);
 
   for (int32_t seat : kBoardSeatOrder)
-    if (b.riichiShown[seat] == 1) DrawImage(10, RowY(seat) + 85, Handle(LESSON_PIC_RIICHI), 1);
+    if (b.riichiShown[seat] == 1) DrawPicture(10, RowY(seat) + 85, Handle(LESSON_PIC_RIICHI), 1);
 
   SetSmallTilesFaceUp(1);
   for (int32_t seat : kBoardSeatOrder) DrawLessonSeatMelds(RowY(seat), seat);
@@ -219,11 +219,11 @@ void DrawLessonBoard() {
   for (int32_t seat : kBoardSeatOrder) DrawLessonSeatMelds(RowY(seat), seat);
 
   for (int32_t seat : kBoardSeatOrder)
-    if (IsFace(b.seatFace[seat])) DrawImagePart(0, RowY(seat), 0, 0, 60, 60, b.seatFace[seat], 0, 0);
+    if (IsFace(b.seatFace[seat])) DrawPicturePart(0, RowY(seat), 0, 0, 60, 60, b.seatFace[seat], 0, 0);
 
   static constexpr int kWindCellX[LESSON_SEATS] = {0, 50, 75, 0, 25};
   for (int32_t seat : kBoardSeatOrder)
-    DrawImagePart(73, RowY(seat), kWindCellX[seat], 0, 25, 25, Handle(LESSON_PIC_WINDS), 1, 0);
+    DrawPicturePart(73, RowY(seat), kWindCellX[seat], 0, 25, 25, Handle(LESSON_PIC_WINDS), 1, 0);
 
   if (IsSeat(b.seatToMove)) DrawSmallTile(b.drawnTile, RowY(b.seatToMove), 562);
 }

@@ -211,7 +211,7 @@ void DrawLessonOverflowScores(int32_t variant) {
   RowPanels();
   for (int32_t seat : kSeatsTopFirst) {
     LessonBoard.seatFace[seat] = GetCharacterFaceSmall(LessonBoard.seatCharacter[seat], 4);
-    DrawImagePart(0, kRowY[seat], 0, 0, 100, 100, LessonBoard.seatFace[seat], 0, 0);
+    DrawPicturePart(0, kRowY[seat], 0, 0, 100, 100, LessonBoard.seatFace[seat], 0, 0);
   }
   OverflowTexts(variant);
 }

@@ -102,13 +102,13 @@ void DrawRun(const Run& r, int32_t across, int32_t down) {
       case RIGHT: {
         const int x = r.side == LEFT ? 5 : 505;
         const int y = 23 * k - 3 + r.shift;
-        if (r.corner && k == r.first) DrawImagePart(x, y, 0, 120, 29, 30, down, 1, 0);
-        else DrawImagePart(x, y, 88, 210, 29, 30, down, 1, 0);
+        if (r.corner && k == r.first) DrawPicturePart(x, y, 0, 120, 29, 30, down, 1, 0);
+        else DrawPicturePart(x, y, 88, 210, 29, 30, down, 1, 0);
         break;
       }
       case TOP_0:
       case TOP_3:
-        DrawImagePart(30 + 25 * k + r.shift, r.side == TOP_0 ? 0 : 3, 180, 109, 25, 36, across, 1, 0);
+        DrawPicturePart(30 + 25 * k + r.shift, r.side == TOP_0 ? 0 : 3, 180, 109, 25, 36, across, 1, 0);
         break;
       case BOTTOM: break;  // both rows at once, below
     }
@@ -130,7 +130,7 @@ void DrawWall(const WallPage& w) {
   for (int y : {390, 393})
     for (const Run& r : w.runs)
       if (r.side == BOTTOM)
-        for (int k = r.first; k <= r.last; ++k) DrawImagePart(30 + 25 * k + r.shift, y, 180, 109, 25, 36, across, 1, 0);
+        for (int k = r.first; k <= r.last; ++k) DrawPicturePart(30 + 25 * k + r.shift, y, 180, 109, 25, 36, across, 1, 0);
 }
 
 // ---------------------------------------------------------------------------

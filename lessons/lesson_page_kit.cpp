@@ -81,12 +81,12 @@ void Sideways(TileCode code, int x, int y) { DrawSidewaysTile(code, y, x); }
 
 void PictureCell(int32_t imageId, int x, int y, int srcX, int srcY, int w, int h) {
   LoadCatalogueImage(imageId);
-  DrawImagePart(x, y, srcX, srcY, w, h, ImageHandleOf(imageId), 1, 0);
+  DrawPicturePart(x, y, srcX, srcY, w, h, ImageHandleOf(imageId), 1, 0);
 }
 
 void Picture(int32_t imageId, int x, int y) {
   LoadCatalogueImage(imageId);
-  DrawImage(x, y, ImageHandleOf(imageId), 1);
+  DrawPicture(x, y, ImageHandleOf(imageId), 1);
 }
 
 // ---------------------------------------------------------------------------

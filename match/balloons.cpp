@@ -51,15 +51,15 @@ void DrawCallBalloon(int32_t situation, int32_t character, int32_t position) {
   if (position == BALLOON_CENTRE) {
     x = 200;
     y = 470;
-    DrawImagePart(x - 4, y - 4, 0, 0, 400, 100, TablePicture(kCentreFrame), 0, 0);
+    DrawPicturePart(x - 4, y - 4, 0, 0, 400, 100, TablePicture(kCentreFrame), 0, 0);
   } else if (fourSeats) {
     constexpr int kPlateX[5] = {0, 130, 240, 130, 55};
     constexpr int kPlateY[5] = {0, 440, 300, 60, 190};
     if (!IsSeat(position)) return;
     x = kPlateX[position];
     y = kPlateY[position];
-    DrawImage(x, y, TablePicture(kFourSeatPlate), 1);
-    DrawImagePart(x + 4, y + 4, 0, 0, 100, 100, GetCharacterFaceMedium(line.character, line.expression), 0, 0);
+    DrawPicture(x, y, TablePicture(kFourSeatPlate), 1);
+    DrawPicturePart(x + 4, y + 4, 0, 0, 100, 100, GetCharacterFaceMedium(line.character, line.expression), 0, 0);
     gBalloons.anchorX = x;
     gBalloons.anchorY = y;
     DrawLines(line, x + 110, y + 10, 30, kPlateTextColour);
@@ -70,7 +70,7 @@ void DrawCallBalloon(int32_t situation, int32_t character, int32_t position) {
   } else {
     x = position == 1 ? 270 : 120;
     y = position == 1 ? 375 : 75;
-    DrawImage(x, y, TablePicture(kTwoSeatFrame), 1);
+    DrawPicture(x, y, TablePicture(kTwoSeatFrame), 1);
   }
   gBalloons.anchorX = x;
   gBalloons.anchorY = y;
@@ -120,8 +120,8 @@ void ShowDefeatTalk(int32_t row, int32_t picture) {
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
 
     CurrentPictureKind = PICTURE_EVENT;
-    DrawImage(0, 0, GetPicture(picture), 0);
-    DrawImage(5, 435, TablePicture(kTalkFrame), 1);
+    DrawPicture(0, 0, GetPicture(picture), 0);
+    DrawPicture(5, 435, TablePicture(kTalkFrame), 1);
     if (row >= 0 && row < kDefeatLines)
       DrawTextWithFont(50, 475, DefeatLines[row].text, MakeColorValue(0, 0, 0), FontSet.panelFont);
     DrawImageButton(kTalkButton, 720, 75, 570, 30, 3);

@@ -77,7 +77,7 @@ std::array<int32_t, 2> RandomFaces() { return {GetRandomUpTo(5) + 1, GetRandomUp
 
 void DrawDieFace(int x, int32_t face) {
   if (face < 1 || face > 6) return;
-  DrawImagePart(x, 100, (face - 1) * 30, 0, 30, 30, TablePicture(kDiceSheet), 1, 0);
+  DrawPicturePart(x, 100, (face - 1) * 30, 0, 30, 30, TablePicture(kDiceSheet), 1, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +254,7 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
     } else {
       DrawTwoSeatTable();
     }
-    DrawImage(0, 0, ImageHandleOf(kCutInOverlay), 1);
+    DrawPicture(0, 0, ImageHandleOf(kCutInOverlay), 1);
     DrawCutInPortrait(character);
     DrawEffect(isTsumo ? kTsumoWord : kRonWord, CutInFrame, 100, 15, 1);
     DrawCallBalloon(isTsumo ? CALL_TSUMO : CALL_RON, character, BALLOON_CENTRE);

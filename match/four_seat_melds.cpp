@@ -15,6 +15,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
@@ -195,7 +196,7 @@ bool Cancelled() {
 }
 
 void Highlight(int k, int srcX) {
-  DrawImagePart(48 + 34 * k, 545, srcX, 0, 37, 48, TablePicture(kHighlights), 1, 0);
+  DrawPicturePart(48 + 34 * k, 545, srcX, 0, 37, 48, TablePicture(kHighlights), 1, 0);
 }
 
 // The confirmed slot id 3..16 of this frame that was on the screen, or 0.
@@ -236,7 +237,7 @@ void ChooseRiichiDiscardFourSeat() {
     if (!ChoiceFrameStart(16, 16)) return;
     for (int k = 0; k <= LastConcealed(1); ++k)
       if (marks[k]) Highlight(k, 34);
-    if (marks[13]) DrawImagePart(558, 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
+    if (marks[13]) DrawPicturePart(558, 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
     if (Cancelled()) {
       FrameInput.hoveredButton = 0;
       return;
@@ -325,7 +326,7 @@ void ChooseKanTileFourSeat() {
     for (int k = 0; k <= LastConcealed(1); ++k)
       if (candidate(3 + k)) Highlight(k, 34);
     if (ownTurn && marks[13])
-      DrawImagePart(kChoiceDrawnSpotX[MeldCount(1)], 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
+      DrawPicturePart(kChoiceDrawnSpotX[MeldCount(1)], 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
     if (Cancelled()) {
       FrameInput.hoveredButton = 0;
       return;

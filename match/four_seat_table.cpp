@@ -20,9 +20,9 @@ namespace {
 
 bool SpecialRule() { return gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TABLE) == 1; }
 int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat], 0, 4); }
-void Draw(int x, int y, int32_t picture) { DrawImage(x, y, TablePicture(picture), 1); }
+void Draw(int x, int y, int32_t picture) { DrawPicture(x, y, TablePicture(picture), 1); }
 void DrawPart(int x, int y, int srcX, int srcY, int w, int h, int32_t picture) {
-  DrawImagePart(x, y, srcX, srcY, w, h, TablePicture(picture), 1, 0);
+  DrawPicturePart(x, y, srcX, srcY, w, h, TablePicture(picture), 1, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,7 +72,7 @@ int DrawEdgeTile(Edge edge, TileCode code, int y, int x) {
   const bool rule = SpecialRule();
   const bool faceUp = gFourSeat.faceUp[e.seat] != 0;
   const bool pass = gFourSeat.riverPass != 0;
-  auto back = [&] { return DrawImagePart(x, y, e.backX, e.backY, e.backW, e.backH, TablePicture(e.back), 1, 0); };
+  auto back = [&] { return DrawPicturePart(x, y, e.backX, e.backY, e.backW, e.backH, TablePicture(e.back), 1, 0); };
   if (!rule && !pass && !faceUp && code < 99) return back();
   // Under the special-copy rule only the special and called tiles of a hand
   // show (the bottom seat's own tiles too while they are face up).
@@ -113,7 +113,7 @@ int DrawEdgeTile(Edge edge, TileCode code, int y, int x) {
       break;
     }
   }
-  return DrawImagePart(x, y, srcX, srcY, e.w, e.h, TablePicture(sheet), 1, 0);
+  return DrawPicturePart(x, y, srcX, srcY, e.w, e.h, TablePicture(sheet), 1, 0);
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void DrawSeatFaceFourSeat(int32_t character, int y) {
   // character list) has no face to show.
   if (character <= 0) return;
   const int32_t face = GetCharacterFaceSmall(character, character == 54 ? 1 : 4);
-  if (face > 0) DrawImagePart(640, y, 0, 0, 60, 60, face, 0, 0);
+  if (face > 0) DrawPicturePart(640, y, 0, 0, 60, 60, face, 0, 0);
 }
 
 void DrawSeatPanelsFourSeat() {

@@ -66,7 +66,7 @@ int CharmCell(int32_t kind) {
 
 bool FourSeats() { return gSeatMode.Read(SeatModeCopy::ITEMS) == SEAT_MODE_FOUR; }
 
-void DrawCell(int srcX, int x, int y) { DrawImagePart(x, y, srcX, 0, 200, 100, ImageHandleOf(kItemSheet), 1, 0); }
+void DrawCell(int srcX, int x, int y) { DrawPicturePart(x, y, srcX, 0, 200, 100, ImageHandleOf(kItemSheet), 1, 0); }
 
 void ItemButton(int x, int y, int32_t id) {
   DrawImageButton(kHoverFrame, x, 200, y, 100, id);
@@ -152,8 +152,8 @@ void RunItemScreenFrame() {
 }
 
 void RunMagicStonePage() {
-  DrawImage(0, 0, ImageHandleOf(kBackground), 0);
-  DrawImagePart(0, 30, 0, 0, 800, 100, ImageHandleOf(kHeader), 1, 0);
+  DrawPicture(0, 0, ImageHandleOf(kBackground), 0);
+  DrawPicturePart(0, 30, 0, 0, 800, 100, ImageHandleOf(kHeader), 1, 0);
   struct Entry {
     int32_t id;
     int x, y;
@@ -191,13 +191,13 @@ void DrawItemCell(int srcX, int y, int x, int32_t position) {
   const bool owned = id >= 3 && id <= 16 && MatchItemState.owned[id] == 1;
   DrawCell(owned ? srcX : 0, x, y);
   const int overlay = id >= 0 && id < 40 && MatchItemState.chosen[id] == 1 ? 200 : 0;
-  DrawImagePart(x, y, overlay, 0, 200, 100, ImageHandleOf(kChosenOverlay), 1, 0);
+  DrawPicturePart(x, y, overlay, 0, 200, 100, ImageHandleOf(kChosenOverlay), 1, 0);
 }
 
 void RunItemChoicePage() {
   MatchItemStateRecord& s = MatchItemState;
-  DrawImage(0, 0, ImageHandleOf(kBackground), 0);
-  DrawImagePart(0, 30, 0, 100, 800, 100, ImageHandleOf(kHeader), 1, 0);
+  DrawPicture(0, 0, ImageHandleOf(kBackground), 0);
+  DrawPicturePart(0, 30, 0, 100, 800, 100, ImageHandleOf(kHeader), 1, 0);
   auto cellX = [](int32_t id) { return 200 * ((id - 3) % 4); };
   auto cellY = [](int32_t id) { return 150 + 100 * ((id - 3) / 4); };
   for (int32_t id = 3; id <= 17; ++id) DrawItemCell(ItemCell(id), cellY(id), cellX(id), id - 2);

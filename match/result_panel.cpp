@@ -58,7 +58,7 @@ int32_t PoseFor(int32_t character, int32_t pose) { return character == kVillager
 void DrawMediumFace(int32_t seat, int32_t pose, int y) {
   const int32_t c = Character(seat);
   const int32_t face = GetCharacterFaceMedium(c, PoseFor(c, pose));
-  DrawImageStretched(kMediumFaceX, y, kMediumFaceX + 100, y + 100, face, 1);
+  DrawPictureStretched(kMediumFaceX, y, kMediumFaceX + 100, y + 100, face, 1);
 }
 
 void DrawBoxFaces(int32_t pose) {
@@ -102,8 +102,8 @@ void ComputeResultScores() {
 void DrawFourSeatPayments() {
   const int32_t cells = Picture(kHanCells);
   const int labelY = Tsumo() ? 420 : 480;
-  DrawImagePart(90, 352, 0, labelY, 30, 30, cells, 1, 0);
-  DrawImagePart(120, 352, 0, labelY + 30, 30, 30, cells, 1, 0);
+  DrawPicturePart(90, 352, 0, labelY, 30, 30, cells, 1, 0);
+  DrawPicturePart(120, 352, 0, labelY + 30, 30, 30, cells, 1, 0);
   if (TwoSeats()) {
     DrawTwoSeatPayments();
     return;
@@ -162,7 +162,7 @@ void DrawTwoSeatPayments() {
 
 void DrawLargeFace(int32_t pose, int32_t character) {
   const int32_t face = GetCharacterFaceLarge(character, PoseFor(character, pose));
-  DrawImageStretched(15, 190, 175, 350, face, 1);
+  DrawPictureStretched(15, 190, 175, 350, face, 1);
 }
 
 void DrawTwoSeatWinFaces() {

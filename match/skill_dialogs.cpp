@@ -81,7 +81,7 @@ void RunExchangeConfirmPage() {
   } else {
     DrawTwoSeatTable();
   }
-  DrawImage(300, 300, TablePicture(kExchangeAsk), 1);
+  DrawPicture(300, 300, TablePicture(kExchangeAsk), 1);
   constexpr int32_t kYes = 7;
   constexpr int32_t kNo = 8;
   DrawSheetButton(kYesNo, 300, 80, 340, 0, 40, kYes);
@@ -183,7 +183,7 @@ void RunTwoSeatExchangePage() {
   const int32_t selection = TablePicture(kTwoSeatSelection);
   for (int k = 0; k <= last && k < HAND_SLOTS; ++k) {
     Button(kTileButton, 2 + 40 * k, TILE_W, 523, TILE_H, 3 + k);
-    DrawImagePart(2 + 40 * k, 523, gSkills.exchangeSelected[3 + k] ? 40 : 0, 0, 40, 57, selection, 1, 0);
+    DrawPicturePart(2 + 40 * k, 523, gSkills.exchangeSelected[3 + k] ? 40 : 0, 0, 40, 57, selection, 1, 0);
   }
   Button(kConfirmButton, 702, 80, 523, 40, kExchangeConfirm);
   if (!HandleExchangeInput()) return;
@@ -212,9 +212,9 @@ void RunFourSeatExchangePage() {
   for (int k = 0; k <= last && k < HAND_SLOTS; ++k) {
     Button(kTileButton, 48 + 34 * k, 37, 545, 48, 3 + k);
     if (gSkills.exchangeSelected[3 + k]) {
-      DrawImagePart(50 + 34 * k, 545, 33, 0, 34, 48, selection, 1, 0);
+      DrawPicturePart(50 + 34 * k, 545, 33, 0, 34, 48, selection, 1, 0);
     } else {
-      DrawImagePart(50 + 34 * k, 545, 0, 0, 33, 47, selection, 1, 0);
+      DrawPicturePart(50 + 34 * k, 545, 0, 0, 33, 47, selection, 1, 0);
     }
   }
   Button(kConfirmButton, 512, 80, 545, 40, kExchangeConfirm);
@@ -289,8 +289,8 @@ void HandleTakeInput(int rivers, int32_t stride) {
 
 void RunTakeDiscardPageTwoSeat() {
   FrameInput.buttonCount = 56;
-  DrawImage(0, 250, TablePicture(kTakeBackground), 1);
-  DrawImage(0, 370, TablePicture(kTakeBackground), 1);
+  DrawPicture(0, 250, TablePicture(kTakeBackground), 1);
+  DrawPicture(0, 370, TablePicture(kTakeBackground), 1);
   if (gSkills.takeRivers[0][11] == 0 && gSkills.takeRivers[1][11] == 0) {
     gSkills.dialogPage = DIALOG_CLOSED;
     return;
@@ -307,7 +307,7 @@ void RunTakeDiscardPageFourSeat() {
   FrameInput.buttonCount = 126;
   bool any = false;
   for (int r = 0; r < 4; ++r) {
-    DrawImage(0, 50 + 120 * r, TablePicture(kTakeBackground), 1);
+    DrawPicture(0, 50 + 120 * r, TablePicture(kTakeBackground), 1);
     any = any || gSkills.takeRivers[r][11] != 0;
   }
   if (!any) {
@@ -362,7 +362,7 @@ void DrawPeekRow(int y, int32_t seat) {
 }
 
 void ShowOpponentHandTwoSeat() {
-  DrawImage(0, 250, TablePicture(kPeekBand), 1);
+  DrawPicture(0, 250, TablePicture(kPeekBand), 1);
   gSkills.peekRow = gSeatHands.twoSeat[2];
   DrawPeekRow(253, 2);
   DrawMouseCursor();
@@ -372,7 +372,7 @@ void ShowOpponentHandTwoSeat() {
 }
 
 void ShowOpponentHandsFourSeat() {
-  for (int y : {230, 300, 370}) DrawImage(0, y, TablePicture(kPeekBand), 1);
+  for (int y : {230, 300, 370}) DrawPicture(0, y, TablePicture(kPeekBand), 1);
   for (int32_t seat = 2; seat <= 4; ++seat) {
     gSkills.peekRow = gSeatHands.fourSeat[seat];
     DrawPeekRow(233 + 70 * (seat - 2), seat);
@@ -393,7 +393,7 @@ void ChooseNoExchangeTarget(int32_t seat) {
 
 void RunNoExchangeCountdown() {
   const int32_t n = gTwoSeatHand.noExchangeCountdown;
-  if (n >= 1 && n <= 3) DrawImagePart(0, 0, 50 * n, 0, 50, 50, TablePicture(kCountdownSprite), 1, 0);
+  if (n >= 1 && n <= 3) DrawPicturePart(0, 0, 50 * n, 0, 50, 50, TablePicture(kCountdownSprite), 1, 0);
   if (n >= 1) {
     FrameInput.event = INPUT_CONFIRM;
     FrameInput.hoveredButton = DISCARD_DRAWN_TILE_SLOT;

@@ -65,14 +65,14 @@ int32_t TablePicture(int32_t imageId) {
 void DrawTileSprite(TileCode code, int y, int x) {
   UprightCell(Normalise(code), gCellX, gCellY);
   if (TilesFaceUp == 0) {
-    DrawImagePart(x, y, 80, 0, TILE_W, TILE_H, TablePicture(kBackSheet), 1, 0);
+    DrawPicturePart(x, y, 80, 0, TILE_W, TILE_H, TablePicture(kBackSheet), 1, 0);
     return;
   }
   const bool second = (code >= 200 && code <= 248) || (code >= 50 && code <= 98);
-  DrawImagePart(x, y, gCellX, gCellY, TILE_W, TILE_H, TablePicture(second ? kSecondSheet : kMainSheet), 1, 0);
+  DrawPicturePart(x, y, gCellX, gCellY, TILE_W, TILE_H, TablePicture(second ? kSecondSheet : kMainSheet), 1, 0);
 }
 
 void DrawSidewaysTile(TileCode code, int y, int x) {
   SidewaysCell(Normalise(code), gSideX, gSideY);
-  DrawImagePart(x, y + 19, gSideX, gSideY, SIDEWAYS_W, SIDEWAYS_H, TablePicture(kSidewaysSheet), 1, 0);
+  DrawPicturePart(x, y + 19, gSideX, gSideY, SIDEWAYS_W, SIDEWAYS_H, TablePicture(kSidewaysSheet), 1, 0);
 }

@@ -10,6 +10,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "match/balloons.h"
 #include "match/items.h"
@@ -262,7 +263,7 @@ bool ChooseChiPartnersTwoSeat() {
     DialogHandButtons();
     const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
     for (int k = 0; k <= last; ++k)
-      if (marks[k]) DrawImagePart(2 + 40 * k, 523, first == 3 + k ? 80 : 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+      if (marks[k]) DrawPicturePart(2 + 40 * k, 523, first == 3 + k ? 80 : 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     if (FrameInput.event == INPUT_RIGHT_CLICK) {
       BeginPage();
       return false;
@@ -347,10 +348,10 @@ void ChooseKanTileTwoSeat() {
       const int x = kDialogDrawnTileX[m];
       DrawTileSprite(gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN), 523, x);
       DrawImageButton(kHandButtons, x, TILE_W, 523, TILE_H, 16);
-      if (marks[13]) DrawImagePart(x, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+      if (marks[13]) DrawPicturePart(x, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     }
     for (int k = 0; k <= last; ++k)
-      if (candidate(3 + k)) DrawImagePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+      if (candidate(3 + k)) DrawPicturePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     if (FrameInput.event == INPUT_CONFIRM) {
       const int32_t id = FrameInput.hoveredButton;

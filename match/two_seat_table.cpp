@@ -57,15 +57,15 @@ void DrawHandRow(int32_t seat, int y) {
 void DrawCounterCell(int n, int x, int y) {
   const int shown = std::clamp(n, 0, 9);
   const int srcX = shown == 0 ? 180 : 20 * (shown - 1);
-  DrawImagePart(x, y, srcX, 0, 20, 20, TablePicture(kCounterDigits), 1, 0);
+  DrawPicturePart(x, y, srcX, 0, 20, 20, TablePicture(kCounterDigits), 1, 0);
 }
 
 void DrawScore(int32_t seat, int y) {
   const auto& digits = gScoreDigits.Read(ScoreDigitCopy::TWO_SEAT_TABLE)[seat];
   const int32_t picture = TablePicture(kScoreDigits);
-  if (digits[1] != 0) DrawImagePart(30, y, 15 * digits[1], 0, 15, 20, picture, 1, 0);
+  if (digits[1] != 0) DrawPicturePart(30, y, 15 * digits[1], 0, 15, 20, picture, 1, 0);
   for (int cell = 2; cell <= 6; ++cell)
-    DrawImagePart(45 + 15 * (cell - 2), y, 15 * digits[cell], 0, 15, 20, picture, 1, 0);
+    DrawPicturePart(45 + 15 * (cell - 2), y, 15 * digits[cell], 0, 15, 20, picture, 1, 0);
 }
 
 void DrawPortrait(int32_t seat, int x, int y) {
@@ -73,7 +73,7 @@ void DrawPortrait(int32_t seat, int x, int y) {
   int32_t pose = gTwoSeatHand.expression[seat];
   if (pose == 0) pose = 4;
   if (character == CHAR_MURABITO) pose = 1;
-  DrawImagePart(x, y, 0, 0, 100, 100, GetCharacterFaceMedium(character, pose), 0, 0);
+  DrawPicturePart(x, y, 0, 0, 100, 100, GetCharacterFaceMedium(character, pose), 0, 0);
 }
 
 void MarkShown(int32_t id) {
@@ -106,15 +106,15 @@ bool PointerIn(int x1, int x2, int y1, int y2) {
 void DrawRoundIndicator(int y, int x) {
   const int32_t n = gRoundNumber.Read(RoundNumberCopy::TWO_SEAT_TABLE);
   if (n < 1 || n > 9) return;
-  DrawImagePart(x, y, 86 * (n - 1), 0, 86, 30, TablePicture(kRoundStrip), 1, 0);
+  DrawPicturePart(x, y, 86 * (n - 1), 0, 86, 30, TablePicture(kRoundStrip), 1, 0);
 }
 
 void DrawDeadWall(int y, int x) {
   const int32_t back = TablePicture(kTileBack);
-  for (int i = 0; i < 7; ++i) DrawImagePart(x + 40 * i, y, 80, 0, TILE_W, TILE_H, back, 1, 0);
+  for (int i = 0; i < 7; ++i) DrawPicturePart(x + 40 * i, y, 80, 0, TILE_W, TILE_H, back, 1, 0);
   const int lower = y + 7;
-  DrawImagePart(x, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
-  DrawImagePart(x + 40, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
+  DrawPicturePart(x, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
+  DrawPicturePart(x + 40, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
   const auto& indicators = gDoraIndicators.Read(DoraIndicatorCopy::TWO_SEAT_TABLE);
   const auto& revealed = gIndicatorRevealed.Read(IndicatorRevealedCopy::TWO_SEAT_TABLE);
   for (int slot = 0; slot < 4; ++slot) {
@@ -122,18 +122,18 @@ void DrawDeadWall(int y, int x) {
     if (revealed[slot]) {
       DrawTileSprite(indicators[slot], lower, px);
     } else {
-      DrawImagePart(px, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
+      DrawPicturePart(px, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
     }
   }
-  DrawImagePart(x + 240, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
+  DrawPicturePart(x + 240, lower, 80, 0, TILE_W, TILE_H, back, 1, 0);
 }
 
 // Counts of 10 or more show as 9; the stored count itself is left alone, so
 // the sticks paid out at the next win are the real number.
 void DrawStickCounters(int x, int y) {
-  DrawImagePart(x + 3, y, 0, 0, 5, 30, TablePicture(kStickIcon), 1, 0);
+  DrawPicturePart(x + 3, y, 0, 0, 5, 30, TablePicture(kStickIcon), 1, 0);
   DrawCounterCell(gRiichiSticks.Read(StickCopy::TWO_SEAT_TABLE), x + 20, y + 6);
-  DrawImagePart(x + 53, y, 0, 0, 5, 30, TablePicture(kHonbaIcon), 1, 0);
+  DrawPicturePart(x + 53, y, 0, 0, 5, 30, TablePicture(kHonbaIcon), 1, 0);
   DrawCounterCell(gHonba.Read(StickCopy::TWO_SEAT_TABLE), x + 70, y + 6);
 }
 
@@ -141,9 +141,9 @@ void DrawRemainingDrawBar() {
   const int32_t c = gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE);
   const int32_t picture = TablePicture(kDrawBarCells);
   for (int i = 0; i < 18; ++i)
-    DrawImagePart(30 + 17 * i, 240, c > 2 * i + 1 ? 0 : 17, 0, 17, 25, picture, 1, 0);
+    DrawPicturePart(30 + 17 * i, 240, c > 2 * i + 1 ? 0 : 17, 0, 17, 25, picture, 1, 0);
   for (int i = 0; i < 18; ++i)
-    DrawImagePart(30 + 17 * i, 243, c > 2 * i ? 0 : 17, 0, 17, 25, picture, 1, 0);
+    DrawPicturePart(30 + 17 * i, 243, c > 2 * i ? 0 : 17, 0, 17, 25, picture, 1, 0);
 }
 
 void SetLastDiscardCalledTwoSeat(int32_t seat) {
@@ -159,7 +159,7 @@ void SetLastDiscardCalledTwoSeat(int32_t seat) {
 // ---------------------------------------------------------------------------
 
 void DrawTwoSeatTable() {
-  DrawImage(0, 0, TablePicture(kTablePicture), 0);
+  DrawPicture(0, 0, TablePicture(kTablePicture), 0);
 
   TilesFaceUp = 1;
   DrawHandRow(1, kHandRowY1);
@@ -172,17 +172,17 @@ void DrawTwoSeatTable() {
   DrawScore(1, 284);
   DrawScore(2, 204);
   if (gDealerSeat.Read(DealerCopy::TWO_SEAT_TABLE) == 1) {
-    DrawImagePart(130, 280, 0, 0, 80, 30, TablePicture(kDealerPlate), 1, 0);
+    DrawPicturePart(130, 280, 0, 0, 80, 30, TablePicture(kDealerPlate), 1, 0);
   } else {
-    DrawImagePart(130, 210, 0, 30, 80, 30, TablePicture(kDealerPlate), 1, 0);
+    DrawPicturePart(130, 210, 0, 30, 80, 30, TablePicture(kDealerPlate), 1, 0);
   }
   DrawMeldsTwoSeat();
   DrawRiversTwoSeat();
   DrawPortrait(1, 590, 375);
   DrawPortrait(2, 10, 75);
   DrawStickCounters(250, 209);
-  if (gTwoSeatHand.riichi[1]) DrawImagePart(600, 480, 0, 0, 171, 17, TablePicture(kRiichiBar), 1, 0);
-  if (gTwoSeatHand.riichi[2]) DrawImagePart(10, 180, 0, 0, 171, 17, TablePicture(kRiichiBar), 1, 0);
+  if (gTwoSeatHand.riichi[1]) DrawPicturePart(600, 480, 0, 0, 171, 17, TablePicture(kRiichiBar), 1, 0);
+  if (gTwoSeatHand.riichi[2]) DrawPicturePart(10, 180, 0, 0, 171, 17, TablePicture(kRiichiBar), 1, 0);
   DrawRemainingDrawBar();
 }
 
@@ -226,13 +226,13 @@ void DrawRiverSlotTwoSeat(int32_t slotId, TileCode code) {
     DrawTileSprite(code, y, x);
     const int32_t own = seatTwo ? slotId - 100 : slotId;
     if (own == gTwoSeatHand.riichiDiscardIndex[seat])
-      DrawImagePart(x, y, 120, 0, TILE_W, TILE_H, TablePicture(kTileBack), 1, 0);
+      DrawPicturePart(x, y, 120, 0, TILE_W, TILE_H, TablePicture(kTileBack), 1, 0);
   } else if (code >= 201 && code <= 299) {
     DrawTileSprite(code, y, x);
   }
   if (gTwoSeatHand.netGame && gTwoSeatHand.fogReceived) {
     SetBlendMode(BLEND_ALPHA, 255);
-    DrawImagePart(102, 75, 0, 0, 600, 130, TablePicture(kFog), 1, 0);
+    DrawPicturePart(102, 75, 0, 0, 600, 130, TablePicture(kFog), 1, 0);
     SetBlendMode(BLEND_NONE, 0);
   }
 }

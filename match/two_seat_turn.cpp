@@ -10,6 +10,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
+#include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/sound_playback.h"
 #include "match/computer_opponent.h"
@@ -238,8 +239,8 @@ void ChooseRiichiDiscardTwoSeat() {
     DrawTileSprite(gCurrentTile.Read(CurrentTileCopy::TWO_SEAT_TURN), 523, drawnX);
     DrawImageButton(kHandButtons, drawnX, TILE_W, 523, TILE_H, 16);
     for (int k = 0; k <= last; ++k)
-      if (marks[k]) DrawImagePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
-    if (marks[13]) DrawImagePart(drawnX, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+      if (marks[k]) DrawPicturePart(2 + 40 * k, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
+    if (marks[13]) DrawPicturePart(drawnX, 523, 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
     if (FrameInput.event == INPUT_RIGHT_CLICK) {
       FrameInput.event = INPUT_CONFIRM;

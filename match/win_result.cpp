@@ -67,7 +67,7 @@ void DrawDigitNumber(int32_t value, int x, int y) {
   for (int32_t v = value; v > 0 && n < 11; v /= 10) text[n++] = static_cast<char>(v % 10);
   const int32_t sheet = Picture(PIC_SCORE_DIGITS);
   int left = x + 2 * kCell - 25 * n;
-  for (int k = n - 1; k >= 0; --k, left += 25) DrawImagePart(left, y + 2, 25 * text[k], 0, 25, 25, sheet, 1, 0);
+  for (int k = n - 1; k >= 0; --k, left += 25) DrawPicturePart(left, y + 2, 25 * text[k], 0, 25, 25, sheet, 1, 0);
 }
 
 // A value as a tens cell at x and a units cell at x + 30; nothing for 0.
@@ -79,18 +79,18 @@ void DrawCellNumber(int32_t value, int x, int y) {
     return;
   }
   const int32_t sheet = Picture(PIC_HAN_CELLS);
-  if (c.tens > 0) DrawImagePart(x, y, 0, kCell * (c.tens / 10 - 1), kCell, kCell, sheet, 1, 0);
-  DrawImagePart(x + kCell, y, 0, kCell * (c.units - 1), kCell, kCell, sheet, 1, 0);
+  if (c.tens > 0) DrawPicturePart(x, y, 0, kCell * (c.tens / 10 - 1), kCell, kCell, sheet, 1, 0);
+  DrawPicturePart(x + kCell, y, 0, kCell * (c.units - 1), kCell, kCell, sheet, 1, 0);
 }
 
 void DrawLabelCell(int32_t sourceY, int x, int y) {
-  DrawImagePart(x, y, 0, sourceY, kCell, kCell, Picture(PIC_HAN_CELLS), 1, 0);
+  DrawPicturePart(x, y, 0, sourceY, kCell, kCell, Picture(PIC_HAN_CELLS), 1, 0);
 }
 
 void DrawCountCell(int32_t n, int x, int y) {
   const int shown = std::clamp(n, 0, 9);
   const int srcX = shown == 0 ? 180 : 20 * (shown - 1);
-  DrawImagePart(x, y, srcX, 0, 20, 20, Picture(kCounterDigits), 1, 0);
+  DrawPicturePart(x, y, srcX, 0, 20, 20, Picture(kCounterDigits), 1, 0);
 }
 
 // The last list position holding id, or -1.
@@ -425,18 +425,18 @@ void FinishHandResult() {
 
 void DrawResultPanel() {
   const ResultPanelRows& rows = gResultPanelRows;
-  DrawImage(0, 0, Picture(PIC_RESULT_BACKGROUND), 1);
-  DrawImagePart(5, 110, 10, 10, 790, 75, Picture(PIC_RESULT_FRAME_STRIP), 1, 0);
-  DrawImage(13, 10, Picture(PIC_RESULT_STICK_HEADER), 1);
-  DrawImage(200, 10, Picture(PIC_RESULT_DORA_HEADER), 1);
-  DrawImage(500, 10, Picture(PIC_RESULT_URA_HEADER), 1);
-  DrawImage(535, 185, Picture(PIC_RESULT_LOSER_BOX), 1);
+  DrawPicture(0, 0, Picture(PIC_RESULT_BACKGROUND), 1);
+  DrawPicturePart(5, 110, 10, 10, 790, 75, Picture(PIC_RESULT_FRAME_STRIP), 1, 0);
+  DrawPicture(13, 10, Picture(PIC_RESULT_STICK_HEADER), 1);
+  DrawPicture(200, 10, Picture(PIC_RESULT_DORA_HEADER), 1);
+  DrawPicture(500, 10, Picture(PIC_RESULT_URA_HEADER), 1);
+  DrawPicture(535, 185, Picture(PIC_RESULT_LOSER_BOX), 1);
   if (ResultSeatMode() != SEAT_MODE_TWO) {
-    DrawImage(535, 325, Picture(PIC_RESULT_LOSER_BOX), 1);
-    DrawImage(535, 465, Picture(PIC_RESULT_LOSER_BOX), 1);
+    DrawPicture(535, 325, Picture(PIC_RESULT_LOSER_BOX), 1);
+    DrawPicture(535, 465, Picture(PIC_RESULT_LOSER_BOX), 1);
   }
-  DrawImage(10, 185, Picture(PIC_RESULT_WINNER_BOX), 1);
-  DrawImage(0, 0, Picture(PIC_RESULT_BORDER), 1);
+  DrawPicture(10, 185, Picture(PIC_RESULT_WINNER_BOX), 1);
+  DrawPicture(0, 0, Picture(PIC_RESULT_BORDER), 1);
 
   DrawRoundIndicator(15, 15);
   DrawCountCell(gRiichiSticks.Read(StickCopy::ROUND_RESULT), 135, 55);
@@ -445,13 +445,13 @@ void DrawResultPanel() {
   const int32_t names = Picture(PIC_YAKU_NAMES);
   for (int row = 0; row < RESULT_SHOWN_ROWS; ++row) {
     const YakuRowLayout& y = rows.yakuRows[row];
-    if (y.y >= 1) DrawImagePart(175, y.y, y.nameX, y.nameY, 240, kCell, names, 1, 0);
+    if (y.y >= 1) DrawPicturePart(175, y.y, y.nameX, y.nameY, 240, kCell, names, 1, 0);
   }
   if (rows.yakuhaiRow.y >= 1) {
-    DrawImagePart(175, rows.yakuhaiRow.y, 0, 180, 240, kCell, names, 1, 0);
-    DrawImagePart(280, rows.yakuhaiRow.y, 0, rows.yakuhaiRow.cellY, kCell, kCell, Picture(PIC_HAN_CELLS), 1, 0);
+    DrawPicturePart(175, rows.yakuhaiRow.y, 0, 180, 240, kCell, names, 1, 0);
+    DrawPicturePart(280, rows.yakuhaiRow.y, 0, rows.yakuhaiRow.cellY, kCell, kCell, Picture(PIC_HAN_CELLS), 1, 0);
   }
-  if (rows.doraRow.y >= 1) DrawImagePart(175, rows.doraRow.y, 960, rows.doraRow.cellY, 240, kCell, names, 1, 0);
+  if (rows.doraRow.y >= 1) DrawPicturePart(175, rows.doraRow.y, 960, rows.doraRow.cellY, 240, kCell, names, 1, 0);
   for (int row = 0; row < RESULT_SHOWN_ROWS; ++row) DrawHanCells(row);
   DrawHanCells(9);
 

@@ -243,7 +243,7 @@ void DrawDealWait() {
   ClearDrawTarget(nullptr);
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (ImageHandleOf(79) == 0) LoadCatalogueImage(79);
-  DrawImage(0, 0, ImageHandleOf(79), 1);
+  DrawPicture(0, 0, ImageHandleOf(79), 1);
   DrawTextWithFont(40, 470, "ホストの配牌を待っています", MakeColorValue(255, 255, 255), FontSet.panelFont);
   DrawImageButton(0, 720, 75, 570, 30, kDealBackButton);
   DrawMouseCursor();

@@ -207,7 +207,7 @@ void DrawPortSpinners() {
     DrawImageButton(47, x, 60, 70, 30, 3 + i);
     DrawImageButton(49, x, 60, 160, 30, 8 + i);
     if (ImageHandleOf(43) == 0) LoadCatalogueImage(43);
-    DrawImagePart(x, 100, AddressBook.port[i] * 60, 0, 60, 60, ImageHandleOf(43), 1, 0);
+    DrawPicturePart(x, 100, AddressBook.port[i] * 60, 0, 60, 60, ImageHandleOf(43), 1, 0);
   }
 }
 
@@ -217,7 +217,7 @@ void DrawAddressSpinners() {
     DrawImageButton(48, x, 40, 280, 20, 13 + i);
     DrawImageButton(50, x, 40, 340, 20, 25 + i);
     if (ImageHandleOf(44) == 0) LoadCatalogueImage(44);
-    DrawImagePart(x, 300, AddressBook.address[i] * 40, 0, 40, 40, ImageHandleOf(44), 1, 0);
+    DrawPicturePart(x, 300, AddressBook.address[i] * 40, 0, 40, 40, ImageHandleOf(44), 1, 0);
   }
 }
 
@@ -368,7 +368,7 @@ void RunNetSetupScene() {
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (ImageHandleOf(79) == 0) LoadCatalogueImage(79);
-  DrawImage(0, 0, ImageHandleOf(79), 1);
+  DrawPicture(0, 0, ImageHandleOf(79), 1);
   const int32_t page = NetSetupPage;
   switch (NetSetupPage) {
     case NET_PAGE_MODE: RunNetModePage(); break;

@@ -1524,10 +1524,11 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
     g_images[slot] = KitImage{};
     g_images[slot].kind = IMAGE_MOVIE;
     int w = 0, h = 0;
-    if (KitOpenMovieImage(slot, std::move(bytes), w, h) != 0) {
+    std::string why;
+    if (KitOpenMovieImage(slot, std::move(bytes), w, h, why) != 0) {
       g_images[slot] = KitImage{};
       KitHandleFree(g_imageHandles, handle);
-      WriteLog("LoadImageFile: cannot open the movie %s", gamePath);
+      WriteLog("LoadImageFile: cannot open the movie %s (%s)", gamePath, why.c_str());
       return -1;
     }
     KitImage& img = g_images[slot];

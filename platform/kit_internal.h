@@ -128,7 +128,8 @@ void KitHoldImageDecodesForTest(bool hold);
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
 
 // Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".
-int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h);  // 0 / -1
+// 0, or -1 with why it cannot be opened in `why` (for the load's one log line).
+int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why);
 void KitUpdateMovieImage(int imageSlot);    // before each draw: bring the frame up to the clock
 void KitCloseMovieImage(int imageSlot);     // on release and shutdown
 void KitMovieShutdown();                    // ShutdownKit: close everything

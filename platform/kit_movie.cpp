@@ -710,7 +710,7 @@ void CloseMovie(KitMovie& m) {
 // 6. Hooks for the image loader
 // ---------------------------------------------------------------------------
 
-int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h) {
+int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why) {
   KitMovie* spare = nullptr;
   for (KitMovie& m : gKitMovies)
     if (!m.used) {
@@ -718,7 +718,7 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
       break;
     }
   if (!spare) {
-    WriteLog("movie: %d movies are open already", KIT_MAX_MOVIES);
+    why = std::to_string(KIT_MAX_MOVIES) + " movies are open already";
     return -1;
   }
   KitMovie& m = *spare;
@@ -735,7 +735,7 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   StartWorker(worker);
   MovieEvent first;
   if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
-    WriteLog("movie: %s", first.index < 0 && first.why ? first.why : "the first frame is damaged");
+    why = first.index < 0 && first.why ? first.why : "the first frame is damaged";
     CloseMovie(m);
     return -1;
   }

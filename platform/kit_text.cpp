@@ -18,11 +18,11 @@
 #include <iconv.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <climits>
@@ -43,40 +43,22 @@ namespace {
 //============================================================================
 const char* const kDefaultFace = "IPAGothic";
 
-// A font file as the font engine reads it: mapped, so that only the parts it
-// reads are ever brought in (a Japanese face is several megabytes, most of
-// it glyphs never drawn), or read whole where it cannot be mapped.
+// A font file as the font engine reads it: the file's bytes, read whole into
+// memory of our own. Never a mapping of the file: a face in a folder the
+// player may write is cut or rewritten in place now and then (a font
+// manager, a `cp` over it), and a mapped page that no longer has a file
+// under it kills the game at FreeType's next read of it (SIGBUS). Bytes of
+// our own stay what they were when read, whatever happens to the file.
 class FontFileBytes {
  public:
   FontFileBytes() = default;
   explicit FontFileBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-  FontFileBytes(void* map, size_t size) : map_(map), mapSize_(size) {}
-  FontFileBytes(FontFileBytes&& o) noexcept { *this = std::move(o); }
-  FontFileBytes& operator=(FontFileBytes&& o) noexcept {
-    if (this != &o) {
-      Unmap();
-      bytes_ = std::move(o.bytes_);
-      map_ = o.map_;
-      mapSize_ = o.mapSize_;
-      o.map_ = nullptr;
-      o.mapSize_ = 0;
-    }
-    return *this;
-  }
-  ~FontFileBytes() { Unmap(); }
-  const unsigned char* data() const { return map_ ? static_cast<const unsigned char*>(map_) : bytes_.data(); }
-  size_t size() const { return map_ ? mapSize_ : bytes_.size(); }
-  bool empty() const { return size() == 0; }
+  const unsigned char* data() const { return bytes_.data(); }
+  size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
 
  private:
-  void Unmap() {
-    if (map_) munmap(map_, mapSize_);
-    map_ = nullptr;
-    mapSize_ = 0;
-  }
   std::vector<unsigned char> bytes_;
-  void* map_ = nullptr;
-  size_t mapSize_ = 0;
 };
 
 std::map<std::string, FontFileBytes> g_fontFiles;   // disk path -> bytes, kept until shutdown
@@ -128,28 +110,40 @@ std::string LookUpFontFile(const std::string& face, bool exact) {
   return file;
 }
 
-// A font file (empty when it cannot be read).
+// A font file (empty when it cannot be read). Read to its end rather than to
+// the size it had when opened: a file another program is writing may be
+// shorter or longer by then, and what is read is all the engine is given.
 FontFileBytes ReadFontFile(const std::string& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map != MAP_FAILED) {
-      close(fd);
-      return FontFileBytes(map, static_cast<size_t>(st.st_size));
-    }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return {};
   }
-  std::vector<unsigned char> bytes;
-  unsigned char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  // Read straight into the kept bytes; a file that has grown since is read
+  // to its end as well.
+  std::vector<unsigned char> bytes(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
+  size_t have = 0;
+  unsigned char more[65536];
+  for (;;) {
+    const bool full = have == bytes.size();
+    const ssize_t n = full ? read(fd, more, sizeof more) : read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (full) bytes.insert(bytes.end(), more, more + n);
+    have += static_cast<size_t>(n);
+  }
   close(fd);
+  if (have != bytes.size()) {
+    bytes.resize(have);
+    bytes.shrink_to_fit();
+  }
   return FontFileBytes(std::move(bytes));
 }
 
 //----------------------------------------------------------------------------
-// The default face, found and mapped ahead. Looking it up (fontconfig's
+// The default face, found and read ahead. Looking it up (fontconfig's
 // start) costs far more than a frame, and the first text a player meets (a
 // win cut-in's balloon, a story scene's first line) would otherwise wait for
 // it. A helper thread does it once the game has shown its first frames, when
@@ -972,6 +966,24 @@ const char* DefaultFontFaceName() { return kDefaultFace; }
 
 int KitDefaultFaceState() { return g_faceChecked; }
 
+namespace {
+
+// Whether the face draws the character with any ink.
+bool FaceInks(TTF_Font* ttf, uint32_t c) {
+  SDL_Surface* s = TTF_RenderGlyph32_Solid(ttf, c, SDL_Color{255, 255, 255, 255});
+  if (!s) return false;
+  // A solid glyph is 8-bit, index 0 the paper.
+  bool ink = false;
+  for (int y = 0; y < s->h && !ink; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    for (int x = 0; x < s->w && !ink; ++x) ink = row[x] != 0;
+  }
+  SDL_FreeSurface(s);
+  return ink;
+}
+
+}  // namespace
+
 int CheckDefaultFontFace() {
   g_faceChecked = -1;
   const std::string file = FindFontFile(std::string(), false);
@@ -990,12 +1002,19 @@ int CheckDefaultFontFace() {
   bool japanese = true;
   for (uint32_t c : {0x3042u, 0x30A2u, 0x724Cu})  // あ, ア, 牌
     japanese = japanese && TTF_GlyphIsProvided32(ttf, c) != 0;
+  // A face whose header, names and character map are whole can still draw
+  // nothing (its glyph outlines damaged): one letter is drawn, and must ink.
+  const bool inks = japanese && FaceInks(ttf, 0x3042u);
   {
     std::lock_guard<std::mutex> hold(g_faceLock);
     TTF_CloseFont(ttf);
   }
   if (!japanese) {
     WriteLog("font: %s has no Japanese characters (no %s installed)", file.c_str(), kDefaultFace);
+    return -1;
+  }
+  if (!inks) {
+    WriteLog("font: %s draws nothing (its glyphs are damaged; %s cannot be drawn)", file.c_str(), kDefaultFace);
     return -1;
   }
   g_faceChecked = 0;

@@ -24,8 +24,10 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_ascii_font.h"
 #include "platform/kit_internal.h"
 
 namespace {
@@ -375,53 +377,121 @@ void FillScreenRect(int x1, int y1, int x2, int y2, uint16_t colour) {
     for (int x = std::max(0, x1); x < std::min(KIT_SCREEN_WIDTH, x2); ++x) g_draw.screen[y * KIT_SCREEN_WIDTH + x] = colour;
 }
 
+// Where a box and its OK button stand on the screen.
+struct BoxPlace {
+  int x1, y1, x2, y2;
+  int okX1, okY1, okX2, okY2;
+  bool OnOk(int x, int y) const { return x >= okX1 && x < okX2 && y >= okY1 && y < okY2; }
+};
+
+constexpr uint16_t kBoxWhite = 0xFFFF, kBoxGrey = 0x4208, kBoxDark = 0x2104;
+
+void DrawBoxFrame(const BoxPlace& at, bool okLit) {
+  ClearDrawTarget(nullptr);
+  FillScreenRect(at.x1, at.y1, at.x2, at.y2, kBoxWhite);
+  FillScreenRect(at.x1 + 2, at.y1 + 2, at.x2 - 2, at.y2 - 2, kBoxDark);
+  FillScreenRect(at.x1 + 2, at.y1 + 2, at.x2 - 2, at.y1 + 34, kBoxGrey);
+  FillScreenRect(at.okX1, at.okY1, at.okX2, at.okY2, kBoxWhite);
+  FillScreenRect(at.okX1 + 2, at.okY1 + 2, at.okX2 - 2, at.okY2 - 2, okLit ? kBoxGrey : kBoxDark);
+}
+
 // A framed panel with the text's lines and an OK button, drawn with the
 // kit's own renderer and font, so it reads the same on any desktop.
+const BoxPlace kFaceBox{100, 180, 700, 420, 350, 366, 450, 404};
+
 void DrawMessageBox(const char* title, const char* text, bool okLit) {
-  const uint16_t white = 0xFFFF, grey = 0x4208, dark = 0x2104;
-  ClearDrawTarget(nullptr);
-  FillScreenRect(100, 180, 700, 420, white);
-  FillScreenRect(102, 182, 698, 418, dark);
-  FillScreenRect(102, 182, 698, 214, grey);
-  DrawTextWithDefaultFont(112, 188, title, white);
+  DrawBoxFrame(kFaceBox, okLit);
+  DrawTextWithDefaultFont(112, 188, title, kBoxWhite);
   int y = 232;
   for (const char* line = text; *line != 0 && y < 350; y += 28) {
     const char* end = std::strchr(line, '\n');
     const std::string piece(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
-    DrawTextWithDefaultFont(120, y, piece.c_str(), white);
+    DrawTextWithDefaultFont(120, y, piece.c_str(), kBoxWhite);
     line = end ? end + 1 : line + piece.size();
   }
-  FillScreenRect(350, 366, 450, 404, white);
-  FillScreenRect(352, 368, 448, 402, okLit ? grey : dark);
-  DrawTextWithDefaultFont(386, 374, "OK", white);
+  DrawTextWithDefaultFont(386, 374, "OK", kBoxWhite);
+}
+
+//----------------------------------------------------------------------------
+// The box where no face can draw the game's text: its ASCII lines in the
+// kit's own letters (kit_ascii_font.h), each cell pixel two screen pixels
+// square. A box meant to come up then (the missing face's) says what it
+// says in English as well; one whose text has no ASCII line says only that
+// its message cannot be shown.
+//----------------------------------------------------------------------------
+constexpr int kAsciiScale = 2;
+constexpr int kAsciiAdvance = (kit_ascii_font::kCellWidth + 1) * kAsciiScale;
+constexpr int kAsciiLineStep = (kit_ascii_font::kCellHeight + 2) * kAsciiScale;
+
+void DrawAsciiLine(int x, int y, const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    for (int row = 0; row < kit_ascii_font::kCellHeight; ++row)
+      for (int col = 0; col < kit_ascii_font::kCellWidth; ++col)
+        if (kit_ascii_font::Inked(line[i], col, row)) {
+          const int px = x + static_cast<int>(i) * kAsciiAdvance + col * kAsciiScale, py = y + row * kAsciiScale;
+          FillScreenRect(px, py, px + kAsciiScale, py + kAsciiScale, kBoxWhite);
+        }
+}
+
+// The lines of the text that are printable ASCII throughout.
+std::vector<std::string> AsciiLines(const char* text) {
+  std::vector<std::string> lines;
+  for (const char* line = text; *line != 0;) {
+    const char* end = std::strchr(line, '\n');
+    const std::string piece(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    line = end ? end + 1 : line + piece.size();
+    if (!piece.empty() && std::all_of(piece.begin(), piece.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+      lines.push_back(piece);
+  }
+  if (lines.empty()) lines.push_back("(A message in Japanese: no Japanese font can show it.)");
+  return lines;
+}
+
+BoxPlace AsciiBoxPlace(const std::vector<std::string>& lines) {
+  size_t longest = 0;
+  for (const std::string& l : lines) longest = std::max(longest, l.size());
+  const int w = std::clamp(static_cast<int>(longest) * kAsciiAdvance + 48, 320, KIT_SCREEN_WIDTH - 20);
+  const int h = 34 + 18 + static_cast<int>(lines.size()) * kAsciiLineStep + 14 + 38 + 16;
+  const int x1 = (KIT_SCREEN_WIDTH - w) / 2, y1 = std::max(10, (KIT_SCREEN_HEIGHT - h) / 2);
+  const int okX1 = KIT_SCREEN_WIDTH / 2 - 50, okY1 = y1 + h - 16 - 38;
+  return BoxPlace{x1, y1, x1 + w, y1 + h, okX1, okY1, okX1 + 100, okY1 + 38};
+}
+
+void DrawAsciiMessageBox(const BoxPlace& at, const std::vector<std::string>& lines, bool okLit) {
+  DrawBoxFrame(at, okLit);
+  int y = at.y1 + 34 + 18;
+  for (const std::string& line : lines) {
+    DrawAsciiLine(at.x1 + 24, y, line);
+    y += kAsciiLineStep;
+  }
+  DrawAsciiLine((at.okX1 + at.okX2) / 2 - kAsciiAdvance + kAsciiScale / 2, at.okY1 + 12, "OK");
 }
 
 }  // namespace
 
 // A plain box for the few faults the game cannot run past: it waits for OK
 // (a click on it, Return, Escape or the window's close); the log keeps its
-// text as well.
+// text as well. It is drawn in the game's own window, never in a window or
+// process of its own: the game answers a close or SIGTERM while it is up,
+// and nothing of it outlives the game, however the game ends.
 int ShowMessageBox(const char* title, const char* text) {
   WriteLog("message box: %s", text ? text : "");
   if (!title || !text) return -1;
   if (KitIsHeadless()) return 0;
-  if (KitDefaultFaceState() == -1) {
-    // Without a Japanese face the kit's own box would be blank: the system's
-    // box draws with the display's fonts instead.
-    std::string titleUtf8, textUtf8;
-    SjisToUtf8(title, titleUtf8);
-    SjisToUtf8(text, textUtf8);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), g_win.window);
-    return 0;
-  }
+  // Without a face that draws Japanese, the kit's own letters draw the
+  // text's ASCII lines.
+  const bool ascii = KitDefaultFaceState() == -1;
+  const std::vector<std::string> asciiLines = ascii ? AsciiLines(text) : std::vector<std::string>();
+  const BoxPlace at = ascii ? AsciiBoxPlace(asciiLines) : kFaceBox;
   SetDrawingEnabled(1);
   bool armed = false;    // a button held when the box opens is not its answer
   bool pressed = false;  // pressed on OK, answered when let go there
   for (;;) {
     int mx = 0, my = 0;
     GetMousePosition(&mx, &my);
-    const bool onOk = mx >= 350 && mx < 450 && my >= 366 && my < 404;
-    DrawMessageBox(title, text, onOk);
+    const bool onOk = at.OnOk(mx, my);
+    if (ascii) DrawAsciiMessageBox(at, asciiLines, onOk);
+    else DrawMessageBox(title, text, onOk);
     if (PresentFrame() == -1 || PumpMessages() == -1) return 0;
     const bool down = (GetMouseButtons() & MOUSE_LEFT) != 0;
     if (!down && pressed && onOk) return 0;

@@ -76,12 +76,12 @@ void Button(int32_t picture, int x, int width, int y, int height, int32_t id) {
 
 void DrawSelect() {
   shownThisFrame.fill(0);
-  DrawImage(0, 0, ImageHandleOf(kBackground), 0);
+  DrawPicture(0, 0, ImageHandleOf(kBackground), 0);
   if (ExtraScenarioSelect.lessonButtons) {
     for (int32_t k = 0; k < 8; ++k) {
       const int x = 50 + 200 * (k % 4);
       const int y = k < 4 ? 50 : 200;
-      DrawImagePart(x, y, 100 * k, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
+      DrawPicturePart(x, y, 100 * k, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
       Button(kLessonFrame, x, 100, y, 100, 6 + k);
     }
   }
@@ -90,10 +90,10 @@ void DrawSelect() {
     if (e.pack != 0 && AddonPacks.extraUnlock[e.pack] != 1) continue;
     // Episodes 1 and 2 are offered without their packs, and so without faces.
     const int32_t face = GetCharacterFaceMedium(e.character, 4);
-    if (face != kNoFace) DrawImage(e.x, 450, face, 1);
+    if (face != kNoFace) DrawPicture(e.x, 450, face, 1);
     Button(kEpisodeFrame, e.x, 100, 450, 100, e.id);
   }
-  DrawImagePart(650, 450, 800, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
+  DrawPicturePart(650, 450, 800, 0, 100, 100, ImageHandleOf(kLessonCells), 1, 0);
   Button(kEpisodeFrame, 650, 100, 450, 100, kShopButton);
 }
 
@@ -250,8 +250,8 @@ void RunEventReplayScreen() {
   LoadCatalogueImage(kReplayBackdrop);
   FrameInput.buttonCount = kReplayBack - 2;  // ids 3..17 for the keys
   CurrentPictureKind = 0;
-  DrawImage(0, 0, GetPicture(kReplayBackground), 1);
-  DrawImage(300, 0, SetSpeakerPicture(1, 4), 1);
+  DrawPicture(0, 0, GetPicture(kReplayBackground), 1);
+  DrawPicture(300, 0, SetSpeakerPicture(1, 4), 1);
   DrawOpponentButtons();
   DrawEventReplayComment();
   DrawImageButton(0, 720, 75, 570, 30, kReplayBack);

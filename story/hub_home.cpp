@@ -76,7 +76,7 @@ constexpr int32_t kCharmIconX[7] = {0, 160, 1440, 1600, 1760, 1920, 2080};
 void RunHomeScreen() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  DrawImage(0, 0, GetPicture(kHomePicture), 1);
+  DrawPicture(0, 0, GetPicture(kHomePicture), 1);
   if (StoryMoneyCopies[STORY_COPY_HUB] <= kMoneyFloor) SetStoryMoneyEverywhere(kMoneyGift);
   if (StoryChapterCopies[STORY_COPY_HUB] == kEndingChapter && gHubFlags.endingRefused == 0) StartEndingScript();
 
@@ -115,17 +115,17 @@ void RunInventoryScreen() {
   Picture(kItemIconPicture);
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  DrawImage(0, 0, Picture(kStatusPicture), 1);
-  DrawImage(450, 0, SetSpeakerPicture(1, 4), 1);
+  DrawPicture(0, 0, Picture(kStatusPicture), 1);
+  DrawPicture(450, 0, SetSpeakerPicture(1, 4), 1);
   DrawNumberText(StoryMoneyCopies[STORY_COPY_HUB], 30, 180);
 
   const int32_t icons = Picture(kItemIconPicture);
   const SaveSlot& live = StoryProgress;
   for (const ItemIcon& icon : kItemIcons)
-    if (live.items[icon.slotByte] != 0) DrawImagePart(icon.x, icon.y, icon.srcX, 0, 160, 80, icons, 1, 0);
+    if (live.items[icon.slotByte] != 0) DrawPicturePart(icon.x, icon.y, icon.srcX, 0, 160, 80, icons, 1, 0);
   // A charm kind from a damaged save shows no icon rather than a wrong cell.
   if (live.items[SLOT_ITEM_CHARM] != 0 && live.charmKind >= 1 && live.charmKind <= 6)
-    DrawImagePart(150, 300, kCharmIconX[live.charmKind], 0, 160, 80, icons, 1, 0);
+    DrawPicturePart(150, 300, kCharmIconX[live.charmKind], 0, 160, 80, icons, 1, 0);
 
   DrawImageButton(kBackPicture, 720, 75, 570, 30, HOME_BACK);
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;

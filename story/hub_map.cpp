@@ -255,8 +255,8 @@ void StepMapWalker() {
 void DrawMapWalker() {
   MapWalker& w = gMapWalker;
   const int32_t srcX = w.animation <= 10 ? 0 : (w.animation <= 20 ? 32 : 64);
-  DrawImagePart(w.x, w.y, srcX, 0, 32, 64, ImageHandleOf(kPartnerFigure), 1, 0);
-  DrawImagePart(w.x + 32, w.y, srcX, 0, 32, 64, ImageHandleOf(kHeroineFigure), 1, 0);
+  DrawPicturePart(w.x, w.y, srcX, 0, 32, 64, ImageHandleOf(kPartnerFigure), 1, 0);
+  DrawPicturePart(w.x + 32, w.y, srcX, 0, 32, 64, ImageHandleOf(kHeroineFigure), 1, 0);
   w.animation = w.animation >= 30 ? 0 : w.animation + 1;
 }
 
@@ -281,7 +281,7 @@ void RunAdventureMap() {
     FrameInput.hoveredButton = FrameInput.keyCursor;
   }
 
-  DrawImage(0, 0, ImageHandleOf(kMapPicture), 1);
+  DrawPicture(0, 0, ImageHandleOf(kMapPicture), 1);
   for (int32_t id = 4; id < kSpotIds; ++id) {
     const MapSpot& s = kSpots[id];
     if (s.picture == 0) continue;

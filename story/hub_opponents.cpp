@@ -65,8 +65,8 @@ void DrawOpponentButtons() {
   for (int32_t i = 0; i < 13; ++i) {
     const OpponentButton& b = kButtons[i];
     if (!ButtonShown(b)) continue;
-    if (b.faceSrcY >= 0) DrawImagePart(b.x, b.y, 0, b.faceSrcY, 100, 100, Picture(kFacesPicture), 1, 0);
-    else DrawImage(b.x, b.y, GetCharacterFaceMedium(b.faceCharacter, 4), 1);
+    if (b.faceSrcY >= 0) DrawPicturePart(b.x, b.y, 0, b.faceSrcY, 100, 100, Picture(kFacesPicture), 1, 0);
+    else DrawPicture(b.x, b.y, GetCharacterFaceMedium(b.faceCharacter, 4), 1);
     DrawImageButton(kFramePicture, b.x, 100, b.y, 100, kFirstButton + i);
   }
   const int32_t mx = FrameInput.mouseX, my = FrameInput.mouseY;
@@ -96,7 +96,7 @@ void DrawOpponentPanel(const TextPanelRecord* table) {
     break;
   }
   OpponentDescriptionShown = onCell ? entry : 0;
-  DrawImage(430, 450, Picture(kPanelPicture), 1);
+  DrawPicture(430, 450, Picture(kPanelPicture), 1);
   const TextPanelRecord& panel = table[OpponentDescriptionShown];
   const ColorValue black = MakeColorValue(0, 0, 0);
   for (int32_t line = 0; line < panel.count && line < 3; ++line)
@@ -107,8 +107,8 @@ void RunOpponentChoice() {
   Picture(kPanelPicture);
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
-  DrawImage(0, 0, GetPicture(kBackground), 1);
-  DrawImage(300, 0, SetSpeakerPicture(kHost, 4), 1);
+  DrawPicture(0, 0, GetPicture(kBackground), 1);
+  DrawPicture(300, 0, SetSpeakerPicture(kHost, 4), 1);
   DrawOpponentButtons();
   DrawOpponentDescription();
   DrawImageButton(0, 720, 75, 570, 30, kBackButton);

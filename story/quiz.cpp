@@ -82,15 +82,15 @@ bool GridCell(int32_t code, int& column, int& row) {
 }
 
 void DrawDigit(int x, int y, int digit) {
-  DrawImagePart(x, y, 60 * digit, 0, 60, 60, ImageHandleOf(kDigitCells), 1, 0);
+  DrawPicturePart(x, y, 60 * digit, 0, 60, 60, ImageHandleOf(kDigitCells), 1, 0);
 }
 
 void DrawUnitGlyph(int x, int y, bool fu) {
-  DrawImagePart(x, y, fu ? 60 : 0, 0, 60, 60, ImageHandleOf(kUnitGlyphs), 1, 0);
+  DrawPicturePart(x, y, fu ? 60 : 0, 0, 60, 60, ImageHandleOf(kUnitGlyphs), 1, 0);
 }
 
 void DrawProblemLabel(int x, int y, int32_t n) {
-  DrawImagePart(x, y, 100 * n, 0, 100, 50, ImageHandleOf(kProblemLabels), 1, 0);
+  DrawPicturePart(x, y, 100 * n, 0, 100, 50, ImageHandleOf(kProblemLabels), 1, 0);
 }
 
 void WrapWheels() {
@@ -272,7 +272,7 @@ bool QuizProblemFrame() {
   ClearDrawTarget(nullptr);
   GetMousePosition(&in.mouseX, &in.mouseY);
   ReadQuizAhead();
-  DrawImage(0, 0, ImageHandleOf(kProblemBackground), 1);
+  DrawPicture(0, 0, ImageHandleOf(kProblemBackground), 1);
   if (QuizProblemList.quizKind == QUIZ_POINTS) {
     DrawPointsProblem();
     DrawProblemLabel(0, 0, QuizProblemList.position);
@@ -312,7 +312,7 @@ void DrawPointsProblem() {
     DrawImageButton(kWheelUpButtons, wheelX[i], 60, 560, 30, 7 + i);
   }
   DrawImageButton(kCheckButton, 410, 100, 500, 40, kIdCheck);
-  DrawImage(0, 120, ImageHandleOf(kDoraFrame), 1);
+  DrawPicture(0, 120, ImageHandleOf(kDoraFrame), 1);
   for (int i = 0; i < 4; ++i) DrawDigit(wheelX[i], 500, QuizWheels[i] >= 0 && QuizWheels[i] <= 9 ? QuizWheels[i] : 0);
   DrawUnitGlyph(160, 500, true);
   DrawUnitGlyph(340, 500, false);
@@ -338,8 +338,8 @@ void LayOutPointsHand(int32_t problemType) {
 
 void ShowPickPanel(uint8_t shown) {
   QuizPicks.panelShown = shown;
-  DrawImage(100, 400, ImageHandleOf(kPanelFrame), 1);
-  DrawImage(100, 400, ImageHandleOf(kPanelCaption), 1);
+  DrawPicture(100, 400, ImageHandleOf(kPanelFrame), 1);
+  DrawPicture(100, 400, ImageHandleOf(kPanelCaption), 1);
   DrawSheetButton(kPanelButtons, 100, 200, 450, 0, 50, kIdHidePanel);
   DrawSheetButton(kPanelButtons, 300, 200, 450, 50, 50, kIdAnswer);
 }
@@ -347,7 +347,7 @@ void ShowPickPanel(uint8_t shown) {
 void DrawPickTag(int32_t pickIndex, int32_t value) {
   int column = 0, row = 0;
   if (!GridCell(value, column, row)) return;
-  DrawImagePart(200 + 40 * column, 57 * row, 40 * (pickIndex + 1), 0, 40, 57, ImageHandleOf(kPickTags), 1, 0);
+  DrawPicturePart(200 + 40 * column, 57 * row, 40 * (pickIndex + 1), 0, 40, 57, ImageHandleOf(kPickTags), 1, 0);
 }
 
 void ClearPicks() {
@@ -357,7 +357,7 @@ void ClearPicks() {
 
 void DrawWaitsProblem() {
   if (QuizPicks.panelShown) ShowPickPanel(1);
-  DrawImage(200, 0, ImageHandleOf(kTileGrid), 1);
+  DrawPicture(200, 0, ImageHandleOf(kTileGrid), 1);
   for (int row = 0; row < 4; ++row) {
     const int columns = row < 3 ? 9 : 7;
     for (int column = 0; column < columns; ++column) {
@@ -387,7 +387,7 @@ namespace {
 
 bool DrawSign(int32_t problemType, int32_t y) {
   const bool right = problemType >= 1 && problemType <= kQuizProblemTypes && QuizRightFlags[problemType] == 1;
-  DrawImagePart(640, y, right ? 0 : 50, 0, 50, 50, ImageHandleOf(kResultSigns), 1, 0);
+  DrawPicturePart(640, y, right ? 0 : 50, 0, 50, 50, ImageHandleOf(kResultSigns), 1, 0);
   return right;
 }
 
@@ -432,7 +432,7 @@ bool QuizResultsFrame() {
   FrameInput.buttonCount = 13;
   MoveKeyCursor();  // the keyboard reaches the back button too
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
-  DrawImage(0, 0, ImageHandleOf(kResultsBackground), 1);
+  DrawPicture(0, 0, ImageHandleOf(kResultsBackground), 1);
   DrawImageButton(0, 720, 75, 570, 30, 3);
   // The script the back button returns to.
   ReadScriptAfterMatchAhead();

@@ -46,7 +46,7 @@ void GiveBackScriptInput() {
   ScriptPlayerState.sideHover = gSavedScriptHover;
 }
 
-void DrawCatalogue(int id, int x, int y) { DrawImage(x, y, ImageHandleOf(id), 1); }
+void DrawCatalogue(int id, int x, int y) { DrawPicture(x, y, ImageHandleOf(id), 1); }
 
 void DecodeAhead(int32_t handle) {
   if (handle != 0 && handle != -1) DecodeImageAhead(handle);
@@ -153,9 +153,9 @@ void RunMenuPage(const MenuPage& m) {
   V.returnPage = m.page;
   DrawCatalogue(kMenuBackground, 0, 0);
   DrawCatalogue(m.figure, m.figureX, 0);
-  DrawImagePart(40, 40, m.pointSrcX, 0, 300, 377, ImageHandleOf(kPointSheet), 1, 0);
+  DrawPicturePart(40, 40, m.pointSrcX, 0, 300, 377, ImageHandleOf(kPointSheet), 1, 0);
   DrawCatalogue(kMenuWindow, 40, 100);
-  DrawImagePart(40, 40, 400, 0, 400, 60, ImageHandleOf(kTitleStrip), 1, 0);
+  DrawPicturePart(40, 40, 400, 0, 400, 60, ImageHandleOf(kTitleStrip), 1, 0);
   for (int i = 0; i < m.buttonCount; ++i) {
     const TopicButton& b = m.buttons[i];
     if (b.srcY >= 0) DrawSheetButton(kTopicSheet, 100, 250, b.y, b.srcY, 50, b.id);
@@ -368,7 +368,7 @@ void RunRulesMenu5() { RunMenuPage(kMenus[4]); }
 // ---------------------------------------------------------------------------
 
 void RunRulesPicturePage() {
-  DrawImage(0, 0, V.pictureHandle, 1);
+  DrawPicture(0, 0, V.pictureHandle, 1);
   DrawImageButton(kBackId, 720, 75, 570, 30, 3);
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < 3) return;
   if (FrameInput.hoveredButton == 3) V.viewerPage = V.returnPage;
@@ -376,9 +376,9 @@ void RunRulesPicturePage() {
 }
 
 void RunRulesTextPage(int titleIndex, int bookPage) {
-  DrawImage(0, 0, GetExplanationPicture(kTextBackground), 1);
-  DrawImage(25, 90, GetExplanationPicture(kTextFrame), 1);
-  DrawImagePart(200, 10, 400 * titleIndex, 0, 400, 80, GetExplanationPicture(kTopicTitles), 1, 0);
+  DrawPicture(0, 0, GetExplanationPicture(kTextBackground), 1);
+  DrawPicture(25, 90, GetExplanationPicture(kTextFrame), 1);
+  DrawPicturePart(200, 10, 400 * titleIndex, 0, 400, 80, GetExplanationPicture(kTopicTitles), 1, 0);
 
   const int length = LoadRulesBookLine(V.bookLine, bookPage);
   if (V.typedCount <= length) {

@@ -37,7 +37,7 @@ void RunEffect(const ScriptCommandRecord& r) {
   for (int k = 0; k <= 30; ++k) {
     ScriptPlayerState.animationFrame = k;
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, GetEffectFrameHandle(r.effectId), 0);
+    DrawPicture(0, 0, GetEffectFrameHandle(r.effectId), 0);
     // The next frame is decoded on the kit's workers while this one is up.
     if (k < 30) DecodeEffectFrameAhead(r.effectId, k + 1);
     if (!PresentAnimationFrame()) return;
@@ -51,11 +51,11 @@ void RunFlash(const ScriptCommandRecord& r) {
   for (int32_t k = 0; k <= r.flashCount; ++k) {
     ScriptPlayerState.animationFrame = k;
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, GetPicture(r.flashPicture), 0);
+    DrawPicture(0, 0, GetPicture(r.flashPicture), 0);
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.flashMs);
     ClearDrawTarget(nullptr);
-    if (back != 0) DrawImage(0, 0, back, 0);  // 0: no background yet
+    if (back != 0) DrawPicture(0, 0, back, 0);  // 0: no background yet
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.flashMs);
     if (k == INT32_MAX) return;
@@ -86,8 +86,8 @@ void RunSpriteMove(const ScriptCommandRecord& r) {
     ScriptPlayerState.animationFrame = k;
     const int64_t x = SpriteMoveX(r, k);
     ClearDrawTarget(nullptr);
-    if (back != 0) DrawImage(0, 0, back, 1);  // 0: no background yet
-    if (x >= INT32_MIN && x <= INT32_MAX) DrawImage(static_cast<int>(x), y, sprite, 1);
+    if (back != 0) DrawPicture(0, 0, back, 1);  // 0: no background yet
+    if (x >= INT32_MIN && x <= INT32_MAX) DrawPicture(static_cast<int>(x), y, sprite, 1);
     if (!PresentAnimationFrame()) break;
     WaitMilliseconds(100);
     if (k == INT32_MAX) break;
@@ -113,7 +113,7 @@ void RunWipe(const ScriptCommandRecord& r) {
     FrameInput.event = INPUT_NONE;
     GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
     PollInputEvent();  // seen, not acted on: the hold cannot be cut short
-    DrawImage(0, 0, GetPicture(r.wipePicture), 1);
+    DrawPicture(0, 0, GetPicture(r.wipePicture), 1);
     WaitMilliseconds(10);
     if (!PresentAnimationFrame()) return;
     if (k == INT32_MAX) return;

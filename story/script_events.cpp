@@ -196,8 +196,8 @@ void ReadStoryModeChoiceAhead() {
 void RunStoryModeChoice() {
   LoadScriptScreenImagesAhead(2);
   ReadScriptStartAhead();
-  DrawImage(0, 0, ImageHandleOf(175), 1);
-  DrawImage(0, 40, ImageHandleOf(129), 1);
+  DrawPicture(0, 0, ImageHandleOf(175), 1);
+  DrawPicture(0, 40, ImageHandleOf(129), 1);
   DrawImageButton(131, 0, 800, 40, 280, 3);
   DrawImageButton(131, 0, 800, 320, 280, 4);
   DrawImageButton(0, 720, 75, 0, 30, 5);

@@ -396,10 +396,10 @@ bool RunScriptSceneFrame() {
   ClearDrawTarget(nullptr);
   // Episodes 1 and 2 play without their packs on a screen with no
   // background of theirs.
-  if (p.backgroundHandle != 0) DrawImage(0, 0, p.backgroundHandle, 1);
+  if (p.backgroundHandle != 0) DrawPicture(0, 0, p.backgroundHandle, 1);
   // A narration line has no standing picture to draw.
   if (p.spriteHandle != 0)
-    DrawImage(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
+    DrawPicture(ScriptPlayerState.speakerX, ScriptPlayerState.speakerY, p.spriteHandle, 1);
 
   if (ScriptPlayerState.sideHover <= kSideHoverNone) HandleScriptAdvance();
   if (ScriptActive != 1) {
@@ -430,7 +430,7 @@ bool RunScriptSceneFrame() {
   if (p.sideButtonsOn) RunScriptSideButtons();
 
   if (!p.nameHidden) {
-    DrawImage(5, 390, ImageHandleOf(31), 1);
+    DrawPicture(5, 390, ImageHandleOf(31), 1);
     DrawTextWithFont(20, 395, ScriptPlayerState.speakerName, MakeColorValue(255, 255, 255),
                      FontSet.messageFont, 0);
   }
@@ -448,7 +448,7 @@ bool RunScriptSceneFrame() {
       DrawRow(3, RowScratch);
     }
     if (p.faceMode) {
-      if (!p.nameHidden) DrawImage(25, 455, p.faceHandle, 1);
+      if (!p.nameHidden) DrawPicture(25, 455, p.faceHandle, 1);
     } else {
       p.typedThisFrame = 1;
     }
@@ -462,7 +462,7 @@ bool RunScriptSceneFrame() {
     DrawRow(1, MessageRows[1]);
     if (p.lineLength > R) DrawRow(2, MessageRows[2]);
     if (p.lineLength > 2 * R) DrawRow(3, MessageRows[3]);
-    if (p.faceMode && !p.nameHidden) DrawImage(25, 455, p.faceHandle, 1);
+    if (p.faceMode && !p.nameHidden) DrawPicture(25, 455, p.faceHandle, 1);
   }
 
   ++p.frameCount;
@@ -518,12 +518,12 @@ void RunScriptSideButtons() {
   GetMousePosition(&mx, &my);
   FrameInput.mouseX = mx;
   FrameInput.mouseY = my;
-  DrawImage(5, 435, ImageHandleOf(30), 1);
+  DrawPicture(5, 435, ImageHandleOf(30), 1);
   int32_t& hover = ScriptPlayerState.sideHover;
   hover = kSideHoverNone;
   for (const SideButton& b : kSideButtons) {
     const bool over = mx >= 730 && mx <= 791 && my >= b.y && my <= b.y + 20;
-    DrawImagePart(730, b.y, over ? b.cellWidth : 0, 0, b.cellWidth, 20, ImageHandleOf(b.picture), 1,
+    DrawPicturePart(730, b.y, over ? b.cellWidth : 0, 0, b.cellWidth, 20, ImageHandleOf(b.picture), 1,
                   0);
     if (over) hover = b.id;
   }

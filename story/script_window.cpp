@@ -96,7 +96,7 @@ int32_t SplitScriptLineForBacklog(int32_t line) {
 }
 
 void DrawBacklogText(int y, int32_t length) {
-  DrawImage(0, y, ImageHandleOf(37), 1);
+  DrawPicture(0, y, ImageHandleOf(37), 1);
   const ColorValue white = MakeColorValue(255, 255, 255);
   const int rows = length <= 50 ? 1 : length <= 101 ? 2 : 3;
   for (int r = 1; r <= rows; ++r)
@@ -139,11 +139,11 @@ bool BacklogFrame() {
     if (line < 0) continue;
     TakeSpriteOf(line);
     const int32_t length = SplitScriptLineForBacklog(line);
-    if (i == 0) DrawImage(0, 0, ImageHandleOf(36), 1);
+    if (i == 0) DrawPicture(0, 0, ImageHandleOf(36), 1);
     const int y = 480 - 120 * i;
     DrawBacklogText(y, length);
     // A narration line's speaker has no face: its panel stays empty.
-    if (p.faceHandle != kNoFace) DrawImageStretched(5, y + 5, 125, y + 115, p.faceHandle, 1);
+    if (p.faceHandle != kNoFace) DrawPictureStretched(5, y + 5, 125, y + 115, p.faceHandle, 1);
   }
 
   ReadPointer();
@@ -364,7 +364,7 @@ void DrawScriptSaveSlots() {
 }
 
 void RunScriptSavePage() {
-  DrawImage(0, 0, ImageHandleOf(56), 0);
+  DrawPicture(0, 0, ImageHandleOf(56), 0);
   DrawScriptSaveSlots();
   const int32_t id = ConfirmedButton();
   if (id >= 3 && id <= 10) {
@@ -378,7 +378,7 @@ void RunScriptSavePage() {
 }
 
 void RunScriptLoadPage() {
-  DrawImage(0, 0, ImageHandleOf(69), 0);
+  DrawPicture(0, 0, ImageHandleOf(69), 0);
   DrawScriptSaveSlots();
   // A saved slot lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;

@@ -153,10 +153,10 @@ void RunShopScreen() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
 
-  DrawImage(0, 0, background, 1);
-  DrawImage(400, 50, keeper, 1);
-  DrawImage(30, 15, Picture(PIC_SIGN), 1);
-  DrawImagePart(500, 30, 0, 0, 278, 90, Picture(PIC_MONEY_PANEL), 1, 0);
+  DrawPicture(0, 0, background, 1);
+  DrawPicture(400, 50, keeper, 1);
+  DrawPicture(30, 15, Picture(PIC_SIGN), 1);
+  DrawPicturePart(500, 30, 0, 0, 278, 90, Picture(PIC_MONEY_PANEL), 1, 0);
   DrawNumberText(24000, 650, 90);
   DrawNumberText(StoryMoneyCopies[STORY_COPY_HUB], 650, 45);
   DrawShopDescription();
@@ -204,13 +204,13 @@ void DrawShopDescription() {
       const ShopItem& it = ShopItems[row];
       if (my < it.y || my > it.y + 35) continue;
       if (IsShopRowOffered(row, kShopDescriptionFlags)) {
-        DrawImagePart(450, 350, it.cellX, 0, 200, 100, Picture(PIC_ITEM_CELLS), 1, 0);
+        DrawPicturePart(450, 350, it.cellX, 0, 200, 100, Picture(PIC_ITEM_CELLS), 1, 0);
         text = it.text;
       }
       break;
     }
   }
-  DrawImage(430, 450, Picture(PIC_PANEL), 1);
+  DrawPicture(430, 450, Picture(PIC_PANEL), 1);
   const TextPanelRecord& panel = ShopTable[text];
   const ColorValue black = MakeColorValue(0, 0, 0);
   for (int32_t i = 0; i < panel.count && i < 4; ++i)

@@ -36,7 +36,7 @@ bool CharmOffered() {
 }  // namespace
 
 void DrawShrineMessage() {
-  DrawImage(330, 450, Picture(kPanelPicture), 1);
+  DrawPicture(330, 450, Picture(kPanelPicture), 1);
   const int32_t entry = ShrineMessageShown >= 0 && ShrineMessageShown < kShrineTexts ? ShrineMessageShown : 0;
   const TextPanelRecord& panel = ShrineTable[entry];
   const ColorValue red = MakeColorValue(255, 0, 0);
@@ -55,8 +55,8 @@ void RunShrineScreen() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
 
-  DrawImage(0, 0, background, 1);
-  DrawImage(400, 0, keeper, 1);
+  DrawPicture(0, 0, background, 1);
+  DrawPicture(400, 0, keeper, 1);
   DrawImageButton(0, 720, 75, 570, 30, kBackButton);
   DrawSheetButton(kMenuPicture, 100, 200, 340, 0, 50, kFortuneButton);
   DrawShrineMessage();

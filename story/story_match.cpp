@@ -318,24 +318,24 @@ bool ReadVersusScreenAheadStep(int32_t entry) {
 
 void DrawVersusScreen() {
   for (int32_t id : kVersusPictures) Picture(id);
-  DrawImage(0, 0, Picture(161), 1);
-  DrawImage(350, 300, Picture(94), 1);
-  DrawImage(-100, 0, SetSpeakerPicture(1, 4), 1);
-  if (gVersusScreen.side == 2) DrawImage(50, 0, SetSpeakerPicture(2, 4), 1);
+  DrawPicture(0, 0, Picture(161), 1);
+  DrawPicture(350, 300, Picture(94), 1);
+  DrawPicture(-100, 0, SetSpeakerPicture(1, 4), 1);
+  if (gVersusScreen.side == 2) DrawPicture(50, 0, SetSpeakerPicture(2, 4), 1);
   if (IsEntry(gVersusScreen.portrait)) {
     const int32_t* p = kOpponents[gVersusScreen.portrait].portrait;
-    DrawImage(p[2], p[3], SetSpeakerPicture(p[0], p[1]), 1);
+    DrawPicture(p[2], p[3], SetSpeakerPicture(p[0], p[1]), 1);
   }
   const int32_t row = gVersusScreen.captionRow;
   for (const CaptionStrip& c : kCaptions)
-    if (c.row == row) DrawImagePart(0, c.y, 0, c.srcY, 800, c.height, Picture(102), 1, 0);
+    if (c.row == row) DrawPicturePart(0, c.y, 0, c.srcY, 800, c.height, Picture(102), 1, 0);
   int32_t titleY = -1;
   if (row >= 1 && row <= 11) titleY = (row - 1) * 100;
   else if (row == 22) titleY = 1100;
   else if (row == 23) titleY = 1200;
-  if (titleY >= 0) DrawImagePart(0, 0, 0, titleY, 800, 100, Picture(93), 1, 0);
+  if (titleY >= 0) DrawPicturePart(0, 0, 0, titleY, 800, 100, Picture(93), 1, 0);
   int32_t& counter = gVersusScreen.loadingCaption;
-  if (counter >= 0 && counter <= 4) DrawImagePart(660, 550, 0, 0, kLoadingWidths[counter], 30, Picture(240), 1, 0);
+  if (counter >= 0 && counter <= 4) DrawPicturePart(660, 550, 0, 0, kLoadingWidths[counter], 30, Picture(240), 1, 0);
   counter = counter >= 5 ? 0 : counter + 1;
   BroadcastSeatScore(MATCH_START_POINTS, 1);
   BroadcastSeatScore(MATCH_START_POINTS, 2);

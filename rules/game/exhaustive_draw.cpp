@@ -84,16 +84,16 @@ void DrawExhaustiveDrawScreen() {
   for (int32_t id : kPictures) LoadCatalogueImage(id);
   ClearDrawTarget(nullptr);
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
-  DrawImage(0, 0, Picture(204), 1);
-  DrawImage(0, 0, Picture(211), 1);
+  DrawPicture(0, 0, Picture(204), 1);
+  DrawPicture(0, 0, Picture(211), 1);
   const int32_t seats = DrawSeatMode() == SEAT_MODE_TWO ? 2 : 4;
   for (int32_t seat = 1; seat <= seats; ++seat) {
     const int top = 70 + 130 * (seat - 1);
     const int captionY = 150 + 130 * (seat - 1);
-    DrawImage(50, captionY, Picture(kSeatCaptions[seat - 1]), 1);
-    DrawImage(0, top, Picture(241), 1);
+    DrawPicture(50, captionY, Picture(kSeatCaptions[seat - 1]), 1);
+    DrawPicture(0, top, Picture(241), 1);
     const int32_t caption = gExhaustiveDraw.tenpai[seat] == 1 ? kTenpaiCaption : kNotenCaption;
-    DrawImage(250, captionY, Picture(caption), 1);
+    DrawPicture(250, captionY, Picture(caption), 1);
     DrawRevealedHandRow(seat, top + 5);
   }
 }

@@ -64,13 +64,13 @@ int32_t Picture(int32_t id) {
 const SeatInts& Scores() { return gScores.Read(ScoresCopy::STANDINGS); }
 
 void DrawSeatLabel(int32_t seat, int x, int y) {
-  DrawImagePart(x, y, 80 * (seat - 1), 0, 80, 80, Picture(PIC_SEAT_LABELS), 1, 0);
+  DrawPicturePart(x, y, 80 * (seat - 1), 0, 80, 80, Picture(PIC_SEAT_LABELS), 1, 0);
 }
 
 void DrawPortrait(int32_t seat, int x, int y) {
   const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::STANDINGS)[seat];
   const int32_t face = GetCharacterFaceMedium(character, character == kVillager ? 1 : 4);
-  DrawImageStretched(x, y, x + 100, y + 100, face, 1);
+  DrawPictureStretched(x, y, x + 100, y + 100, face, 1);
 }
 
 // The player only watched: the verdict rows speak to the player ("you won",
@@ -88,13 +88,13 @@ void DrawWinnerLine(int32_t seat, int y) {
 }
 
 void DrawVerdict(bool won, int y) {
-  DrawImagePart(0, y, 0, won ? 0 : 100, 800, 100, Picture(PIC_VERDICT), 1, 0);
+  DrawPicturePart(0, y, 0, won ? 0 : 100, 800, 100, Picture(PIC_VERDICT), 1, 0);
 }
 
 void DrawNextButton() { DrawImageButton(PIC_NEXT_BUTTON, 720, 75, 10, 30, STANDINGS_NEXT_BUTTON); }
 
 // A busted side: its match ends in the sign instead of the figures.
-void DrawBustSign(int x, int y) { DrawImage(x, y, Picture(PIC_BUST_SIGN), 1); }
+void DrawBustSign(int x, int y) { DrawPicture(x, y, Picture(PIC_BUST_SIGN), 1); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void DrawBustSign(int x, int y) { DrawImage(x, y, Picture(PIC_BUST_SIGN), 1); }
 
 void DrawRankBadge(int32_t x, int32_t y, int32_t place) {
   if (place < 1 || place > 4) return;
-  DrawImagePart(x, y, 100 * (place - 1), 0, 100, 60, Picture(PIC_PLACE_BADGES), 1, 0);
+  DrawPicturePart(x, y, 100 * (place - 1), 0, 100, 60, Picture(PIC_PLACE_BADGES), 1, 0);
 }
 
 // Cell 1 holds the hundred-thousands and more; a score of a million or more
@@ -116,17 +116,17 @@ void DrawScoreDigitCells(int32_t seat, int32_t x, int32_t y) {
   const int32_t sheet = Picture(PIC_DIGITS);
   for (int k = 1; k <= 6; ++k) {
     const int32_t d = std::clamp(cells[k], 0, 9);
-    DrawImagePart(x + 25 * (k - 1), y, 25 * (negative ? d + 11 : d), 0, 25, 25, sheet, 1, 0);
+    DrawPicturePart(x + 25 * (k - 1), y, 25 * (negative ? d + 11 : d), 0, 25, 25, sheet, 1, 0);
   }
 }
 
 void DrawStandingsTwoSeat() {
   const SeatInts& s = Scores();
   const bool won = s[1] >= s[2];
-  DrawImagePart(0, 0, 0, kTwoSeatBannerY, 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
-  if (won) DrawImage(0, 450, Picture(PIC_WINNER_STRIP), 1);
-  DrawImage(0, 100, Picture(PIC_SEAT_PANEL), 1);
-  DrawImage(400, 100, Picture(PIC_SEAT_PANEL), 1);
+  DrawPicturePart(0, 0, 0, kTwoSeatBannerY, 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
+  if (won) DrawPicture(0, 450, Picture(PIC_WINNER_STRIP), 1);
+  DrawPicture(0, 100, Picture(PIC_SEAT_PANEL), 1);
+  DrawPicture(400, 100, Picture(PIC_SEAT_PANEL), 1);
   DrawNextButton();
   if (Watched())
     DrawWinnerLine(won ? 1 : 2, 350);
@@ -134,7 +134,7 @@ void DrawStandingsTwoSeat() {
     DrawVerdict(won, 350);
   DrawRankBadge(200, 250, won ? 1 : 2);
   DrawRankBadge(600, 250, won ? 2 : 1);
-  DrawImage(0, 450, Picture(PIC_LOWER_STRIP), 1);
+  DrawPicture(0, 450, Picture(PIC_LOWER_STRIP), 1);
   DrawSeatLabel(1, 50, 250);
   DrawSeatLabel(2, 450, 250);
   DrawPortrait(1, 50, 120);
@@ -157,11 +157,11 @@ void DrawStandingsFourSeat() {
   StandingsState& st = gStandings;
   const SeatInts& s = Scores();
   if (st.bannerKind >= 1 && st.bannerKind <= 4)
-    DrawImagePart(0, 0, 0, 100 * (st.bannerKind - 1), 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
+    DrawPicturePart(0, 0, 0, 100 * (st.bannerKind - 1), 800, 100, Picture(PIC_TOP_BANNER), 1, 0);
   for (int32_t seat = 1; seat <= 4; ++seat) {
     const int x = kPanelX[seat - 1];
     const int y = kPanelY[seat - 1];
-    DrawImage(x, y, Picture(PIC_SEAT_PANEL), 1);
+    DrawPicture(x, y, Picture(PIC_SEAT_PANEL), 1);
     DrawSeatLabel(seat, x + 50, y + 150);
     DrawPortrait(seat, x + 50, y + 20);
     DrawScoreDigitCells(seat, x + 200, y + 20);
@@ -265,7 +265,7 @@ void WaitForRematch() {
   const int32_t waitingState = NetMatchState;
   for (;;) {
     ClearDrawTarget(nullptr);
-    DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
+    DrawPicture(0, 0, Picture(PIC_BACKGROUND), 1);
     if (gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_TWO) {
       DrawStandingsTwoSeat();
     } else {
@@ -299,7 +299,7 @@ void RunFinalStandings() {
   MoveKeyCursor();
 
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
-  DrawImage(0, 0, Picture(PIC_BACKGROUND), 1);
+  DrawPicture(0, 0, Picture(PIC_BACKGROUND), 1);
   if (gSeatMode.Read(SeatModeCopy::STANDINGS) == SEAT_MODE_TWO) {
     DrawStandingsTwoSeat();
   } else {
@@ -315,8 +315,8 @@ void RunFinalStandings() {
 
   if (st.netGame == 1) {
     const int32_t choice = Picture(PIC_NET_CHOICE);
-    DrawImagePart(0, 450, 400, 0, 400, 150, choice, 1, 0);
-    DrawImagePart(400, 450, 800, 0, 400, 150, choice, 1, 0);
+    DrawPicturePart(0, 450, 400, 0, 400, 150, choice, 1, 0);
+    DrawPicturePart(400, 450, 800, 0, 400, 150, choice, 1, 0);
     DrawImageButton(PIC_NET_BUTTONS, 0, 400, 450, 150, kRematchButton);
     DrawImageButton(PIC_NET_BUTTONS, 400, 400, 450, 150, kQuitButton);
   }

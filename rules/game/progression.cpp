@@ -233,8 +233,8 @@ void RunContinueOrQuitDialog() {
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   LoadCatalogueImage(291);
   LoadCatalogueImage(292);
-  DrawImage(0, 0, ImageHandleOf(291), 1);
-  DrawImage(0, 500, ImageHandleOf(292), 1);
+  DrawPicture(0, 0, ImageHandleOf(291), 1);
+  DrawPicture(0, 500, ImageHandleOf(292), 1);
   DrawImageButton(293, 0, 400, 500, 100, kNextMatch);
   DrawImageButton(293, 400, 400, 500, 100, kTitle);
 

@@ -17,6 +17,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/startup.h"
 #include "platform/kit.h"
+#include "support/font_damage.h"
 
 namespace {
 
@@ -134,9 +135,11 @@ void WatchTheFirstSecond() {
 }  // namespace
 
 // A start with no Japanese face to draw the game's text (none installed, only
-// a face without Japanese, or one whose file is damaged): the player is told
-// in a message box which face is missing, the log says why, and the game
-// runs on. Started as a player starts it, the box comes within the title's
+// a face without Japanese, one whose file is damaged, or one whose glyph
+// outlines are blank under a whole header, names and character map): the
+// player is told in a message box which face is missing, in English as well
+// (the box may have no face to draw Japanese with), the log says why, and the
+// game runs on. Started as a player starts it, the box comes within the title's
 // first second (the title runs all its frames inside one turn of the main
 // loop). The fonts the kit sees are set through fontconfig's own setting.
 TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
@@ -158,7 +161,7 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
   const fs::path latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (japanese.empty() || !fs::exists(latin)) GTEST_SKIP() << "no Japanese face or DejaVu Sans to build the cases from";
 
-  enum Fonts { kInstalled, kNone, kLatinOnly, kDamaged };
+  enum Fonts { kInstalled, kNone, kLatinOnly, kDamaged, kBlankGlyphs };
   struct Case {
     const char* what;
     Fonts fonts;
@@ -169,8 +172,10 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
       {"none installed", kNone, "font: no Japanese face (IPAGothic or another) is installed"},
       {"a face without Japanese", kLatinOnly, "has no Japanese characters (no IPAGothic installed)"},
       {"a damaged face", kDamaged, "cannot be opened"},
+      {"a face whose glyphs draw nothing", kBlankGlyphs, "draws nothing (its glyphs are damaged; IPAGothic cannot be drawn)"},
   };
   const std::string box = "message box: 日本語のフォント IPAGothic が見つからないか、壊れています。";
+  const std::string english = "Japanese text cannot be shown.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string tmpl = (fs::temp_directory_path() / "hzfont-XXXXXX").string();
@@ -183,7 +188,10 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
       if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
     }
     if (c.fonts == kLatinOnly) fs::copy_file(latin, fonts / "latin.ttf");
-    if (c.fonts == kDamaged) fs::copy_file(japanese, fonts / "japanese.ttf");
+    if (c.fonts == kDamaged || c.fonts == kBlankGlyphs) fs::copy_file(japanese, fonts / "japanese.ttf");
+    if (c.fonts == kBlankGlyphs) {
+      ASSERT_TRUE(font_damage::BlankGlyphOutlines((fonts / "japanese.ttf").string()));
+    }
     std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string()
                                        << "</dir><cachedir>" << (root / "cache").string() << "</cachedir></fontconfig>\n";
     if (c.fonts != kInstalled) setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
@@ -217,6 +225,7 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
     ASSERT_TRUE(watch.seen) << "the title did not run for a second";
     EXPECT_EQ(watch.scene, SCENE_TITLE);
     EXPECT_EQ(CountLines(watch.logThen, box), c.logged ? 1 : 0) << watch.logThen;
+    EXPECT_EQ(CountLines(watch.logThen, english), c.logged ? 1 : 0) << watch.logThen;
     if (c.logged) {
       EXPECT_EQ(CountLines(watch.logThen, c.logged), 1) << watch.logThen;
     }

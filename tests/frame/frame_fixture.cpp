@@ -50,6 +50,9 @@ void FrameSceneTest::SetUp() {
 
 void FrameSceneTest::TearDown() {
   if (kitRunning_) ShutdownKit();
+  // Whatever a scene test left missing or broken, no screen hands the kit a
+  // handle that is not one: a failed load is named once, when it fails.
+  headless::ExpectNoHandleFaults(folder_ + "/Log.txt");
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
 }

@@ -2,6 +2,8 @@
 // through the headless kit with generated media.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,26 @@ TEST_F(MediaTest, SoundMemoryMusicLoadsOnceAndRestarts) {
   EXPECT_EQ(MusicCatalogue[1].sound, 0);
   PreloadBgm(4);
   EXPECT_GT(MusicCatalogue[1].sound, 0);
+}
+
+// A sound or music file that cannot be loaded is named once, played or not
+// as often as the game asks for it, and its failed handle never reaches the
+// kit (the fixture fails the test on a refused-handle line).
+TEST_F(MediaTest, ASoundThatCannotBeLoadedIsNamedOnceAndNeverUsed) {
+  StartKitOnly();
+  ParseCatalogueLine("SE,8,missing.wav");
+  ParseCatalogueLine("BM,6,missing.ogg");
+  GameSettings.bgmMode = 2;
+  for (int i = 0; i < 3; ++i) {
+    PlaySoundEffect(8);
+    LoadSoundEffect(8);
+    PlayBgm(6);
+    StopBgm();
+  }
+  EXPECT_EQ(SoundCatalogue[0].sound, -1);
+  EXPECT_EQ(MusicCatalogue[0].sound, -1);
+  EXPECT_EQ(headless::CountLogLines("missing.wav"), 1);
+  EXPECT_EQ(headless::CountLogLines("missing.ogg"), 1);
 }
 
 TEST_F(MediaTest, LastMusicRecordWithTheIdWins) {
@@ -537,6 +559,42 @@ TEST_F(MediaTest, ClickSkipsTheMovie) {
   RunMovieScene();
   EXPECT_LT(GetTickMilliseconds(0) - before, 200);
   EXPECT_EQ(SceneId, SCENE_HUB);
+}
+
+// A movie file that is missing, empty or damaged is named in the log once,
+// and the scene hands over to the hub without handing the kit the handle the
+// load did not give (no play, volume or release of it). The fixture fails the
+// test on any refused-handle line.
+TEST_F(MediaTest, AMovieThatCannotBeLoadedIsNamedOnceAndNeverUsed) {
+  StartKitOnly();
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& disk)> write;  // lays out YZMOPPV.wmv on disk
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string& disk) { std::filesystem::remove(disk); }},
+      {"empty", [](const std::string& disk) { std::ofstream(disk, std::ios::binary | std::ios::trunc); }},
+      {"not a movie at all",
+       [](const std::string& disk) { std::ofstream(disk, std::ios::binary | std::ios::trunc) << "MZ\x90 this is no Ogg"; }},
+      {"cut after its first page",
+       [this](const std::string& disk) {
+         WriteMovie("YZMOPPV.wmv", 15, kMovieColour);
+         std::filesystem::resize_file(disk, 64);
+       }},
+  };
+  const std::string disk = MediaPath("YZMOPPV.wmv");
+  for (const Case& c : cases) {
+    c.write(disk);
+    const int named = headless::CountLogLines("YZMOPPV.wmv"), lines = headless::CountLogLines("");
+    MovieSceneMode = MOVIE_OPENING;
+    SceneId = SCENE_MOVIE;
+    RunMovieScene();
+    EXPECT_EQ(SceneId, SCENE_HUB) << c.what;
+    // One line in all, and it names the file.
+    EXPECT_EQ(headless::CountLogLines("") - lines, 1) << c.what;
+    EXPECT_EQ(headless::CountLogLines("YZMOPPV.wmv") - named, 1) << c.what;
+    headless::ExpectNoHandleFaults(DiskPath("Log.txt"), c.what);
+  }
 }
 
 TEST_F(MediaTest, MissingMovieHandsOverAtOnceAndModeTwoResumesTheScript) {

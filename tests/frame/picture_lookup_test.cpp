@@ -97,8 +97,8 @@ TEST_F(PictureLookupTest, MissingCharacterGivesThirtyAndChangesNothing) {
   EXPECT_EQ(GetCharacterPictureY(9), 0);
   EXPECT_STREQ(ScriptPlayerState.speakerName, "keep");
   EXPECT_EQ(ScriptPlayerState.speakerX, 7);
-  // Drawing the fallback draws nothing.
-  EXPECT_EQ(DrawImage(0, 0, kNoFace, 1), -1);
+  // Drawing the fallback draws nothing, and the kit is not asked to.
+  EXPECT_EQ(DrawPicture(0, 0, kNoFace, 1), -1);
 }
 
 TEST_F(PictureLookupTest, StandingPictureStandsCentredOnTheBottomEdge) {

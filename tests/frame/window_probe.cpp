@@ -6,6 +6,16 @@
 //                                  window as a player would (WM_DELETE_WINDOW).
 //   window_probe look <png> <s>    the same for any pictures: waits until the
 //                                  window shows something other than black.
+//   window_probe box <png> <s> <line>
+//                                  waits up to s seconds until the line is read
+//                                  from the window in the kit's own ASCII
+//                                  letters (the box shown where no face draws
+//                                  Japanese), saves it as a PNG and prints every
+//                                  line of the box it reads; leaves the window.
+//   window_probe close             closes the game's window as a player would.
+//   window_probe blank-glyphs <from> <to>
+//                                  copies a TrueType face with its glyph
+//                                  outlines blanked.
 // Exit status 0 when every step worked.
 #include <unistd.h>
 
@@ -16,9 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/kit_ascii_font.h"
+#include "support/font_damage.h"
 #include "title_pictures.h"
 
 namespace {
@@ -97,6 +110,19 @@ TestRgb Sample(const Shot& s, int x800, int y600) {
 // it while it starts); such errors only mean "try again".
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// WM_DELETE_WINDOW, as a window manager sends it when the player closes the window.
+void SendClose(Display* d, Window game) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = game;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, game, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
 int Shoot(const char* png, int seconds, bool generatedTitle) {
   XSetErrorHandler(IgnoreXError);
   Display* d = XOpenDisplay(nullptr);
@@ -133,17 +159,123 @@ int Shoot(const char* png, int seconds, bool generatedTitle) {
                      [&](int x, int y) { return shot.px[static_cast<size_t>(y) * shot.w + x]; });
   if (!titleShown) std::fprintf(stderr, "the window does not show the title\n");
 
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = game;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, game, False, NoEventMask, &ev);
-  XFlush(d);
+  SendClose(d, game);
   XCloseDisplay(d);
   return titleShown ? 0 : 1;
+}
+
+// The box's letters, read back from the window: each letter cell is two
+// screen pixels square, 12 pixels apart, and lines are 22 pixels apart, as
+// the kit draws them (at the window's own size, 800 x 600 here).
+constexpr int kScale = 2, kAdvance = 12, kLineStep = 22;
+
+struct InkMap {
+  int w = 0, h = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && ink[static_cast<size_t>(y) * w + x]; }
+};
+
+InkMap InkOf(const Shot& s) {
+  InkMap m;
+  m.w = s.w;
+  m.h = s.h;
+  m.ink.resize(s.px.size());
+  for (size_t i = 0; i < s.px.size(); ++i) m.ink[i] = s.px[i].r > 200 && s.px[i].g > 200 && s.px[i].b > 200;
+  return m;
+}
+
+// Whether the letter c is drawn with its cell's top-left at (x, y), the
+// space after it blank.
+bool LetterAt(const InkMap& m, int x, int y, char c) {
+  for (int row = 0; row < kit_ascii_font::kCellHeight; ++row)
+    for (int col = 0; col <= kit_ascii_font::kCellWidth; ++col)
+      if (m.At(x + col * kScale, y + row * kScale) != kit_ascii_font::Inked(c, col, row)) return false;
+  return true;
+}
+
+// The letters from (x, y) to the right, as far as they read; trailing spaces dropped.
+std::string ReadLine(const InkMap& m, int x, int y) {
+  std::string line;
+  for (; x + kAdvance <= m.w; x += kAdvance) {
+    char found = 0;
+    for (char c = 0x20; c <= 0x7E && !found; ++c)
+      if (LetterAt(m, x, y, c)) found = c;
+    if (!found) break;
+    line += found;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// Where the line is drawn, or false.
+bool FindLine(const InkMap& m, const std::string& want, int& atX, int& atY) {
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x + static_cast<int>(want.size()) * kAdvance <= m.w; ++x) {
+      bool all = true;
+      for (size_t i = 0; i < want.size() && all; ++i) all = LetterAt(m, x + static_cast<int>(i) * kAdvance, y, want[i]);
+      if (all) {
+        atX = x;
+        atY = y;
+        return true;
+      }
+    }
+  return false;
+}
+
+int ReadBox(const char* png, int seconds, const std::string& want) {
+  XSetErrorHandler(IgnoreXError);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "no X display\n");
+    return 1;
+  }
+  Window game = 0;
+  Shot shot;
+  int x = 0, y = 0;
+  bool read = false;
+  for (int tries = 0; tries < seconds * 10 && !read; ++tries) {
+    usleep(100 * 1000);
+    if (!game) game = FindGameWindow(d, DefaultRootWindow(d));
+    if (game && !Grab(d, game, shot)) {
+      game = 0;
+      continue;
+    }
+    if (game && shot.w > 0) read = FindLine(InkOf(shot), want, x, y);
+  }
+  if (shot.w > 0)
+    WriteTestPicture(png, shot.w, shot.h,
+                     [&](int px, int py) { return shot.px[static_cast<size_t>(py) * shot.w + px]; });
+  XCloseDisplay(d);
+  if (!read) {
+    std::fprintf(stderr, "the window does not show \"%s\" in the kit's letters\n", want.c_str());
+    return 1;
+  }
+  // Every line of the box, read from the window: up while lines read above.
+  const InkMap ink = InkOf(shot);
+  int top = y;
+  while (top - kLineStep >= 0 && !ReadLine(ink, x, top - kLineStep).empty()) top -= kLineStep;
+  for (int line = top; line + kLineStep <= ink.h; line += kLineStep) {
+    const std::string text = ReadLine(ink, x, line);
+    if (text.empty()) break;
+    std::printf("read from the window: %s\n", text.c_str());
+  }
+  return 0;
+}
+
+int Close() {
+  XSetErrorHandler(IgnoreXError);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 1;
+  const Window game = FindGameWindow(d, DefaultRootWindow(d));
+  if (game) SendClose(d, game);
+  XCloseDisplay(d);
+  return game ? 0 : 1;
+}
+
+int BlankGlyphs(const char* from, const char* to) {
+  std::error_code error;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  return !error && font_damage::BlankGlyphOutlines(to) ? 0 : 1;
 }
 
 int Prepare(const std::string& dir) { return WriteTitlePicturesInto(dir) ? 0 : 1; }
@@ -154,6 +286,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) return Prepare(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "shoot") == 0) return Shoot(argv[2], std::atoi(argv[3]), true);
   if (argc == 4 && std::strcmp(argv[1], "look") == 0) return Shoot(argv[2], std::atoi(argv[3]), false);
-  std::fprintf(stderr, "usage: window_probe prepare <dir> | shoot|look <png> <seconds>\n");
+  if (argc == 5 && std::strcmp(argv[1], "box") == 0) return ReadBox(argv[2], std::atoi(argv[3]), argv[4]);
+  if (argc == 2 && std::strcmp(argv[1], "close") == 0) return Close();
+  if (argc == 4 && std::strcmp(argv[1], "blank-glyphs") == 0) return BlankGlyphs(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: window_probe prepare <dir> | shoot|look <png> <seconds> | box <png> <seconds> <line> | close |"
+               " blank-glyphs <from> <to>\n");
   return 2;
 }

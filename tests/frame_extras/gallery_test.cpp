@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,31 @@ TEST_F(GalleryTest, ShowsUnlockedPicturesOnlyAndStepsThroughVariants) {
   EXPECT_EQ(GalleryState.leave, 1);
   EXPECT_EQ(MenuPageId, MENU_TITLE);
   EXPECT_EQ(CurrentPictureKind, PICTURE_BACKGROUND);
+}
+
+// A player who saw every picture, the add-on episodes' too, and later
+// removed the packs: every page and every slot's viewer (through each
+// variant) shows what is there, and what the packs held is left undrawn,
+// never handed to the kit (the fixture fails on a refused-handle line).
+TEST_F(GalleryTest, EveryFlagSetWithoutThePacksDrawsOnlyWhatIsThere) {
+  std::string flags;
+  for (int page = 1; page <= kGalleryPages; ++page)
+    for (int scene = 10; scene <= 55; ++scene)
+      flags += "CC," + std::to_string(page) + "," + std::to_string(scene) + ",1\n";
+  OpenGallery({.packs12 = false, .cgFlags = flags});
+  std::vector<int32_t> pages;
+  do {
+    pages.push_back(GalleryState.page);
+    for (int slot = 1; slot <= GalleryState.thumbnailCount; ++slot) {
+      ClickSlot(slot);
+      ASSERT_NE(GalleryState.state, GALLERY_PAGE) << "page " << GalleryState.page << " slot " << slot;
+      for (int step = 0; step < 6 && GalleryState.state != GALLERY_PAGE; ++step) ClickBack();
+      ASSERT_EQ(GalleryState.state, GALLERY_PAGE) << "page " << GalleryState.page << " slot " << slot;
+    }
+    Turn(kRightX);
+  } while (GalleryState.page != 1 && pages.size() < kGalleryPages);
+  EXPECT_EQ(pages.size(), 13u);  // no Yayoi page without her pack
+  EXPECT_EQ(headless::CountLogLines("DrawImage"), 0);
 }
 
 TEST_F(GalleryTest, PagesWrapAtBothEnds) {

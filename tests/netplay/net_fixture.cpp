@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/frame_state.h"
+#include "frame/startup.h"
 #include "support/test_ports.h"
 
 int TestPort(int n) { return TestPortBase() + n; }
@@ -18,6 +19,7 @@ Ipv4Address Loopback(int last) {
 
 void NetTest::SetUp() {
   headless::KitTest::SetUp();
+  CreateGameFonts();  // the screens these tests draw write with the game's own fonts
   NetConnection = NetConnectionRecord{};
   for (Ipv4Address& p : NetPeers) p = Ipv4Address{};
   NetShortMessage = NetShortMessageRecord{};
@@ -46,6 +48,9 @@ int OpenClientLink() {
 
 void NetTest::TearDown() {
   SetNetBindAddress("");
+  // No socket (or picture, or font) the tests' screens held was handed back
+  // to the kit after it was closed, or when it never opened.
+  headless::ExpectNoHandleFaults(headless::GameFolder() + "/Log.txt");
   headless::KitTest::TearDown();
 }
 

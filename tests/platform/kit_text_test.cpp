@@ -1,7 +1,11 @@
 // Shift-JIS text: literals, character steps, and glyphs drawn in both styles.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/kit.h"
@@ -219,6 +223,62 @@ TEST_F(TextTest, AFaceNameMadeAheadIsWhatTheDefaultFontDrawsAndGoesWhenNotTaken)
   for (int f = 0; f < 601; ++f) PresentFrame();
   GetKitMemoryUse(&after);
   EXPECT_EQ(after.text, before.text);
+}
+
+// The file of the face the kit draws in when none is named, as fontconfig
+// finds it; empty when there is none.
+std::string DefaultFaceFile() {
+  FcInit();
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* match = FcFontMatch(nullptr, pat, &res);
+  FcChar8* file = nullptr;
+  std::string path;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pat);
+  FcFini();
+  return path;
+}
+
+// A player's own font folder, where another program cuts or rewrites a face
+// in place while the game runs: text drawn afterwards, in a face opened
+// before or after the cut, and in letters never drawn before, is drawn from
+// what the game read and does not bring the game down.
+TEST(FontFileChangedInPlace, TextIsStillDrawnAfterTheFacesFileIsCut) {
+  namespace fs = std::filesystem;
+  const std::string face = DefaultFaceFile();
+  if (face.empty()) GTEST_SKIP() << "no Japanese face installed";
+  std::string tmpl = (fs::temp_directory_path() / "hzfontcut-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path root = tmpl, fonts = root / "fonts", copy = fonts / "japanese.ttf";
+  fs::create_directories(fonts);
+  fs::copy_file(face, copy);
+  std::ofstream(root / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts.string()
+                                     << "</dir><cachedir>" << (root / "cache").string() << "</cachedir></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+  ASSERT_EQ(headless::StartKit(), 0);
+
+  const int before = CreateFontToHandle(nullptr, 20, 3, FONT_STYLE_NORMAL, -1, -1, 0, -1, -1);
+  ASSERT_EQ(DrawTextWithFont(10, 10, "すずな", 0xFFFF, before), 0);
+  EXPECT_GT(FindInk(0xFFFF).count, 30) << "the face copied into the font folder is not drawn";
+  fs::resize_file(copy, 4096);
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(DrawTextWithFont(10, 10, "牌遊戯", 0xFFFF, before), 0);   // letters not rendered before
+  EXPECT_GT(FindInk(0xFFFF).count, 30);
+  const int after = CreateFontToHandle(nullptr, 28, 3, FONT_STYLE_NORMAL, -1, -1, 0, -1, -1);
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(DrawTextWithFont(10, 10, "東南西北", 0xFFFF, after), 0);   // a face opened after the cut
+  EXPECT_GT(FindInk(0xFFFF).count, 60);
+  ClearDrawTarget(nullptr);
+  ASSERT_EQ(DrawTextWithDefaultFont(10, 10, "ツモ", 0xFFFF), 0);
+  EXPECT_GT(FindInk(0xFFFF).count, 20);
+
+  headless::StopKit();
+  unsetenv("FONTCONFIG_FILE");
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -771,7 +771,7 @@ TEST_F(EpisodeTest, LessonSevenFirstLeavesTheLogEmpty) {
   for (int i = 0; i < 3000 && ScriptActive == 1; ++i) Step(ScriptFrame);
   headless::ReleaseKey(KEY_LSHIFT);
   EXPECT_EQ(SceneId, SCENE_EXTRA_SCENARIOS);
-  EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << ReadWholeFile(folder_ + "/Log.txt");
+  headless::ExpectNoHandleFaults(folder_ + "/Log.txt", "the episode");
 }
 
 namespace {

@@ -694,7 +694,7 @@ TEST_F(StoryRoadTest, EveryStageOpponentsFirstHandDrawsBothFaces) {
     gMatchFrameObserver = nullptr;
     headless::ReleaseKey(KEY_RETURN);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(headless::CountLogLines("not a picture handle"), 0) << Slurp(fs::path(folder_) / "Log.txt");
+    headless::ExpectNoHandleFaults((fs::path(folder_) / "Log.txt").string(), "the first hand");
     // The player leaves the match at its first hand's end.
     SceneId = SCENE_HUB;
   }

@@ -61,9 +61,16 @@ int CountLogLines(const std::string& needle) {
 void ExpectNoHandleFaults(const std::string& logPath, const std::string& where) {
   std::ifstream in(logPath, std::ios::binary);
   std::string faults;
+  // What the kit writes when it is handed something that is not a handle of
+  // the kind the call takes, for each kind of handle it gives out.
+  static const char* const kRefusals[] = {"not a picture handle", "not a font handle",  "not a sound handle",
+                                          "not a movie (",        "not a mask handle",  "not a socket handle"};
   for (std::string line; std::getline(in, line);)
-    if (line.find("not a picture handle") != std::string::npos || line.find("not a font handle") != std::string::npos)
-      faults += line + "\n";
+    for (const char* refusal : kRefusals)
+      if (line.find(refusal) != std::string::npos) {
+        faults += line + "\n";
+        break;
+      }
   EXPECT_TRUE(faults.empty()) << where << (where.empty() ? "" : ": ") << logPath << " holds\n" << faults;
 }
 

@@ -36,9 +36,10 @@ std::string DumpScreen(const std::string& name);     // PNG in HZ_TEST_OUTPUT_DI
 // The lines of Log.txt in the kit's game folder that contain `needle`.
 int CountLogLines(const std::string& needle);
 // Fails the running test with every line of `logPath` (Log.txt of a game
-// folder) saying a draw or text call got something that is not a picture or
-// font handle: a face or picture let go, or never loaded, before a screen
-// drew it. `where` names the run in the failure.
+// folder) saying a call got something that is not a handle of its kind
+// (picture, font, sound, movie, mask or socket): one let go, or never
+// loaded, or whose load failed, before a screen used it. `where` names the
+// run in the failure.
 void ExpectNoHandleFaults(const std::string& logPath, const std::string& where = "");
 std::string WriteGameFile(const std::string& relPath, const std::string& bytes);  // disk path under the game folder: UTF-8, '/' separated (use u8"" literals)
 
