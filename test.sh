@@ -26,24 +26,15 @@ run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWIT
   -DHZ_SANITIZE=ON -DHZ_BUILD_BENCH=OFF -DHZ_FUZZ_SECONDS=20 \
   -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"
 
-# ThreadSanitizer over the tests that start the background threads: the
-# picture decoders and the text look-ahead (kit), the disk files' threads
-# (archive), the start-up's folder lister (title and whole-run tests), the
-# socket readers (kit and network tests, and a few matches between peer
-# programs), the sound device opener (the real windows), the movie decoders
-# (kit, and the movie scene). Only what those tests need is built. Any
-# report fails the test; nothing is suppressed.
-tsan_targets=(platform_tests platform_window_test platform_media_tests archive_tests
-              frame_tests harukaze frame_window_probe netplay_tests net_match_tests)
-tsan_tests='^(DrawTest|PictureDecodeTest|TextTest|NetTest|NetNarrowedTest|SoundTest|DiskFiles|ArchiveLayer'
-tsan_tests+='|StreamApi|StreamLines|TitleSceneTest|WholeRunTest|NetStreamTest|NetSetupTest|NetTransportSoak|MovieTest)\.'
-tsan_tests+='|^MediaTest\.(MoviePlaysToItsEndThenTheHub|ClickSkipsTheMovie)$'
-tsan_tests+='|^NetMatchHarness\.(WholeMatchesEndAtTheTitleWithEqualTraces|AClosedWindowSendsThePeerToTheTitleAtOnce'
-tsan_tests+='|FourPeersPlaySeededHandsToTheirEndWithEqualTraces)$|^platform\.window$|^frame\.window_title$'
+# ThreadSanitizer over every test that starts a background thread: each
+# carries the label "threads" (tests/*/CMakeLists.txt; a test without it that
+# starts one fails), and the target hz_threads_tests builds what they need
+# and no more. The nine kinds of thread are listed in platform/kit_thread.h.
+# Any report fails the test; nothing is suppressed.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DHZ_SANITIZE=thread -DHZ_BUILD_BENCH=OFF -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"
-cmake --build build-tsan -j "$JOBS" --target "${tsan_targets[@]}"
+cmake --build build-tsan -j "$JOBS" --target hz_threads_tests
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
-  ctest --output-on-failure -j "$JOBS" --timeout 900 -R "$tsan_tests") || status=1
+  ctest --output-on-failure -j "$JOBS" --timeout 900 -L threads) || status=1
 
 exit $status

@@ -24,6 +24,7 @@
 
 #include "archive/archive_state.h"
 #include "platform/kit.h"
+#include "platform/kit_thread.h"
 
 // ===========================================================================
 // Paths
@@ -300,9 +301,7 @@ StreamHandle OpenDiskFile(const char* path, int cache, int /*unused*/, int async
     std::fclose(probe);
     if (cache) f->cacheBlock.assign(size_t(kDiskCacheBytes), 0);
     DiskFile* raw = f.get();
-    try {
-      f->thread = std::thread(DiskFileThread, raw);
-    } catch (const std::system_error&) {
+    if (!KitStartThread(f->thread, "hz-disk-file", [raw] { DiskFileThread(raw); })) {
       WriteLog("%s", "ファイルアクセス専用スレッドの作成に失敗しました");
       return 0;
     }

@@ -8,13 +8,48 @@
 # cases SOAK names (a GoogleTest filter, e.g. "*WholeMatches*:*Soak*") are
 # labelled "soak", the others "quick"; SOAK "*" makes them all soak.
 #
+# Cases that start a background thread (kit_thread.h lists them) carry the
+# label "threads" too: THREADS is a regular expression over the cases' names
+# ("Suite.Case"), "." for all. ThreadSanitizer runs `ctest -L threads`, and
+# builds the target hz_threads_tests (every executable with THREADS cases).
+# A case without the label that starts a thread ends there (the kit is told
+# by HZ_THREADS_FORBIDDEN), so the label cannot fall behind the code; the
+# three kinds every scene starts are let through (kit_thread.cpp says why).
+#
 # ctest lists each executable's cases as it starts the run, by running it:
 # under the sanitizers on a busy machine that takes longer than the 5 s
 # GoogleTest allows by default, and the whole run stopped there.
 set(hz_discovery_seconds 300)
 
+if(NOT TARGET hz_threads_tests)
+  add_custom_target(hz_threads_tests)
+endif()
+
+# After ctest has listed an executable's cases: the thread starters get their
+# label, the others the environment that forbids them threads.
+# (gtest_discover_tests cannot pass a list as one property's value.)
+function(hz_label_thread_tests name threads)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_thread_labels.cmake)
+  file(WRITE ${file} "set(hz_threads [==[${threads}]==])\n")
+  file(APPEND ${file} [==[
+foreach(kind quick soak)
+  foreach(hz_case IN LISTS ]==] "${name}" [==[_${kind})
+    if(NOT hz_threads STREQUAL "" AND hz_case MATCHES "${hz_threads}")
+      set_tests_properties("${hz_case}" PROPERTIES LABELS "${kind};threads")
+    else()
+      set_tests_properties("${hz_case}" PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;HZ_THREADS_FORBIDDEN=1")
+    endif()
+  endforeach()
+endforeach()
+]==])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+  if(NOT threads STREQUAL "")
+    add_dependencies(hz_threads_tests ${name})
+  endif()
+endfunction()
+
 function(hz_add_test name)
-  cmake_parse_arguments(T "" "SOAK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -22,9 +57,10 @@ function(hz_add_test name)
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
   if(NOT T_SOAK)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds}
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_quick
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
+    hz_label_thread_tests(${name} "${T_THREADS}")
     return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_soak TEST_FILTER "${T_SOAK}"
@@ -35,6 +71,7 @@ function(hz_add_test name)
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" LABELS quick)
   endif()
+  hz_label_thread_tests(${name} "${T_THREADS}")
 endfunction()
 
 # hz_add_fuzz_target(name SOURCES fuzz_x.cpp LIBS libs CORPUS dir)
@@ -57,4 +94,8 @@ function(hz_add_fuzz_target name)
            COMMAND fuzz_${name} -max_total_time=${HZ_FUZZ_SECONDS} ${corpus_arg}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "soak;fuzz")
+  if(NOT F_CORPUS)
+    set(F_CORPUS -)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HZ_FUZZ_TARGETS $<TARGET_FILE:fuzz_${name}> ${F_CORPUS})
 endfunction()

@@ -900,6 +900,7 @@ struct RedecodeQueue {
   std::vector<std::thread> workers;
   bool stopping = false;
   bool noThreads = false;             // none could be started: the game's thread decodes
+  bool heldForTest = false;           // KitHoldImageDecodesForTest: no job is taken
   // Let go by the game's thread for a worker to free, then the heap trimmed
   // when `trim`; `freeing` while a worker is at it.
   FreedBuffers toFree;
@@ -909,11 +910,12 @@ struct RedecodeQueue {
 RedecodeQueue& g_redecode = *new RedecodeQueue;
 // By picture slot; the game's thread only.
 std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
-// In a window a draw waits this long for its picture's worker; past it the
-// picture is left out of this frame and drawn in the next (only a machine
-// far too busy to show frames at all gets there). Headless, where no one
-// watches and a test must see the same frames on a busy machine, it waits
-// until the picture is there.
+// In a window a draw waits this long for a worker to take its picture; past
+// it (a machine far too busy to show frames at all, or workers all at other
+// pictures) the game's thread decodes it itself, or waits out a worker that
+// has begun it. The picture is drawn in its frame either way. Headless, where
+// no one watches and a test must see the same frames on a busy machine, it
+// waits for the worker.
 constexpr int kDrawWaitMs = 250;
 // Two: a scene's next pictures are a few, and the game's own thread and the
 // prepare workers want processors too.
@@ -943,7 +945,8 @@ void RedecodeWorker() {
   std::unique_lock<std::mutex> hold(g_redecode.lock);
   for (;;) {
     g_redecode.wake.wait(hold, [] {
-      return g_redecode.stopping || !g_redecode.waiting.empty() || !g_redecode.toFree.Empty() || g_redecode.trim;
+      return g_redecode.stopping ||
+             (!g_redecode.heldForTest && (!g_redecode.waiting.empty() || !g_redecode.toFree.Empty() || g_redecode.trim));
     });
     if (g_redecode.stopping) return;
     if (g_redecode.waiting.empty()) {   // decodes first: a draw may be waiting for one
@@ -983,10 +986,11 @@ bool StartRedecodeWorkers() {
   if (g_redecode.noThreads) return false;
   const unsigned cores = Processors();
   const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kRedecodeWorkers);
-  try {
-    for (unsigned i = 0; i < count; ++i) g_redecode.workers.emplace_back(RedecodeWorker);
-  } catch (const std::system_error&) {
-  }
+  for (unsigned i = 0; i < count; ++i)
+    if (!KitStartThread(g_redecode.workers.emplace_back(), "hz-letgo", RedecodeWorker)) {
+      g_redecode.workers.pop_back();
+      break;
+    }
   g_redecode.noThreads = g_redecode.workers.empty();
   return !g_redecode.noThreads;
 }
@@ -1091,21 +1095,31 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
 bool TakeRedecoded(int slot, bool wait, bool* here = nullptr) {
   RedecodeJob* job = JobOf(slot);
   if (!job) return false;
+  bool notTaken = false;
   {
     std::unique_lock<std::mutex> hold(g_redecode.lock);
+    const auto finished = [job] { return job->finished; };
     if (!job->finished) {
       if (!wait) return false;
-      if (KitIsHeadless())
-        g_redecode.done.wait(hold, [job] { return job->finished; });
-      else if (!g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), [job] { return job->finished; }))
-        return false;
+      const bool done = !KitIsHeadless() &&
+                        g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
+      if (done) {
+      } else if (!KitIsHeadless() && !job->started) {
+        job->cancelled = true;   // no worker has it: decoded here below
+        auto& q = g_redecode.waiting;
+        q.erase(std::remove(q.begin(), q.end(), g_redecodeJobs[slot]), q.end());
+        notTaken = true;
+      } else {
+        g_redecode.done.wait(hold, finished);
+      }
     }
   }
   const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
   KitImage& img = g_images[slot];
   if (!img.dropped) return true;
-  // What the workers' decoders left: decoded here, failures logged as ever.
-  if (!taken->decoded) {
+  // What the workers' decoders left, or a job none took in time: decoded
+  // here, failures logged as ever.
+  if (notTaken || !taken->decoded) {
     if (here) *here = true;
     return Redecode(img);
   }
@@ -1682,6 +1696,14 @@ int DecodeImageAhead(int image) {
   return 1;
 }
 
+void KitHoldImageDecodesForTest(bool hold) {
+  {
+    std::lock_guard<std::mutex> held(g_redecode.lock);
+    g_redecode.heldForTest = hold;
+  }
+  g_redecode.wake.notify_all();
+}
+
 int WaitForImageDecodes() {
   for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
     if (g_redecodeJobs[slot]) {
@@ -1711,12 +1733,11 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   // The workers start first, so that they are running by the time the
   // first file has been read.
   g_prepared.reading = true;
-  try {
-    for (unsigned i = 0; i < std::min(workers, static_cast<unsigned>(count)); ++i)
-      g_prepared.workers.emplace_back(PrepareWorker);
-  } catch (const std::system_error&) {
-    // No thread to be had: LoadImageFile decodes what no worker took.
-  }
+  for (unsigned i = 0; i < std::min(workers, static_cast<unsigned>(count)); ++i)
+    if (!KitStartThread(g_prepared.workers.emplace_back(), "hz-prepare", PrepareWorker)) {
+      g_prepared.workers.pop_back();   // no thread to be had: LoadImageFile decodes what no worker took
+      break;
+    }
   // Only now: while the kernel supplies the back screen's pages no thread
   // can be started (both need the process's map of its memory).
   if (!g_prepared.screenDone) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_thread.h"
 
 // SDL keeps a record per thread (its last error among them) that only its
 // own threads give back when they end: each thread the kit starts holds one
@@ -121,6 +122,9 @@ bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& 
 
 KitImage* KitImageAt(int slot);             // null for a free slot
 int KitImageSlotFromHandle(int image);      // slot of a live image handle, else -1
+// Test hook: while held, the let-go decode workers take no job, as workers
+// busy at other pictures would not.
+void KitHoldImageDecodesForTest(bool hold);
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
 
 // Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".

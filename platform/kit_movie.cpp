@@ -474,13 +474,10 @@ void WorkerMain(KitMovieWorker* w) {
 
 void StartWorker(KitMovieWorker& w) {
   if (gKitMovieNoWorkers) return;
-  try {
-    w.thread = std::thread(WorkerMain, &w);
-    w.threaded = true;
-    ++gKitMovieCounts.workers;
-  } catch (const std::system_error&) {
-    // No thread to be had: the game's thread decodes each frame as it needs it.
-  }
+  // No thread to be had: the game's thread decodes each frame as it needs it.
+  if (!KitStartThread(w.thread, "hz-movie", [&w] { WorkerMain(&w); })) return;
+  w.threaded = true;
+  ++gKitMovieCounts.workers;
 }
 
 void StopWorker(KitMovieWorker* w) {

@@ -525,26 +525,29 @@ void StartReader(KitSocket& s) {
   r->fds[r->count++] = s.fd;
   for (int fd : s.peerFds)
     if (fd >= 0) r->fds[r->count++] = fd;
+  // Without its thread the record still serves: each of the game's reads
+  // moves in what the system holds from every descriptor first, so no
+  // peer's own descriptor goes unread; only a flood is read later.
   r->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (r->wakeFd < 0) {
-    WriteLog("NarrowUdpSocket: no reader (%s)", std::strerror(errno));
-    delete r;
-    return;
-  }
-  r->thread = std::thread(ReadLoop, r);
+  if (r->wakeFd < 0)
+    WriteLog("NarrowUdpSocket: no reader thread (%s)", std::strerror(errno));
+  else if (!KitStartThread(r->thread, "hz-udp-read", [r] { ReadLoop(r); }))
+    WriteLog("%s", "NarrowUdpSocket: no reader thread (none to be had)");
   s.reader = r;
 }
 
 void StopReader(KitSocket& s) {
   UdpReader* r = s.reader;
   if (r == nullptr) return;
-  r->stop.store(true);
-  const uint64_t one = 1;
-  if (write(r->wakeFd, &one, sizeof one) < 0) {
-    // The counter cannot overflow from one write; the poll sees it regardless.
+  if (r->thread.joinable()) {
+    r->stop.store(true);
+    const uint64_t one = 1;
+    if (write(r->wakeFd, &one, sizeof one) < 0) {
+      // The counter cannot overflow from one write; the poll sees it regardless.
+    }
+    r->thread.join();
   }
-  r->thread.join();
-  close(r->wakeFd);
+  if (r->wakeFd >= 0) close(r->wakeFd);
   delete r;
   s.reader = nullptr;
 }

@@ -252,9 +252,8 @@ void StartHelpers() {
   const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
   g_pool.stopping = false;
   for (unsigned i = 0; i < helpers; ++i) {
-    try {
-      g_pool.threads.emplace_back(Helper);
-    } catch (const std::system_error&) {
+    if (!KitStartThread(g_pool.threads.emplace_back(), "hz-scale", Helper)) {
+      g_pool.threads.pop_back();
       break;   // fewer helpers: the main thread takes what is left
     }
   }

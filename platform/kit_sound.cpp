@@ -267,14 +267,11 @@ void KitSoundStartDeviceOpener() {
   // state is read only when no helper can be writing it.
   g_opener.deferred = false;
   if (KitIsHeadless() || g_opener.worker.joinable() || gKitSound.deviceOpen) return;
-  try {
-    g_opener.worker = std::thread([] {
-      const KitThreadScope scope;
-      OpenDeviceNow(g_opener.failure);
-    });
-  } catch (const std::system_error&) {
+  if (!KitStartThread(g_opener.worker, "hz-sound-open", [] {
+        const KitThreadScope scope;
+        OpenDeviceNow(g_opener.failure);
+      }))
     KitSoundOpenDevice();   // no thread to be had: open it here
-  }
 }
 
 int KitSoundStartup(bool deviceAfterFirstFrame) {

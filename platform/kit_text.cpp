@@ -7,6 +7,10 @@
 //   4. Drawing text
 //   5. Font operations (create, default font, list)
 //
+// Two helper threads run here (see kit_thread.h's table): the default face's
+// look-ahead (section 1) and the face-name helper that composes an installed
+// face's name ahead of the page that shows it (section 4).
+//
 // Every glyph is rendered once per font into an 8-bit coverage picture (and,
 // for edged fonts, its outline); a screen of text then costs span fills only.
 #include <fcntl.h>
@@ -725,8 +729,8 @@ void SetMissingFontFaceNotice(void (*notice)()) {
 void StartDefaultFontLookAhead() {
   if (g_prefetch.started) return;
   g_prefetch.started = true;
-  try {
-    g_prefetch.worker = std::thread([] {
+  // No thread to be had: the first text finds and reads the face itself.
+  KitStartThread(g_prefetch.worker, "hz-face-ahead", [] {
       const KitThreadScope scope;
       g_prefetch.file = LookUpFontFile(std::string(), false);
       if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
@@ -737,10 +741,7 @@ void StartDefaultFontLookAhead() {
         g_prefetch.finished.store(true, std::memory_order_release);
       }
       g_prefetch.done.notify_all();
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the first text finds and reads the face itself.
-  }
+  });
 }
 
 void KitTextReset() {
@@ -1073,9 +1074,7 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
   a.asked = true;
   a.idleFrames = 0;
   HoldGlyphFormats();
-  try {
-    a.worker = std::thread(MakeTextAhead);
-  } catch (const std::system_error&) {
+  if (!KitStartThread(a.worker, "hz-face-name", MakeTextAhead)) {
     DropTextAhead();   // no thread to be had: the page's first frame opens it
     return -1;
   }

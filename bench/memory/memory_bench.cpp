@@ -298,18 +298,16 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
   return failed;
 }
 
-// The minimal program's peak: its window up and presenting for three seconds.
+// The minimal program's peak: its window up and presenting three seconds'
+// worth of frames, however long a busy machine takes over them.
 long MinimalWindowPeakKb(const std::string& folder, MemoryShare& share) {
   std::string result = folder + "/memory-presenter.txt";
   std::error_code ec;
   std::filesystem::remove(result, ec);
-  std::string program = HZ_FRAME_PRESENTER;
-  char* argv[] = {program.data(), result.data(), nullptr};
+  std::string program = HZ_FRAME_PRESENTER, count = "frames=180";
+  char* argv[] = {program.data(), result.data(), count.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-  timespec run{3, 0};
-  nanosleep(&run, nullptr);
-  kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return -1;

@@ -6,6 +6,10 @@
 #include <vector>
 
 // Runs this program again with "--child" followed by `args` and waits for it;
-// true when it ended with status 0. A run that fails is run once more (said
-// on the error stream).
+// true when it ended with status 0. A run that lost its display connection
+// (the X server dropped it on a machine busy with the whole test suite) is
+// run once more, said on the error stream; any other failure is final.
 bool RunSelfAsChild(const std::vector<std::string>& args);
+
+// True when a child's error output says its display connection was lost.
+bool LostDisplayConnection(const std::string& errors);

@@ -3,17 +3,18 @@
 // written into the window's surface and pushed every frame, the rest of the
 // 1/60 s slept. In the 800 x 600 window the 5-6-5 back screen is converted
 // into it as the kit does; a larger (full-screen) surface is filled whole,
-// the least a changed frame of that size costs. It runs until SIGTERM, then
-// writes the frames it presented, its longest frame (from the end of one
+// the least a changed frame of that size costs. It runs until SIGTERM, or
+// until it has presented the frames asked for, then writes the frames it presented, its longest frame (from the end of one
 // frame's wait to the next's), its median and its 99th percentile, in ms,
 // its peak memory (VmHWM, kB), the median and 99th percentile of the main
 // thread's time in each present (ms), and its proportional and private
 // memory (kB).
 //
-//   frame_presenter <result file> [full] [renderer]
+//   frame_presenter <result file> [full] [renderer] [frames=N]
 //   full:     the window in full screen on the desktop, as the FS setting has it
 //   renderer: SDL's software renderer instead, scaling a 5-6-5 streaming
 //             texture to the window with a logical size (the kit's old way)
+//   frames=N: N frames presented, however long they take, then the end
 #include <SDL.h>
 #include <signal.h>
 #include <time.h>
@@ -43,9 +44,11 @@ double NowMs() {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   bool full = false, useRenderer = false;
+  long most = -1;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "full") == 0) full = true;
     else if (std::strcmp(argv[i], "renderer") == 0) useRenderer = true;
+    else if (std::strncmp(argv[i], "frames=", 7) == 0 && std::atol(argv[i] + 7) > 1) most = std::atol(argv[i] + 7);
     else return 2;
   }
   signal(SIGTERM, Stop);
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   std::vector<double> frames, presents;
   const double period = 1000.0 / 60.0;
   double next = NowMs(), last = -1;
-  for (uint16_t k = 0; !g_stop; ++k) {
+  for (uint16_t k = 0; !g_stop && (most < 0 || static_cast<long>(presents.size()) < most); ++k) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }

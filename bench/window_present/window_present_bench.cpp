@@ -105,21 +105,22 @@ bool RunGame(const std::string& folder, int frames, Figures& out) {
   return ok;
 }
 
-// frame_presenter in full screen for three seconds.
-bool RunPresenter(const std::string& folder, bool renderer, Figures& out) {
+// frame_presenter in full screen for `frames` frames, however long they take
+// on a busy machine.
+bool RunPresenter(const std::string& folder, bool renderer, int frames, Figures& out) {
   std::string result = folder + "/present-minimal.txt";
   std::error_code ec;
   std::filesystem::remove(result, ec);
   std::string program = HZ_FRAME_PRESENTER, full = "full", how = "renderer";
+  std::string count = "frames=" + std::to_string(std::max(frames, 2));
   std::vector<char*> argv = {program.data(), result.data(), full.data()};
   if (renderer) argv.push_back(how.data());
+  argv.push_back(count.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-  timespec run{3, 0};
-  nanosleep(&run, nullptr);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
   double longest = 0, median = 0, p99 = 0;
@@ -195,8 +196,8 @@ int main(int argc, char** argv) {
     const pid_t manager = StartWindowManager();
     Figures game, floor, sdl;
     const bool gameOk = RunGame(folder, frames, game);
-    const bool floorOk = RunPresenter(folder, false, floor);
-    const bool sdlOk = RunPresenter(folder, true, sdl);
+    const bool floorOk = RunPresenter(folder, false, frames, floor);
+    const bool sdlOk = RunPresenter(folder, true, frames, sdl);
     if (manager > 0) {
       kill(manager, SIGTERM);
       waitpid(manager, nullptr, 0);
@@ -207,8 +208,14 @@ int main(int argc, char** argv) {
       std::printf("  game %6.2f / %6.2f (%zu frames, window %dx%d)", game.median, game.p99, game.frames, game.w, game.h);
     else
       std::printf("  game: the run failed");
-    if (floorOk) std::printf("  minimal, full-screen frame pushed %6.2f / %6.2f", floor.median, floor.p99);
-    if (sdlOk) std::printf("  minimal, SDL's renderer scaling %6.2f / %6.2f", sdl.median, sdl.p99);
+    if (floorOk)
+      std::printf("  minimal, full-screen frame pushed %6.2f / %6.2f", floor.median, floor.p99);
+    else
+      std::printf("  minimal, full-screen frame pushed: the run failed");
+    if (sdlOk)
+      std::printf("  minimal, SDL's renderer scaling %6.2f / %6.2f", sdl.median, sdl.p99);
+    else
+      std::printf("  minimal, SDL's renderer scaling: the run failed");
     std::printf("\n");
     failed += gameOk && floorOk && sdlOk ? 0 : 1;
   }

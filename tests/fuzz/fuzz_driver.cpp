@@ -11,15 +11,29 @@
 // that runs longer than -timeout=N seconds (default 10) of processor time
 // (so a busy machine that leaves it waiting does not fail it; an input that
 // blocks instead is failed after 30 times that in real time), and keeps the input
-// of any failure in a file it names: a leak too, which it checks for after
-// each input that left memory allocated (-detect_leaks=0 turns that off), as
-// libFuzzer does. The seed is -seed=N, else HZ_FUZZ_SEED
+// of any failure in a file it names: a leak too (-detect_leaks=0 turns the
+// leak checks off). The seed is -seed=N, else HZ_FUZZ_SEED
 // from the environment, else a fresh one; the seed used is printed, so a
 // failure can be replayed and CI's runs do not all start alike.
+//
+// A leak check scans the whole heap and costs as much as hundreds of inputs,
+// so it is not made after every input. The inputs that left more allocated
+// than they freed are kept since the last check, and the check is made once
+// the inputs have run three times as long as the last check took (at least
+// three quarters of the rate without checks), when the kept inputs grow
+// large, and at the end. A check that finds a leak cannot say whose it is
+// (the leak stays and is reported again by every later check), so the kept
+// inputs are written to a folder and run again, in order, by a fresh copy of
+// the driver that checks after each one; it keeps the leaking one, byte for
+// byte, as any failing input is kept. -leak_check_every_input does that
+// from the start. Under a tracer (strace, gdb) the leak checker cannot run:
+// that is said, and leaks are not checked.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +59,8 @@ extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*call
 extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
 extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
+
+extern char** environ;
 
 namespace {
 
@@ -130,6 +146,11 @@ void OnFree(const volatile void*) {
   if (g_counting.load(std::memory_order_relaxed)) g_frees.fetch_add(1, std::memory_order_relaxed);
 }
 bool g_detectLeaks = true;
+bool g_checkEveryInput = false;
+size_t g_checkAfterSuspects = 0;   // -leak_check_after=N: after N suspects, whatever the time (the driver's test)
+// Set while a leak check runs: a sanitizer that dies then is the leak
+// checker failing to run, not a fault of any input.
+volatile sig_atomic_t g_inLeakCheck = 0;
 
 void WriteText(const char* text) {
   ssize_t ignored = write(2, text, std::strlen(text));
@@ -178,7 +199,13 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-void OnSanitizerReport() { KeepFailingInput("a sanitizer reported a fault"); }
+void OnSanitizerReport() {
+  if (g_inLeakCheck) {
+    WriteText("fuzz: the leak checker could not run (it cannot under a tracer); no input is kept\n");
+    return;
+  }
+  KeepFailingInput("a sanitizer reported a fault");
+}
 
 void InstallFailureHandlers() {
   ::signal(SIGPROF, OnTimeout);
@@ -192,16 +219,99 @@ void InstallFailureHandlers() {
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 }
 
-// An input that left more allocated than it freed is checked for leaks at
-// once, while its bytes are still here to keep: found only at exit, a leak
-// could be blamed on no input. (Memory a target keeps on purpose is still
-// reachable and reported by nobody.)
-void CheckForLeaks() {
-  if (!g_detectLeaks || !__lsan_do_recoverable_leak_check) return;
-  if (g_mallocs.load() <= g_frees.load()) return;
-  if (__lsan_do_recoverable_leak_check() == 0) return;
-  KeepFailingInput("the leak checker found memory the input lost");
+// The inputs that left more allocated than they freed since the last leak
+// check, in order. (Memory a target keeps on purpose is still reachable and
+// reported by nobody.)
+std::vector<Bytes> g_suspects;
+size_t g_suspectBytes = 0;
+constexpr size_t kMostSuspects = 8192;
+constexpr size_t kMostSuspectBytes = size_t{64} << 20;
+// Real time in inputs since the last check, and what the last check took.
+double g_inputSeconds = 0, g_lastCheckSeconds = 0;
+constexpr double kInputsPerCheckTime = 3;
+std::string g_self;   // this program, for the replay
+unsigned g_seed = 0;
+long g_checks = 0;
+double g_checkSeconds = 0;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Traced() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::atol(line.c_str() + 10) != 0;
+  return false;
+}
+
+// The suspects run again, one at a time and checked after each, by a fresh
+// copy of the driver (this process's heap holds the leak already); it keeps
+// the one that leaks in the usual file. Ends the process.
+[[noreturn]] void ReplaySuspects() {
+  if (g_suspects.size() == 1) {
+    g_input = g_suspects[0].empty() ? reinterpret_cast<const uint8_t*>("") : g_suspects[0].data();
+    g_inputSize = g_suspects[0].size();
+    KeepFailingInput("the leak checker found memory the input lost");
+    _exit(1);
+  }
+  namespace fs = std::filesystem;
+  const std::string folder = std::string(g_failurePath) + "-leak-candidates";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  for (size_t i = 0; i < g_suspects.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06zu", i);
+    std::ofstream(folder + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(g_suspects[i].data()), static_cast<std::streamsize>(g_suspects[i].size()));
+  }
+  std::fprintf(stderr, "fuzz: a leak among the last %zu inputs that kept memory: each is run again alone\n",
+               g_suspects.size());
+  fs::remove(g_failurePath, ec);
+  std::string seed = "-seed=" + std::to_string(g_seed), path = std::string("-failure_path=") + g_failurePath;
+  std::string every = "-leak_check_every_input", runs = "-runs=0", dir = folder;
+  char* argv[] = {g_self.data(), seed.data(), path.data(), every.data(), runs.data(), dir.data(), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
+  if (fs::exists(g_failurePath)) {
+    fs::remove_all(folder, ec);
+  } else {
+    std::fprintf(stderr, "fuzz: no one of them leaks alone; all are kept in %s\n", folder.c_str());
+  }
   _exit(1);
+}
+
+void CheckForLeaksNow() {
+  const double start = Now();
+  g_inLeakCheck = 1;
+  const int leaked = __lsan_do_recoverable_leak_check();
+  g_inLeakCheck = 0;
+  g_lastCheckSeconds = Now() - start;
+  g_checkSeconds += g_lastCheckSeconds;
+  ++g_checks;
+  g_inputSeconds = 0;
+  if (leaked != 0) ReplaySuspects();
+  g_suspects.clear();
+  g_suspectBytes = 0;
+}
+
+// After an input: kept when it left memory allocated, and a check made when
+// one is due.
+void AfterInput(const Bytes& b, double seconds) {
+  if (!g_detectLeaks || !__lsan_do_recoverable_leak_check) return;
+  g_inputSeconds += seconds;
+  if (g_mallocs.load() > g_frees.load()) {
+    g_suspects.push_back(b);
+    g_suspectBytes += b.size();
+  }
+  if (g_suspects.empty()) return;
+  const bool due = g_checkAfterSuspects > 0 ? g_suspects.size() >= g_checkAfterSuspects
+                                            : g_inputSeconds >= kInputsPerCheckTime * g_lastCheckSeconds;
+  if (g_checkEveryInput || due || g_suspects.size() >= kMostSuspects || g_suspectBytes >= kMostSuspectBytes)
+    CheckForLeaksNow();
 }
 
 // One run of the target under the time limit; an empty input still gets a
@@ -216,15 +326,17 @@ void RunOne(const Bytes& b, unsigned timeoutSeconds) {
   alarm(timeoutSeconds * 30);
   g_mallocs = 0;
   g_frees = 0;
+  const double start = Now();
   g_counting = true;
   LLVMFuzzerTestOneInput(g_input, g_inputSize);
   g_counting = false;
+  const double seconds = Now() - start;
   alarm(0);
   limit.it_value.tv_sec = 0;
   setitimer(ITIMER_PROF, &limit, nullptr);
-  CheckForLeaks();
   g_input = nullptr;
   g_inputSize = 0;
+  AfterInput(b, seconds);
 }
 
 unsigned ChooseSeed(const char* fromArgs) {
@@ -242,6 +354,7 @@ int main(int argc, char** argv) {
   long maxRuns = -1;
   unsigned timeoutSeconds = 10;
   const char* seedArg = nullptr;
+  const char* failurePath = nullptr;
   std::vector<Bytes> corpus;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -249,11 +362,18 @@ int main(int argc, char** argv) {
     else if (a.rfind("-runs=", 0) == 0) maxRuns = std::atol(a.c_str() + 6);
     else if (a.rfind("-seed=", 0) == 0) seedArg = argv[i] + 6;
     else if (a.rfind("-detect_leaks=", 0) == 0) g_detectLeaks = std::atoi(a.c_str() + 14) != 0;
+    else if (a == "-leak_check_every_input") g_checkEveryInput = true;
+    else if (a.rfind("-leak_check_after=", 0) == 0) g_checkAfterSuspects = std::strtoul(a.c_str() + 18, nullptr, 10);
+    else if (a.rfind("-failure_path=", 0) == 0) failurePath = argv[i] + 14;
     else if (a.rfind("-timeout=", 0) == 0) timeoutSeconds = static_cast<unsigned>(std::max(1, std::atoi(a.c_str() + 9)));
     else if (a[0] == '-') continue;
     else if (std::filesystem::is_directory(a)) {
+      // In name order: a seed gives the same run on every machine.
+      std::vector<std::filesystem::path> files;
       for (auto& e : std::filesystem::recursive_directory_iterator(a))
-        if (e.is_regular_file()) AddCorpusFile(e.path(), corpus);
+        if (e.is_regular_file()) files.push_back(e.path());
+      std::sort(files.begin(), files.end());
+      for (const auto& f : files) AddCorpusFile(f, corpus);
     } else if (std::filesystem::exists(a)) {
       AddCorpusFile(a, corpus);
     }
@@ -261,8 +381,18 @@ int main(int argc, char** argv) {
   if (corpus.empty()) corpus.push_back({});
   const unsigned seed = ChooseSeed(seedArg);
   const std::string target = std::filesystem::path(argv[0]).filename().string();
-  std::snprintf(g_failurePath, sizeof g_failurePath, "%s-failure-seed%u", target.c_str(), seed);
+  if (failurePath)
+    std::snprintf(g_failurePath, sizeof g_failurePath, "%s", failurePath);
+  else
+    std::snprintf(g_failurePath, sizeof g_failurePath, "%s-failure-seed%u", target.c_str(), seed);
+  g_seed = seed;
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
   std::printf("fuzz: seed %u (replay with -seed=%u or HZ_FUZZ_SEED=%u)\n", seed, seed, seed);
+  const bool traced = __lsan_do_recoverable_leak_check && Traced();
+  if (traced && g_detectLeaks) {
+    std::printf("fuzz: under a tracer the leak checker cannot run: leaks are not checked\n");
+    g_detectLeaks = false;
+  }
   std::fflush(stdout);
   InstallFailureHandlers();
   for (const Bytes& c : corpus) RunOne(c, timeoutSeconds);
@@ -283,6 +413,13 @@ int main(int argc, char** argv) {
     if (corpus.size() < 256 && rng() % 97 == 0) corpus.push_back(b);
     ++runs;
   }
-  std::printf("fuzz: %ld runs, corpus %zu, no crash\n", runs, corpus.size());
+  if (g_detectLeaks && !g_suspects.empty()) CheckForLeaksNow();
+  std::printf("fuzz: %ld runs, corpus %zu, no crash", runs, corpus.size());
+  if (g_detectLeaks && __lsan_do_recoverable_leak_check)
+    std::printf("; %ld leak checks, %.2f s of them", g_checks, g_checkSeconds);
+  std::printf("\n");
+  std::fflush(stdout);
+  // The leak checker's own check at exit dies under a tracer.
+  if (traced) _exit(0);
   return 0;
 }

@@ -194,4 +194,41 @@ TEST(WindowTest, TheSoundDeviceOpenedBesideTheWindowIsThereForTheFirstSound) {
   fs::remove_all(folder);
 }
 
+// In a window a let-go picture's draw whose worker does not come to it in
+// time (held back here, as workers busy at other pictures would be) still
+// draws the picture in that frame.
+TEST(WindowTest, ALetGoPictureWhoseWorkerIsHeldBackIsStillDrawnInItsFrame) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "hzkit-window-letgo";
+  fs::create_directories(folder);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  SetHeadlessMode(0);
+  ASSERT_EQ(SetScreenMode(800, 600, 16, 60), 0);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  if (InitializeKit() != 0) GTEST_SKIP() << "no window can be opened here";
+  ASSERT_EQ(SelectDrawTarget(DRAW_TARGET_BACK), 0);
+  // Large enough to be let go.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 255));
+  IMG_SavePNG(s, (folder / "blue.png").c_str());
+  SDL_FreeSurface(s);
+  const int blue = LoadImageFile("blue.png", 0);
+  ASSERT_NE(blue, -1);
+  DrawImage(0, 0, blue, 0);
+  ASSERT_EQ(PresentFrame(), 0);
+  ASSERT_EQ(LetImagePixelsGo(blue), 0);
+  ASSERT_TRUE(KitImageAt(KitImageSlotFromHandle(blue))->pixels.empty());
+
+  KitHoldImageDecodesForTest(true);
+  ClearDrawTarget();
+  DrawImage(0, 0, blue, 0);
+  KitHoldImageDecodesForTest(false);
+  EXPECT_EQ(GetBackScreenPixels()[800 * 300 + 400], 0x001F) << "the picture is in its frame";
+  EXPECT_FALSE(KitImageAt(KitImageSlotFromHandle(blue))->pixels.empty());
+  ASSERT_EQ(PresentFrame(), 0);
+  EXPECT_EQ(ShutdownKit(), 0);
+  fs::remove_all(folder);
+}
+
 }  // namespace

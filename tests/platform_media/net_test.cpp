@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_net_local.h"
+#include "platform/kit_thread.h"
 #include "tests/platform_media/media_clips.h"
 
 namespace {
@@ -417,6 +419,31 @@ TEST_F(NetNarrowedTest, ADeadPeersRefusalHoldsBackNoOtherPeersDatagram) {
     if (ReceiveUdpDatagram(third, nullptr, nullptr, buffer, sizeof buffer, 0) > 0) ++got;
   }
   EXPECT_EQ(got, 12);
+}
+
+// A system that gives no thread for the reader: the socket is narrowed all
+// the same and every peer's datagrams, on their own descriptors, are read
+// by the game's reads.
+TEST_F(NetNarrowedTest, WithNoThreadForTheReaderEveryPeersDatagramsAreStillRead) {
+  KitRefuseThreadsForTest("hz-udp-read");
+  const Ipv4Address peers[3] = {kThird, kGuest, kFourth};   // another order: a new reader
+  const int narrowed = NarrowUdpSocket(host_, peers, 3, port_);
+  KitRefuseThreadsForTest(nullptr);
+  ASSERT_EQ(narrowed, 0);
+  EXPECT_NE(clips::ReadLog().find("no reader thread"), std::string::npos);
+  const int first = OpenAs("127.0.0.2"), third = OpenAs("127.0.0.3"), fourth = OpenAs("127.0.0.4");
+  ASSERT_EQ(SendUdpDatagram(first, kHost, port_, "a0", 2), 2);
+  ASSERT_EQ(SendUdpDatagram(third, kHost, port_, "b0", 2), 2);
+  ASSERT_EQ(SendUdpDatagram(fourth, kHost, port_, "c0", 2), 2);
+  std::vector<std::string> got;
+  char buffer[16];
+  for (int i = 0; i < kPolls && got.size() < 3; ++i) {
+    const int n = ReceiveUdpDatagram(host_, nullptr, nullptr, buffer, sizeof buffer, 0);
+    if (n > 0) got.emplace_back(buffer, static_cast<size_t>(n));
+    else usleep(5000);
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"a0", "b0", "c0"}));
 }
 
 TEST_F(NetTest, TheReceiveRoomIsReadBackAndASmallerGrantIsLoggedOnce) {

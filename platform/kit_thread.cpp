@@ -1,0 +1,47 @@
+// kit_thread.cpp - naming the kit's threads, and the refusal test hook.
+#include "platform/kit_thread.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+std::atomic<bool> g_refusing{false};
+std::mutex g_refusedLock;
+std::string g_refused;   // under the lock
+}  // namespace
+
+bool KitThreadRefusedForTest(const char* name) {
+  // Three kinds are the exception, being every scene's: its pictures read
+  // ahead, the last scene's let go, the default face looked up ahead. About
+  // 280 scene tests start them, and all of those under ThreadSanitizer would
+  // be a third of the suite at many times its cost; the kit's own tests of
+  // them, the title's and the whole runs carry the label.
+  static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
+  if (forbidden && std::strcmp(name, "hz-prepare") != 0 && std::strcmp(name, "hz-letgo") != 0 &&
+      std::strcmp(name, "hz-face-ahead") != 0) {
+    std::fprintf(stderr, "thread %s started by a test that is not labelled \"threads\"\n", name);
+    std::abort();
+  }
+  if (!g_refusing.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> hold(g_refusedLock);
+  return std::strncmp(name, g_refused.c_str(), g_refused.size()) == 0;
+}
+
+void KitRefuseThreadsForTest(const char* namePrefix) {
+  std::lock_guard<std::mutex> hold(g_refusedLock);
+  g_refused = namePrefix ? namePrefix : "";
+  g_refusing.store(namePrefix != nullptr, std::memory_order_release);
+}
+
+void KitNameThread(std::thread& thread, const char* name) {
+  char shortName[16];
+  std::strncpy(shortName, name, sizeof shortName - 1);
+  shortName[sizeof shortName - 1] = '\0';
+  pthread_setname_np(thread.native_handle(), shortName);   // a name is a help, not a need
+}
