@@ -143,6 +143,22 @@ double ProbeClipLengthMs(const std::vector<unsigned char>& bytes) {
   return -1;
 }
 
+// Whether a file's headers are those of an Ogg Vorbis stream or a WAV file:
+// only such a file's decode is handed to the worker, so that anything else
+// fails (or loads) at once, as it always did. The headers alone are read.
+bool LooksLikeSound(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    OggVorbis_File vf;
+    ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_test_callbacks(&reader, &vf, nullptr, 0, cb) != 0) return false;
+    ov_clear(&vf);
+    return true;
+  }
+  return bytes.size() >= 44 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
 // Length of a decoded chunk in the device's format.
 double ChunkLengthMs(const Mix_Chunk* chunk) {
   int freq = 0, channels = 0;
@@ -546,9 +562,10 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   auto job = std::make_shared<SoundDecode>();
   job->bytes = std::move(bytes);
   job->device = KitSoundDeviceOpen();
-  const bool queued = QueueSoundDecode(job);
+  const bool queued = LooksLikeSound(job->bytes) && QueueSoundDecode(job);
   if (!queued) {
-    // No worker to be had: decoded here, as it always was.
+    // Not a sound by its headers, or no worker to be had: decoded here, as
+    // it always was.
     ++g_gameThreadSoundDecodes;
     DecodeSound(*job);
     if (job->device && !job->chunk) {
