@@ -19,7 +19,9 @@
 // names the game folder itself) and never reach outside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "archive/dxa_format.h"
@@ -94,6 +96,9 @@ const StreamFunctionTable& DiskSet();
 // pictures, sounds and movies load from archives as well as loose files.
 void ConnectFileLayerToKit();
 int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& out);
+int ReadGameFileHeadThroughLayer(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole);
+// Held by every call into the installed set (any thread may read through it).
+std::recursive_mutex& FileLayerLock();
 
 // ===========================================================================
 // Game-facing calls

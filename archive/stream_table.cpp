@@ -5,12 +5,14 @@
 // Index
 //   Built-in sets ....... kArchiveLayerSet, kDiskSet, StreamTable
 //   Table management .... InstallStreamTable, IsBuiltInStreamTable, SetArchiveLayerEnabled, SetArchiveKey
-//   Kit reader .......... ReadGameFileThroughLayer, ConnectFileLayerToKit
+//   Kit reader .......... FileLayerLock, ReadGameFileThroughLayer, ReadGameFileHeadThroughLayer,
+//                         ConnectFileLayerToKit
 //   Forwarding .......... StreamOpen ... StreamFindClose
 //   Game-facing calls ... OpenStreamFile ... ReadStreamLine, ReadStreamChar
 //   Memory streams ...... CreateMemoryStream ... CloseMemoryStream, StreamOps sets
 
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "archive/archive_state.h"
@@ -49,6 +51,15 @@ const StreamFunctionTable& ChosenBuiltInSet() { return DiskFilesOnly ? kDiskSet 
 
 StreamFunctionTable StreamTable = kArchiveLayerSet;
 
+// The kit reads pictures and sounds on its worker threads while the game
+// reads its data files: every call into the installed set, and every change
+// of the set or its settings, holds this. Recursive: a set's slot may call
+// the forwarding entry points again.
+std::recursive_mutex& FileLayerLock() {
+  static std::recursive_mutex& lock = *new std::recursive_mutex;   // never destroyed: a worker may read at exit
+  return lock;
+}
+
 const StreamFunctionTable& ArchiveLayerSet() { return kArchiveLayerSet; }
 const StreamFunctionTable& DiskSet() { return kDiskSet; }
 
@@ -57,6 +68,7 @@ const StreamFunctionTable& DiskSet() { return kDiskSet; }
 // ===========================================================================
 
 int InstallStreamTable(const StreamFunctionTable* table) {
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   StreamTable = table ? *table : ChosenBuiltInSet();
   return 0;
 }
@@ -64,6 +76,7 @@ int InstallStreamTable(const StreamFunctionTable* table) {
 int IsBuiltInStreamTable() { return SameSlotsButIdle(StreamTable, ChosenBuiltInSet()) ? 1 : 0; }
 
 int SetArchiveLayerEnabled(int on) {
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   ConnectFileLayerToKit();
   ForgetDamagedArchives();
   const int diskOnly = on ? 0 : 1;
@@ -75,6 +88,7 @@ int SetArchiveLayerEnabled(int on) {
 }
 
 int SetArchiveKey(const char* key) {
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   if (key == nullptr) {
     ArchiveSettings.keyFlag = 0;
     ArchiveSettings.key[0] = 0;
@@ -93,6 +107,9 @@ int SetArchiveKey(const char* key) {
 
 int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& out) {
   out.clear();
+  // Held for the whole file: the directory a relative path is taken from
+  // must not change between its open and its read.
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   StreamHandle h = StreamOpen(gamePath, 0, 1, 0);
   if (h == 0) return -1;
   StreamSeek(h, 0, 2);
@@ -112,28 +129,91 @@ int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& o
   return 0;
 }
 
-void ConnectFileLayerToKit() { SetKitFileReader(ReadGameFileThroughLayer); }
+int ReadGameFileHeadThroughLayer(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole) {
+  out.clear();
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  StreamHandle h = StreamOpen(gamePath, 0, 1, 0);
+  if (h == 0) return -1;
+  StreamSeek(h, 0, 2);
+  const int size = StreamTell(h);
+  StreamSeek(h, 0, 0);
+  int got = 0;
+  const int want = size > 0 ? int(std::min(most, size_t(size))) : 0;
+  if (want > 0) {
+    out.resize(size_t(want));
+    got = StreamRead(out.data(), 1, want, h);
+    while (StreamIdle(h) == 0) std::this_thread::yield();
+  }
+  StreamClose(h);
+  if (size < 0 || got != want) {
+    out.clear();
+    return -1;
+  }
+  whole = size_t(size);
+  return 0;
+}
+
+void ConnectFileLayerToKit() {
+  SetKitFileReader(ReadGameFileThroughLayer);
+  SetKitFileHeadReader(ReadGameFileHeadThroughLayer);
+}
 
 // ===========================================================================
 // Forwarding
 // ===========================================================================
 
+namespace {
+using LayerHold = std::lock_guard<std::recursive_mutex>;
+}  // namespace
+
 StreamHandle StreamOpen(const char* path, int cache, int unused, int async) {
+  const LayerHold hold(FileLayerLock());
   return StreamTable.open(path, cache, unused, async);
 }
-int StreamClose(StreamHandle h) { return StreamTable.close(h); }
-int StreamTell(StreamHandle h) { return StreamTable.tell(h); }
-int StreamSeek(StreamHandle h, int offset, int origin) { return StreamTable.seek(h, offset, origin); }
+int StreamClose(StreamHandle h) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.close(h);
+}
+int StreamTell(StreamHandle h) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.tell(h);
+}
+int StreamSeek(StreamHandle h, int offset, int origin) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.seek(h, offset, origin);
+}
 int StreamRead(void* dest, int elementSize, int count, StreamHandle h) {
+  const LayerHold hold(FileLayerLock());
   return StreamTable.read(dest, elementSize, count, h);
 }
-int StreamAtEnd(StreamHandle h) { return StreamTable.atEnd(h); }
-int StreamIdle(StreamHandle h) { return StreamTable.isIdle(h); }
-int StreamSetDirectory(const char* path) { return StreamTable.setDirectory(path); }
-int StreamGetDirectory(char* buffer) { return StreamTable.getDirectory(buffer); }
-int StreamFindFirst(const char* pattern, FileFindInfo* info) { return StreamTable.findFirst(pattern, info); }
-int StreamFindNext(int findHandle, FileFindInfo* info) { return StreamTable.findNext(findHandle, info); }
-int StreamFindClose(int findHandle) { return StreamTable.findClose(findHandle); }
+int StreamAtEnd(StreamHandle h) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.atEnd(h);
+}
+int StreamIdle(StreamHandle h) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.isIdle(h);
+}
+int StreamSetDirectory(const char* path) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.setDirectory(path);
+}
+int StreamGetDirectory(char* buffer) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.getDirectory(buffer);
+}
+int StreamFindFirst(const char* pattern, FileFindInfo* info) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.findFirst(pattern, info);
+}
+int StreamFindNext(int findHandle, FileFindInfo* info) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.findNext(findHandle, info);
+}
+int StreamFindClose(int findHandle) {
+  const LayerHold hold(FileLayerLock());
+  return StreamTable.findClose(findHandle);
+}
 
 // ===========================================================================
 // Game-facing calls

@@ -106,6 +106,13 @@ void LoadSoundEffect(int32_t effectId) {
     SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
 }
 
+bool LoadSoundEffectAhead(int32_t effectId) {
+  const int i = FindSound(effectId);
+  if (i < 0 || SoundCatalogue[i].sound != 0) return false;
+  LoadSoundEffect(effectId);
+  return true;
+}
+
 void (*gSoundEffectObserver)(int32_t effectId) = nullptr;
 
 void PlaySoundEffect(int32_t effectId) {

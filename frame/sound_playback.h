@@ -16,6 +16,9 @@ void StopBgm();
 void PreloadBgm(int32_t musicId);
 void UnloadBgm(int32_t musicId);
 void LoadSoundEffect(int32_t effectId);
+// Loaded (decoded on the kit's worker) before a scene first plays it, unless
+// it is loaded already: true when it was loaded now.
+bool LoadSoundEffectAhead(int32_t effectId);
 void PlaySoundEffect(int32_t effectId);
 // Told of every effect played (null in the game): tests and tools listen here.
 extern void (*gSoundEffectObserver)(int32_t effectId);

@@ -6,7 +6,9 @@
 
 #include "frame/asset_catalogues.h"
 #include "frame/effects.h"
+#include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/sound_playback.h"
 #include "lessons/lesson_board.h"
 #include "match/items.h"
 #include "match/match_state.h"
@@ -35,6 +37,11 @@ constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212
 constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
 
 constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
+
+// The sound effects a table plays: a win, the calls, a discard, the dice,
+// a sort; the item screen's event chime.
+constexpr int32_t kTableSounds[] = {8, 10, 11, 12, 13, 14, 23, 24, 35};
+constexpr int32_t kItemScreenSound = 25;
 
 // A lesson's boards: the page, the mat, the board and its panels, the
 // tile sheets.
@@ -79,6 +86,10 @@ int32_t StageEventEffect(int32_t stageId) {
 bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
   // With drawing off nothing is shown, so nothing is read ahead.
   if (IsDrawingEnabled() == 0) return false;
+  // The faces of its balloons, plates and result panels, opened by the
+  // kit's helper rather than in the frame of the first call.
+  PrepareFontToHandle(FontSet.panelFont);
+  PrepareFontToHandle(FontSet.slotFont);
   std::vector<int32_t> pictures;
   if (itemScreen) pictures.insert(pictures.end(), std::begin(kItemScreen), std::end(kItemScreen));
   if (seatMode == SEAT_MODE_FOUR)
@@ -108,6 +119,11 @@ bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
       LoadNextEffectFrame(effect);
       if (++read == kFilesPerStep) return true;
     }
+  // Its sounds with its pictures: the frame that first plays one (a call's
+  // balloon) does not load it.
+  for (int32_t sound : kTableSounds)
+    if (LoadSoundEffectAhead(sound) && ++read == kFilesPerStep) return true;
+  if (itemScreen && LoadSoundEffectAhead(kItemScreenSound) && ++read == kFilesPerStep) return true;
   if (read > 0) return true;
   // Then the decodes, a few a step too (handing a large file to a worker
   // is not free either).

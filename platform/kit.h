@@ -260,6 +260,14 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
 // Fonts opened and glyphs rendered on the game's thread so far: text work
 // that a frame paid for.
 long GetGameThreadTextWorkCount();
+// Faces opened on the game's thread so far (of the text work above).
+long GetGameThreadFaceOpenCount();
+// A font handle on the default face opened on a helper thread from now on
+// (after the face look-ahead, which this starts if no frame has), so that
+// the frame that first draws in it does not open it; that draw waits for
+// the helper if it is still at it. 1 asked now, 0 open or asked already,
+// -1 no font or no helper.
+int PrepareFontToHandle(int font);
 int SetDefaultFontFace(const char* face, int charSet);   // empty or unknown face keeps the current one
 int SetDefaultFontSize(int size);                        // pixels
 int GetDefaultFontSize();                                // pixels
@@ -288,6 +296,7 @@ int GetSoundVolume(int sound);                           // volume last set, 0-1
 int IsCurrentSoundPlaying();                             // 1 while the current sound plays (tests)
 int GetCurrentSoundVolume();                             // 0-10000 (tests)
 const char* GetCurrentSoundPath();                       // game path of the current sound, "" none (tests)
+long GetGameThreadSoundDecodeCount();                    // sounds decoded on the game's thread (no worker) (tests)
 
 //----------------------------------------------------------------------------
 // Movies (on an image loaded from a movie file)
@@ -361,8 +370,16 @@ int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out);  /
 int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames);  // entries, Shift-JIS, sorted
 int RenameGameFile(const char* from, const char* to);  // replaces the target
 int SetGameFileWriteLimit(long bytes);                 // tests: writes through OpenGameFile fail past this many bytes in all (-1: no limit)
-int KitReadFile(const char* gamePath, std::vector<unsigned char>& out);   // the kit's loaders read through this
+int KitReadFile(const char* gamePath, std::vector<unsigned char>& out);   // the kit's loaders read through this,
+                                                       // on its worker threads too (a reader must allow that)
 void SetKitFileReader(int (*reader)(const char* gamePath, std::vector<unsigned char>& out));  // null: plain files
+// The first `most` bytes of a file and its whole size (the loaders look at a
+// picture's header before its file is read on a worker). 0 / -1.
+int KitReadFileHead(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole);
+// The head reader beside SetKitFileReader's reader (which sets it to none:
+// a head is then read as the whole file).
+void SetKitFileHeadReader(int (*reader)(const char* gamePath, size_t most, std::vector<unsigned char>& out,
+                                        size_t& whole));
 // Lists a game folder on the disk and keeps the listing, so that a later
 // look-up of a name not there as written (a missing "_a" companion) need not
 // list it then; any thread may call it, also before the kit starts.
@@ -383,6 +400,7 @@ long GetDrawCallCount();                               // draws accepted since I
 long GetLateDecodeCount();                             // draws whose picture was decoded in their own frame:
                                                        // its pixels not there nor asked for in an earlier frame
 long GetDrawThreadDecodeCount();                       // of them, those decoded on the drawing thread itself
+long GetGameThreadPictureReadCount();                   // whole picture files read on the game's thread
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG

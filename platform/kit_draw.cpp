@@ -64,6 +64,13 @@ uint64_t g_frameStartUse = 0;
 uint64_t g_framesShown = 0;
 long g_lateDecodes = 0;
 long g_drawThreadDecodes = 0;   // of them, those the game's thread decoded itself
+long g_gameThreadPictureReads = 0;   // whole picture files the game's thread read
+
+// A whole picture file read on the game's thread.
+int ReadPictureFileHere(const char* gamePath, std::vector<unsigned char>& out) {
+  ++g_gameThreadPictureReads;
+  return KitReadFile(gamePath, out);
+}
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
@@ -527,6 +534,7 @@ void KitDrawReset(bool keepPrepared) {
   g_undrawnCountdown = 0;
   g_lateDecodes = 0;
   g_drawThreadDecodes = 0;
+  g_gameThreadPictureReads = 0;
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
@@ -534,6 +542,7 @@ int IsDrawingEnabled() { return g_draw.drawingEnabled ? 1 : 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
 long GetLateDecodeCount() { return g_lateDecodes; }
 long GetDrawThreadDecodeCount() { return g_drawThreadDecodes; }
+long GetGameThreadPictureReadCount() { return g_gameThreadPictureReads; }
 const uint16_t* GetBackScreenPixels() {
   KitSettleClear();
   return g_draw.screen;
@@ -882,13 +891,26 @@ bool Redecode(KitImage& img) {
 // damage) is decoded by the game's thread as before, with its log lines.
 //----------------------------------------------------------------------------
 struct RedecodeJob {
-  // Set by the game's thread before the job is queued, then left alone.
+  // Set by the game's thread before the job is queued, then left alone
+  // (a job that reads its files: the worker's until finished).
   std::vector<unsigned char> file, companion;
   int w = 0, h = 0;
-  uint64_t askedFrame = 0;            // frames shown when it was asked for
+  uint64_t askedFrame = 0;            // frames shown when its pixels were asked for
+  // A picture loaded deferred whose files the worker reads (its header was
+  // read by the load): the paths, the companion's empty when it has none.
+  bool readFiles = false;
+  std::string path, companionPath;
+  // The game's thread's: its pixels are wanted (always, unless it reads its files).
+  bool pixelsWanted = true;
+  // A small picture, which loading decodes at once: decoded as soon as it
+  // is read, and a draw that waits for it is no late decode.
+  bool atLoad = false;
   // Under the queue's lock.
   bool started = false, finished = false, cancelled = false;
+  bool decodeToo = true;              // a reading job: decode once read (asked before it was read)
+  bool decodeDecided = false;         // a reading job's worker has read, and looked at decodeToo
   // The worker's until finished.
+  bool readOk = true;                 // a reading job's file was read whole
   bool decoded = false;               // pixels (and the companion's alpha) of the expected size
   KitImage fresh;
 };
@@ -940,6 +962,23 @@ void RedecodeOnWorker(RedecodeJob& job) {
   }
 }
 
+// A deferred picture's files, read whole here rather than on the game's
+// thread (its frame would pay for every page of the buffer). A companion
+// that was there at the load and cannot be read now is left out.
+void ReadJobFiles(RedecodeJob& job) {
+  try {
+    job.readOk = KitReadFile(job.path.c_str(), job.file) == 0;
+    if (job.readOk && !job.companionPath.empty() && KitReadFile(job.companionPath.c_str(), job.companion) != 0)
+      job.companion.clear();
+  } catch (const std::bad_alloc&) {
+    job.readOk = false;
+  }
+  if (!job.readOk) {
+    std::vector<unsigned char>().swap(job.file);
+    std::vector<unsigned char>().swap(job.companion);
+  }
+}
+
 void RedecodeWorker() {
   const KitThreadScope scope;
   std::unique_lock<std::mutex> hold(g_redecode.lock);
@@ -969,8 +1008,16 @@ void RedecodeWorker() {
     if (job->cancelled) continue;
     job->started = true;
     hold.unlock();
+    bool decode = true;
+    if (job->readFiles) {
+      ReadJobFiles(*job);
+      hold.lock();
+      job->decodeDecided = true;
+      decode = job->decodeToo && job->readOk && !job->cancelled;
+      hold.unlock();
+    }
     try {
-      RedecodeOnWorker(*job);
+      if (decode) RedecodeOnWorker(*job);
     } catch (const std::bad_alloc&) {
       job->decoded = false;   // the game's thread tries again and says why
     }
@@ -1037,14 +1084,24 @@ void HandOverFreedBuffers(bool trim) {
   g_redecode.wake.notify_one();
 }
 
+bool TakeRedecoded(int slot, bool wait, bool* here = nullptr);
+
 RedecodeJob* JobOf(int slot) {
   return slot < static_cast<int>(g_redecodeJobs.size()) ? g_redecodeJobs[slot].get() : nullptr;
 }
 
 // A released picture's decode is not wanted; a worker that has it running
-// finishes it for nothing.
-void ForgetRedecode(int slot) {
-  if (!JobOf(slot)) return;
+// finishes it for nothing. A picture whose files a worker reads keeps the
+// read unless it is released: only its pixels are not wanted any more.
+void ForgetRedecode(int slot, bool released) {
+  RedecodeJob* job = JobOf(slot);
+  if (!job) return;
+  if (job->readFiles && !released) {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    if (!job->decodeDecided) job->decodeToo = false;
+    job->pixelsWanted = false;
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(g_redecode.lock);
     g_redecodeJobs[slot]->cancelled = true;
@@ -1057,7 +1114,27 @@ void ForgetRedecode(int slot) {
 // worker can be had. One already asked for is moved up when urgent.
 RedecodeJob* AskRedecode(int slot, bool urgent) {
   KitImage& img = g_images[slot];
-  if (!img.dropped || img.file.empty()) return nullptr;
+  if (RedecodeJob* job = JobOf(slot); job && job->readFiles && !job->pixelsWanted) {
+    // Its files are being read: decoded once read, unless the worker has
+    // read them already, and they are then taken over and decoded as any.
+    bool joined;
+    {
+      std::lock_guard<std::mutex> hold(g_redecode.lock);
+      joined = !job->decodeDecided;
+      if (joined) job->decodeToo = true;
+    }
+    if (joined) {
+      job->pixelsWanted = true;
+      job->askedFrame = g_framesShown;
+    } else {
+      {
+        std::unique_lock<std::mutex> hold(g_redecode.lock);
+        g_redecode.done.wait(hold, [job] { return job->finished; });   // it has read: only its end is left
+      }
+      TakeRedecoded(slot, false);
+    }
+  }
+  if (!img.dropped || (img.file.empty() && !JobOf(slot))) return nullptr;
   if (RedecodeJob* job = JobOf(slot)) {
     if (urgent) {
       std::lock_guard<std::mutex> hold(g_redecode.lock);
@@ -1092,7 +1169,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
 // A worker's decode of the picture taken over; `wait`: for up to the draw's
 // bound when it is not finished. True when the picture has its pixels now;
 // `here` set when the game's thread decoded them after all.
-bool TakeRedecoded(int slot, bool wait, bool* here = nullptr) {
+bool TakeRedecoded(int slot, bool wait, bool* here) {
   RedecodeJob* job = JobOf(slot);
   if (!job) return false;
   bool notTaken = false;
@@ -1116,6 +1193,21 @@ bool TakeRedecoded(int slot, bool wait, bool* here = nullptr) {
   }
   const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
   KitImage& img = g_images[slot];
+  if (taken->readFiles) {
+    if (!taken->readOk) {
+      // What loading it at once would have said: it is never drawn.
+      WriteLog("LoadImageFile: cannot read %s", img.deferredPath.c_str());
+      std::string().swap(img.deferredPath);
+      img.dropped = false;
+      return false;
+    }
+    img.file = std::move(taken->file);
+    img.companionFile = std::move(taken->companion);
+    if (!taken->pixelsWanted) {
+      GiveSpare(taken->fresh);
+      return false;
+    }
+  }
   if (!img.dropped) return true;
   // What the workers' decoders left, or a job none took in time: decoded
   // here, failures logged as ever.
@@ -1152,7 +1244,7 @@ void TakeFinishedRedecodes() {
 // frame, or made on the game's thread, is a late one.
 bool DecodeForDraw(int slot) {
   const RedecodeJob* asked = JobOf(slot);
-  bool late = !asked || asked->askedFrame == g_framesShown;
+  bool late = !asked || !asked->pixelsWanted || (asked->askedFrame == g_framesShown && !asked->atLoad);
   bool ok;
   bool here = false;
   if (!AskRedecode(slot, true)) {
@@ -1558,7 +1650,7 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
   // A companion picture with "_a" before the extension gives the alpha (its blue channel).
   std::vector<unsigned char>& companion = taken.companionBytes;
   const bool hasCompanion =
-      companionKnown ? taken.companionRead : KitReadFile(CompanionPath(gamePath).c_str(), companion) == 0;
+      companionKnown ? taken.companionRead : ReadPictureFileHere(CompanionPath(gamePath).c_str(), companion) == 0;
   bool alphaTaken = false;
   if (hasCompanion) {
     KitAlpha alpha;
@@ -1585,7 +1677,7 @@ int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKn
 // read then and is not read again.
 bool ReadPicture(const char* gamePath, TakenPicture& taken, bool& prepared) {
   prepared = gamePath && TakePreparedPicture(gamePath, taken);
-  if (!prepared && (!gamePath || KitReadFile(gamePath, taken.bytes) != 0)) {
+  if (!prepared && (!gamePath || ReadPictureFileHere(gamePath, taken.bytes) != 0)) {
     WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
     return false;
   }
@@ -1611,19 +1703,19 @@ int LoadImageFile(const char* gamePath, int) {
   return LoadPictureBytes(gamePath, taken, prepared);
 }
 
+namespace {
+
 // Only a large picture whose size (and its companion's) the headers tell is
 // deferred; anything else, or one already decoded ahead, is loaded at once,
 // so that what each draws, and every failure logged, stays as LoadImageFile
-// has it.
-int LoadImageFileDeferred(const char* gamePath) {
-  TakenPicture taken;
-  bool prepared = false;
-  if (!TakePictureFile(gamePath, taken, prepared)) return -1;
+// has it. `taken` holds the file as read (and the companion, when known).
+int LoadDeferredFromBytes(const char* gamePath, TakenPicture& taken, bool prepared, bool companionKnown = false) {
   int w = 0, h = 0;
   if (prepared || !KitPictureHeaderSize(taken.bytes, w, h) ||
       static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) < kDeferredBytes)
     return LoadPictureBytes(gamePath, taken, prepared);
-  taken.companionRead = KitReadFile(CompanionPath(gamePath).c_str(), taken.companionBytes) == 0;
+  if (!companionKnown)
+    taken.companionRead = ReadPictureFileHere(CompanionPath(gamePath).c_str(), taken.companionBytes) == 0;
   int cw = 0, ch = 0;
   if (taken.companionRead && (!KitPictureHeaderSize(taken.companionBytes, cw, ch) || cw != w || ch != h))
     return LoadPictureBytes(gamePath, taken, true);
@@ -1649,6 +1741,95 @@ int LoadImageFileDeferred(const char* gamePath) {
   return handle;
 }
 
+// Enough of a file for its header: a PNG's is in its first 33 bytes, a
+// JPEG's frame header follows its tables, within the first few hundred.
+constexpr size_t kHeadBytes = 8192;
+
+}  // namespace
+
+// A picture's files are read by a decode worker: the load reads the headers
+// (which tell its size, and whether its companion fits it) and leaves the
+// rest, so that a screen that loads a dozen pictures does not read them all
+// in its frame. A large picture's first decode, asked ahead or by its draw,
+// waits for the read if it has not finished; a small one is decoded as soon
+// as it is read, and a draw before that waits for it.
+int LoadImageFileDeferred(const char* gamePath) {
+  TakenPicture taken;
+  if (!KitIsInitialized()) {
+    WriteLog("LoadImageFile: the kit is not initialised");
+    return -1;
+  }
+  if (gamePath && TakePreparedPicture(gamePath, taken)) return LoadDeferredFromBytes(gamePath, taken, true);
+  std::vector<unsigned char> head;
+  size_t whole = 0;
+  if (!gamePath || KitReadFileHead(gamePath, kHeadBytes, head, whole) != 0) {
+    WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
+    return -1;
+  }
+  int w = 0, h = 0;
+  const bool sized = KitPictureHeadSize(head, whole, w, h);
+  const bool large = sized && static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) >= kDeferredBytes;
+  const std::string companionPath = CompanionPath(gamePath);
+  std::vector<unsigned char> companionHead;
+  size_t companionWhole = 0;
+  bool companion = false, fits = true;
+  if (sized) {
+    companion = KitReadFileHead(companionPath.c_str(), kHeadBytes, companionHead, companionWhole) == 0;
+    int cw = 0, ch = 0;
+    fits = !companion || (KitPictureHeadSize(companionHead, companionWhole, cw, ch) && cw == w && ch == h);
+  }
+  if (sized && whole <= head.size() && (!companion || companionWhole <= companionHead.size())) {
+    // A file (and companion) short enough to be read whole with its header.
+    taken.bytes = std::move(head);
+    taken.companionRead = companion;
+    if (companion) taken.companionBytes = std::move(companionHead);
+    if (large && fits) return LoadDeferredFromBytes(gamePath, taken, false, true);
+    return LoadPictureBytes(gamePath, taken, true);
+  }
+  if (!sized || whole <= head.size() || !fits || !StartRedecodeWorkers()) {
+    // Read here, as it always was: a header the head does not hold (a
+    // movie), a companion that does not fit, no worker.
+    if (whole <= head.size()) {
+      taken.bytes = std::move(head);
+    } else if (ReadPictureFileHere(gamePath, taken.bytes) != 0) {
+      WriteLog("LoadImageFile: cannot read %s", gamePath);
+      return -1;
+    }
+    return LoadDeferredFromBytes(gamePath, taken, false);
+  }
+  int handle;
+  const int slot = NewImageSlot(handle);
+  if (slot < 0) {
+    WriteLog("LoadImageFile: no free picture slot");
+    return -1;
+  }
+  KitImage& img = g_images[slot];
+  img = KitImage{};
+  img.w = w;
+  img.h = h;
+  img.dropped = true;
+  img.deferredPath = gamePath;
+  img.lastUse = ++g_useCount;
+  auto job = std::make_shared<RedecodeJob>();
+  job->readFiles = true;
+  job->path = gamePath;
+  if (companion) job->companionPath = companionPath;
+  job->w = w;
+  job->h = h;
+  // A large one waits for its first draw, or an ask ahead; a small one is
+  // decoded once read, as its load would have decoded it.
+  job->pixelsWanted = job->decodeToo = job->atLoad = !large;
+  job->askedFrame = g_framesShown;
+  if (static_cast<int>(g_redecodeJobs.size()) <= slot) g_redecodeJobs.resize(static_cast<size_t>(slot) + 1);
+  g_redecodeJobs[slot] = job;
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    g_redecode.waiting.push_back(job);
+  }
+  g_redecode.wake.notify_one();
+  return handle;
+}
+
 int LetUndrawnPicturesGo(int frames) {
   g_undrawnMark = g_useCount;
   g_undrawnCountdown = std::max(frames, 1);
@@ -1671,7 +1852,7 @@ int LetImagePixelsGo(int image) {
   if (!img) return -1;
   if (Droppable(*img) && !UsedThisFrame(*img)) LetPixelsGo(*img, true);
   // A decode asked for ahead is not wanted any more either.
-  if (img->dropped) ForgetRedecode(KitHandleSlot(g_imageHandles, image));
+  if (img->dropped) ForgetRedecode(KitHandleSlot(g_imageHandles, image), false);
   return 0;
 }
 
@@ -1685,7 +1866,8 @@ int DecodeImageAhead(int image) {
   // One already decoded is not counted as used: asking ahead every frame
   // must not keep it from being let go.
   if (!img.dropped) return 0;
-  if (JobOf(slot)) {
+  if (const RedecodeJob* job = JobOf(slot)) {
+    if (job->readFiles && !job->pixelsWanted) return AskRedecode(slot, false) ? 1 : 0;
     TakeRedecoded(slot, false);
     return 0;
   }
@@ -1748,7 +1930,7 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
   for (int i = 0; i < count; ++i) {
     PreparedPicture read;
     // A file that cannot be read, or a movie, is left to LoadImageFile, which says why.
-    if (!gamePaths[i] || KitReadFile(gamePaths[i], read.bytes) != 0) continue;
+    if (!gamePaths[i] || ReadPictureFileHere(gamePaths[i], read.bytes) != 0) continue;
     if (read.bytes.size() >= 4 && std::memcmp(read.bytes.data(), "OggS", 4) == 0) continue;
     read.path = gamePaths[i];
     PreparedPicture* p;
@@ -1761,7 +1943,7 @@ int PrepareImageFiles(const char* const* gamePaths, int count) {
     // Looked for only now: a missing companion costs a folder listing,
     // which the first picture's decoding need not wait for.
     std::vector<unsigned char> companion;
-    const bool there = KitReadFile(CompanionPath(gamePaths[i]).c_str(), companion) == 0;
+    const bool there = ReadPictureFileHere(CompanionPath(gamePaths[i]).c_str(), companion) == 0;
     {
       std::lock_guard<std::mutex> hold(g_prepared.lock);
       p->companionBytes = std::move(companion);
@@ -1784,7 +1966,7 @@ int ReleaseImage(int image, int quiet) {
     return -1;
   }
   if (g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
-  ForgetRedecode(slot);
+  ForgetRedecode(slot, true);
   g_images[slot] = KitImage{};
   KitHandleFree(g_imageHandles, image);
   return 0;
@@ -1812,7 +1994,8 @@ void GetKitMemoryUse(KitMemoryUse* out) {
   {
     std::lock_guard<std::mutex> hold(g_redecode.lock);
     for (const std::shared_ptr<RedecodeJob>& job : g_redecodeJobs)
-      if (job) pictures += job->file.capacity() + job->companion.capacity() + (job->finished ? DecodedBytes(job->fresh) : 0);
+      if (job && (!job->readFiles || job->finished))
+        pictures += job->file.capacity() + job->companion.capacity() + (job->finished ? DecodedBytes(job->fresh) : 0);
   }
   *out = KitMemoryUse{pictures, KitSoundMemory(), KitTextMemory(), KitMovieMemory()};
 }

@@ -118,6 +118,8 @@ bool KitJpegBandSize(const std::vector<unsigned char>& bytes, int& w, int& h);
 // The size a PNG, JPEG or plain BMP file states in its header, without decoding it;
 // false for other kinds and for a header that cannot be read.
 bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& h);
+// The same from a file's first bytes and its whole length.
+bool KitPictureHeadSize(const std::vector<unsigned char>& head, size_t whole, int& w, int& h);
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end);
 
 KitImage* KitImageAt(int slot);             // null for a free slot

@@ -37,6 +37,10 @@ std::string g_gameFolder;                 // absolute, no trailing '/'
 // helper thread mapping paths may be the first to look.
 std::mutex g_gameFolderLock;
 int (*g_fileReader)(const char*, std::vector<unsigned char>&) = nullptr;
+int (*g_headReader)(const char*, size_t, std::vector<unsigned char>&, size_t&) = nullptr;
+// Log lines may come from the kit's workers (a file that fails to read
+// while it is read ahead): one line is written at a time.
+std::mutex g_logLock;
 bool g_logToFile = true;                  // SetLogFileWriting
 bool g_logStarted = false;                // the first line of a run (or after SetGameFolder) starts a fresh log
 
@@ -409,7 +413,47 @@ int KitReadFile(const char* gamePath, std::vector<unsigned char>& out) {
   return g_fileReader ? g_fileReader(gamePath, out) : ReadWholeGameFile(gamePath, out);
 }
 
-void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) { g_fileReader = reader; }
+namespace {
+
+int ReadGameFileHead(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole) {
+  out.clear();
+  FILE* f = OpenGameFile(gamePath, "rb");
+  if (!f) return -1;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  bool bad = size < 0 || std::fseek(f, 0, SEEK_SET) != 0;
+  if (!bad) {
+    out.resize(std::min(most, static_cast<size_t>(size)));
+    bad = std::fread(out.data(), 1, out.size(), f) != out.size();
+  }
+  std::fclose(f);
+  if (bad) {
+    out.clear();
+    return -1;
+  }
+  whole = static_cast<size_t>(size);
+  return 0;
+}
+
+}  // namespace
+
+int KitReadFileHead(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole) {
+  if (g_headReader) return g_headReader(gamePath, most, out, whole);
+  if (!g_fileReader) return ReadGameFileHead(gamePath, most, out, whole);
+  // A reader of someone's own without a head reader: the whole file.
+  if (g_fileReader(gamePath, out) != 0) return -1;
+  whole = out.size();
+  return 0;
+}
+
+void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) {
+  g_fileReader = reader;
+  g_headReader = nullptr;
+}
+
+void SetKitFileHeadReader(int (*reader)(const char*, size_t, std::vector<unsigned char>&, size_t&)) {
+  g_headReader = reader;
+}
 
 //----------------------------------------------------------------------------
 // 4. Log
@@ -432,6 +476,7 @@ void WriteLog(const char* fmt, ...) {
   int n = std::vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
   if (n < 0) return;
+  const std::lock_guard<std::mutex> hold(g_logLock);
   size_t len = std::min<size_t>(static_cast<size_t>(n), sizeof line - 1);
   while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
   if (!g_logStarted) {

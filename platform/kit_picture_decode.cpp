@@ -497,6 +497,18 @@ bool KitPictureHeaderSize(const std::vector<unsigned char>& bytes, int& w, int& 
   return ReadJpegHeader(d, n, w, h, banded) && w > 0 && h > 0;
 }
 
+bool KitPictureHeadSize(const std::vector<unsigned char>& head, size_t whole, int& w, int& h) {
+  // A plain BMP's header checks its rows against the file's length, which
+  // the head is not: against the whole file's.
+  PlainBmp bmp;
+  if (head.size() >= 54 && whole >= head.size() && ReadPlainBmpHeader(head.data(), whole, bmp)) {
+    w = bmp.w;
+    h = bmp.h;
+    return true;
+  }
+  return KitPictureHeaderSize(head, w, h);
+}
+
 bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& sink, int first, int end) {
   JpegJob job;
   ArmJpegErrors(job);

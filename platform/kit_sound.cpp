@@ -2,21 +2,26 @@
 //
 // Sections:
 //   1. State, volume scale and clip probing
-//   2. Device start and stop
-//   3. Memory sounds: load, play on round-robin voices, stop, volume, release
-//   4. The current sound (music)
-//   5. Queries for tests
+//   2. Memory sounds decoded on a worker
+//   3. Device start and stop
+//   4. Memory sounds: load, play on round-robin voices, stop, volume, release
+//   5. The current sound (music)
+//   6. Queries for tests
 //
-// Files are read whole on the main thread through KitReadFile (the file layer
-// is not thread-safe) and decoded from memory. The mixer's own thread feeds
-// the device; nothing here runs on it.
+// Files are read whole through KitReadFile and decoded from memory: a memory
+// sound on the decode worker (section 3), the current sound as it plays. The
+// mixer's own thread feeds the device; nothing here runs on it.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -43,11 +48,15 @@ void EnsureSoundTable() {
   if (gKitSound.handles.used.empty()) KitHandleTableInit(gKitSound.handles, KIND_SOUND);
 }
 
-// Slot of a live sound handle, or -1 (logged unless quiet).
+bool TakeSoundDecode(int slot);   // section 2
+
+// Slot of a live sound handle, or -1 (logged unless quiet): a decode still
+// on the worker is taken over first.
 int SoundSlot(int sound, const char* op, bool quiet = false) {
   EnsureSoundTable();
   const int slot = KitHandleSlot(gKitSound.handles, sound);
-  if (slot < 0 || slot >= static_cast<int>(gKitSound.sounds.size()) || !gKitSound.sounds[slot].used) {
+  if (slot < 0 || slot >= static_cast<int>(gKitSound.sounds.size()) || !gKitSound.sounds[slot].used ||
+      !TakeSoundDecode(slot)) {
     if (!quiet) WriteLog("%s: not a sound handle (%d)", op, sound);
     return -1;
   }
@@ -134,6 +143,22 @@ double ProbeClipLengthMs(const std::vector<unsigned char>& bytes) {
   return -1;
 }
 
+// Whether a file's headers are those of an Ogg Vorbis stream or a WAV file:
+// only such a file's decode is handed to the worker, so that anything else
+// fails (or loads) at once, as it always did. The headers alone are read.
+bool LooksLikeSound(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    OggVorbis_File vf;
+    ov_callbacks cb{MemRead, MemSeek, nullptr, MemTell};
+    if (ov_test_callbacks(&reader, &vf, nullptr, 0, cb) != 0) return false;
+    ov_clear(&vf);
+    return true;
+  }
+  return bytes.size() >= 44 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
 // Length of a decoded chunk in the device's format.
 double ChunkLengthMs(const Mix_Chunk* chunk) {
   int freq = 0, channels = 0;
@@ -165,6 +190,12 @@ void FreeSoundSlot(int slot) {
   s = KitSound{};
 }
 
+void ReleaseSlotAndHandle(int slot) {
+  const int handle = KitHandleOfSlot(gKitSound.handles, slot);
+  FreeSoundSlot(slot);
+  if (handle != -1) KitHandleFree(gKitSound.handles, handle);
+}
+
 void FreeCurrentSound() {
   KitCurrentSound& c = gKitCurrentSound;
   if (c.music) {
@@ -190,7 +221,164 @@ int KitVolumeToMixer(int volume) {
 }
 
 // ---------------------------------------------------------------------------
-// 2. Device start and stop
+// 2. Memory sounds decoded on a worker
+// ---------------------------------------------------------------------------
+// Decoding a sound whole costs a frame tens of milliseconds (a piece of music
+// over 60): LoadSoundFile reads the file, so that what it refuses it refuses
+// at once, and hands the decode (or, without a device, the length probe) to
+// a worker. The handle is valid at once; its first use takes the decode over,
+// waiting for the worker if it is not done, and a decode that failed is
+// logged then and its handle let go, so that the use finds no sound, as
+// after a failed load. Only the game's thread touches the sound records.
+namespace {
+
+struct SoundDecode {
+  // Set before it is queued, then the worker's until `finished`.
+  std::vector<unsigned char> bytes;
+  bool device = false;
+  Mix_Chunk* chunk = nullptr;
+  double lengthMs = -1;
+  std::string error;
+  bool finished = false;               // under the queue's lock
+};
+
+struct SoundDecodeQueue {
+  std::mutex lock;
+  std::condition_variable wake, done;
+  std::deque<std::shared_ptr<SoundDecode>> waiting;
+  std::thread worker;
+  bool stopping = false;
+  bool noThread = false;
+};
+// Never destroyed: a program that ends without ShutdownKit must not find a
+// worker that was never joined.
+SoundDecodeQueue& g_decodes = *new SoundDecodeQueue;
+// By sound slot, with the path its failure is logged with; the game's thread only.
+struct PendingSound {
+  std::shared_ptr<SoundDecode> job;
+  std::string path;
+};
+std::vector<PendingSound> g_pendingSounds;
+long g_gameThreadSoundDecodes = 0;
+
+void DecodeSound(SoundDecode& job) {
+  if (job.device) {
+    SDL_RWops* rw = SDL_RWFromConstMem(job.bytes.data(), static_cast<int>(job.bytes.size()));
+    job.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!job.chunk) job.error = Mix_GetError();
+  } else {
+    job.lengthMs = ProbeClipLengthMs(job.bytes);
+  }
+  std::vector<unsigned char>().swap(job.bytes);
+}
+
+void SoundDecodeWorker() {
+  const KitThreadScope scope;
+  std::unique_lock<std::mutex> hold(g_decodes.lock);
+  for (;;) {
+    g_decodes.wake.wait(hold, [] { return g_decodes.stopping || !g_decodes.waiting.empty(); });
+    if (g_decodes.waiting.empty()) return;   // stopping, with nothing left
+    std::shared_ptr<SoundDecode> job = std::move(g_decodes.waiting.front());
+    g_decodes.waiting.pop_front();
+    hold.unlock();
+    DecodeSound(*job);
+    hold.lock();
+    job->finished = true;
+    g_decodes.done.notify_all();
+  }
+}
+
+// False when no worker can be had: the caller decodes.
+bool QueueSoundDecode(const std::shared_ptr<SoundDecode>& job) {
+  if (!g_decodes.worker.joinable() && !g_decodes.noThread) {
+    g_decodes.stopping = false;
+    try {
+      g_decodes.worker = std::thread(SoundDecodeWorker);
+    } catch (const std::system_error&) {
+      g_decodes.noThread = true;
+    }
+  }
+  if (g_decodes.noThread) return false;
+  {
+    std::lock_guard<std::mutex> hold(g_decodes.lock);
+    g_decodes.waiting.push_back(job);
+  }
+  g_decodes.wake.notify_one();
+  return true;
+}
+
+// Every decode asked for finished, and the worker ended (before the mixer
+// closes: a decode converts to the device's format).
+void StopSoundDecodes() {
+  if (g_decodes.worker.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(g_decodes.lock);
+      g_decodes.stopping = true;
+    }
+    g_decodes.wake.notify_all();
+    g_decodes.worker.join();
+  }
+  g_decodes.stopping = false;
+  g_decodes.noThread = false;
+}
+
+void ReleaseSlotAndHandle(int slot);
+
+// The decode of a sound slot taken over (waited for when not finished);
+// false when it failed, and the sound is then gone.
+bool TakeSoundDecode(int slot) {
+  if (slot >= static_cast<int>(g_pendingSounds.size()) || !g_pendingSounds[slot].job) return true;
+  PendingSound pending = std::move(g_pendingSounds[slot]);
+  g_pendingSounds[slot] = PendingSound{};
+  {
+    std::unique_lock<std::mutex> hold(g_decodes.lock);
+    g_decodes.done.wait(hold, [&pending] { return pending.job->finished; });
+  }
+  SoundDecode& job = *pending.job;
+  KitSound& s = gKitSound.sounds[slot];
+  if (job.device) {
+    if (!job.chunk) {
+      WriteLog("LoadSoundFile: cannot decode %s (%s)", pending.path.c_str(), job.error.c_str());
+      ReleaseSlotAndHandle(slot);
+      return false;
+    }
+    s.chunk = job.chunk;
+    s.lengthMs = ChunkLengthMs(s.chunk);
+    Mix_VolumeChunk(s.chunk, s.mixVolume);
+  } else {
+    if (job.lengthMs < 0) {
+      WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", pending.path.c_str());
+      ReleaseSlotAndHandle(slot);
+      return false;
+    }
+    s.lengthMs = job.lengthMs;
+  }
+  return true;
+}
+
+void TakeEverySoundDecode() {
+  for (int slot = 0; slot < static_cast<int>(g_pendingSounds.size()); ++slot) TakeSoundDecode(slot);
+}
+
+void TakeFinishedSoundDecodes() {
+  for (int slot = 0; slot < static_cast<int>(g_pendingSounds.size()); ++slot) {
+    const std::shared_ptr<SoundDecode>& job = g_pendingSounds[slot].job;
+    if (!job) continue;
+    bool finished;
+    {
+      std::lock_guard<std::mutex> hold(g_decodes.lock);
+      finished = job->finished;
+    }
+    if (finished) TakeSoundDecode(slot);
+  }
+}
+
+}  // namespace
+
+long GetGameThreadSoundDecodeCount() { return g_gameThreadSoundDecodes; }
+
+// ---------------------------------------------------------------------------
+// 3. Device start and stop
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -278,6 +466,7 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
   // The helper touches none of these.
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
   gKitSound.sounds.clear();
+  g_pendingSounds.clear();
   gKitCurrentSound = KitCurrentSound{};
   if (deviceAfterFirstFrame && !KitIsHeadless())
     g_opener.deferred = true;
@@ -286,7 +475,10 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
   return 0;
 }
 
-void KitSoundFrameShown() { SettleDeviceOpener(); }
+void KitSoundFrameShown() {
+  SettleDeviceOpener();
+  TakeFinishedSoundDecodes();
+}
 
 void KitSoundLeaveForProcessEnd() {
   g_opener.deferred = false;
@@ -299,6 +491,9 @@ void KitSoundShutdown() {
   g_opener.deferred = false;   // a window closed before its first frame never looks for a device
   SettleDeviceOpener();
   KitMovieShutdown();  // movies may hold chunks on the mixer
+  StopSoundDecodes();
+  TakeEverySoundDecode();
+  g_pendingSounds.clear();
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)
     if (gKitSound.sounds[slot].used) FreeSoundSlot(static_cast<int>(slot));
   gKitSound.sounds.clear();
@@ -341,7 +536,7 @@ bool KitSoundChannelStillOurs(int channel, uint32_t serial) {
 }
 
 // ---------------------------------------------------------------------------
-// 3. Memory sounds
+// 4. Memory sounds
 // ---------------------------------------------------------------------------
 
 int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always decoded whole*/) {
@@ -361,24 +556,34 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   }
   KitSound s;
   s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
-  if (KitSoundDeviceOpen()) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!s.chunk) {
-      WriteLog("LoadSoundFile: cannot decode %s (%s)", gamePath, Mix_GetError());
+  auto job = std::make_shared<SoundDecode>();
+  job->bytes = std::move(bytes);
+  job->device = KitSoundDeviceOpen();
+  const bool queued = LooksLikeSound(job->bytes) && QueueSoundDecode(job);
+  if (!queued) {
+    // Not a sound by its headers, or no worker to be had: decoded here, as
+    // it always was.
+    ++g_gameThreadSoundDecodes;
+    DecodeSound(*job);
+    if (job->device && !job->chunk) {
+      WriteLog("LoadSoundFile: cannot decode %s (%s)", gamePath, job->error.c_str());
       return -1;
     }
-    s.lengthMs = ChunkLengthMs(s.chunk);
-  } else {
-    s.lengthMs = ProbeClipLengthMs(bytes);
-    if (s.lengthMs < 0) {
+    if (!job->device && job->lengthMs < 0) {
       WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", gamePath);
       return -1;
     }
+    s.chunk = job->chunk;
+    s.lengthMs = job->device ? ChunkLengthMs(s.chunk) : job->lengthMs;
   }
   const int handle = KitHandleAlloc(gKitSound.handles);
   const int slot = KitHandleSlot(gKitSound.handles, handle);
   if (handle == -1 || slot < 0) {
+    if (queued) {
+      std::unique_lock<std::mutex> hold(g_decodes.lock);
+      g_decodes.done.wait(hold, [&job] { return job->finished; });
+      s.chunk = job->chunk;
+    }
     if (s.chunk) Mix_FreeChunk(s.chunk);
     WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
     return -1;
@@ -386,6 +591,10 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   while (static_cast<int>(gKitSound.sounds.size()) <= slot) gKitSound.sounds.emplace_back();
   s.used = true;
   gKitSound.sounds[slot] = s;
+  if (queued) {
+    if (static_cast<int>(g_pendingSounds.size()) <= slot) g_pendingSounds.resize(static_cast<size_t>(slot) + 1);
+    g_pendingSounds[slot] = PendingSound{job, gamePath};
+  }
   return handle;
 }
 
@@ -466,6 +675,7 @@ int ReleaseSound(int sound, int quiet) {
 
 int ReleaseAllSounds(int /*quiet*/) {
   EnsureSoundTable();
+  TakeEverySoundDecode();
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot) {
     if (!gKitSound.sounds[slot].used) continue;
     const int handle = KitHandleOfSlot(gKitSound.handles, static_cast<int>(slot));
@@ -476,7 +686,7 @@ int ReleaseAllSounds(int /*quiet*/) {
 }
 
 // ---------------------------------------------------------------------------
-// 4. The current sound (music)
+// 5. The current sound (music)
 // ---------------------------------------------------------------------------
 
 int PlayFileAsCurrentSound(const char* gamePath, int playType) {
@@ -544,7 +754,7 @@ int SetCurrentSoundVolume(int volume) {
 }
 
 // ---------------------------------------------------------------------------
-// 5. Queries for tests
+// 6. Queries for tests
 // ---------------------------------------------------------------------------
 
 int IsSoundPlaying(int sound) {
@@ -578,6 +788,7 @@ int GetCurrentSoundVolume() { return gKitCurrentSound.volume; }
 const char* GetCurrentSoundPath() { return gKitCurrentSound.gamePath.c_str(); }
 
 size_t KitSoundMemory() {
+  TakeEverySoundDecode();
   size_t bytes = gKitCurrentSound.bytes.capacity();
   for (const KitSound& s : gKitSound.sounds)
     if (s.used && s.chunk) bytes += s.chunk->alen;

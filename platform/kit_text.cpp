@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -289,6 +290,7 @@ struct Font {
 std::mutex g_faceLock;
 // Fonts opened and glyphs rendered by the game's thread: a frame's text work.
 long g_gameThreadTextWork = 0;
+long g_gameThreadFaceOpens = 0;   // of it, faces opened
 
 KitHandleTable g_fontHandles;
 uint32_t g_fontSerial = 0;
@@ -340,6 +342,7 @@ std::unique_ptr<Font> OpenFont(const std::string& faceUtf8, int size, int thickn
     return nullptr;
   }
   ++g_gameThreadTextWork;
+  ++g_gameThreadFaceOpens;
   auto f = OpenFontOn(*bytes, size, thickness, style, edgeSize, italic);
   if (!f) {
     WriteLog("font: cannot open %s (%s)", file.c_str(), TTF_GetError());
@@ -680,6 +683,94 @@ bool DrawText(Font& f, int x, int y, const char* text, ColorValue color, ColorVa
   return composed;
 }
 
+//----------------------------------------------------------------------------
+// Fonts opened ahead. A font on the default face is opened at its first
+// draw, and opening a face costs that frame 20-35 ms (a call's balloon, the
+// standings' first line): a screen about to draw in it asks for it ahead
+// (PrepareFontToHandle), and a helper opens it, after the look-ahead has
+// found the face. The draw takes it over, waiting for the helper if it is
+// still at it. The helper owns what it makes until it marks it done; the
+// asks are under the lock.
+//----------------------------------------------------------------------------
+struct FontAheadSpec {
+  int slot = 0, size = 0, thickness = 0, style = 0, edgeSize = 0, italic = 0;
+  bool done = false;                // under the lock
+  std::unique_ptr<Font> font;       // the helper's until done; null when the face would not open
+};
+struct FontsAhead {
+  std::thread worker;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool running = false;             // under the lock: the helper takes what is asked
+  bool waitForLookAhead = false;    // set before the helper starts
+  std::deque<FontAheadSpec> fonts;  // a deque: the helper holds records while more are asked for
+};
+// Never destroyed, as the look-ahead's record.
+FontsAhead& g_fontsAhead = *new FontsAhead;
+
+void OpenFontsAhead() {
+  const KitThreadScope scope;
+  FontsAhead& a = g_fontsAhead;
+  if (a.waitForLookAhead) {
+    std::unique_lock<std::mutex> hold(g_prefetch.lock);
+    g_prefetch.done.wait(hold, [] { return g_prefetch.finished.load(std::memory_order_acquire); });
+  }
+  // Looked up only once the look-ahead is done: fontconfig is not started twice at once.
+  const std::string file = LookUpFontFile(std::string(), false);
+  const FontFileBytes* bytes = file.empty() ? nullptr : KeptFontFile(file);
+  if (!bytes && !file.empty()) {
+    FontFileBytes read = ReadFontFile(file);
+    if (!read.empty()) bytes = KeepFontFile(file, std::move(read));
+  }
+  std::unique_lock<std::mutex> hold(a.lock);
+  for (;;) {
+    auto next = std::find_if(a.fonts.begin(), a.fonts.end(), [](const FontAheadSpec& f) { return !f.done; });
+    if (next == a.fonts.end()) break;
+    FontAheadSpec& f = *next;
+    hold.unlock();
+    std::unique_ptr<Font> font;
+    if (bytes) font = OpenFontOn(*bytes, f.size, f.thickness, f.style, f.edgeSize, f.italic);
+    hold.lock();
+    f.font = std::move(font);
+    f.done = true;
+    a.changed.notify_all();
+  }
+  a.running = false;
+  a.changed.notify_all();
+}
+
+void JoinFontsAhead() {
+  if (g_fontsAhead.worker.joinable()) g_fontsAhead.worker.join();
+}
+
+void DropFontsAhead() {
+  JoinFontsAhead();
+  for (FontAheadSpec& f : g_fontsAhead.fonts) CloseFont(f.font);
+  g_fontsAhead.fonts.clear();
+}
+
+// The font opened ahead for this deferred one (the same size and style), or
+// null when none was asked for or it would not open (the caller opens it and
+// says why).
+std::unique_ptr<Font> TakeFontAhead(int slot, const Font& want) {
+  FontsAhead& a = g_fontsAhead;
+  std::unique_lock<std::mutex> hold(a.lock);
+  auto it = std::find_if(a.fonts.begin(), a.fonts.end(), [slot](const FontAheadSpec& f) { return f.slot == slot; });
+  if (it == a.fonts.end()) return nullptr;
+  a.changed.wait(hold, [&it] { return it->done; });
+  std::unique_ptr<Font> font = std::move(it->font);
+  const bool same = it->size == want.size && it->thickness == want.thickness && it->style == want.style &&
+                    it->edgeSize == want.edgeSize && it->italic == want.italic;
+  a.fonts.erase(it);
+  hold.unlock();
+  if (!font || !same) {
+    CloseFont(font);
+    return nullptr;
+  }
+  font->serial = ++g_fontSerial;
+  return font;
+}
+
 Font* DefaultFont() {
   if (!g_defaultFont) g_defaultFont = TakeTextAhead(g_defaultFaceUtf8, g_defaultSize);
   if (!g_defaultFont) g_defaultFont = OpenFont(g_defaultFaceUtf8, g_defaultSize, 6, FONT_STYLE_NORMAL, 1, 0);
@@ -719,6 +810,15 @@ void KitTextLeaveForProcessEnd() {
     if (a.finished.load(std::memory_order_acquire)) a.worker.join();
     else a.worker.detach();
   }
+  if (g_fontsAhead.worker.joinable()) {
+    bool running;
+    {
+      std::lock_guard<std::mutex> hold(g_fontsAhead.lock);
+      running = g_fontsAhead.running;
+    }
+    if (running) g_fontsAhead.worker.detach();
+    else g_fontsAhead.worker.join();
+  }
 }
 
 void SetMissingFontFaceNotice(void (*notice)()) {
@@ -747,6 +847,7 @@ void StartDefaultFontLookAhead() {
 void KitTextReset() {
   SettleFontPrefetch();
   DropTextAhead();
+  DropFontsAhead();
   LetGlyphFormatsGo();
   g_faceChecked = 1;
   g_prefetch.started = false;
@@ -783,7 +884,8 @@ Font* FontForText(int font, const char* text, const char* op) {
   if (!text) return nullptr;
   if (g_fonts[slot]->deferred) {
     const Font& want = *g_fonts[slot];
-    auto opened = OpenFont(std::string(), want.size, want.thickness, want.style, want.edgeSize, want.italic);
+    auto opened = TakeFontAhead(slot, want);
+    if (!opened) opened = OpenFont(std::string(), want.size, want.thickness, want.style, want.edgeSize, want.italic);
     if (!opened) {
       g_fonts[slot].reset();
       return nullptr;
@@ -1038,6 +1140,11 @@ size_t KitTextMemory() {
   };
   for (const auto& f : g_fonts) fontBytes(f);
   fontBytes(g_defaultFont);
+  {
+    std::lock_guard<std::mutex> hold(g_fontsAhead.lock);
+    for (const FontAheadSpec& f : g_fontsAhead.fonts)
+      if (f.done) fontBytes(f.font);
+  }
   if (!g_textAhead.worker.joinable()) {   // what a helper made and nobody has taken yet
     fontBytes(g_textAhead.font);
     bytes += KitImageBytes(g_textAhead.pic.img);
@@ -1082,3 +1189,46 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
 }
 
 long GetGameThreadTextWorkCount() { return g_gameThreadTextWork; }
+long GetGameThreadFaceOpenCount() { return g_gameThreadFaceOpens; }
+
+int PrepareFontToHandle(int font) {
+  const int slot = KitHandleSlot(g_fontHandles, font);
+  if (slot < 0 || !g_fonts[slot]) {
+    WriteLog("PrepareFontToHandle: not a font handle (%d)", font);
+    return -1;
+  }
+  const Font& f = *g_fonts[slot];
+  if (!f.deferred) return 0;
+  FontsAhead& a = g_fontsAhead;
+  std::unique_lock<std::mutex> hold(a.lock);
+  for (const FontAheadSpec& asked : a.fonts)
+    if (asked.slot == slot) return 0;
+  FontAheadSpec spec;
+  spec.slot = slot;
+  spec.size = f.size;
+  spec.thickness = f.thickness;
+  spec.style = f.style;
+  spec.edgeSize = f.edgeSize;
+  spec.italic = f.italic;
+  a.fonts.push_back(std::move(spec));
+  if (a.running) return 1;   // the helper at work takes it too
+  hold.unlock();
+  JoinFontsAhead();
+  // The face is looked up once the look-ahead is done: started now if no
+  // frame has started it yet.
+  if (!g_prefetch.started) StartDefaultFontLookAhead();
+  KitTextSettleFinished();
+  a.waitForLookAhead = g_prefetch.worker.joinable();
+  hold.lock();
+  a.running = true;
+  hold.unlock();
+  try {
+    a.worker = std::thread(OpenFontsAhead);
+  } catch (const std::system_error&) {
+    hold.lock();
+    a.running = false;
+    a.fonts.pop_back();   // no thread to be had: it opens at its first draw
+    return -1;
+  }
+  return 1;
+}

@@ -53,6 +53,7 @@ void DecodeAhead(int32_t handle) {
 }
 
 void LoadViewerPictures() {
+  PrepareFontToHandle(FontSet.ruleTextFont);   // its pages' face, opened by the kit's helper
   for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, kTopicSheet, 183, 184, 185, 186, 187})
     LoadCatalogueImage(id);
   GetExplanationPicture(kTextFrame);

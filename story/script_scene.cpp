@@ -103,6 +103,7 @@ void LoadScriptScreenImages() {
 }
 
 bool LoadScriptScreenImagesAhead(int count) {
+  PrepareFontToHandle(FontSet.messageFont);   // the message window's face, opened by the kit's helper
   for (int32_t id : kScriptScreenIds) {
     if (ImageHandleOf(id) != 0) continue;
     if (count-- == 0) return false;
@@ -117,6 +118,7 @@ namespace {
 // first line's slide plays (the name plate, 31, is not drawn while
 // narration lasts).
 void ReadScriptScreenAhead() {
+  PrepareFontToHandle(FontSet.messageFont);
   for (int32_t id : {30, 31, 36, 37}) {
     const int32_t h = ImageHandleOf(id);
     if (h != 0 && h != -1) DecodeImageAhead(h);

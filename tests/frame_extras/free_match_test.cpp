@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "extras_fixture.h"
+#include "frame/asset_catalogues.h"
 #include "frame/free_match_setup.h"
 #include "frame/save_screens.h"
 #include "frame/frame_state.h"
 #include "frame/scene_entries.h"
+#include "frame/sound_playback.h"
 #include "frame/save_slots.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
@@ -390,6 +392,57 @@ TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
     EXPECT_TRUE(handOver());
     EXPECT_EQ(headless::CountLogLines(""), 0) << ReadWholeFile(folder_ + "/Log.txt");
   }
+}
+
+// A watched free table from the grid's "yes" to the end of its first hand's
+// result, on both tables: its start reads no whole picture file on the
+// game's thread (the kit's workers read them, after their headers), the
+// faces its balloons and panels draw in are opened by the kit's helper, and
+// every sound effect the hand plays was loaded with the table's pictures,
+// so the frames of its calls and its win neither open a face nor load a
+// sound.
+TEST_F(FreeMatchTest, ATablesFilesFacesAndSoundsAreReadyBeforeItsFramesNeedThem) {
+  auto handOver = [] {
+    return MatchSubState == MATCH_WIN_RESULT || MatchSubState == MATCH_DRAW_RESULT ||
+           MatchSubState == MATCH_END_TEST;
+  };
+  auto loadedSounds = [] {
+    int n = 0;
+    for (const SoundRecord& r : SoundCatalogue) n += r.sound != 0 ? 1 : 0;
+    return n;
+  };
+  static int played = 0;
+  gSoundEffectObserver = [](int32_t) { ++played; };
+  const struct {
+    int32_t seats, playing;
+    std::vector<SlotPoint> picks;
+  } cases[] = {{FREE_SEATS_TWO, MATCH_PLAY_TWO_SEAT, {kSlot1, kSlot4}},
+               {FREE_SEATS_FOUR, MATCH_PLAY_FOUR_SEAT, {kSlot1, kSlot2, kSlot4, kSlot5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seats);
+    StartGameIn({});
+    BeginFreeMatchSetup();
+    FreeMatchSetup.modeOption = FREE_MODE_WATCH;
+    OpenGrid(c.seats);
+    for (const SlotPoint& p : c.picks) Pick(p);
+    Click(kYesX, kYesY, TitleFrame);
+    ASSERT_EQ(SceneId, SCENE_MATCH);
+    const long reads = GetGameThreadPictureReadCount();
+    for (int step = 0; step < 400 && MatchSubState != c.playing; ++step) RunMatchScene();
+    ASSERT_EQ(MatchSubState, c.playing);
+    EXPECT_EQ(GetGameThreadPictureReadCount(), reads) << "picture files read by the table's start";
+    const long faces = GetGameThreadFaceOpenCount(), text = GetGameThreadTextWorkCount();
+    const int sounds = loadedSounds();
+    played = 0;
+    for (int step = 0; step < 20000 && !handOver(); ++step) RunMatchScene();
+    ASSERT_TRUE(handOver());
+    for (int step = 0; step < 30 && handOver(); ++step) RunMatchScene();   // the result's frames
+    EXPECT_GT(played, 0);
+    EXPECT_GT(GetGameThreadTextWorkCount(), text) << "the hand drew no text";
+    EXPECT_EQ(GetGameThreadFaceOpenCount(), faces) << "faces opened in the hand's frames";
+    EXPECT_EQ(loadedSounds(), sounds) << "sounds loaded in the hand's frames";
+  }
+  gSoundEffectObserver = nullptr;
 }
 
 // Every character of the grid watched in turn in one run, each against the

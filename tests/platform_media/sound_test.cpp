@@ -171,6 +171,7 @@ TEST_F(SoundTest, OnAnAudioDeviceTheMixerPlaysVoicesAndMusic) {
   ASSERT_TRUE(gKitSound.deviceOpen);
   const int se = LoadSoundFile(wav_.c_str(), 3, -1);
   ASSERT_NE(se, -1);
+  EXPECT_EQ(IsSoundPlaying(se), 0);   // its first use takes the worker's decode over
   const KitSound& s = gKitSound.sounds[KitHandleSlot(gKitSound.handles, se)];
   ASSERT_NE(s.chunk, nullptr);
   EXPECT_NEAR(s.lengthMs, 1000, 5);

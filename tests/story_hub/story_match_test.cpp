@@ -1,6 +1,9 @@
 // A story match picked in the hub's opponent choice: the versus screen until
 // the launch is ready, the match scene with the opponent seated, and after a
 // won match the way back to the hub.
+#include <vector>
+
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/save_slots.h"
 #include "hub_fixture.h"
@@ -139,6 +142,29 @@ TEST_F(HubTest, ALaunchIsReadyOnlyAtATickAndWithItsSetsLoadedWhenPreloading) {
       EXPECT_EQ(EffectReadyFlags[set], loadMode) << "set " << set;
     gHubFlags.matchReady = 0;
   }
+}
+
+// The launch loads the opponent's music before the match (the versus
+// screen's last frame), decoded on the kit's worker: its handle answers at
+// once, and the game's thread decodes nothing.
+TEST_F(HubTest, ALaunchLoadsItsMusicWithoutDecodingItOnTheGamesThread) {
+  StartHub(5, 20000);
+  ResetStoryMatchLaunch();
+  gHubFlags.matchReady = 0;
+  std::vector<int32_t> before;
+  for (const MusicRecord& r : MusicCatalogue) before.push_back(r.sound);
+  const long decodes = GetGameThreadSoundDecodeCount();
+  ASSERT_GT(FramesUntilReady(1), 0);
+  EXPECT_EQ(GetGameThreadSoundDecodeCount(), decodes);
+  int loaded = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const int32_t sound = MusicCatalogue[i].sound;
+    if (sound == before[i]) continue;
+    ++loaded;
+    EXPECT_EQ(IsSoundPlaying(sound), 0) << "music record " << i;   // a sound, not playing yet
+  }
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(GetGameThreadSoundDecodeCount(), decodes);
 }
 
 TEST_F(HubTest, ALaunchOutsideTheOpponentTableNeverBecomesReady) {
