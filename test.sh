@@ -29,7 +29,7 @@ run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWIT
 # ThreadSanitizer over every test that starts a background thread: each
 # carries the label "threads" (tests/*/CMakeLists.txt; a test without it that
 # starts one fails), and the target hz_threads_tests builds what they need
-# and no more. The nine kinds of thread are listed in platform/kit_thread.h.
+# and no more. The kinds of thread are listed in platform/kit_thread.h.
 # Any report fails the test; nothing is suppressed.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DHZ_SANITIZE=thread -DHZ_BUILD_BENCH=OFF -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"

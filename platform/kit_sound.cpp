@@ -28,6 +28,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_thread.h"
 #include "platform/kit_media_local.h"
 
 KitSoundState gKitSound;
@@ -292,11 +293,7 @@ void SoundDecodeWorker() {
 bool QueueSoundDecode(const std::shared_ptr<SoundDecode>& job) {
   if (!g_decodes.worker.joinable() && !g_decodes.noThread) {
     g_decodes.stopping = false;
-    try {
-      g_decodes.worker = std::thread(SoundDecodeWorker);
-    } catch (const std::system_error&) {
-      g_decodes.noThread = true;
-    }
+    if (!KitStartThread(g_decodes.worker, "hz-sound-decode", SoundDecodeWorker)) g_decodes.noThread = true;
   }
   if (g_decodes.noThread) return false;
   {

@@ -7,9 +7,10 @@
 //   4. Drawing text
 //   5. Font operations (create, default font, list)
 //
-// Two helper threads run here (see kit_thread.h's table): the default face's
-// look-ahead (section 1) and the face-name helper that composes an installed
-// face's name ahead of the page that shows it (section 4).
+// Three helper threads run here (see kit_thread.h's table): the default face's
+// look-ahead (section 1), the font opener that opens a screen's fonts before
+// its first text (section 3), and the face-name helper that composes an
+// installed face's name ahead of the page that shows it (section 4).
 //
 // Every glyph is rendered once per font into an 8-bit coverage picture (and,
 // for edged fonts, its outline); a screen of text then costs span fills only.
@@ -1222,9 +1223,7 @@ int PrepareFontToHandle(int font) {
   hold.lock();
   a.running = true;
   hold.unlock();
-  try {
-    a.worker = std::thread(OpenFontsAhead);
-  } catch (const std::system_error&) {
+  if (!KitStartThread(a.worker, "hz-font-open", OpenFontsAhead)) {
     hold.lock();
     a.running = false;
     a.fonts.pop_back();   // no thread to be had: it opens at its first draw

@@ -17,14 +17,18 @@ std::string g_refused;   // under the lock
 }  // namespace
 
 bool KitThreadRefusedForTest(const char* name) {
-  // Three kinds are the exception, being every scene's: its pictures read
-  // ahead, the last scene's let go, the default face looked up ahead. About
-  // 280 scene tests start them, and all of those under ThreadSanitizer would
-  // be a third of the suite at many times its cost; the kit's own tests of
-  // them, the title's and the whole runs carry the label.
+  // Five kinds are the exception, being every scene's: its pictures read
+  // ahead, the last scene's let go, the default face looked up ahead, its
+  // sounds decoded and its fonts opened ahead. About 280 scene tests start
+  // them, and all of those under ThreadSanitizer would be a third of the
+  // suite at many times its cost; the kit's own tests of them, the title's
+  // and the whole runs carry the label.
   static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
-  if (forbidden && std::strcmp(name, "hz-prepare") != 0 && std::strcmp(name, "hz-letgo") != 0 &&
-      std::strcmp(name, "hz-face-ahead") != 0) {
+  static const char* const kEveryScenes[] = {"hz-prepare", "hz-letgo", "hz-face-ahead", "hz-sound-decode",
+                                             "hz-font-open"};
+  bool everyScenes = false;
+  for (const char* kind : kEveryScenes) everyScenes = everyScenes || std::strcmp(name, kind) == 0;
+  if (forbidden && !everyScenes) {
     std::fprintf(stderr, "thread %s started by a test that is not labelled \"threads\"\n", name);
     std::abort();
   }

@@ -6,7 +6,7 @@
 // answers false instead of ending the process, so that each caller falls back
 // to doing the work on its own thread.
 //
-// The nine kinds. "Touches": what it shares with the game's thread (its own
+// The eleven kinds. "Touches": what it shares with the game's thread (its own
 // locals aside). "Joined": who waits for its end. "Refused": what happens
 // instead when the system gives no thread.
 //
@@ -43,6 +43,16 @@
 //   touches  fontconfig and SDL_ttf for a font of its own; the look-ahead's list once it is done
 //   joined   TakeTextAhead / DropTextAhead: the page opening, another face asked for, idle frames
 //   refused  the page's first frame opens the face
+// hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one
+//   touches  the decode queue and a job's bytes and result under the queue's lock; SDL_mixer's
+//            conversion to the device's format
+//   joined   StopSoundDecodes, before the mixer closes
+//   refused  LoadSoundFile decodes on the game's thread
+// hz-font-open  the font opener (kit_text.cpp, PrepareFontToHandle), one at a time
+//   touches  the shared font files under their lock; SDL_ttf for fonts of its own, handed over
+//            under the opener's lock
+//   joined   the next PrepareFontToHandle, DropFontsAhead
+//   refused  the font opens at its first draw
 // hz-disk-file  disk-file threads (archive/disk_file.cpp, OpenDiskFile), one per file opened so
 //   touches  its file and its command record, handed over by events
 //   joined   the file's close (or a failed open)
@@ -59,8 +69,9 @@
 // True when the test hook below refuses a start of `name`. A test run with
 // HZ_THREADS_FORBIDDEN set (every test not labelled "threads", which the
 // ThreadSanitizer run selects) ends here, naming the thread, when it starts
-// one other than the three every scene starts (prepare and let-go workers,
-// the face look-ahead), which the kit's own tests carry the label for.
+// one other than the five every scene starts (prepare and let-go workers,
+// the face look-ahead, the sound decoder, the font opener), which the kit's
+// own tests carry the label for.
 bool KitThreadRefusedForTest(const char* name);
 // Names a started thread (at most 15 characters are kept).
 void KitNameThread(std::thread& thread, const char* name);
