@@ -212,6 +212,7 @@ int NameCell(int32_t character) {
     case 14: return 1400;
     case 16: return 1500;
     case 18: return 200;
+    case 21: return 400;  // Tamaki, a grid character: her cell stands between Syaruro's and Maika's
     case 28: return 500;
     case 51: return 1600;
     case 52: return 1500;

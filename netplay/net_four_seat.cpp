@@ -25,9 +25,10 @@ NetFourSeatMovesRecord NetFourSeatMoves;
 namespace {
 
 // Which client seats have joined this match, and whether the character list
-// has gone out.
+// has gone out (host) or come in (client).
 uint8_t gJoined[5] = {};
 uint8_t gCharacterListSent = 0;
+uint8_t gCharacterListTaken = 0;
 
 }  // namespace
 
@@ -288,7 +289,10 @@ void ApplySeatCharacterList() {
     const int32_t character = gParsedFields.shortValues[static_cast<size_t>(NetSeatOfTable(table))];
     if (IsKnownNetCharacter(character)) BroadcastSeatCharacter(character, table);
   }
+  gCharacterListTaken = 1;
 }
+
+bool SeatCharactersSettled() { return NetRole == NET_ROLE_HOST ? gCharacterListSent != 0 : gCharacterListTaken != 0; }
 
 namespace {
 
@@ -450,6 +454,7 @@ void ApplyFourSeatJoin(int32_t seat) {
 void ResetFourSeatNetMatch() {
   for (uint8_t& j : gJoined) j = 0;
   gCharacterListSent = 0;
+  gCharacterListTaken = 0;
   NetClaimTable = NetClaimTableRecord{};
   NetFourSeatTurn = NetFourSeatTurnRecord{};
 }

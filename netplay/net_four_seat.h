@@ -134,6 +134,10 @@ void SendSeatCharacterList(const int32_t characters[5]);
 // Client: the 98 being handed over gives table seats 2..4 their characters;
 // table seat 1 keeps its own. A value that is no known character is skipped.
 void ApplySeatCharacterList();
+// Whether this side knows every seat's character for the match: the host
+// has every client's join and has sent its list, a client has taken that
+// list. The first hand waits for it, so that no plate changes in a hand.
+bool SeatCharactersSettled();
 
 // Whether the short message being handed over may come from its sender to
 // this side: a client hears moves of the other seats and outcomes from the

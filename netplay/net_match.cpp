@@ -87,6 +87,9 @@ int32_t gDeal[NET_DEAL_COUNT - 1] = {};
 // This step's state when it began, to tell when a step has moved it.
 int32_t gEnteredState = 0;
 uint8_t gRematch = 0;
+// Of four: this side has sent its join (a client) and waits, at the match
+// start, until it knows every seat's character.
+uint8_t gAwaitingSeatCharacters = 0;
 
 bool AllFourAskedNextRound() {
   for (int32_t seat = 1; seat <= 4; ++seat)
@@ -151,6 +154,7 @@ void StartFourSeatRematchWhenAgreed() {
   NetMatchFlags.peerAskedNextRound = 0;
   for (uint8_t& asked : NetMatchFlags.seatAskedNextRound) asked = 0;
   gRematch = 1;
+  gAwaitingSeatCharacters = 0;
   NetMatchState = NET_MATCH_START_FOUR_SEAT;
 }
 
@@ -238,13 +242,13 @@ void ApplyDeal() {
   FrameInput.hoveredButton = 0;
 }
 
-// A page with back while the deal is awaited.
-void DrawDealWait() {
+// A page with back while the deal, or the others, are awaited.
+void DrawDealWait(const char* text = "ホストの配牌を待っています") {
   ClearDrawTarget(nullptr);
   GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
   if (ImageHandleOf(79) == 0) LoadCatalogueImage(79);
   DrawPicture(0, 0, ImageHandleOf(79), 1);
-  DrawTextWithFont(40, 470, "ホストの配牌を待っています", MakeColorValue(255, 255, 255), FontSet.panelFont);
+  DrawTextWithFont(40, 470, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
   DrawImageButton(0, 720, 75, 570, 30, kDealBackButton);
   DrawMouseCursor();
   PresentFrame();
@@ -583,8 +587,10 @@ bool TakeFourSeatRematchDeal() {
   return true;
 }
 
+void AwaitSeatCharactersStep();
+
 // The four-seat match start: the table in its network mode, this side's
-// join, the deal's dice shown.
+// join, then, once every seat's character is known, the deal's dice shown.
 void StartFourSeatStep() {
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
   SetItemRole();
@@ -603,11 +609,38 @@ void StartFourSeatStep() {
   gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 0;
   gFourSeat.episodeMatch = 0;
   SetUpDeadWall();
+  // A client's list of the last match is not this one's.
+  if (!IsHost()) ResetFourSeatNetMatch();
   SendJoinOnce();
   // A player who never chose a character joins as the default one, and sits
   // as it at its own table too, as the others see it.
   if (!IsHost() && gSeatCharacter.Read(SeatCharacterCopy::ROUND_RESULT)[1] <= 0)
     BroadcastSeatCharacter(OwnNetCharacter(), 1);
+  gAwaitingSeatCharacters = 1;
+  AwaitSeatCharactersStep();
+}
+
+// The match's table is set up only once every seat's character is known
+// here: the host must hold each client's join, and a client the host's
+// list. A table set up before would show the seats still to come empty, or
+// as whoever sat there last, until the list came in the middle of the hand
+// (the host reads nothing while its own first turn is open). Until then a
+// page with back, one message taken a frame.
+void AwaitSeatCharactersStep() {
+  if (!SeatCharactersSettled()) {
+    FrameInput.event = INPUT_NONE;
+    PollInputEvent();
+    if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
+    DrawDealWait("全員の参加を待っています");
+    if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton == kDealBackButton) {
+      SendCloseNotice(NET_LINK_LEFT);
+      NetMatchState = NET_MATCH_TO_TITLE;
+      return;
+    }
+    ReceiveNetMessage();
+    if (!SeatCharactersSettled()) return;
+  }
+  gAwaitingSeatCharacters = 0;
   ClearWaitsAndTenpai();
   ClearDiscardCounts();
   LoadNetEffectsWhileReceiving();
@@ -645,7 +678,10 @@ void FourSeatHandStartStep() {
 void RunStep() {
   switch (NetMatchState) {
     case NET_MATCH_START_FOUR_SEAT:
-      if (TakeFourSeatRematchDeal()) StartFourSeatStep();
+      if (gAwaitingSeatCharacters)
+        AwaitSeatCharactersStep();
+      else if (TakeFourSeatRematchDeal())
+        StartFourSeatStep();
       break;
     case NET_MATCH_HAND_START_FOUR_SEAT: FourSeatHandStartStep(); break;
     case NET_MATCH_PLAY_FOUR_SEAT: RunFourSeatNetFrame(); break;
@@ -865,6 +901,7 @@ void LeaveNetMatch() {
   NetMatchState = 0;
   NetFourSeatFlag = 0;
   gRematch = 0;
+  gAwaitingSeatCharacters = 0;
   SceneId = SCENE_TITLE;
   MenuPageId = MENU_TITLE;
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "four_seat_fixture.h"
+#include "frame/free_match_setup.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "support/golden_picture.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -74,4 +76,20 @@ TEST_F(MatchTest, FourSeatTablePicturesMatchTheirGoldens) {
                                       {24, 5}, std::string("four_seat_golden_") + c.golden))
         << c.golden;
   }
+}
+
+// Whoever a player picks on the character grid sits at a four-seat table
+// with its name on the plate, not the bare backing.
+TEST_F(MatchTest, EveryCharacterOfTheGridHasItsNameOnTheFourSeatPlate) {
+  auto plate = [](int32_t character) {
+    ClearDrawTarget();
+    DrawSeatNamePlateFourSeat(0, character);
+    std::vector<uint16_t> pixels;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 700; x < 800; ++x) pixels.push_back(headless::Pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint16_t> backing = plate(0);
+  for (int32_t slot = 1; slot <= 16; ++slot)
+    EXPECT_NE(plate(GetGridCharacter(slot)), backing) << "character " << GetGridCharacter(slot);
 }

@@ -577,17 +577,41 @@ TEST_F(FourSeatPeers, JoinsKeepTheirFirstPointsAndTheCharacterListGoesOutOnceAll
   EXPECT_EQ(Got(2), V{});
 }
 
-// The match start puts the table in its network mode and each side deals
-// the hand of network seat s from wall slots 13 (s - 1) on to its own table
+// The match start puts the table in its network mode, once every client
+// has joined and the character list has gone out, and each side deals the
+// hand of network seat s from wall slots 13 (s - 1) on to its own table
 // seat for s; the host draws first. Leaving clears the chi choice's flag.
 TEST_F(FourSeatPeers, TheMatchStartDealsEachSeatItsHandByRotationAndTheHostDrawsFirst) {
+  using V = std::vector<std::string>;
+  BroadcastSeatCharacter(5, 1);
   InitNetMatch();
   DealNetRound();
   for (int32_t seat = 2; seat <= 4; ++seat) Got(seat);
   NetMatchState = NET_MATCH_START_FOUR_SEAT;
   SceneId = SCENE_NET_MATCH;
+  // Seat 4's join is still to come: its character is not known here.
+  const int32_t chosen[5] = {0, 0, 18, 28, 6};
+  auto join = [&](int32_t seat) {
+    std::string text = std::to_string(NET_JOIN_SEAT2 + seat - 2) + ",1";
+    for (int v = 2; v <= 41; ++v)
+      text += "," + std::to_string(v == 14 ? MATCH_START_POINTS : v == 15 ? chosen[seat] : 0);
+    Send(seat, text);
+  };
+  join(2);
+  join(3);
   RunNetMatchScene();
+  EXPECT_TRUE(WaitFor([&] {
+    RunNetMatchScene();
+    return Arrived(2) && Arrived(3) && QueuedNetMessages() == 0;
+  }));
+  EXPECT_EQ(NetMatchState, NET_MATCH_START_FOUR_SEAT);
+  join(4);
+  EXPECT_TRUE(WaitFor([] {
+    RunNetMatchScene();
+    return NetMatchState != NET_MATCH_START_FOUR_SEAT;
+  }));
   EXPECT_EQ(NetMatchState, NET_MATCH_HAND_START_FOUR_SEAT);
+  for (int32_t seat = 2; seat <= 4; ++seat) EXPECT_EQ(Got(seat), V{"98,5,18,28,6,0"}) << seat;
   EXPECT_EQ(gFourSeat.netChiOnly, 1);
   EXPECT_EQ(gFourSeat.faceUp, (SeatBytes{0, 1, 0, 0, 0}));
 

@@ -816,6 +816,24 @@ TEST(NetMatchHarness, ANetworkTableDecodesNoPictureInTheFrameThatDrawsIt) {
   for (const Peer& p : peers) EXPECT_EQ(Printed(p, "table late decodes"), 0) << "four seats: " << p.trace;
 }
 
+// Four players who each chose a character before the meeting, none a
+// seat's default: every table shows each network seat's chosen character
+// from the first hand's first frame, and no plate changes before the first
+// result. The host reads nothing while its own first turn is open: a table
+// set up before the host held every join, or before a client held the
+// host's list, would start with those seats empty or stale.
+TEST(NetMatchHarness, FourPeersShowEverySeatsChosenCharacterFromTheFirstFrame) {
+  const std::vector<std::string> h = {"--hands", "1"};
+  std::vector<Peer> peers =
+      StartFourPeers("four-plates", HarnessPort(2), 4246, "127.0.0.1", With(h, {"--character", "21"}), h,
+                     {{"--character", "18"}, {"--character", "28"}, {"--character", "6"}});
+  EndAfterHands(peers);
+  for (const Peer& p : peers) {
+    EXPECT_EQ(Lines(p.trace, "plates first"), std::vector<std::string>{"plates first 21 18 28 6"}) << Describe(p);
+    EXPECT_EQ(Lines(p.trace, "plates changed"), std::vector<std::string>{}) << Describe(p);
+  }
+}
+
 // One seeded match of four: each hand is the same on all four peers move
 // for move, in network-seat order (every hand, meld, river, riichi and
 // score after every discard, call and kan), through the win or exhaustive

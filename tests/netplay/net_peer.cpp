@@ -10,7 +10,7 @@
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
 //            [--client-ready zeros|characters|none] [--own-items B,B,...] [--forge-wins]
-//            [--receive-room BYTES] [--drawing]
+//            [--receive-room BYTES] [--drawing] [--character N]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -53,6 +53,12 @@
 // standing in for a peer written from the wire table: zeros (as this game
 // does, the default), characters (its table's characters by network seat,
 // as the host's 98 carries them) or none (no 98 at all, as earlier builds).
+//
+// --character N: the player's own character, chosen before the meeting as
+// the free match's character step chooses it. Of four, the peer traces the
+// characters its table shows by network seat at the first hand's first frame
+// ("plates first A B C D") and each change of them before the first result
+// ("plates changed A B C D").
 //
 // --forge-wins: the script's tsumo and ron are declared whatever the menus
 // offer, as a forged peer would send them, for the other side to judge.
@@ -143,6 +149,7 @@ struct Options {
   std::string clientReady = "zeros";
   std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
   int receiveRoom = 0;
+  int character = 0;
 };
 
 FILE* gTrace = nullptr;
@@ -249,6 +256,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--rounds-played") o.roundsPlayed = std::atoi(v);
     else if (k == "--client-ready") o.clientReady = v;
     else if (k == "--receive-room") o.receiveRoom = std::atoi(v);
+    else if (k == "--character") o.character = std::atoi(v);
     else if (k == "--own-items")
       for (const char* at = v; *at != '\0';) {
         o.ownItems.push_back(std::atoi(at));
@@ -649,6 +657,7 @@ int main(int argc, char** argv) {
     return ShutDownGame();
   }
   if (o.watchFirst && !PlayWatchedMatch()) return 2;
+  if (o.character > 0) BroadcastSeatCharacter(o.character, 1);
   SeedKitRandom(o.seed);
   SeedGameRandom(o.seed);
   // The meeting and the wait for the first deal run at the pace of real
@@ -708,6 +717,7 @@ int main(int argc, char** argv) {
   // earlier frame: before the first net match frame, and after the last.
   long lateBeforeTable = -1, lateAtTable = -1;
   bool noticed = false;
+  std::string platesShown;
   while (RealSeconds() < deadline) {
     TakeGiveUp(o);
     if (gTerm) {
@@ -812,6 +822,18 @@ int main(int argc, char** argv) {
     };
     // Set last: the pages' presses above would replace it.
     if (closing && !o.closeBetweenFrames) closeWindow();
+    // What the frame about to run draws on the four plates, by network
+    // seat, through the first hand until its result.
+    const bool firstHandOnTable = NetFourSeatFlag && handsEnded == 0 && !handEnded && SceneId == SCENE_NET_MATCH &&
+                                  (NetMatchState == NET_MATCH_PLAY_FOUR_SEAT || NetMatchState == NET_MATCH_HAND_WON ||
+                                   NetMatchState == NET_MATCH_EXHAUSTED);
+    if (firstHandOnTable) {
+      std::string shown;
+      for (int32_t seat = 1; seat <= 4; ++seat)
+        shown += " " + std::to_string(gSeatCharacter.Read(SeatCharacterCopy::FOUR_SEAT_TABLE)[NetTableSeatOf(seat)]);
+      if (shown != platesShown) WriteTrace(((platesShown.empty() ? "plates first" : "plates changed") + shown).c_str());
+      platesShown = shown;
+    }
     const bool matchStart = SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_START_FOUR_SEAT;
     if (SceneId != SCENE_NET_MATCH && lateAtTable < 0) lateBeforeTable = GetLateDecodeCount();
     DispatchScene();
