@@ -7,7 +7,6 @@
 #include "frame/asset_catalogues.h"
 #include "frame/effects.h"
 #include "frame/image_catalogue.h"
-#include "lessons/lesson_board.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -35,12 +34,6 @@ constexpr int32_t kHandEnd[] = {204, 211, 241, 205, 206, 207, 208, 209, 210, 212
 constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 246, 291, 292, 293};
 
 constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
-
-// A lesson's boards: the page, the mat, the board and its panels, the
-// tile sheets.
-constexpr int32_t kLessonBoard[] = {LESSON_PIC_PAGE,      LESSON_PIC_MAT,     LESSON_PIC_BOARD,
-                                    LESSON_PIC_SIDE_PANEL, LESSON_PIC_ROW_PANEL, LESSON_PIC_RIICHI,
-                                    LESSON_PIC_WINDS,     LESSON_PIC_SMALL_SHEET, LESSON_PIC_LARGE_SHEET};
 
 bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 
@@ -159,11 +152,6 @@ bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
   for (int32_t effect : effects)
     if (DecodeEffectFrameAhead(effect, 0) == 1) return true;
   return false;
-}
-
-void ReadLessonBoardAhead() {
-  if (IsDrawingEnabled() == 0) return;
-  ReadPicturesAhead(kLessonBoard);
 }
 
 void ReadHandEndAheadStep(int32_t playingSeats, bool network) {

@@ -46,14 +46,18 @@ extern char** environ;
 
 namespace {
 
-std::vector<double> g_presents;
+std::vector<double> g_presents, g_wholePresents;
 uint64_t g_seen = 0;
 
 // Before each present: the one before it, when it showed a changed frame.
+// Those that changed every row (a new scene, a deal, a cut-in) are also
+// kept apart: they scale the whole picture, where most change a few rows.
 void NotePresent() {
   if (KitChangedPresents() == g_seen) return;
   g_seen = KitChangedPresents();
-  if (g_seen > 1) g_presents.push_back(KitLastPresentMs());   // the first made the window's surface
+  if (g_seen <= 1) return;   // the first made the window's surface
+  g_presents.push_back(KitLastPresentMs());
+  if (KitLastPresentRows() >= KIT_SCREEN_HEIGHT) g_wholePresents.push_back(KitLastPresentMs());
 }
 
 // "prepare": the game's data files made as a first run makes them.
@@ -83,7 +87,10 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
   if (g_presents.empty()) return 1;
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %.3f %.3f %d %d\n", g_presents.size(), Median(g_presents), Percentile99(g_presents), w, h);
+  const bool whole = !g_wholePresents.empty();
+  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f\n", g_presents.size(), Median(g_presents),
+               Percentile99(g_presents), w, h, g_wholePresents.size(), whole ? Median(g_wholePresents) : 0.0,
+               whole ? Percentile99(g_wholePresents) : 0.0);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -91,6 +98,8 @@ struct Figures {
   size_t frames = 0;
   double median = 0, p99 = 0;
   int w = 0, h = 0;
+  size_t wholeFrames = 0;              // the game: presents that changed every row
+  double wholeMedian = 0, wholeP99 = 0;
 };
 
 bool RunGame(const std::string& folder, int frames, Figures& out) {
@@ -100,7 +109,8 @@ bool RunGame(const std::string& folder, int frames, Figures& out) {
   if (!RunSelfAsChild({"run", folder, std::to_string(frames), result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d", &out.frames, &out.median, &out.p99, &out.w, &out.h) == 5;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf", &out.frames, &out.median, &out.p99, &out.w, &out.h,
+                              &out.wholeFrames, &out.wholeMedian, &out.wholeP99) == 8;
   std::fclose(f);
   return ok;
 }
@@ -202,14 +212,28 @@ int main(int argc, char** argv) {
       waitpid(manager, nullptr, 0);
     }
     StopXvfb(xvfb);
-    std::printf("  screen %-12s%s", screen, manager > 0 ? "" : " (no window manager)");
-    if (gameOk)
-      std::printf("  game %6.2f / %6.2f (%zu frames, window %dx%d)", game.median, game.p99, game.frames, game.w, game.h);
-    else
-      std::printf("  game: the run failed");
-    if (floorOk) std::printf("  minimal, full-screen frame pushed %6.2f / %6.2f", floor.median, floor.p99);
-    if (sdlOk) std::printf("  minimal, SDL's renderer scaling %6.2f / %6.2f", sdl.median, sdl.p99);
-    std::printf("\n");
+    std::printf("  screen %-12s%s\n", screen, manager > 0 ? "" : " (no window manager)");
+    if (gameOk) {
+      std::printf("    game, every changed present   %6.2f / %6.2f (%zu frames, window %dx%d)\n", game.median, game.p99,
+                  game.frames, game.w, game.h);
+      // A whole-screen change costs the most: its goal is against the
+      // game's thread whatever the load (the minimal program beside it
+      // shows what the push alone costs in the same run).
+      const double goal = std::strcmp(screen, "3840x2160x24") == 0 ? 10.0 : std::strcmp(screen, "1920x1080x24") == 0 ? 4.0 : 0;
+      if (game.wholeFrames == 0)
+        std::printf("    game, whole-screen presents   none met\n");
+      else
+        std::printf("    game, whole-screen presents   %6.2f / %6.2f (%zu frames)%s%s\n", game.wholeMedian,
+                    game.wholeP99, game.wholeFrames, goal > 0 ? (game.wholeP99 <= goal ? "  within " : "  over ") : "",
+                    goal > 0 ? (std::to_string(static_cast<int>(goal)) + " ms at the 99th percentile: " +
+                                (game.wholeP99 <= goal ? "met" : "MISSED")).c_str() : "");
+    } else {
+      std::printf("    game: the run failed\n");
+    }
+    if (floorOk) std::printf("    minimal, full-screen frame pushed %6.2f / %6.2f\n", floor.median, floor.p99);
+    else std::printf("    minimal, full-screen frame pushed: the run failed\n");
+    if (sdlOk) std::printf("    minimal, SDL's renderer scaling   %6.2f / %6.2f\n", sdl.median, sdl.p99);
+    else std::printf("    minimal, SDL's renderer scaling: the run failed\n");
     failed += gameOk && floorOk && sdlOk ? 0 : 1;
   }
   std::printf("  load average %.2f\n", LoadAverage());
