@@ -119,6 +119,7 @@ void ConnectFileLayerToKit() { SetKitFileReader(ReadGameFileThroughLayer); }
 // ===========================================================================
 
 StreamHandle StreamOpen(const char* path, int cache, int unused, int async) {
+  KitNoteFileOpened(path);
   return StreamTable.open(path, cache, unused, async);
 }
 int StreamClose(StreamHandle h) { return StreamTable.close(h); }

@@ -149,6 +149,9 @@ bool KitIsHeadless();
 double KitNowMs();                          // real or virtual ms since InitializeKit, fractional
 bool KitIsInitialized();
 
+// The thread that started the kit: the game's, whose file opens are noted.
+void KitMarkGameThread();
+
 // The real window read back (tests): ARGB8888 pixels of the window's surface.
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 // Main-thread time of the last present that showed a changed frame (ms;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -406,10 +407,37 @@ int RenameGameFile(const char* from, const char* to) {
 }
 
 int KitReadFile(const char* gamePath, std::vector<unsigned char>& out) {
-  return g_fileReader ? g_fileReader(gamePath, out) : ReadWholeGameFile(gamePath, out);
+  if (g_fileReader) return g_fileReader(gamePath, out);   // the layer notes its own opens
+  KitNoteFileOpened(gamePath);
+  return ReadWholeGameFile(gamePath, out);
 }
 
 void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) { g_fileReader = reader; }
+
+namespace {
+std::thread::id g_gameThread;
+int g_filesOpened = 0;
+std::string g_fileNames;
+constexpr int kFileNamesKept = 6;
+}  // namespace
+
+void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
+
+void KitNoteFileOpened(const char* gamePath) {
+  if (!gamePath || std::this_thread::get_id() != g_gameThread) return;
+  if (++g_filesOpened <= kFileNamesKept) {
+    if (!g_fileNames.empty()) g_fileNames += ' ';
+    g_fileNames += gamePath;
+  }
+}
+
+int KitTakeFilesOpened(std::string& names) {
+  names.swap(g_fileNames);
+  g_fileNames.clear();
+  const int n = g_filesOpened;
+  g_filesOpened = 0;
+  return n;
+}
 
 //----------------------------------------------------------------------------
 // 4. Log

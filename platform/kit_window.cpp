@@ -503,6 +503,7 @@ int InitializeKit() {
   }
   KitDrawReset(true);
   KitTextReset();
+  KitMarkGameThread();
   g_win.initialized = true;
   // The window's cursor is set as its first frame is shown: the X server's
   // cursor work (a theme looked up, a blank cursor made) waits until then.

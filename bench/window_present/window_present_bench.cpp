@@ -6,7 +6,10 @@
 // pushing a changed full-screen frame every 1/60 s (the least a frame of
 // that size costs), and the same program scaling through SDL's software
 // renderer with a logical size (how the window was shown before the kit
-// scaled the screen itself). Medians and 99th percentiles, in ms.
+// scaled the screen itself). Medians and 99th percentiles, in ms: of every
+// changed present, and of those that changed the whole screen (the match's
+// own, and as many again made by filling the back screen), whose goal is 4
+// ms at 1920x1080 and 10 ms at 3840x2160 at the 99th percentile.
 //
 // A window made full screen is sized to the screen by the desktop's window
 // manager: where openbox is installed it is started on the private display
@@ -20,6 +23,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,8 +64,29 @@ void NotePresent() {
   if (KitLastPresentRows() >= KIT_SCREEN_HEIGHT) g_wholePresents.push_back(KitLastPresentMs());
 }
 
+// A child that cannot go on (its window never shows: once, under the window
+// manager started a second before it, it waited for its window without end,
+// and SDL turns SIGTERM into a quit event it never reads) ends itself with
+// a clear word instead.
+const char* g_stage = "";
+void GiveUp(int) {
+  const char* head = "window-present child: gave up ";
+  ssize_t ignored = write(2, head, std::strlen(head));
+  ignored = write(2, g_stage, std::strlen(g_stage));
+  ignored = write(2, "\n", 1);
+  (void)ignored;
+  _exit(3);
+}
+void Bound(const char* stage, unsigned seconds) {
+  g_stage = stage;
+  signal(SIGALRM, GiveUp);
+  alarm(seconds);
+}
+
 // "prepare": the game's data files made as a first run makes them.
-// "run": the match watched in full screen until `frames` changed presents.
+// "run": the match watched in full screen until `frames` changed presents,
+// then as many presents that change every row of the screen (what a new
+// scene, a deal or a cut-in costs), however few the match had.
 int RunChild(const char* mode, const char* folder, const char* frameText, const char* resultFile) {
   SetGameFolder(folder);
   if (std::strcmp(mode, "prepare") == 0) {
@@ -72,18 +97,26 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
   }
   const size_t frames = static_cast<size_t>(std::atol(frameText));
   SetHeadlessMode(0);
+  Bound("waiting 60 s for the game's window to show", 60);
   if (StartUpGame() != 0) return 1;
+  Bound("after 900 s of the run's frames", 900);
   SetFrameService(NotePresent);
   StartWatchMatch(7);
   for (long step = 0; step < 2000000 && g_presents.size() < frames && SceneId == SCENE_MATCH; ++step) {
     RunMatchScene();
     if (PumpMessages() == -1) break;
   }
+  for (size_t i = 0; i < frames && g_wholePresents.size() < frames; ++i) {
+    std::fill(std::begin(g_draw.screen), std::end(g_draw.screen), static_cast<uint16_t>(0x0841u * (i % 31 + 1)));
+    if (PresentFrame() != 0) break;
+  }
+  PresentFrame();   // the last one noted
   SetFrameService(nullptr);
   std::vector<uint32_t> px;
   int w = 0, h = 0;
   KitReadWindowPixels(px, w, h);
   ShutDownGame();
+  alarm(0);
   if (g_presents.empty()) return 1;
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
@@ -220,13 +253,10 @@ int main(int argc, char** argv) {
       // game's thread whatever the load (the minimal program beside it
       // shows what the push alone costs in the same run).
       const double goal = std::strcmp(screen, "3840x2160x24") == 0 ? 10.0 : std::strcmp(screen, "1920x1080x24") == 0 ? 4.0 : 0;
-      if (game.wholeFrames == 0)
-        std::printf("    game, whole-screen presents   none met\n");
-      else
-        std::printf("    game, whole-screen presents   %6.2f / %6.2f (%zu frames)%s%s\n", game.wholeMedian,
-                    game.wholeP99, game.wholeFrames, goal > 0 ? (game.wholeP99 <= goal ? "  within " : "  over ") : "",
-                    goal > 0 ? (std::to_string(static_cast<int>(goal)) + " ms at the 99th percentile: " +
-                                (game.wholeP99 <= goal ? "met" : "MISSED")).c_str() : "");
+      std::printf("    game, whole-screen presents   %6.2f / %6.2f (%zu frames)", game.wholeMedian, game.wholeP99,
+                  game.wholeFrames);
+      if (goal > 0) std::printf("  99th percentile within %.0f ms: %s", goal, game.wholeP99 <= goal ? "met" : "MISSED");
+      std::printf("\n");
     } else {
       std::printf("    game: the run failed\n");
     }
