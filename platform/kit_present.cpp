@@ -1,8 +1,9 @@
 // kit_present.cpp - the back screen shown in the window: converted from
 // 5-6-5 and scaled (smoothly, aspect kept, black bars) straight into the
-// window's own surface, the rows split between the main thread and a few
-// helpers, so that a full-screen window costs the frame little more than
-// the 800 x 600 one.
+// window's own surface. The main thread blends the picture's rows itself;
+// a few helpers scale source rows across ahead of it, and it never waits
+// for one, so that a full-screen window costs the frame little more than
+// the 800 x 600 one however busy the machine.
 //
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
