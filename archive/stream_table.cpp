@@ -168,6 +168,7 @@ using LayerHold = std::lock_guard<std::recursive_mutex>;
 
 StreamHandle StreamOpen(const char* path, int cache, int unused, int async) {
   const LayerHold hold(FileLayerLock());
+  KitNoteFileOpened(path);
   return StreamTable.open(path, cache, unused, async);
 }
 int StreamClose(StreamHandle h) {

@@ -5,10 +5,10 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
-#include "story/hub_state.h"
 
 int32_t MovieSceneMode = 0;
 int32_t MovieHandle = 0;

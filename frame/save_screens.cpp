@@ -9,12 +9,11 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_entries.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "platform/kit.h"
 #include "rules/score_digits.h"
-#include "story/hub_state.h"
-#include "story/script_state.h"
 
 uint8_t LoadScreenFromTitle = 0;
 
@@ -151,7 +150,7 @@ bool LoadProgressScreenFrame() {
   // What the lit slot opens (the hub past chapter 1, else the script's
   // first slide) is decoded while the pointer is on it.
   if (in.hoveredButton >= 3 && in.hoveredButton <= 6 && !ProgressSlotEmpty(in.hoveredButton - 2))
-    SaveSlotTable[in.hoveredButton - 2 + 10].chapter > 1 ? ReadHubAhead() : ReadScriptStartAhead();
+    SaveSlotTable[in.hoveredButton - 2 + 10].chapter > 1 ? ReadHubAhead() : ReadScriptStartAhead(false);
   if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
   if (in.event == INPUT_CONFIRM && in.hoveredButton >= 3) {
     int32_t id = in.hoveredButton;

@@ -17,8 +17,6 @@
 #include "frame/settings.h"
 #include "match/items.h"
 #include "platform/kit.h"
-#include "story/extra_scenarios.h"
-#include "story/script_state.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/sound_playback.h"
-#include "lessons/lesson_board.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -42,12 +41,6 @@ constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
 // a sort; the item screen's event chime.
 constexpr int32_t kTableSounds[] = {8, 10, 11, 12, 13, 14, 23, 24, 35};
 constexpr int32_t kItemScreenSound = 25;
-
-// A lesson's boards: the page, the mat, the board and its panels, the
-// tile sheets.
-constexpr int32_t kLessonBoard[] = {LESSON_PIC_PAGE,      LESSON_PIC_MAT,     LESSON_PIC_BOARD,
-                                    LESSON_PIC_SIDE_PANEL, LESSON_PIC_ROW_PANEL, LESSON_PIC_RIICHI,
-                                    LESSON_PIC_WINDS,     LESSON_PIC_SMALL_SHEET, LESSON_PIC_LARGE_SHEET};
 
 bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 
@@ -175,11 +168,6 @@ bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
   for (int32_t effect : effects)
     if (DecodeEffectFrameAhead(effect, 0) == 1) return true;
   return false;
-}
-
-void ReadLessonBoardAhead() {
-  if (IsDrawingEnabled() == 0) return;
-  ReadPicturesAhead(kLessonBoard);
 }
 
 void ReadHandEndAheadStep(int32_t playingSeats, bool network) {

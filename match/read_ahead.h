@@ -30,7 +30,9 @@ bool ReadPicturesAhead(const int32_t (&ids)[N]) {
   return ReadPicturesAhead(ids, N);
 }
 // As a lesson's script begins, and each frame of it: its boards' pictures,
-// shown after its first lines.
+// shown after its first lines. Defined beside the boards in lessons/, which
+// keep their picture list; declared here for the match's start and the
+// script, as the match reaches no lessons header.
 void ReadLessonBoardAhead();
 // One step a shown frame of a match: while a hand is played, one picture a
 // frame of its table that a scene's start let go, then of its end (the win

@@ -324,6 +324,11 @@ int WaitMilliseconds(int ms);                          // waits while pumping ev
 int GetLocalDateTime(LocalDateTime* out);              // local date and time (headless: 2000-01-01 12:00 + clock)
 int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue inclusive
 void SetFrameService(void (*service)());               // run once by every PresentFrame and WaitMilliseconds; null: none
+// Files the game's thread opened (the file layer notes each open; other
+// threads' are not kept), for benchmarks that name what a long frame did:
+// the count since the last take, and the first few names joined by spaces.
+void KitNoteFileOpened(const char* gamePath);
+int KitTakeFilesOpened(std::string& names);
 
 //----------------------------------------------------------------------------
 // Network

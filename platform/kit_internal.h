@@ -156,11 +156,17 @@ bool KitIsHeadless();
 double KitNowMs();                          // real or virtual ms since InitializeKit, fractional
 bool KitIsInitialized();
 
+// The thread that started the kit: the game's, whose file opens are noted.
+void KitMarkGameThread();
+
 // The real window read back (tests): ARGB8888 pixels of the window's surface.
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 // Main-thread time of the last present that showed a changed frame (ms;
-// 0 before any), and how many such presents there have been.
+// 0 before any), the source rows it showed (first changed to last changed;
+// KIT_SCREEN_HEIGHT for a whole-screen change), and how many such presents
+// there have been.
 double KitLastPresentMs();
+int KitLastPresentRows();
 uint64_t KitChangedPresents();
 
 //----------------------------------------------------------------------------
@@ -186,6 +192,10 @@ int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, 
 // After a frame is on the screen: the scaler's helper threads are started
 // the first time (not before the first frame).
 void KitPresentHelpersStart();
+// Test hook: while held, a helper that takes a source row keeps it unscaled
+// until let go (as one off its processor would), and the first present that
+// offers rows goes on once a helper holds one.
+void KitHoldPresentHelpersForTest(bool hold);
 void KitPresentShutdown();               // the helpers joined, the tables dropped
 
 //----------------------------------------------------------------------------

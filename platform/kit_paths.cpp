@@ -24,6 +24,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -410,7 +411,9 @@ int RenameGameFile(const char* from, const char* to) {
 }
 
 int KitReadFile(const char* gamePath, std::vector<unsigned char>& out) {
-  return g_fileReader ? g_fileReader(gamePath, out) : ReadWholeGameFile(gamePath, out);
+  if (g_fileReader) return g_fileReader(gamePath, out);   // the layer notes its own opens
+  KitNoteFileOpened(gamePath);
+  return ReadWholeGameFile(gamePath, out);
 }
 
 namespace {
@@ -453,6 +456,31 @@ void SetKitFileReader(int (*reader)(const char*, std::vector<unsigned char>&)) {
 
 void SetKitFileHeadReader(int (*reader)(const char*, size_t, std::vector<unsigned char>&, size_t&)) {
   g_headReader = reader;
+}
+
+namespace {
+std::thread::id g_gameThread;
+int g_filesOpened = 0;
+std::string g_fileNames;
+constexpr int kFileNamesKept = 6;
+}  // namespace
+
+void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
+
+void KitNoteFileOpened(const char* gamePath) {
+  if (!gamePath || std::this_thread::get_id() != g_gameThread) return;
+  if (++g_filesOpened <= kFileNamesKept) {
+    if (!g_fileNames.empty()) g_fileNames += ' ';
+    g_fileNames += gamePath;
+  }
+}
+
+int KitTakeFilesOpened(std::string& names) {
+  names.swap(g_fileNames);
+  g_fileNames.clear();
+  const int n = g_filesOpened;
+  g_filesOpened = 0;
+  return n;
 }
 
 //----------------------------------------------------------------------------

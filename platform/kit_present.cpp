@@ -1,8 +1,9 @@
 // kit_present.cpp - the back screen shown in the window: converted from
 // 5-6-5 and scaled (smoothly, aspect kept, black bars) straight into the
-// window's own surface, the rows split between the main thread and a few
-// helpers, so that a full-screen window costs the frame little more than
-// the 800 x 600 one.
+// window's own surface. The main thread blends the picture's rows itself;
+// a few helpers scale source rows across ahead of it, and it never waits
+// for one, so that a full-screen window costs the frame little more than
+// the 800 x 600 one however busy the machine.
 //
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
@@ -11,15 +12,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "platform/kit.h"
@@ -76,7 +79,7 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
 }
 
 // Two whole rows blended, byte by byte.
-void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
+void LerpRowsPlain(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
@@ -95,20 +98,71 @@ void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w)
   for (; i < n; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same sums, eight pixels at a time: the two rows' bytes side by side,
+// multiplied by (128 - w, w) and added in one step (w is 1..127, so both
+// fit a signed byte). The blend is most of a whole picture's work.
+__attribute__((target("avx2"))) void LerpRowsWide(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
+  int i = 0;
+  const __m256i weights = _mm256_set1_epi16(static_cast<short>((w << 8) | (128 - w)));
+  for (; i + 8 <= n; i += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i lo = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(pa, pb), weights), 7);
+    const __m256i hi = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(pa, pb), weights), 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  for (; i < n; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
+}
+const bool g_wideBlend = __builtin_cpu_supports("avx2");
+#else
+constexpr bool g_wideBlend = false;
+void LerpRowsWide(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) { LerpRowsPlain(out, a, b, n, w); }
+#endif
+
+// w is 1..127 (a weight of 0 is a copy).
+void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
+  if (g_wideBlend) LerpRowsWide(out, a, b, n, w);
+  else LerpRowsPlain(out, a, b, n, w);
+}
+
 //============================================================================
-// The scaler's state for one surface size and format
+// The scaler's plan for one surface size and format
 //============================================================================
-struct Scaler {
+// A source row's state in a plan, with the present's number above it
+// (number << 2 | state):
+//   ROW_FREE   its copy in `source` is that present's; a helper may take it;
+//   ROW_BUSY   a helper reads its copy and writes its `scaled` row; nobody
+//              else touches either until the helper marks it ready, whatever
+//              present has begun since (a helper held off the processor
+//              past its present's end keeps it);
+//   ROW_READY  its `scaled` row is that present's row scaled across;
+//   ROW_PASSED the main thread scaled it for itself (or no present took it).
+enum RowState : uint64_t { ROW_FREE = 0, ROW_BUSY = 1, ROW_READY = 2, ROW_PASSED = 3 };
+
+constexpr uint64_t RowMark(uint32_t present, RowState state) { return static_cast<uint64_t>(present) << 2 | state; }
+
+struct Plan {
   int outW = 0, outH = 0;
   uint32_t format = 0;
   KitLetterbox box{};
   Taps xs, ys;
   // 5-6-5 channels in the surface's format, as SDL converts them.
   uint32_t red[32] = {}, green[64] = {}, blue[32] = {};
-  bool ready = false;
+  // What the helpers share with the main thread, made the first time they
+  // are asked: each source row's copy (the game draws its next frame in the
+  // back screen while a late helper may still read), the row scaled across,
+  // and the row's state.
+  std::vector<uint16_t> source;                       // kH x kW
+  std::vector<uint32_t> scaled;                       // kH x box.w
+  std::unique_ptr<std::atomic<uint64_t>[]> state;     // kH
+  std::atomic<uint32_t> offered{0};                   // the last present offered on it
 };
 
-Scaler g_scaler;
+// The plan in use, and those a resize replaced: a helper may still be at a
+// row of an older present on one, so they go only when no helper is at work.
+std::unique_ptr<Plan> g_plan;
+std::vector<std::unique_ptr<Plan>> g_retired;
 
 uint32_t ConvertOne(uint16_t v, uint32_t format) {
   uint32_t out = 0;
@@ -116,133 +170,127 @@ uint32_t ConvertOne(uint16_t v, uint32_t format) {
   return out;
 }
 
-void PrepareScaler(const SDL_Surface* surface) {
-  Scaler& s = g_scaler;
-  if (s.ready && s.outW == surface->w && s.outH == surface->h && s.format == surface->format->format) return;
-  s.outW = surface->w;
-  s.outH = surface->h;
-  s.format = surface->format->format;
-  s.box = KitLetterboxFor(s.outW, s.outH);
-  s.xs = MakeTaps(kW, s.box.w);
-  s.ys = MakeTaps(kH, s.box.h);
-  for (uint16_t r = 0; r < 32; ++r) s.red[r] = ConvertOne(static_cast<uint16_t>(r << 11), s.format);
-  for (uint16_t g = 0; g < 64; ++g) s.green[g] = ConvertOne(static_cast<uint16_t>(g << 5), s.format);
-  for (uint16_t b = 0; b < 32; ++b) s.blue[b] = ConvertOne(b, s.format);
-  s.ready = true;
+Plan& PlanFor(const SDL_Surface* surface) {
+  if (g_plan && g_plan->outW == surface->w && g_plan->outH == surface->h && g_plan->format == surface->format->format)
+    return *g_plan;
+  if (g_plan) g_retired.push_back(std::move(g_plan));
+  auto p = std::make_unique<Plan>();
+  p->outW = surface->w;
+  p->outH = surface->h;
+  p->format = surface->format->format;
+  p->box = KitLetterboxFor(p->outW, p->outH);
+  p->xs = MakeTaps(kW, p->box.w);
+  p->ys = MakeTaps(kH, p->box.h);
+  for (uint16_t r = 0; r < 32; ++r) p->red[r] = ConvertOne(static_cast<uint16_t>(r << 11), p->format);
+  for (uint16_t g = 0; g < 64; ++g) p->green[g] = ConvertOne(static_cast<uint16_t>(g << 5), p->format);
+  for (uint16_t b = 0; b < 32; ++b) p->blue[b] = ConvertOne(b, p->format);
+  g_plan = std::move(p);
+  return *g_plan;
 }
 
-inline uint32_t Widen(const Scaler& s, uint16_t v) { return s.red[v >> 11] | s.green[(v >> 5) & 63] | s.blue[v & 31]; }
-
-// One band of the picture's rows, with its own two rows of horizontally
-// scaled source.
-struct RowCache {
-  std::vector<uint32_t> wide;       // one source row, widened
-  std::vector<uint32_t> row[2];     // horizontally scaled source rows
-  int source[2] = {-1, -1};
-};
-
-const uint32_t* ScaledSourceRow(const Scaler& s, const uint16_t* screen, RowCache& c, int y) {
-  for (int k = 0; k < 2; ++k)
-    if (c.source[k] == y) return c.row[k].data();
-  // Replace the row that is not the other tap of this destination row: the
-  // rows asked for only move down.
-  const int k = c.source[0] < c.source[1] ? 0 : 1;
-  c.source[k] = y;
-  std::vector<uint32_t>& out = c.row[k];
-  out.resize(static_cast<size_t>(s.box.w));
-  const uint16_t* in = screen + static_cast<size_t>(y) * kW;
-  if (s.box.w == kW) {
-    for (int x = 0; x < kW; ++x) out[x] = Widen(s, in[x]);
-    return out.data();
-  }
-  c.wide.resize(kW);
-  for (int x = 0; x < kW; ++x) c.wide[x] = Widen(s, in[x]);
-  const uint32_t* w = c.wide.data();
-  const int* first = s.xs.first.data();
-  const int* second = s.xs.second.data();
-  const uint8_t* weight = s.xs.weight.data();
-  for (int x = 0; x < s.box.w; ++x) out[x] = Lerp(w[first[x]], w[second[x]], weight[x]);
-  return out.data();
+void MakeSharedRows(Plan& p) {
+  if (p.state) return;
+  p.source.resize(static_cast<size_t>(kH) * kW);
+  p.scaled.resize(static_cast<size_t>(kH) * p.box.w);
+  p.state.reset(new std::atomic<uint64_t>[kH]);
+  for (int i = 0; i < kH; ++i) p.state[i].store(RowMark(0, ROW_PASSED));
 }
 
-void ScaleRows(const uint16_t* screen, SDL_Surface* surface, int rowBegin, int rowEnd, RowCache& c) {
-  const Scaler& s = g_scaler;
-  c.source[0] = c.source[1] = -1;
-  for (int r = rowBegin; r < rowEnd; ++r) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                static_cast<size_t>(s.box.y + r) * surface->pitch) + s.box.x;
-    const int w = s.ys.weight[r];
-    const uint32_t* a = ScaledSourceRow(s, screen, c, s.ys.first[r]);
-    if (w == 0) {
-      std::memcpy(out, a, static_cast<size_t>(s.box.w) * 4);
-    } else {
-      const uint32_t* b = ScaledSourceRow(s, screen, c, s.ys.second[r]);
-      LerpRows(out, a, b, s.box.w, w);
-    }
+inline uint32_t Widen(const Plan& p, uint16_t v) { return p.red[v >> 11] | p.green[(v >> 5) & 63] | p.blue[v & 31]; }
+
+// One source row scaled across into `out` (box.w pixels); `wide` is kW
+// pixels of scratch.
+void ScaleAcross(const Plan& p, const uint16_t* in, uint32_t* out, uint32_t* wide) {
+  if (p.box.w == kW) {
+    for (int x = 0; x < kW; ++x) out[x] = Widen(p, in[x]);
+    return;
   }
+  for (int x = 0; x < kW; ++x) wide[x] = Widen(p, in[x]);
+  const int* first = p.xs.first.data();
+  const int* second = p.xs.second.data();
+  const uint8_t* weight = p.xs.weight.data();
+  for (int x = 0; x < p.box.w; ++x) out[x] = Lerp(wide[first[x]], wide[second[x]], weight[x]);
 }
 
 //============================================================================
-// Helpers: the picture's rows in bands, taken by whoever is free
+// Helpers: source rows scaled across ahead of the main thread
 //============================================================================
-struct Job {
-  const uint16_t* screen = nullptr;
-  SDL_Surface* surface = nullptr;
-  int rowBegin = 0, rowEnd = 0, bands = 0;
-};
+// The main thread scales the picture's rows from the top down; the helpers
+// scale source rows across from the bottom up, into the plan's rows, and the
+// main thread uses each one that is ready when it gets there. A row a helper
+// has not finished (it took it and then lost its processor) the main thread
+// scales for itself. Nothing the main thread does waits for a helper, not
+// even a lock a helper could hold when it loses its processor: a present
+// costs at most what it costs alone, however busy the machine.
+static_assert(kH <= 1024, "a ticket holds a source row in 10 bits");
 
 struct Pool {
   std::vector<std::thread> threads;
-  std::mutex mutex;
-  std::condition_variable wake, done;
-  Job job;
-  uint32_t generation = 0;
-  bool stopping = false;
-  // The job's generation (high half) and its next band (low half): a helper
-  // that wakes late, after its job is over, finds another generation there
-  // and takes nothing of the next job with the old one's rows.
+  // The present's number (bits 32-63), its first and last source rows
+  // (22-31, 12-21) and how many rows the helpers have taken, counted from
+  // the last (0-11): a helper that wakes late, after its present is over,
+  // finds another number there and takes nothing.
   std::atomic<uint64_t> ticket{0};
-  std::atomic<int> bandsDone{0};
+  std::atomic<Plan*> plan{nullptr};
+  std::atomic<uint32_t> wake{0};     // changes to wake the helpers
+  std::atomic<bool> stopping{false};
+  std::atomic<int> atWork{0};        // helpers between taking the plan and leaving it
 };
 
 // Never destroyed, as the picture workers' queues are not: a process that
 // ends by exit() without ShutdownKit (the X server gone, say) must not
-// destroy a condition its helpers still wait on, which never returns.
+// destroy what its helpers still wait on.
 Pool& g_pool = *new Pool;
 
-void TakeBands(const Job& job, uint32_t generation, RowCache& cache) {
+constexpr uint64_t Ticket(uint32_t present, int first, int last, int taken) {
+  return static_cast<uint64_t>(present) << 32 | static_cast<uint64_t>(first) << 22 |
+         static_cast<uint64_t>(last) << 12 | static_cast<uint64_t>(taken);
+}
+constexpr int kAllTaken = 0xFFF;
+
+// Test hook: while held, a helper keeps the row it takes and does not scale
+// it until let go, as one that lost its processor would; the first present
+// that offers rows goes on only once a helper has one.
+std::atomic<bool> g_holdForTest{false};
+std::atomic<int> g_heldForTest{0};
+
+void TakeRows(Plan& p, std::vector<uint32_t>& wide) {
   for (;;) {
-    uint64_t t = g_pool.ticket.load();
-    int band = 0;
+    uint64_t t = g_pool.ticket.load(std::memory_order_acquire);
+    uint32_t present = 0;
+    int row = 0;
     do {
-      if (static_cast<uint32_t>(t >> 32) != generation) return;
-      band = static_cast<int>(t & 0xFFFFFFFFu);
-      if (band >= job.bands) return;
-    } while (!g_pool.ticket.compare_exchange_weak(t, t + 1));
-    const int rows = job.rowEnd - job.rowBegin;
-    const int from = job.rowBegin + static_cast<int>(static_cast<int64_t>(rows) * band / job.bands);
-    const int to = job.rowBegin + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / job.bands);
-    ScaleRows(job.screen, job.surface, from, to, cache);
-    if (g_pool.bandsDone.fetch_add(1) + 1 == job.bands) {
-      std::lock_guard<std::mutex> lock(g_pool.mutex);
-      g_pool.done.notify_all();
+      present = static_cast<uint32_t>(t >> 32);
+      const int first = static_cast<int>((t >> 22) & 0x3FF), last = static_cast<int>((t >> 12) & 0x3FF);
+      const int taken = static_cast<int>(t & 0xFFF);
+      if (present != p.offered.load(std::memory_order_relaxed) || taken >= last - first + 1) return;
+      row = last - taken;
+    } while (!g_pool.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acquire));
+    uint64_t expected = RowMark(present, ROW_FREE);
+    if (!p.state[row].compare_exchange_strong(expected, RowMark(present, ROW_BUSY), std::memory_order_acquire))
+      continue;   // the main thread has been there
+    if (g_holdForTest.load()) {
+      g_heldForTest.fetch_add(1);
+      g_heldForTest.notify_all();
+      while (g_holdForTest.load()) std::this_thread::yield();
     }
+    ScaleAcross(p, p.source.data() + static_cast<size_t>(row) * kW, p.scaled.data() + static_cast<size_t>(row) * p.box.w,
+                wide.data());
+    p.state[row].store(RowMark(present, ROW_READY), std::memory_order_release);
   }
 }
 
 void Helper() {
   const KitThreadScope scope;
-  RowCache cache;
+  std::vector<uint32_t> wide(kW);
   uint32_t seen = 0;
-  std::unique_lock<std::mutex> lock(g_pool.mutex);
   for (;;) {
-    g_pool.wake.wait(lock, [&] { return g_pool.stopping || g_pool.generation != seen; });
-    if (g_pool.stopping) return;
-    seen = g_pool.generation;
-    const Job job = g_pool.job;
-    lock.unlock();
-    TakeBands(job, seen, cache);
-    lock.lock();
+    g_pool.wake.wait(seen, std::memory_order_acquire);
+    seen = g_pool.wake.load(std::memory_order_acquire);
+    if (g_pool.stopping.load()) return;
+    g_pool.atWork.fetch_add(1);
+    if (Plan* p = g_pool.plan.load(); p && p->state) TakeRows(*p, wide);
+    g_pool.atWork.fetch_sub(1, std::memory_order_release);
   }
 }
 
@@ -259,28 +307,112 @@ void StartHelpers() {
   }
 }
 
-RowCache g_mainCache;
 bool g_helpersWanted = false;
 
-void RunJob(const Job& job) {
-  if (job.rowEnd <= job.rowBegin) return;
-  if (g_pool.threads.empty()) {
-    ScaleRows(job.screen, job.surface, job.rowBegin, job.rowEnd, g_mainCache);
-    return;
+//============================================================================
+// The main thread's pass
+//============================================================================
+// Two source rows scaled across by the main thread itself, for the picture
+// rows between them.
+struct RowCache {
+  std::vector<uint32_t> wide;       // one source row, widened
+  std::vector<uint32_t> row[2];
+  int source[2] = {-1, -1};
+};
+RowCache g_mainCache;
+
+struct Pass {
+  const Plan* plan = nullptr;
+  const uint16_t* screen = nullptr;
+  uint32_t present = 0;             // 0: no helpers this time
+};
+
+const uint32_t* SourceRow(const Pass& pass, RowCache& c, int y) {
+  for (int k = 0; k < 2; ++k)
+    if (c.source[k] == y) return c.row[k].data();
+  const Plan& p = *pass.plan;
+  if (pass.present != 0) {
+    uint64_t seen = p.state[y].load(std::memory_order_acquire);
+    if (seen == RowMark(pass.present, ROW_READY)) return p.scaled.data() + static_cast<size_t>(y) * p.box.w;
+    // Free: no helper comes to it now. Busy: a helper has it, and may not
+    // run again for a while.
+    if (seen == RowMark(pass.present, ROW_FREE))
+      p.state[y].compare_exchange_strong(seen, RowMark(pass.present, ROW_PASSED), std::memory_order_relaxed);
+    if (seen == RowMark(pass.present, ROW_READY)) return p.scaled.data() + static_cast<size_t>(y) * p.box.w;
   }
-  uint32_t generation = 0;
-  {
-    std::lock_guard<std::mutex> lock(g_pool.mutex);
-    g_pool.job = job;
-    generation = ++g_pool.generation;
-    g_pool.bandsDone = 0;
-    g_pool.ticket = static_cast<uint64_t>(generation) << 32;
+  // Replace the row that is not the other tap of this picture row: the rows
+  // asked for only move down.
+  const int k = c.source[0] < c.source[1] ? 0 : 1;
+  c.source[k] = y;
+  c.row[k].resize(static_cast<size_t>(p.box.w));
+  c.wide.resize(kW);
+  ScaleAcross(p, pass.screen + static_cast<size_t>(y) * kW, c.row[k].data(), c.wide.data());
+  return c.row[k].data();
+}
+
+void ScaleRows(const Pass& pass, SDL_Surface* surface, int rowBegin, int rowEnd, RowCache& c) {
+  const Plan& p = *pass.plan;
+  c.source[0] = c.source[1] = -1;
+  for (int r = rowBegin; r < rowEnd; ++r) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(p.box.y + r) * surface->pitch) + p.box.x;
+    const int w = p.ys.weight[r];
+    const uint32_t* a = SourceRow(pass, c, p.ys.first[r]);
+    if (w == 0) {
+      std::memcpy(out, a, static_cast<size_t>(p.box.w) * 4);
+    } else {
+      const uint32_t* b = SourceRow(pass, c, p.ys.second[r]);
+      LerpRows(out, a, b, p.box.w, w);
+    }
   }
+}
+
+uint32_t g_presentNumber = 0;
+
+// The source rows' copies handed to the helpers, and the helpers woken.
+// Returns the present's number.
+uint32_t OfferRows(Plan& p, const uint16_t* screen, int first, int last) {
+  MakeSharedRows(p);
+  if (++g_presentNumber == 0) ++g_presentNumber;   // 0 means "no helpers"
+  const uint32_t present = g_presentNumber;
+  for (int y = first; y <= last; ++y) {
+    // A row a late helper still has stays its own: the main thread scales
+    // that one itself.
+    if ((p.state[y].load(std::memory_order_acquire) & 3) == ROW_BUSY) continue;
+    std::memcpy(p.source.data() + static_cast<size_t>(y) * kW, screen + static_cast<size_t>(y) * kW, kW * 2);
+    p.state[y].store(RowMark(present, ROW_FREE), std::memory_order_release);
+  }
+  p.offered.store(present, std::memory_order_relaxed);
+  g_pool.plan.store(&p);
+  g_pool.ticket.store(Ticket(present, first, last, 0), std::memory_order_release);
+  g_pool.wake.fetch_add(1, std::memory_order_release);
   g_pool.wake.notify_all();
-  TakeBands(job, generation, g_mainCache);
-  // Every band is taken: wait for those a helper is still on.
-  std::unique_lock<std::mutex> lock(g_pool.mutex);
-  g_pool.done.wait(lock, [&] { return g_pool.bandsDone.load() == job.bands; });
+  if (g_holdForTest.load()) g_heldForTest.wait(0);
+  return present;
+}
+
+// The picture is whole: what the helpers have not taken is taken back (a
+// source row no picture row asked for among them), so that no helper comes
+// to a row the next present is copying.
+void EndOffer(Plan& p, uint32_t present, int first, int last) {
+  g_pool.ticket.store(Ticket(present, first, last, kAllTaken), std::memory_order_release);
+  for (int y = first; y <= last; ++y) {
+    uint64_t expected = RowMark(present, ROW_FREE);
+    p.state[y].compare_exchange_strong(expected, RowMark(present, ROW_PASSED), std::memory_order_relaxed);
+  }
+  // Plans a resize replaced go once no helper is at work on one.
+  if (!g_retired.empty() && g_pool.atWork.load(std::memory_order_acquire) == 0) g_retired.clear();
+}
+
+// The picture's bars, outside the scaled box.
+void FillBars(SDL_Surface* surface, const KitLetterbox& b) {
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {{0, 0, surface->w, b.y},
+                            {0, b.y + b.h, surface->w, surface->h - b.y - b.h},
+                            {0, b.y, b.x, b.h},
+                            {b.x + b.w, b.y, surface->w - b.x - b.w, b.h}};
+  for (const SDL_Rect& r : bars)
+    if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
 }
 
 }  // namespace
@@ -328,38 +460,45 @@ bool KitCanShowOn(const SDL_Surface* surface) {
 int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
                       SDL_Rect* pushed) {
   if (!KitCanShowOn(surface)) return -1;
-  PrepareScaler(surface);
-  const Scaler& s = g_scaler;
+  Plan& p = PlanFor(surface);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
-  Job job;
-  job.screen = screen;
-  job.surface = surface;
+  int rowBegin = 0, rowEnd = 0;
   if (whole) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    job.rowBegin = 0;
-    job.rowEnd = s.box.h;
+    FillBars(surface, p.box);
+    rowEnd = p.box.h;
   } else {
     // The picture's rows that sample a changed source row.
-    job.rowBegin = s.box.h;
-    job.rowEnd = 0;
-    for (int r = 0; r < s.box.h; ++r) {
-      const bool touched = (s.ys.first[r] >= firstRow && s.ys.first[r] <= lastRow) ||
-                           (s.ys.weight[r] != 0 && s.ys.second[r] >= firstRow && s.ys.second[r] <= lastRow);
+    rowBegin = p.box.h;
+    for (int r = 0; r < p.box.h; ++r) {
+      const bool touched = (p.ys.first[r] >= firstRow && p.ys.first[r] <= lastRow) ||
+                           (p.ys.weight[r] != 0 && p.ys.second[r] >= firstRow && p.ys.second[r] <= lastRow);
       if (!touched) continue;
-      job.rowBegin = std::min(job.rowBegin, r);
-      job.rowEnd = r + 1;
+      rowBegin = std::min(rowBegin, r);
+      rowEnd = r + 1;
     }
   }
-  // About 60 000 pixels a band: small changes stay on the main thread.
-  const int64_t pixels = static_cast<int64_t>(std::max(0, job.rowEnd - job.rowBegin)) * s.box.w;
-  job.bands = static_cast<int>(std::min<int64_t>(16, std::max<int64_t>(1, pixels / 60000)));
-  if (job.bands == 1) ScaleRows(screen, surface, job.rowBegin, std::max(job.rowBegin, job.rowEnd), g_mainCache);
-  else RunJob(job);
+  Pass pass;
+  pass.plan = &p;
+  pass.screen = screen;
+  if (rowEnd > rowBegin) {
+    // Helpers for a large change that is scaled across; a small one, or a
+    // window of the screen's own width, is quicker on the main thread alone.
+    const int64_t pixels = static_cast<int64_t>(rowEnd - rowBegin) * p.box.w;
+    if (!g_pool.threads.empty() && p.box.w != kW && pixels >= 250000)
+      pass.present = OfferRows(p, screen, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
+    ScaleRows(pass, surface, rowBegin, rowEnd, g_mainCache);
+    if (pass.present != 0) EndOffer(p, pass.present, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) *pushed = SDL_Rect{0, 0, surface->w, surface->h};
-  else *pushed = SDL_Rect{s.box.x, s.box.y + job.rowBegin, s.box.w, std::max(0, job.rowEnd - job.rowBegin)};
+  else *pushed = SDL_Rect{p.box.x, p.box.y + rowBegin, p.box.w, std::max(0, rowEnd - rowBegin)};
   g_helpersWanted = true;
   return 0;
+}
+
+void KitHoldPresentHelpersForTest(bool hold) {
+  g_heldForTest = 0;
+  g_holdForTest = hold;
 }
 
 void KitPresentHelpersStart() {
@@ -367,15 +506,16 @@ void KitPresentHelpersStart() {
 }
 
 void KitPresentShutdown() {
-  {
-    std::lock_guard<std::mutex> lock(g_pool.mutex);
-    g_pool.stopping = true;
-  }
+  g_pool.stopping = true;
+  g_pool.wake.fetch_add(1);
   g_pool.wake.notify_all();
   for (std::thread& t : g_pool.threads) t.join();
   g_pool.threads.clear();
   g_pool.stopping = false;
+  g_pool.plan = nullptr;
+  g_pool.ticket = 0;
   g_helpersWanted = false;
-  g_scaler = Scaler{};
+  g_plan.reset();
+  g_retired.clear();
   g_mainCache = RowCache{};
 }

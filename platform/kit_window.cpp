@@ -58,6 +58,7 @@ struct KitWindowState {
   bool windowNeedsFrame = true;           // exposed, resized or switched mode: present whatever was drawn
   int changedFirst = 0, changedLast = KIT_SCREEN_HEIGHT - 1;   // source rows that differ from `shown`
   double lastPresentMs = 0;               // main-thread time of the last changed present
+  int lastPresentRows = 0;                // source rows it showed (KIT_SCREEN_HEIGHT: the whole screen)
   uint64_t changedPresents = 0;
   // Clock: real time since start-up, or virtual time in 1/60 ms steps
   // (a frame is exactly 1000 steps, so 60 frames are exactly one second).
@@ -572,6 +573,7 @@ int InitializeKit() {
   }
   KitDrawReset(true);
   KitTextReset();
+  KitMarkGameThread();
   g_win.initialized = true;
   // The window's cursor is set as its first frame is shown: the X server's
   // cursor work (a theme looked up, a blank cursor made) waits until then.
@@ -700,6 +702,7 @@ int PresentFrame() {
     if (ShowBackScreen(g_win.windowNeedsFrame, &pushed) && pushed.w > 0 && pushed.h > 0)
       SDL_UpdateWindowSurfaceRects(g_win.window, &pushed, 1);
     g_win.lastPresentMs = MonotonicMs() - presentStart;
+    g_win.lastPresentRows = g_win.changedLast - g_win.changedFirst + 1;
     ++g_win.changedPresents;
     NoteBackScreenShown();
     KitPresentHelpersStart();
@@ -729,6 +732,7 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
 }
 
 double KitLastPresentMs() { return g_win.lastPresentMs; }
+int KitLastPresentRows() { return g_win.lastPresentRows; }
 uint64_t KitChangedPresents() { return g_win.changedPresents; }
 
 //============================================================================

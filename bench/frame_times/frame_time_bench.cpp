@@ -24,7 +24,9 @@
 // frame over 16 ms, one refresh; at any load no frame over 16 ms of
 // processor time (a busy machine lengthens real time, not the game's work).
 // Beside them, the draws whose picture was decoded in their own frame
-// rather than ahead of it.
+// rather than ahead of it. Each frame over 16 ms of processor time is listed
+// as it comes, with its scene, sub-state and the files the game's thread
+// opened in it.
 #include <time.h>
 
 #include <algorithm>
@@ -106,6 +108,16 @@ void OnFrameService() {
         std::fprintf(stderr, "    frame %zu: %ld picture(s) decoded in it, %.1f ms, scene %d, sub-state %d\n",
                      c.frames.size(), late - c.lateSeen, f.ms, f.scene, f.subState);
       c.lateSeen = late;
+      // Every frame over the goal in the game's own processor time names
+      // itself: where it was and the files its thread opened.
+      std::string files;
+      const int opened = KitTakeFilesOpened(files);
+      if (f.cpuMs > kGoalMs) {
+        std::printf("    over 16 ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in frame "
+                    "%d, files opened %d%s%s\n", c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
+                    opened ? ": " : "", files.c_str());
+        std::fflush(stdout);
+      }
       if (f.ms > c.longest.ms) c.longest = f;
       if (f.cpuMs > c.longestCpu.cpuMs) c.longestCpu = f;
       if (f.ms > kGoalMs) ++c.overGoal;
@@ -131,6 +143,8 @@ long g_lateDecodes = 0, g_lateAtStart = 0;   // while timed
 
 void StartTiming() {
   g_lateAtStart = g_clock.lateSeen = GetLateDecodeCount();
+  std::string before;
+  KitTakeFilesOpened(before);   // what start-up opened is no frame's
   SetFrameService(OnFrameService);
 }
 
@@ -274,6 +288,8 @@ int main(int argc, char** argv) {
     double itsCpu = 0, longestCpu = 0;
     int cpuScene = 0, cpuSubState = 0;
     long late = 0;
+    std::printf("  %s:\n", r.label);
+    std::fflush(stdout);   // the child's lines (its long frames) under it
     FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
     if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %d %lf %lf %d %d %ld", &frames, &longest, &median,
                           &scene, &subState, &called, &won, &reached, &over, &overCpu, &itsCpu, &longestCpu,

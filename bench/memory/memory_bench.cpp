@@ -284,10 +284,10 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
       continue;
     }
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-10s peak %7.1f MB %s  x%.2f the kit  (under 150 MB: %s)  kit holds at most: pictures %.1f, "
+    std::printf("  %-10s peak %7.1f MB %s  x%.2f the kit  (under 100 MB: %s)  kit holds at most: pictures %.1f, "
                 "sounds %.1f, text %.1f, movies %.1f MB%s\n",
                 m.label, mb, ShareText(r.share).c_str(), static_cast<double>(r.peakKb) / kit.peakKb,
-                mb < 150.0 ? "met" : "MISSED",
+                mb < 100.0 ? "met" : "MISSED",
                 Mb(r.pictures), Mb(r.sounds), Mb(r.text), Mb(r.movies),
                 r.reached == 0 ? "" : "  (the script stopped short)");
     if (std::strcmp(m.mode, "story") == 0)
@@ -354,10 +354,10 @@ int MeasureWindow(const std::string& folder) {
     }
     const bool shortWaits = std::strcmp(m.mode, "window-two") == 0 || std::strcmp(m.mode, "window-four") == 0;
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-14s peak %7.1f MB %s  x%.2f the minimal window, %+.1f MB beside it  (under 150 MB: %s)  "
+    std::printf("  %-14s peak %7.1f MB %s  x%.2f the minimal window, %+.1f MB beside it  (under 100 MB: %s)  "
                 "kit holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s%s\n",
                 m.label, mb, ShareText(r.share).c_str(), minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
-                (r.peakKb - minimal) / 1024.0, mb < 150.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
+                (r.peakKb - minimal) / 1024.0, mb < 100.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
                 Mb(r.text), Mb(r.movies), shortWaits ? "  (waits cut short)" : "",
                 r.reached == 0 ? "" : "  (the script stopped short)");
     if (r.reached != 0) ++failed;

@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +33,15 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 void Stop(int) { g_stop = 1; }
+
+// A window that never shows (SDL waits for it without end, where SIGTERM
+// cannot stop it) ends the program with a clear word.
+void NoWindow(int) {
+  const char said[] = "frame_presenter: its window did not show within 60 s\n";
+  ssize_t ignored = write(2, said, sizeof said - 1);
+  (void)ignored;
+  _exit(3);
+}
 
 double NowMs() {
   timespec t{};
@@ -52,6 +62,8 @@ int main(int argc, char** argv) {
     else return 2;
   }
   signal(SIGTERM, Stop);
+  signal(SIGALRM, NoWindow);
+  alarm(60);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("frame presenter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
@@ -94,6 +106,7 @@ int main(int argc, char** argv) {
       SDL_UpdateWindowSurface(window);
     }
     presents.push_back(NowMs() - presentStart);
+    if (presents.size() == 1) alarm(0);   // the window is up
     // The kit's cadence: a late frame restarts it.
     const double now = NowMs();
     if (now > next + 3 * period) next = now;

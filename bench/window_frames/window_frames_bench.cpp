@@ -22,7 +22,11 @@
 // the next, less what the game spent in WaitMilliseconds between them (a
 // pause the game asked for, the screen unchanged). Beside the longest, the
 // processor time the game's thread spent in that frame, and the time it
-// waited for a processor while it could run.
+// waited for a processor while it could run. Every run prints the most
+// processor time the game's thread spent in one frame, and lists, as they
+// come, the frames over 16 ms of it with their scene, sub-state, cut-in
+// frame and the files the thread opened in them (the goal: none, at a
+// moderate load).
 //
 //   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
 //                      default 3 rounds, the build's game folder (copied), both
@@ -85,11 +89,17 @@ struct GameFrames {
   double longest = 0, longestCpu = 0, longestQueue = 0;
   int longestSubState = 0, longestCutInFrame = 0, longestScene = 0;
   double longestResult = 0;        // in the win's result screen
+  // The most processor time the game's thread spent in one frame, and where.
+  double mostCpu = 0;
+  int mostCpuScene = 0, mostCpuSubState = 0;
+  int overGoalCpu = 0;             // frames over 16 ms of the thread's processor time
   // The story run: frames from its match line on (the script has stopped).
   bool story = false;
   double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
   int longestStartScene = 0, longestStartSubState = 0;
 } g_game;
+
+constexpr double kGoalMs = 16.0;
 
 bool InMatchStart() { return SceneId == SCENE_MATCH || (SceneId == SCENE_SCRIPT && ScriptActive == 0); }
 
@@ -117,11 +127,31 @@ void NoteFrameEnd() {
     // for a processor; the game's own heaviest is the one it worked most in.
     if (g.story && InMatchStart()) g.mostStartCpu = std::max(g.mostStartCpu, cpuMs);
     if (MatchSubState == MATCH_WIN_RESULT) g.longestResult = std::max(g.longestResult, ms);
+    if (cpuMs > g.mostCpu) {
+      g.mostCpu = cpuMs;
+      g.mostCpuScene = SceneId;
+      g.mostCpuSubState = MatchSubState;
+    }
+    // Every frame over the goal in the game's own processor time names
+    // itself: where it was and the files its thread opened.
+    std::string files;
+    const int opened = KitTakeFilesOpened(files);
+    if (cpuMs > kGoalMs) {
+      ++g.overGoalCpu;
+      std::printf("    over 16 ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
+                  "frame %d, script %s, files opened %d%s%s\n", g.frames.size(), cpuMs, ms, SceneId, MatchSubState,
+                  CutInFrame, ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str());
+      std::fflush(stdout);
+    }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
     if (listOver >= 0 && ms > listOver)
       std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, waiting for one %.1f ms, sub-state %d, cut-in "
                    "frame %d, scene %d, script %s\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs, MatchSubState,
                    CutInFrame, SceneId, ScriptActive ? "reading" : "stopped");
+  }
+  if (!g.measuring) {
+    std::string unused;
+    KitTakeFilesOpened(unused);
   }
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
@@ -246,9 +276,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
     FILE* f = std::fopen(resultFile, "w");
     if (!f) return 1;
     const GameFrames& g = g_game;
-    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(), g.longest,
+    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(), g.longest,
                  Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0, Percentile99(g.frames),
-                 g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0);
+                 g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0, g.mostCpu, g.mostCpuScene, g.mostCpuSubState,
+                 g.overGoalCpu);
     return std::fclose(f) == 0 ? 0 : 1;
   }
   if (mode == "story") {
@@ -258,10 +289,11 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
     FILE* f = std::fopen(resultFile, "w");
     if (!f) return 1;
     const GameFrames& g = g_game;
-    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(),
+    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(),
                  g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0,
                  Percentile99(g.frames), g.longestQueue, g.longestScene, g.longestStart, g.longestStartCpu,
-                 g.longestStartScene, g.longestStartSubState, g.mostStartCpu);
+                 g.longestStartScene, g.longestStartSubState, g.mostStartCpu, g.mostCpu, g.mostCpuScene,
+                 g.mostCpuSubState, g.overGoalCpu);
     return std::fclose(f) == 0 ? 0 : 1;
   }
   StartWatchMatch(11);
@@ -279,9 +311,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const GameFrames& g = g_game;
-  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f\n", g.frames.size(), g.longest,
+  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(), g.longest,
                Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult,
-               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0);
+               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0, g.mostCpu, g.mostCpuScene,
+               g.mostCpuSubState, g.overGoalCpu);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -301,6 +334,8 @@ struct Round {
   int subState = 0, cutInFrame = 0, scene = 0;
   double start = 0, startCpu = 0, startMostCpu = 0;   // the story run's match start
   int startScene = 0, startSubState = 0;
+  double mostCpu = 0;                 // the most processor time in one frame of the run
+  int mostCpuScene = 0, mostCpuSubState = 0, overGoalCpu = 0;
 };
 
 bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
@@ -314,6 +349,7 @@ bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   // Its window up and presenting before the game starts.
   timespec settle{1, 0};
   nanosleep(&settle, nullptr);
+  std::fflush(stdout);   // the child's lines (its long frames) come after the parent's
   const bool gameRan = RunSelfAsChild({mode, folder, gameResult});
   kill(presenter, SIGTERM);
   int status = 0;
@@ -321,10 +357,10 @@ bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   FILE* g = gameRan ? std::fopen(gameResult.c_str(), "r") : nullptr;
   FILE* p = std::fopen(programResult.c_str(), "r");
   const bool ok = g && p &&
-                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf", &r.gameFrames, &r.game,
-                              &r.gameMedian, &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99,
+                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf %lf %d %d %d", &r.gameFrames,
+                              &r.game, &r.gameMedian, &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99,
                               &r.gameQueue, &r.scene, &r.start, &r.startCpu, &r.startScene, &r.startSubState,
-                              &r.startMostCpu) == 15 &&
+                              &r.startMostCpu, &r.mostCpu, &r.mostCpuScene, &r.mostCpuSubState, &r.overGoalCpu) == 19 &&
                   std::fscanf(p, "%zu %lf %lf %lf", &r.programFrames, &r.program, &r.programMedian, &r.program99) == 4;
   if (g) std::fclose(g);
   if (p) std::fclose(p);
@@ -394,6 +430,9 @@ int main(int argc, char** argv) {
       } else {
         std::printf("\n");
       }
+      std::printf("    game's most processor time in one frame %.1f ms (scene %d, sub-state %d); frames over 16 ms "
+                  "of processor: %d (none: %s)\n",
+                  r.mostCpu, r.mostCpuScene, r.mostCpuSubState, r.overGoalCpu, r.overGoalCpu == 0 ? "met" : "MISSED");
       std::printf("    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
                   "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",
                   r.programFrames, r.program, r.program99, r.programMedian, ratio, ratio <= 1.2 ? "met" : "MISSED",

@@ -6,7 +6,10 @@
 // pushing a changed full-screen frame every 1/60 s (the least a frame of
 // that size costs), and the same program scaling through SDL's software
 // renderer with a logical size (how the window was shown before the kit
-// scaled the screen itself). Medians and 99th percentiles, in ms.
+// scaled the screen itself). Medians and 99th percentiles, in ms: of every
+// changed present, and of those that changed the whole screen (the match's
+// own, and as many again made by filling the back screen), whose goal is 4
+// ms at 1920x1080 and 10 ms at 3840x2160 at the 99th percentile.
 //
 // A window made full screen is sized to the screen by the desktop's window
 // manager: where openbox is installed it is started on the private display
@@ -20,6 +23,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,18 +50,43 @@ extern char** environ;
 
 namespace {
 
-std::vector<double> g_presents;
+std::vector<double> g_presents, g_wholePresents;
 uint64_t g_seen = 0;
 
 // Before each present: the one before it, when it showed a changed frame.
+// Those that changed every row (a new scene, a deal, a cut-in) are also
+// kept apart: they scale the whole picture, where most change a few rows.
 void NotePresent() {
   if (KitChangedPresents() == g_seen) return;
   g_seen = KitChangedPresents();
-  if (g_seen > 1) g_presents.push_back(KitLastPresentMs());   // the first made the window's surface
+  if (g_seen <= 1) return;   // the first made the window's surface
+  g_presents.push_back(KitLastPresentMs());
+  if (KitLastPresentRows() >= KIT_SCREEN_HEIGHT) g_wholePresents.push_back(KitLastPresentMs());
+}
+
+// A child that cannot go on (its window never shows: once, under the window
+// manager started a second before it, it waited for its window without end,
+// and SDL turns SIGTERM into a quit event it never reads) ends itself with
+// a clear word instead.
+const char* g_stage = "";
+void GiveUp(int) {
+  const char* head = "window-present child: gave up ";
+  ssize_t ignored = write(2, head, std::strlen(head));
+  ignored = write(2, g_stage, std::strlen(g_stage));
+  ignored = write(2, "\n", 1);
+  (void)ignored;
+  _exit(3);
+}
+void Bound(const char* stage, unsigned seconds) {
+  g_stage = stage;
+  signal(SIGALRM, GiveUp);
+  alarm(seconds);
 }
 
 // "prepare": the game's data files made as a first run makes them.
-// "run": the match watched in full screen until `frames` changed presents.
+// "run": the match watched in full screen until `frames` changed presents,
+// then as many presents that change every row of the screen (what a new
+// scene, a deal or a cut-in costs), however few the match had.
 int RunChild(const char* mode, const char* folder, const char* frameText, const char* resultFile) {
   SetGameFolder(folder);
   if (std::strcmp(mode, "prepare") == 0) {
@@ -68,22 +97,33 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
   }
   const size_t frames = static_cast<size_t>(std::atol(frameText));
   SetHeadlessMode(0);
+  Bound("waiting 60 s for the game's window to show", 60);
   if (StartUpGame() != 0) return 1;
+  Bound("after 900 s of the run's frames", 900);
   SetFrameService(NotePresent);
   StartWatchMatch(7);
   for (long step = 0; step < 2000000 && g_presents.size() < frames && SceneId == SCENE_MATCH; ++step) {
     RunMatchScene();
     if (PumpMessages() == -1) break;
   }
+  for (size_t i = 0; i < frames && g_wholePresents.size() < frames; ++i) {
+    std::fill(std::begin(g_draw.screen), std::end(g_draw.screen), static_cast<uint16_t>(0x0841u * (i % 31 + 1)));
+    if (PresentFrame() != 0) break;
+  }
+  PresentFrame();   // the last one noted
   SetFrameService(nullptr);
   std::vector<uint32_t> px;
   int w = 0, h = 0;
   KitReadWindowPixels(px, w, h);
   ShutDownGame();
+  alarm(0);
   if (g_presents.empty()) return 1;
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  std::fprintf(f, "%zu %.3f %.3f %d %d\n", g_presents.size(), Median(g_presents), Percentile99(g_presents), w, h);
+  const bool whole = !g_wholePresents.empty();
+  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f\n", g_presents.size(), Median(g_presents),
+               Percentile99(g_presents), w, h, g_wholePresents.size(), whole ? Median(g_wholePresents) : 0.0,
+               whole ? Percentile99(g_wholePresents) : 0.0);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -91,6 +131,8 @@ struct Figures {
   size_t frames = 0;
   double median = 0, p99 = 0;
   int w = 0, h = 0;
+  size_t wholeFrames = 0;              // the game: presents that changed every row
+  double wholeMedian = 0, wholeP99 = 0;
 };
 
 bool RunGame(const std::string& folder, int frames, Figures& out) {
@@ -100,7 +142,8 @@ bool RunGame(const std::string& folder, int frames, Figures& out) {
   if (!RunSelfAsChild({"run", folder, std::to_string(frames), result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d", &out.frames, &out.median, &out.p99, &out.w, &out.h) == 5;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf", &out.frames, &out.median, &out.p99, &out.w, &out.h,
+                              &out.wholeFrames, &out.wholeMedian, &out.wholeP99) == 8;
   std::fclose(f);
   return ok;
 }
@@ -203,20 +246,25 @@ int main(int argc, char** argv) {
       waitpid(manager, nullptr, 0);
     }
     StopXvfb(xvfb);
-    std::printf("  screen %-12s%s", screen, manager > 0 ? "" : " (no window manager)");
-    if (gameOk)
-      std::printf("  game %6.2f / %6.2f (%zu frames, window %dx%d)", game.median, game.p99, game.frames, game.w, game.h);
-    else
-      std::printf("  game: the run failed");
-    if (floorOk)
-      std::printf("  minimal, full-screen frame pushed %6.2f / %6.2f", floor.median, floor.p99);
-    else
-      std::printf("  minimal, full-screen frame pushed: the run failed");
-    if (sdlOk)
-      std::printf("  minimal, SDL's renderer scaling %6.2f / %6.2f", sdl.median, sdl.p99);
-    else
-      std::printf("  minimal, SDL's renderer scaling: the run failed");
-    std::printf("\n");
+    std::printf("  screen %-12s%s\n", screen, manager > 0 ? "" : " (no window manager)");
+    if (gameOk) {
+      std::printf("    game, every changed present   %6.2f / %6.2f (%zu frames, window %dx%d)\n", game.median, game.p99,
+                  game.frames, game.w, game.h);
+      // A whole-screen change costs the most: its goal is against the
+      // game's thread whatever the load (the minimal program beside it
+      // shows what the push alone costs in the same run).
+      const double goal = std::strcmp(screen, "3840x2160x24") == 0 ? 10.0 : std::strcmp(screen, "1920x1080x24") == 0 ? 4.0 : 0;
+      std::printf("    game, whole-screen presents   %6.2f / %6.2f (%zu frames)", game.wholeMedian, game.wholeP99,
+                  game.wholeFrames);
+      if (goal > 0) std::printf("  99th percentile within %.0f ms: %s", goal, game.wholeP99 <= goal ? "met" : "MISSED");
+      std::printf("\n");
+    } else {
+      std::printf("    game: the run failed\n");
+    }
+    if (floorOk) std::printf("    minimal, full-screen frame pushed %6.2f / %6.2f\n", floor.median, floor.p99);
+    else std::printf("    minimal, full-screen frame pushed: the run failed\n");
+    if (sdlOk) std::printf("    minimal, SDL's renderer scaling   %6.2f / %6.2f\n", sdl.median, sdl.p99);
+    else std::printf("    minimal, SDL's renderer scaling: the run failed\n");
     failed += gameOk && floorOk && sdlOk ? 0 : 1;
   }
   std::printf("  load average %.2f\n", LoadAverage());

@@ -5,8 +5,11 @@
 // frames and changed rows alike, with and without the helper threads.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,60 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
           << "changed rows, at " << where % size.w << "," << where / size.w;
       SDL_FreeSurface(ours);
     }
+    KitPresentShutdown();
+  }
+}
+
+// Runs a present on a thread of its own; false when it has not returned
+// after a minute (it waits for something that does not come).
+// (<chrono> does not build for the Shift-JIS character set: SDL's clock.)
+bool ReturnsWithoutWaiting(const std::function<void()>& present) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    present();
+    done = true;
+  });
+  for (int i = 0; i < 6000 && !done; ++i) SDL_Delay(10);
+  const bool returned = done;
+  if (!returned) KitHoldPresentHelpersForTest(false);   // let it finish, to join it
+  t.join();
+  return returned;
+}
+
+TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no helpers";
+  constexpr int kTolerance = 2;
+  for (const Size& size : {Size{1920, 1080}, Size{3840, 2160}}) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    Reference ref(size);
+    ASSERT_NE(ref.texture, nullptr) << SDL_GetError();
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Rect pushed{};
+    ASSERT_EQ(KitShowBackScreen(Pattern(1).data(), ours, true, 0, KIT_SCREEN_HEIGHT - 1, &pushed), 0);
+    KitPresentHelpersStart();
+    // A helper takes a row of the next frame and keeps it: the frame is
+    // whole all the same, and so is the one after it, while the helper
+    // still has its row of the frame before.
+    KitHoldPresentHelpersForTest(true);
+    for (uint32_t seed : {2u, 3u}) {
+      const std::vector<uint16_t> screen = Pattern(seed);
+      ASSERT_TRUE(ReturnsWithoutWaiting(
+          [&] { KitShowBackScreen(screen.data(), ours, false, 0, KIT_SCREEN_HEIGHT - 1, &pushed); }))
+          << "frame " << seed << " waited for a helper";
+      ref.Show(screen);
+      int where = 0;
+      EXPECT_LE(LargestDifference(ours, ref.surface, &where), kTolerance)
+          << "frame " << seed << ", at " << where % size.w << "," << where / size.w;
+    }
+    // Let go, the helper's late row is not taken for a later frame's.
+    KitHoldPresentHelpersForTest(false);
+    const std::vector<uint16_t> last = Pattern(4);
+    KitShowBackScreen(last.data(), ours, false, 0, KIT_SCREEN_HEIGHT - 1, &pushed);
+    ref.Show(last);
+    int where = 0;
+    EXPECT_LE(LargestDifference(ours, ref.surface, &where), kTolerance)
+        << "after the helper was let go, at " << where % size.w << "," << where / size.w;
+    SDL_FreeSurface(ours);
     KitPresentShutdown();
   }
 }
