@@ -14,7 +14,7 @@
 # builds the target hz_threads_tests (every executable with THREADS cases).
 # A case without the label that starts a thread ends there (the kit is told
 # by HZ_THREADS_FORBIDDEN), so the label cannot fall behind the code; the
-# three kinds every scene starts are let through (kit_thread.cpp says why).
+# kinds every scene starts are let through (kit_thread.cpp says why).
 #
 # ctest lists each executable's cases as it starts the run, by running it:
 # under the sanitizers on a busy machine that takes longer than the 5 s

@@ -481,15 +481,15 @@ void MoveAllIn(UdpReader& r) {
   for (int i = 0; i < r.count; ++i) MoveIn(r, i);
 }
 
-// Before a game's read of `most`: each peer whose queue is empty has what
-// the system holds for it moved in, so that its turn is not missed while
-// another's queue is full; every peer's, when the queues hold fewer than
-// the read takes.
+// Before a game's read of `most`: each peer whose queue holds fewer than
+// the read takes has what the system holds for it moved in, so that none of
+// its turns is missed while another's queue is full. The reader may have
+// taken a peer's first datagram and not yet its second: only an empty
+// queue moved in, the second waited in the system while a flooding peer's
+// queue filled the read.
 void MoveInForRead(UdpReader& r, int most) {
-  int queued = 0;
-  for (int i = 0; i < r.count; ++i) queued += r.queues[i].Count();
   for (int i = 0; i < r.count; ++i)
-    if (queued < most || r.queues[i].Empty()) MoveIn(r, i);
+    if (r.queues[i].Count() < most) MoveIn(r, i);
 }
 
 int Queued(const UdpReader& r) {

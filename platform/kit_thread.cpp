@@ -17,15 +17,18 @@ std::string g_refused;   // under the lock
 }  // namespace
 
 bool KitThreadRefusedForTest(const char* name) {
-  // Five kinds are the exception, being every scene's: its pictures read
+  // Seven kinds are the exception, being every scene's: its pictures read
   // ahead, the last scene's let go, the default face looked up ahead, its
-  // sounds decoded and its fonts opened ahead. About 280 scene tests start
-  // them, and all of those under ThreadSanitizer would be a third of the
-  // suite at many times its cost; the kit's own tests of them, the title's
-  // and the whole runs carry the label.
+  // sounds decoded and its fonts opened ahead, a face name made ahead where
+  // the title's extras button is lit, the story's movies. About 300 scene
+  // tests start them, and all of those under ThreadSanitizer would be a
+  // third of the suite at many times its cost (the story's whole road alone
+  // would pass the test time-out); the kit's own tests of them, the movie
+  // scene's, the extras page's, the title's and the whole runs carry the
+  // label.
   static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
-  static const char* const kEveryScenes[] = {"hz-prepare", "hz-letgo", "hz-face-ahead", "hz-sound-decode",
-                                             "hz-font-open"};
+  static const char* const kEveryScenes[] = {"hz-prepare",      "hz-letgo",     "hz-face-ahead", "hz-sound-decode",
+                                             "hz-font-open",    "hz-face-name", "hz-movie"};
   bool everyScenes = false;
   for (const char* kind : kEveryScenes) everyScenes = everyScenes || std::strcmp(name, kind) == 0;
   if (forbidden && !everyScenes) {

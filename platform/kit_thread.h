@@ -69,9 +69,9 @@
 // True when the test hook below refuses a start of `name`. A test run with
 // HZ_THREADS_FORBIDDEN set (every test not labelled "threads", which the
 // ThreadSanitizer run selects) ends here, naming the thread, when it starts
-// one other than the five every scene starts (prepare and let-go workers,
-// the face look-ahead, the sound decoder, the font opener), which the kit's
-// own tests carry the label for.
+// one other than the seven every scene starts (prepare and let-go workers,
+// the face look-ahead, the sound decoder, the font opener, the face-name
+// helper, movie workers), which the kit's own tests carry the label for.
 bool KitThreadRefusedForTest(const char* name);
 // Names a started thread (at most 15 characters are kept).
 void KitNameThread(std::thread& thread, const char* name);
