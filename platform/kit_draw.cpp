@@ -64,6 +64,7 @@ uint64_t g_frameStartUse = 0;
 uint64_t g_framesShown = 0;
 long g_lateDecodes = 0;
 long g_drawThreadDecodes = 0;   // of them, those the game's thread decoded itself
+long g_pictureDecodes = 0;      // every decode of a picture loaded deferred or let go
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
@@ -527,6 +528,7 @@ void KitDrawReset(bool keepPrepared) {
   g_undrawnCountdown = 0;
   g_lateDecodes = 0;
   g_drawThreadDecodes = 0;
+  g_pictureDecodes = 0;
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
@@ -534,6 +536,7 @@ int IsDrawingEnabled() { return g_draw.drawingEnabled ? 1 : 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
 long GetLateDecodeCount() { return g_lateDecodes; }
 long GetDrawThreadDecodeCount() { return g_drawThreadDecodes; }
+long KitPictureDecodeCount() { return g_pictureDecodes; }
 const uint16_t* GetBackScreenPixels() {
   KitSettleClear();
   return g_draw.screen;
@@ -1069,6 +1072,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
   }
   if (!StartRedecodeWorkers()) return nullptr;
   auto job = std::make_shared<RedecodeJob>();
+  ++g_pictureDecodes;
   job->file = img.file;
   job->companion = img.companionFile;
   job->w = img.w;
@@ -1143,6 +1147,7 @@ bool DecodeForDraw(int slot) {
   bool here = false;
   if (!AskRedecode(slot, true)) {
     here = true;
+    ++g_pictureDecodes;
     ok = Redecode(g_images[slot]);
   } else {
     ok = TakeRedecoded(slot, true, &here);
@@ -1670,12 +1675,16 @@ int DecodeImageAhead(int image) {
   // One already decoded is not counted as used: asking ahead every frame
   // must not keep it from being let go.
   if (!img.dropped) return 0;
+  // With drawing off no draw takes pixels (a headless match played for its
+  // outcome still steps its animations), so none are made ahead either.
+  if (!g_draw.drawingEnabled) return 0;
   if (JobOf(slot)) {
     TakeRedecoded(slot, false);
     return 0;
   }
   if (AskRedecode(slot, false)) return 1;
   // No worker to be had: decoded here, still ahead of its draw.
+  ++g_pictureDecodes;
   if (!Redecode(img)) return -1;
   img.lastUse = ++g_useCount;
   return 1;

@@ -122,6 +122,9 @@ bool KitDecodeJpegBand(const std::vector<unsigned char>& bytes, KitPictureSink& 
 KitImage* KitImageAt(int slot);             // null for a free slot
 int KitImageSlotFromHandle(int image);      // slot of a live image handle, else -1
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
+// Decodes of pictures loaded deferred or let go, on a worker or the drawing
+// thread, since InitializeKit (tests and benchmarks: what a hand decodes again).
+long KitPictureDecodeCount();
 
 // Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".
 int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h);  // 0 / -1
