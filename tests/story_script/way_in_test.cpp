@@ -145,6 +145,8 @@ Capture Take() {
 // ---------------------------------------------------------------------------
 
 constexpr uint32_t kSeed = 20261215;
+// Frames into the first hand at which its screen is taken again.
+constexpr int kScreenAfterFrames = 60;
 
 struct WayIn {
   const char* name;
@@ -170,8 +172,10 @@ void ConfirmItems(std::vector<Goal>& g) {
 
 const std::vector<WayIn>& WaysIn() {
   static const std::vector<WayIn> ways = {
+      // The two-seat rows seat the posed match's pair in its order, whose
+      // poses a left-behind record would show on their portraits.
       {"free two seats", [](std::vector<Goal>& g) {
-         FreeMatch(g, false, false, {kHotaru, kAyaka});
+         FreeMatch(g, false, false, {kNanami, kTisato});
          ConfirmItems(g);
        }},
       {"free four seats", [](std::vector<Goal>& g) {
@@ -179,7 +183,7 @@ const std::vector<WayIn>& WaysIn() {
          ConfirmItems(g);
        }},
       {"watched two seats", [](std::vector<Goal>& g) {
-         FreeMatch(g, true, false, {kHotaru, kAyaka});
+         FreeMatch(g, true, false, {kNanami, kTisato});
          g.push_back({"watched: first hand", InFirstHand, Idle()});
        }},
       {"watched four seats", [](std::vector<Goal>& g) {
@@ -225,13 +229,20 @@ Capture OpenWay(size_t row, PlayerRun& run) {
   run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
   const size_t from = run.goals.size();
   WaysIn()[row].open(run.goals);
+  run.goals.push_back({"a while into the first hand", [&taken] { return taken; }, Idle()});
   PlayerRun* r = &run;
   const std::function<bool()> arrived = WaysIn()[row].arrived;
-  run.everyFrame = [&got, &taken, r, from, arrived] {
+  int up = 0;
+  run.everyFrame = [&got, &taken, &up, r, from, arrived] {
     if (r->next < from || taken) return;
-    if (arrived()) {
-      got = Take();
-      taken = true;
+    if (up > 0 || arrived()) {
+      // The records as the hand opens; the screen in the frame after (the
+      // one shown as it opens may still be the screen before it), and a
+      // while into the hand, once every way has the table, both hands and
+      // the portraits drawn.
+      if (up == 0) got.state = Take().state;
+      if (up == 1 || up == kScreenAfterFrames) got.screen += Take().screen;
+      if (++up > kScreenAfterFrames) taken = true;
       return;
     }
     SeedKitRandom(kSeed);
