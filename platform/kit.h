@@ -198,7 +198,8 @@ int LetUndrawnPicturesGo(int frames);
 // The pixels of a picture loaded deferred, or let go, decoded by a worker
 // thread from now on rather than at its next draw (a screen's pictures while
 // the screen before it is up); the draw takes them over, or waits for them.
-// 1 asked for now, 0 they are there or already asked for, -1 no picture.
+// 1 asked for now, 0 they are there or already asked for (or drawing is
+// off, when nothing is decoded ahead), -1 no picture.
 int DecodeImageAhead(int image);
 // Tests: waits until every decode asked for is done and takes them over. 0.
 int WaitForImageDecodes();

@@ -71,6 +71,7 @@ int ReadPictureFileHere(const char* gamePath, std::vector<unsigned char>& out) {
   ++g_gameThreadPictureReads;
   return KitReadFile(gamePath, out);
 }
+long g_pictureDecodes = 0;      // every decode of a picture loaded deferred or let go
 
 void ForgetPreparedPictures();   // section 5
 void ForgetSpareBuffers();
@@ -535,6 +536,7 @@ void KitDrawReset(bool keepPrepared) {
   g_lateDecodes = 0;
   g_drawThreadDecodes = 0;
   g_gameThreadPictureReads = 0;
+  g_pictureDecodes = 0;
 }
 
 void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
@@ -543,6 +545,7 @@ long GetDrawCallCount() { return g_draw.drawCalls; }
 long GetLateDecodeCount() { return g_lateDecodes; }
 long GetDrawThreadDecodeCount() { return g_drawThreadDecodes; }
 long GetGameThreadPictureReadCount() { return g_gameThreadPictureReads; }
+long KitPictureDecodeCount() { return g_pictureDecodes; }
 const uint16_t* GetBackScreenPixels() {
   KitSettleClear();
   return g_draw.screen;
@@ -1150,6 +1153,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
   }
   if (!StartRedecodeWorkers()) return nullptr;
   auto job = std::make_shared<RedecodeJob>();
+  ++g_pictureDecodes;
   job->file = img.file;
   job->companion = img.companionFile;
   job->w = img.w;
@@ -1249,6 +1253,7 @@ bool DecodeForDraw(int slot) {
   bool here = false;
   if (!AskRedecode(slot, true)) {
     here = true;
+    ++g_pictureDecodes;
     ok = Redecode(g_images[slot]);
   } else {
     ok = TakeRedecoded(slot, true, &here);
@@ -1866,6 +1871,9 @@ int DecodeImageAhead(int image) {
   // One already decoded is not counted as used: asking ahead every frame
   // must not keep it from being let go.
   if (!img.dropped) return 0;
+  // With drawing off no draw takes pixels (a headless match played for its
+  // outcome still steps its animations), so none are made ahead either.
+  if (!g_draw.drawingEnabled) return 0;
   if (const RedecodeJob* job = JobOf(slot)) {
     if (job->readFiles && !job->pixelsWanted) return AskRedecode(slot, false) ? 1 : 0;
     TakeRedecoded(slot, false);
@@ -1873,6 +1881,7 @@ int DecodeImageAhead(int image) {
   }
   if (AskRedecode(slot, false)) return 1;
   // No worker to be had: decoded here, still ahead of its draw.
+  ++g_pictureDecodes;
   if (!Redecode(img)) return -1;
   img.lastUse = ++g_useCount;
   return 1;

@@ -128,6 +128,9 @@ int KitImageSlotFromHandle(int image);      // slot of a live image handle, else
 // busy at other pictures would not.
 void KitHoldImageDecodesForTest(bool hold);
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
+// Decodes of pictures loaded deferred or let go, on a worker or the drawing
+// thread, since InitializeKit (tests and benchmarks: what a hand decodes again).
+long KitPictureDecodeCount();
 
 // Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".
 // 0, or -1 with why it cannot be opened in `why` (for the load's one log line).

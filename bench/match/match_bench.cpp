@@ -1,6 +1,6 @@
 // Match speed on both tables, headless.
 //
-//   bench_match [matches] [frames] [two|four|both]     defaults 100, 20000, both
+//   bench_match [matches] [frames] [two|four|both] [drawn]     defaults 100, 20000, both, 0
 //
 // 1. Whole watch-mode two-seat matches (both seats played by the computer,
 //    every result screen confirming itself) from the match start to the
@@ -14,6 +14,9 @@
 // 4. The busiest four-seat frame, drawn: four face-up hands with melds and a
 //    kan, four full rivers with riichi marks, the dead wall, the panels and
 //    the counters (target: 1000 frames a second).
+//
+// 5. After each table's figures, `drawn` watch-mode matches drawn: the
+//    pictures a hand decodes again (one match first brings them in).
 //
 // Headless hands per second on each table, and the process's peak memory,
 // are printed beside the figures of commit 9cfe684 (the last round's start,
@@ -37,6 +40,7 @@
 #include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "rules/call_options.h"
 #include "rules/game/exhaustive_draw.h"
 #include "rules/random_wall.h"
@@ -87,18 +91,33 @@ struct MatchRun {
   int hands = 0;
   int unfinished = 0;
   double seconds = 0;
+  long decodes = 0;   // pictures decoded again (or for the first time, deferred) meanwhile
 };
 
-MatchRun PlayMatches(int matches, bool fourSeats) {
+MatchRun PlayMatches(int matches, bool fourSeats, int firstSeed = 1) {
   MatchRun run;
+  const long decodes = KitPictureDecodeCount();
   const double t0 = NowSeconds();
-  for (int m = 1; m <= matches; ++m) {
+  for (int m = firstSeed; m < firstSeed + matches; ++m) {
     const int h = PlayMatch(static_cast<uint32_t>(m), fourSeats);
     if (h < 0) ++run.unfinished;
     else run.hands += h;
   }
   run.seconds = NowSeconds() - t0;
+  run.decodes = KitPictureDecodeCount() - decodes;
   return run;
+}
+
+// Matches drawn (headless), after one to bring their pictures in: how many
+// pictures a hand decodes again. What every hand draws stays decoded for the
+// match; a win's cut-in frames are let go after it and decoded at the next.
+void PrintDrawnDecodes(int matches, bool fourSeats) {
+  SetDrawingEnabled(1);
+  PlayMatches(1, fourSeats, 1000);
+  const MatchRun run = PlayMatches(matches, fourSeats, 1001);
+  SetDrawingEnabled(0);
+  std::printf("  drawn %s matches: %d hands, %.1f pictures decoded a hand\n", fourSeats ? "four-seat" : "two-seat",
+              run.hands, run.hands > 0 ? static_cast<double>(run.decodes) / run.hands : 0.0);
 }
 
 // Late in a four-seat hand: every seat with melds (one a kan), long rivers
@@ -148,6 +167,7 @@ int main(int argc, char** argv) {
   const std::string tables = argc > 3 ? argv[3] : "both";
   const bool twoSeats = tables != "four";
   const bool fourSeats = tables != "two";
+  const int drawnMatches = argc > 4 ? std::atoi(argv[4]) : 0;
   SetHeadlessMode(1);
   // A linked copy: the run writes its data files and log there, never into
   // the folder the build laid out.
@@ -172,6 +192,7 @@ int main(int argc, char** argv) {
     std::printf("matches: %d (%d hands, %d unfinished) in %.3f s = %.1f matches/s (target 10: x%.1f)\n", matches,
                 two.hands, two.unfinished, two.seconds, perSecond, perSecond / 10.0);
     PrintHandsPerSecond("two-seat", two.hands, two.seconds, kReferenceTwoSeatHandsPerSecond);
+    std::printf("  pictures decoded during the matches: %ld\n", two.decodes);
     std::printf("  baseline, the same %d deals alone: %.3f s; a match costs x%.1f its deals\n", two.hands,
                 dealSeconds, dealSeconds > 0 ? two.seconds / dealSeconds : 0.0);
 
@@ -198,6 +219,7 @@ int main(int argc, char** argv) {
     std::printf("busiest table frame: %.0f frames/s (target 2000: x%.1f); table picture alone %.0f frames/s (x%.1f "
                 "the busiest frame's cost)\n",
                 fps, fps / 2000.0, frames / baseSeconds, baseSeconds > 0 ? tableSeconds / baseSeconds : 0.0);
+    if (drawnMatches > 0) PrintDrawnDecodes(drawnMatches, false);
   }
 
   if (fourSeats) {
@@ -213,6 +235,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     PrintHandsPerSecond("four-seat", four.hands, four.seconds, kReferenceFourSeatHandsPerSecond);
+    std::printf("  pictures decoded during the matches: %ld\n", four.decodes);
 
     // 4. The busiest four-seat frame, drawn.
     SetDrawingEnabled(1);
@@ -227,6 +250,7 @@ int main(int argc, char** argv) {
     }
     const double fps = frames / (NowSeconds() - t0);
     std::printf("busiest four-seat frame: %.0f frames/s (target 1000: x%.1f)\n", fps, fps / 1000.0);
+    if (drawnMatches > 0) PrintDrawnDecodes(drawnMatches, true);
   }
   ShutDownGame();
   std::printf("peak memory %.1f MB; at 9cfe684 (measured there on this machine, 200 matches) %.1f MB\n",

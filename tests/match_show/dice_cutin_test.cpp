@@ -201,7 +201,8 @@ TEST_F(MatchTest, AWinsPicturesAreReadiedDuringPlayAndTheCutInLetsItsFramesGo) {
 
 // With drawing off (a headless match played for its outcome) nothing is
 // shown, so none of a win's pictures is read or decoded ahead, at the
-// match's start, before the cut-in or during its hold.
+// match's start, before the cut-in or during its hold, and the cut-in's and
+// the roll's animations decode none of their frames as they step.
 TEST_F(MatchTest, NothingIsReadAheadWhileDrawingIsOff) {
   for (int table : {2, 4}) {
     SetDrawingEnabled(0);
@@ -217,9 +218,13 @@ TEST_F(MatchTest, NothingIsReadAheadWhileDrawingIsOff) {
     EXPECT_EQ(IsEffectLoaded(28), 0) << table;
     for (int32_t id = 204; id <= 213; ++id) EXPECT_EQ(ImageHandleOf(id), panel[id - 204]) << table << " picture " << id;
     for (int32_t id = 204; id <= 213; ++id) LoadCatalogueImage(id);
+    const long decodes = KitPictureDecodeCount();
     StopwatchArmed = 0;
     PlayWinCutIn(1, 1);
     for (int32_t id : {204, 211, 212}) EXPECT_FALSE(Decoded(ImageHandleOf(id))) << table << " picture " << id;
+    if (table == 2) RollDiceTwoSeat();
+    else RollDiceFourSeat();
+    EXPECT_EQ(KitPictureDecodeCount(), decodes) << table;
     SetDrawingEnabled(1);
   }
 }

@@ -34,6 +34,7 @@
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/random_wall.h"
+#include "rules/score_digits.h"
 #include "story/episode_match.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"
@@ -95,6 +96,33 @@ void MatchLeftOnAPose(std::vector<Goal>& g) {
   g.push_back({"posed match: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(750, 25)});
 }
 
+// A match brought to its standings with the player's seat behind, as a lost
+// match ends, two seconds into its hand; the standings' next once they have
+// shown a few frames.
+std::function<void(int)> LoseTheMatch() {
+  return [played = 0, shown = 0](int f) mutable {
+    if (SceneId != SCENE_MATCH) return;
+    if (MatchSubState == MATCH_PLAY_TWO_SEAT && ++played > 120) {
+      BroadcastSeatScore(18000, 1);
+      BroadcastSeatScore(30000, 2);
+      MatchSubState = MATCH_FINAL_STANDINGS;
+    }
+    if (MatchSubState == MATCH_FINAL_STANDINGS && ++shown > 12) ClickAt(757, 25)(f);
+  };
+}
+
+bool OnTheLostScreen() { return SceneId == SCENE_MATCH && MatchSubState == MATCH_LOST_CONTINUE; }
+
+// A free match of two the player plays (Hotaru against Ayaka): its items
+// confirmed, a while of its first hand, then lost, and the lost screen's
+// way back to the title.
+void PlayedMatchLost(std::vector<Goal>& g) {
+  FreeMatch(g, false, false, {kHotaru, kAyaka});
+  g.push_back({"played match: items", [] { return MatchSubState == MATCH_PLAY_TWO_SEAT; }, ClickAt(700, 500)});
+  g.push_back({"played match: a while of its first hand, lost", OnTheLostScreen, LoseTheMatch()});
+  g.push_back({"lost screen: the title", [] { return OnTitlePage(MENU_TITLE); }, ClickAt(600, 550)});
+}
+
 // ---------------------------------------------------------------------------
 // What the first hand shows and holds
 // ---------------------------------------------------------------------------
@@ -145,12 +173,23 @@ Capture Take() {
 // ---------------------------------------------------------------------------
 
 constexpr uint32_t kSeed = 20261215;
+// Frames into the first hand at which its screen is taken again.
+constexpr int kScreenAfterFrames = 60;
 
 struct WayIn {
   const char* name;
   std::function<void(std::vector<Goal>&)> open;  // from the title's first page to the first hand
   std::function<bool()> arrived = InFirstHand;   // its first hand (or board) is on the screen
+  // The row whose fresh run it must match (itself unless named): a match
+  // begun again opens as that match opened in a fresh run.
+  int freshRow = -1;
 };
+
+// Set once the continue dialog's next match is pressed: the hand after it
+// is the way's.
+bool gContinued = false;
+
+bool QuizUp() { return SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_QUIZ; }
 
 bool LessonBoardUp() { return SceneId == SCENE_SCRIPT && ScriptPlayer.lessonPageUp == 1; }
 
@@ -170,8 +209,10 @@ void ConfirmItems(std::vector<Goal>& g) {
 
 const std::vector<WayIn>& WaysIn() {
   static const std::vector<WayIn> ways = {
+      // The two-seat rows seat the posed match's pair in its order, whose
+      // poses a left-behind record would show on their portraits.
       {"free two seats", [](std::vector<Goal>& g) {
-         FreeMatch(g, false, false, {kHotaru, kAyaka});
+         FreeMatch(g, false, false, {kNanami, kTisato});
          ConfirmItems(g);
        }},
       {"free four seats", [](std::vector<Goal>& g) {
@@ -179,7 +220,7 @@ const std::vector<WayIn>& WaysIn() {
          ConfirmItems(g);
        }},
       {"watched two seats", [](std::vector<Goal>& g) {
-         FreeMatch(g, true, false, {kHotaru, kAyaka});
+         FreeMatch(g, true, false, {kNanami, kTisato});
          g.push_back({"watched: first hand", InFirstHand, Idle()});
        }},
       {"watched four seats", [](std::vector<Goal>& g) {
@@ -212,6 +253,29 @@ const std::vector<WayIn>& WaysIn() {
                       }});
        },
        LessonBoardUp},
+      {"the continue dialog's next match", [](std::vector<Goal>& g) {
+         gContinued = false;
+         FreeMatch(g, false, false, {kNanami, kTisato});
+         g.push_back({"lost match: items", [] { return MatchSubState == MATCH_PLAY_TWO_SEAT; }, ClickAt(700, 500)});
+         g.push_back({"lost match: a while of its first hand, lost", OnTheLostScreen, LoseTheMatch()});
+         g.push_back({"lost screen: 次の対局", [] { return MatchSubState != MATCH_LOST_CONTINUE; }, ClickAt(200, 550),
+                      [] { gContinued = true; }});
+         ConfirmItems(g);
+       },
+       [] { return gContinued && InFirstHand(); }, 0},
+      {"番外編: Suzuna's episode to its quiz", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
+         g.push_back({"the script, its hand and the script again to the quiz", QuizUp, [](int f) {
+                        HoldKey(KEY_LSHIFT)(f);
+                        if (SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_HAND) {
+                          // The hand plays itself, its result confirms itself.
+                          BroadcastSeatIsComputer(1, 1);
+                          LinkSetResultAutoConfirm(1);
+                        }
+                      }, {}, 200000});
+       },
+       QuizUp},
   };
   return ways;
 }
@@ -225,13 +289,20 @@ Capture OpenWay(size_t row, PlayerRun& run) {
   run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
   const size_t from = run.goals.size();
   WaysIn()[row].open(run.goals);
+  run.goals.push_back({"a while into the first hand", [&taken] { return taken; }, Idle()});
   PlayerRun* r = &run;
   const std::function<bool()> arrived = WaysIn()[row].arrived;
-  run.everyFrame = [&got, &taken, r, from, arrived] {
+  int up = 0;
+  run.everyFrame = [&got, &taken, &up, r, from, arrived] {
     if (r->next < from || taken) return;
-    if (arrived()) {
-      got = Take();
-      taken = true;
+    if (up > 0 || arrived()) {
+      // The records as the hand opens; the screen in the frame after (the
+      // one shown as it opens may still be the screen before it), and a
+      // while into the hand, once every way has the table, both hands and
+      // the portraits drawn.
+      if (up == 0) got.state = Take().state;
+      if (up == 1 || up == kScreenAfterFrames) got.screen += Take().screen;
+      if (++up > kScreenAfterFrames) taken = true;
       return;
     }
     SeedKitRandom(kSeed);
@@ -317,9 +388,12 @@ Capture FreshCapture(size_t row) {
 TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
   for (size_t row = 0; row < WaysIn().size(); ++row) {
     SCOPED_TRACE(WaysIn()[row].name);
-    const Capture fresh = FreshCapture(row);
+    const int freshRow = WaysIn()[row].freshRow;
+    const Capture fresh = FreshCapture(freshRow >= 0 ? static_cast<size_t>(freshRow) : row);
     StartRun();
     PlayerRun run;
+    // The played match first: the watched ones after it leave their mode.
+    PlayedMatchLost(run.goals);
     WatchedMatchToItsEnd(run.goals);
     MatchLeftOnAPose(run.goals);
     const Capture after = OpenWay(row, run);
@@ -367,6 +441,11 @@ std::vector<TableRun> TableRuns() {
       play = [](std::vector<Goal>& g, bool&, const int& up) {
         g.push_back({"the board a while", [&up] { return up > 120; }, Idle()});
       };
+    } else if (name.find("quiz") != std::string::npos) {
+      // The quiz's first problem a while.
+      play = [](std::vector<Goal>& g, bool&, const int& up) {
+        g.push_back({"the quiz's first problem a while", [&up] { return up > 60; }, HoldKey(KEY_LSHIFT)});
+      };
     } else if (name.find("episode") != std::string::npos) {
       // The episode's one hand, to its end and the script it hands back to.
       play = [](std::vector<Goal>& g, bool&, const int&) {
@@ -375,23 +454,6 @@ std::vector<TableRun> TableRuns() {
     }
     runs.push_back({name, w.open, w.arrived, play});
   }
-  // Suzuna's episode on to the wait quiz after its hand.
-  runs.push_back({"番外編: Suzuna's episode to its quiz",
-                  [](std::vector<Goal>& g) {
-                    g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
-                    g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
-                    g.push_back({"the script to its hand", InFirstHand, HoldKey(KEY_LSHIFT)});
-                  },
-                  InFirstHand, [](std::vector<Goal>& g, bool&, const int&) {
-                    g.push_back({"the quiz's first problem a while",
-                                 [] {
-                                   static int quizFrames = 0;
-                                   const bool quiz = SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_QUIZ;
-                                   quizFrames = quiz ? quizFrames + 1 : 0;
-                                   return quizFrames > 60;
-                                 },
-                                 HoldKey(KEY_LSHIFT), {}, 200000});
-                  }});
   return runs;
 }
 
