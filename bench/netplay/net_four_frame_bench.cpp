@@ -182,7 +182,11 @@ FrameRound MeasureRound(int frames) {
     if (f % 2 == 0) taken += t1 - t0;
     if (NetFourSeatTurn.phase != TURN_CLAIMS || NetFourSeatTurn.seatToMove != NET_ROLE_HOST ||
         !NetClaimTable.answerOwed[3] || !NetClaimTable.answerOwed[4]) {
-      std::printf("seat 2's discard did not open the host's claim menu with seats 3 and 4 asked\n");
+      std::printf("seat 2's discard did not open the host's claim menu with seats 3 and 4 asked"
+                  " (phase %d, seat to move %d, owed %d %d, state %d)\n",
+                  static_cast<int>(NetFourSeatTurn.phase), static_cast<int>(NetFourSeatTurn.seatToMove),
+                  static_cast<int>(NetClaimTable.answerOwed[3]), static_cast<int>(NetClaimTable.answerOwed[4]),
+                  static_cast<int>(NetMatchState));
       std::exit(1);
     }
     if (f % 2 == 0) {
@@ -261,7 +265,21 @@ int main(int argc, char** argv) {
   StartNetLink();
   RigWall();
   NetMatchState = NET_MATCH_START_FOUR_SEAT;
-  RunNetMatchScene();  // the table's pictures, the dice
+  // The table is set up once every client's join is in (and the host's
+  // list of the seats' characters has gone out): the three join first.
+  for (int32_t seat = 2; seat <= 4; ++seat) {
+    std::string join = std::to_string(NET_JOIN_SEAT2 + seat - 2) + ",1";
+    for (int v = 2; v <= 41; ++v) join += "," + std::to_string(v == 14 ? MATCH_START_POINTS : v == 15 ? seat : 0);
+    join += ",1";
+    SendUdpDatagram(gClients[seat], Ipv4Address{127, 0, 0, 1}, kPort, join.data(), static_cast<int>(join.size()));
+  }
+  for (int step = 0; step < 1000 && NetMatchState == NET_MATCH_START_FOUR_SEAT; ++step)
+    RunNetMatchScene();  // the joins, then the table's pictures and the dice
+  if (NetMatchState == NET_MATCH_START_FOUR_SEAT) {
+    std::printf("the match start did not take the three joins\n");
+    return 1;
+  }
+  ClientsAcknowledge();
 
   const FrameRound best = BestRound(5, [&] { return MeasureRound(frames); });
   PrintFrameRound(best, "offline four-seat claim menu frame:", "host's frame taking seat 2's discard:",
