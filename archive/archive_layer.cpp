@@ -21,10 +21,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "archive/file_layer.h"
 #include "platform/kit.h"
 
 // ===========================================================================
@@ -111,6 +113,7 @@ Archive* GetCachedArchive(int index) {
 }
 
 int GetArchiveReferenceCount(int index) {
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   ArchiveCacheEntry* e = CacheEntry(index);
   return e ? e->references : -1;
 }
@@ -125,6 +128,9 @@ int FindCachedArchive(const char* fullPath) {
 }
 
 void PurgeArchiveCache() {
+  // A decode worker may be opening a member of a cached archive through the
+  // layer while the game's thread (or a test's tear-down) purges.
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   for (int i = 0; i < kArchiveCacheSlots; ++i) {
     ArchiveCacheEntry* e = CacheEntry(i);
     if (e && e->references <= 0) {
@@ -136,6 +142,7 @@ void PurgeArchiveCache() {
 }
 
 int DropArchiveReference(int index) {
+  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
   ArchiveCacheEntry* e = CacheEntry(index);
   if (e == nullptr || e->references <= 0) return -1;
   --e->references;

@@ -69,12 +69,14 @@ class AssetSet : public ::testing::TestWithParam<Layout> {
     ReadDataFileAt("txt\\PATCHCHAR.txt", 7);
   }
   void TearDown() override {
-    // Archives the look-ups opened stay referenced in the cache; let them go
-    // so the disk layer's file threads finish before the process exits.
+    // The kit first: its decode workers may still be reading pictures ahead
+    // through the archives. Archives the look-ups opened stay referenced in
+    // the cache; let them go so the disk layer's file threads finish before
+    // the process exits.
+    ShutdownKit();
     for (int i = 0; i < kArchiveCacheSlots; ++i)
       while (GetArchiveReferenceCount(i) > 0) DropArchiveReference(i);
     PurgeArchiveCache();
-    ShutdownKit();
   }
 };
 
