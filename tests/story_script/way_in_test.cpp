@@ -30,16 +30,23 @@
 #include "match/hand_end_link.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
+#include "match/match_hooks.h"
+#include "netplay/net_match.h"
+#include "netplay/net_transport.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/random_wall.h"
 #include "rules/score_digits.h"
+#include "rules/net_fields.h"
+#include "rules/tile_codes.h"
+#include "rules/wall_draws.h"
 #include "story/episode_match.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"
 #include "support/headless.h"
 #include "scripted_player.h"
+#include "tests/netplay/net_fixture.h"
 
 extern char** environ;
 
@@ -157,6 +164,8 @@ Capture Take() {
   Put(o, "faceUp4", gFourSeat.faceUp);
   Put(o, "pose2", gTwoSeatHand.expression);
   o << "lastPose " << gBalloons.expression << " episode " << gFourSeat.episodeMatch << '\n';
+  o << "net " << int(MatchItemState.netMatch) << ' ' << int(MatchItemState.netHost) << ' ' << int(gFourSeat.netGame)
+    << ' ' << int(gFourSeat.netChiOnly) << " role " << NetRole << " won " << int(gStandings.won) << '\n';
   Put(o, "chosen", MatchItemState.chosen);
   Put(o, "scores", gScores.Read(ScoresCopy::MATCH_PROGRESS));
   o << "sticks " << gRiichiSticks.Read(StickCopy::MATCH_PROGRESS) << " honba "
@@ -500,4 +509,85 @@ TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
     EXPECT_EQ(late, 0) << "pictures decoded in the frame that drew them";
     StopGame();
   }
+}
+
+// A network match of two the player joins, its far side (the host) a bare
+// socket on 127.0.0.2 in this process: its first hand dealt and the host's
+// first discard taken, then its standings, which the host leaves by its
+// close notice; the leave notice runs out on the kit's clock and the game
+// is at the title. Every wait on the far side is on a datagram read.
+void PlayANetworkMatchToTheTitle() {
+  const int far = OpenClientLink();
+  ASSERT_GE(NetConnection.udpSocket, 0);
+  ASSERT_GE(far, 0);
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  NetTwoSeat = NetTwoSeatRecord{};
+  NetMatchFlags = NetMatchFlagsRecord{};
+  NetAutoplay.on = 1;
+  SeedGameRandom(kSeed);
+  // The wall in code order: the host's hand 1111 2222 3333 4, the
+  // client's 444 5555 6666 77, then the draws.
+  std::vector<TileCode> wall;
+  for (TileCode code = 1; code <= 43; ++code)
+    if (IsPlainTile(code))
+      for (int k = 0; k < 4; ++k) wall.push_back(code);
+  for (int slot = 0; slot < WALL_TILES; ++slot) {
+    NetDealWall[slot] = wall[static_cast<size_t>(slot)];
+    BroadcastWallTile(wall[static_cast<size_t>(slot)], slot);
+  }
+  for (int32_t seat = 1; seat <= 2; ++seat) BroadcastSeatScore(24000, seat);
+  SceneId = SCENE_NET_MATCH;
+  NetMatchState = NET_MATCH_HAND_START;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_INTRO);
+  NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
+  gParsedFields.shortValues = {};
+  gParsedFields.shortValues[0] = NET_TWO_HOST_DISCARD;
+  gParsedFields.shortValues[1] = 1;
+  gParsedFields.shortValues[2] = 2;
+  gParsedFields.shortValues[3] = 1;
+  gParsedFields.shortValues[4] = 7;
+  HandleTwoSeatShortMessage();
+  for (int i = 0; i < 30; ++i) {
+    RunTwoSeatNetFrame();
+    PumpMessages();
+  }
+  ASSERT_EQ(gTableRivers.twoSeatCount[2], 1) << "the player's seat made no discard";
+  // The standings of a lost match, the host gone from them.
+  BroadcastSeatScore(18000, 1);
+  BroadcastSeatScore(30000, 2);
+  gStandings.netGame = 1;
+  NetMatchState = NET_MATCH_FINAL_STANDINGS;
+  for (int i = 0; i < 3; ++i) RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
+  const std::string close = "99,99,0,0,0,0,0";
+  SendUdpDatagram(far, Loopback(1), TestPort(0), close.data(), static_cast<int>(close.size()));
+  ASSERT_TRUE(ServiceUntil([] { return NetStreams[0].departed == 1; }));
+  for (int i = 0; i < 5; ++i) RunNetMatchScene();
+  ASSERT_EQ(NetMatchFlags.leaving, 1);
+  WaitMilliseconds(3100);
+  RunNetMatchScene();
+  ASSERT_EQ(SceneId, SCENE_TITLE);
+  CloseUdpSocket(far);
+  SetNetBindAddress("");
+}
+
+// After a network match the free match of two opens as in a fresh run.
+TEST_F(WayInTest, AfterANetworkMatchAFreeMatchOpensAsInAFreshRun) {
+  const Capture fresh = FreshCapture(0);
+  StartRun();
+  PlayANetworkMatchToTheTitle();
+  MenuPageId = MENU_TITLE;
+  EnterTitleScene();
+  PlayerRun run;
+  const Capture after = OpenWay(0, run);
+  StopGame();
+  ASSERT_EQ(fresh.screen.size(), after.screen.size());
+  int differing = 0;
+  for (size_t i = 0; i + 1 < fresh.screen.size(); i += 2)
+    differing += fresh.screen.compare(i, 2, after.screen, i, 2) != 0;
+  EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
+  EXPECT_EQ(fresh.state, after.state);
+  if (differing != 0) headless::DumpScreen("way-in-after-network");
 }
