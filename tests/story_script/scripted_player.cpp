@@ -40,6 +40,10 @@ void PlayerFrame() {
 
 }  // namespace
 
+void RunScriptedPlayerFrame() {
+  if (gRun != nullptr) PlayerFrame();
+}
+
 std::string PlayerRun::StuckAt() const {
   if (!stuck.empty()) return stuck;
   return next < goals.size() ? goals[next].what : std::string();

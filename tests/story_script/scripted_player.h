@@ -34,6 +34,10 @@ struct PlayerRun {
 // window is then closed), is stuck, the game quits, or `dispatches` scenes
 // have run; true when every goal was reached.
 bool PlayScripted(PlayerRun& run, int dispatches);
+// The player's part of a frame, for a scene that puts a frame service of
+// its own in the player's place (a network link's): the test's own service
+// calls both.
+void RunScriptedPlayerFrame();
 
 // Pointer on (x, y); pressed in frames 6..8 of every 12.
 std::function<void(int)> ClickAt(int x, int y);

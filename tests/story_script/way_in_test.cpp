@@ -28,18 +28,27 @@
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
+#include "match/items.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
+#include "match/match_hooks.h"
+#include "netplay/net_match.h"
+#include "netplay/net_setup.h"
+#include "netplay/net_transport.h"
 #include "platform/kit.h"
 #include "rules/game/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/random_wall.h"
 #include "rules/score_digits.h"
+#include "rules/net_fields.h"
+#include "rules/tile_codes.h"
+#include "rules/wall_draws.h"
 #include "story/episode_match.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"
 #include "support/headless.h"
 #include "scripted_player.h"
+#include "tests/netplay/net_fixture.h"
 
 extern char** environ;
 
@@ -157,6 +166,8 @@ Capture Take() {
   Put(o, "faceUp4", gFourSeat.faceUp);
   Put(o, "pose2", gTwoSeatHand.expression);
   o << "lastPose " << gBalloons.expression << " episode " << gFourSeat.episodeMatch << '\n';
+  o << "net " << int(MatchItemState.netMatch) << ' ' << int(MatchItemState.netHost) << ' ' << int(gFourSeat.netGame)
+    << ' ' << int(gFourSeat.netChiOnly) << " role " << NetRole << " won " << int(gStandings.won) << '\n';
   Put(o, "chosen", MatchItemState.chosen);
   Put(o, "scores", gScores.Read(ScoresCopy::MATCH_PROGRESS));
   o << "sticks " << gRiichiSticks.Read(StickCopy::MATCH_PROGRESS) << " honba "
@@ -283,15 +294,15 @@ const std::vector<WayIn>& WaysIn() {
 // Opens way `row` from the title with the seed laid down at every frame
 // until the hand is in play (so both runs deal from the same point), and
 // returns what its first frame showed.
-Capture OpenWay(size_t row, PlayerRun& run) {
+Capture OpenWay(const std::vector<WayIn>& table, size_t row, PlayerRun& run) {
   Capture got;
   bool taken = false;
   run.goals.push_back({"the title's first page", [] { return OnTitlePage(MENU_TITLE); }, Idle()});
   const size_t from = run.goals.size();
-  WaysIn()[row].open(run.goals);
+  table[row].open(run.goals);
   run.goals.push_back({"a while into the first hand", [&taken] { return taken; }, Idle()});
   PlayerRun* r = &run;
-  const std::function<bool()> arrived = WaysIn()[row].arrived;
+  const std::function<bool()> arrived = table[row].arrived;
   int up = 0;
   run.everyFrame = [&got, &taken, &up, r, from, arrived] {
     if (r->next < from || taken) return;
@@ -308,9 +319,115 @@ Capture OpenWay(size_t row, PlayerRun& run) {
     SeedKitRandom(kSeed);
     SeedGameRandom(kSeed);
   };
-  EXPECT_TRUE(PlayScripted(run, 2000000)) << WaysIn()[row].name << ": stuck at " << run.StuckAt();
-  EXPECT_TRUE(taken) << WaysIn()[row].name << ": no first hand";
+  EXPECT_TRUE(PlayScripted(run, 2000000)) << table[row].name << ": stuck at " << run.StuckAt();
+  EXPECT_TRUE(taken) << table[row].name << ": no first hand";
   return got;
+}
+
+Capture OpenWay(size_t row, PlayerRun& run) { return OpenWay(WaysIn(), row, run); }
+
+// ---------------------------------------------------------------------------
+// The network ways: a match of two this side hosts, its client a bare
+// socket on 127.0.0.2 in this process that sends what a test tells it to.
+// Every wait on it is on a datagram read; the link's limits run on the
+// kit's clock, far beyond what the rows take.
+// ---------------------------------------------------------------------------
+
+int gFarClient = -1;
+
+// This side the host on 127.0.0.1, the client's socket on 127.0.0.2.
+void OpenHostLink() {
+  NetConnection = NetConnectionRecord{};
+  for (Ipv4Address& p : NetPeers) p = Ipv4Address{};
+  NetShortMessage = NetShortMessageRecord{};
+  NetTransportSettings = NetTransportSettingsRecord{};
+  NetFourSeatFlag = 0;
+  NetRole = NET_ROLE_HOST;
+  NetConnection.port = TestPort(0);
+  SetNetBindAddress("127.0.0.2");
+  gFarClient = OpenUdpSocket(TestPort(0));
+  SetNetBindAddress("127.0.0.1");
+  NetConnection.udpSocket = OpenUdpSocket(TestPort(0));
+  NetPeers[0] = Loopback(2);
+}
+
+void CloseFarClient() {
+  if (gFarClient >= 0) CloseUdpSocket(gFarClient);
+  gFarClient = -1;
+  SetNetBindAddress("");
+}
+
+// The client's next numbered message (its stream numbered from 1).
+int gFarNumber = 0;
+void SendFromFarClient(const std::string& valuesWithoutNumber) {
+  const std::string text = valuesWithoutNumber + "," + std::to_string(++gFarNumber);
+  SendUdpDatagram(gFarClient, Loopback(1), TestPort(0), text.data(), static_cast<int>(text.size()));
+}
+
+// The table of the first hand, both hands and the portraits drawn, waiting
+// for the client's items (which never come).
+bool NetTableUp() { return SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_WAIT_ITEMS; }
+
+// The meeting done, as its last step starts the match: the deal from the
+// seed, the items chosen by the test's autoplay (none).
+void HostANetworkMatch(std::vector<Goal>& g) {
+  g.push_back({"network match: its table", NetTableUp, [](int f) {
+                 if (f != 1) return;
+                 // The game's entry installs these before anything runs.
+                 InstallMatchHooks();
+                 InstallNetMatchHandlers();
+                 OpenHostLink();
+                 gFarNumber = 0;
+                 NetAutoplay = NetAutoplayRecord{};
+                 NetAutoplay.on = 1;
+                 SeedKitRandom(kSeed);
+                 SeedGameRandom(kSeed);
+                 StartNetMatch();
+                 // The link's service took the frame's place: both run.
+                 SetFrameService([] {
+                   RunNetService();
+                   RunScriptedPlayerFrame();
+                 });
+               }});
+}
+
+// The network match brought to its standings with this side behind, the
+// portraits posed and an item picked, the client's rematch ask read before
+// this side's own is pressed.
+bool gRematched = false;
+void LoseTheNetworkMatchAndAskARematch(std::vector<Goal>& g) {
+  gRematched = false;
+  g.push_back({"network match: a while of its table, lost",
+               [] { return NetMatchState == NET_MATCH_FINAL_STANDINGS; }, [](int f) {
+                 if (f < 60 || !NetTableUp()) return;
+                 BroadcastSeatScore(18000, 1);
+                 BroadcastSeatScore(30000, 2);
+                 SetSeatExpression(1, 2);
+                 SetSeatExpression(2, 3);
+                 // The item the player picked for it, whose button its table shows.
+                 MatchItemState.chosen[ITEM_PEEK] = 1;
+                 gStandings.netGame = 1;
+                 NetMatchState = NET_MATCH_FINAL_STANDINGS;
+               }});
+  g.push_back({"standings: the client's rematch ask read", [] { return QueuedNetMessages() > 0; }, [](int f) {
+                 if (f != 1) return;
+                 SendFromFarClient("81,0,0,0,0,0");
+                 ServiceUntil([] { return QueuedNetMessages() > 0; });
+               }});
+  g.push_back({"standings: rematch", [] { return NetMatchState != NET_MATCH_FINAL_STANDINGS; }, ClickAt(200, 520),
+               [] { gRematched = true; }});
+}
+
+const std::vector<WayIn>& NetWaysIn() {
+  static const std::vector<WayIn> ways = {
+      {"a network match of two, hosted", HostANetworkMatch, NetTableUp},
+      {"its rematch", [](std::vector<Goal>& g) {
+         HostANetworkMatch(g);
+         LoseTheNetworkMatchAndAskARematch(g);
+       },
+       [] { return gRematched && NetTableUp(); }, 0},
+  };
+  return ways;
 }
 
 bool WriteCapture(const std::string& path, const Capture& c) {
@@ -332,6 +449,13 @@ bool ReadCapture(const std::string& path, Capture* c) {
   return true;
 }
 
+// The link and both sockets of a network row closed, as its capture is taken.
+void EndNetworkMatch() {
+  StopNetLink();
+  CloseNetSockets();
+  CloseFarClient();
+}
+
 class WayInTest : public ExtrasSceneTest {
  protected:
   void StartRun() {
@@ -343,31 +467,37 @@ class WayInTest : public ExtrasSceneTest {
     EnterTitleScene();
     FrameInput.completedClicks = 0;
   }
+
+  // The fresh side of a row, run in a process of its own by the row's test:
+  // the way opened first in the run, its capture written where it is told.
+  void RunFreshSide(bool net) {
+    const char* row = std::getenv("HZ_WAY_IN_ROW");
+    const char* out = std::getenv("HZ_WAY_IN_OUT");
+    if (row == nullptr || out == nullptr) GTEST_SKIP() << "run by the way-in rows";
+    StartRun();
+    PlayerRun run;
+    const Capture c = OpenWay(net ? NetWaysIn() : WaysIn(), static_cast<size_t>(std::atoi(row)), run);
+    if (net) EndNetworkMatch();
+    ASSERT_TRUE(WriteCapture(out, c));
+  }
 };
 
-// The fresh side of a row, run in a process of its own by the row's test:
-// the way opened first in the run, its capture written where it is told.
-TEST_F(WayInTest, FreshSide) {
-  const char* row = std::getenv("HZ_WAY_IN_ROW");
-  const char* out = std::getenv("HZ_WAY_IN_OUT");
-  if (row == nullptr || out == nullptr) GTEST_SKIP() << "run by EachWayOpensAsInAFreshRun";
-  StartRun();
-  PlayerRun run;
-  const Capture c = OpenWay(static_cast<size_t>(std::atoi(row)), run);
-  ASSERT_TRUE(WriteCapture(out, c));
-}
+TEST_F(WayInTest, FreshSide) { RunFreshSide(false); }
+// Apart: it opens sockets, whose reader is a thread of its own.
+TEST_F(WayInTest, FreshNetworkSide) { RunFreshSide(true); }
 
-Capture FreshCapture(size_t row) {
+Capture FreshCapture(size_t row, bool net = false) {
   const std::string out = testing::TempDir() + "way-in-" + std::to_string(getpid()) + "-" + std::to_string(row);
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   env.push_back("HZ_WAY_IN_ROW=" + std::to_string(row));
   env.push_back("HZ_WAY_IN_OUT=" + out);
+  if (net) env.push_back("HZ_WAY_IN_NET=1");
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string self = "/proc/self/exe";
-  std::string filter = "--gtest_filter=WayInTest.FreshSide";
+  std::string filter = net ? "--gtest_filter=WayInTest.FreshNetworkSide" : "--gtest_filter=WayInTest.FreshSide";
   char* argv[] = {self.data(), filter.data(), nullptr};
   pid_t pid = 0;
   Capture c;
@@ -381,6 +511,17 @@ Capture FreshCapture(size_t row) {
   EXPECT_TRUE(ReadCapture(out, &c)) << "the fresh run wrote no capture";
   std::remove(out.c_str());
   return c;
+}
+
+// The same first hand: every pixel of its two screens and every record.
+void ExpectSameOpening(const Capture& fresh, const Capture& after, const std::string& dumpName) {
+  ASSERT_EQ(fresh.screen.size(), after.screen.size());
+  int differing = 0;
+  for (size_t i = 0; i + 1 < fresh.screen.size(); i += 2)
+    differing += fresh.screen.compare(i, 2, after.screen, i, 2) != 0;
+  EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
+  EXPECT_EQ(fresh.state, after.state);
+  if (differing != 0) headless::DumpScreen(dumpName);
 }
 
 }  // namespace
@@ -398,13 +539,7 @@ TEST_F(WayInTest, EachWayOpensAsInAFreshRun) {
     MatchLeftOnAPose(run.goals);
     const Capture after = OpenWay(row, run);
     StopGame();
-    ASSERT_EQ(fresh.screen.size(), after.screen.size());
-    int differing = 0;
-    for (size_t i = 0; i + 1 < fresh.screen.size(); i += 2)
-      differing += fresh.screen.compare(i, 2, after.screen, i, 2) != 0;
-    EXPECT_EQ(differing, 0) << "pixels of the first hand differ";
-    EXPECT_EQ(fresh.state, after.state);
-    if (differing != 0) headless::DumpScreen(std::string("way-in-after-") + std::to_string(row));
+    ExpectSameOpening(fresh, after, "way-in-after-" + std::to_string(row));
   }
 }
 
@@ -500,4 +635,90 @@ TEST_F(WayInTest, NoTableDrawWaitsForAPictureDecodedInItsOwnFrame) {
     EXPECT_EQ(late, 0) << "pictures decoded in the frame that drew them";
     StopGame();
   }
+}
+
+// A network match of two the player joins, its far side (the host) a bare
+// socket on 127.0.0.2 in this process: its first hand dealt and the host's
+// first discard taken, then its standings, which the host leaves by its
+// close notice; the leave notice runs out on the kit's clock and the game
+// is at the title. Every wait on the far side is on a datagram read.
+void PlayANetworkMatchToTheTitle() {
+  const int far = OpenClientLink();
+  ASSERT_GE(NetConnection.udpSocket, 0);
+  ASSERT_GE(far, 0);
+  InstallMatchHooks();
+  InstallNetMatchHandlers();
+  NetTwoSeat = NetTwoSeatRecord{};
+  NetMatchFlags = NetMatchFlagsRecord{};
+  NetAutoplay.on = 1;
+  SeedGameRandom(kSeed);
+  // The wall in code order: the host's hand 1111 2222 3333 4, the
+  // client's 444 5555 6666 77, then the draws.
+  std::vector<TileCode> wall;
+  for (TileCode code = 1; code <= 43; ++code)
+    if (IsPlainTile(code))
+      for (int k = 0; k < 4; ++k) wall.push_back(code);
+  for (int slot = 0; slot < WALL_TILES; ++slot) {
+    NetDealWall[slot] = wall[static_cast<size_t>(slot)];
+    BroadcastWallTile(wall[static_cast<size_t>(slot)], slot);
+  }
+  for (int32_t seat = 1; seat <= 2; ++seat) BroadcastSeatScore(24000, seat);
+  SceneId = SCENE_NET_MATCH;
+  NetMatchState = NET_MATCH_HAND_START;
+  RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_INTRO);
+  NetMatchState = NET_MATCH_PLAY_TWO_SEAT;
+  gParsedFields.shortValues = {};
+  gParsedFields.shortValues[0] = NET_TWO_HOST_DISCARD;
+  gParsedFields.shortValues[1] = 1;
+  gParsedFields.shortValues[2] = 2;
+  gParsedFields.shortValues[3] = 1;
+  gParsedFields.shortValues[4] = 7;
+  HandleTwoSeatShortMessage();
+  for (int i = 0; i < 30; ++i) {
+    RunTwoSeatNetFrame();
+    PumpMessages();
+  }
+  ASSERT_EQ(gTableRivers.twoSeatCount[2], 1) << "the player's seat made no discard";
+  // The standings of a lost match, the host gone from them.
+  BroadcastSeatScore(18000, 1);
+  BroadcastSeatScore(30000, 2);
+  gStandings.netGame = 1;
+  NetMatchState = NET_MATCH_FINAL_STANDINGS;
+  for (int i = 0; i < 3; ++i) RunNetMatchScene();
+  ASSERT_EQ(NetMatchState, NET_MATCH_FINAL_STANDINGS);
+  const std::string close = "99,99,0,0,0,0,0";
+  SendUdpDatagram(far, Loopback(1), TestPort(0), close.data(), static_cast<int>(close.size()));
+  ASSERT_TRUE(ServiceUntil([] { return NetStreams[0].departed == 1; }));
+  for (int i = 0; i < 5; ++i) RunNetMatchScene();
+  ASSERT_EQ(NetMatchFlags.leaving, 1);
+  WaitMilliseconds(3100);
+  RunNetMatchScene();
+  ASSERT_EQ(SceneId, SCENE_TITLE);
+  CloseUdpSocket(far);
+  SetNetBindAddress("");
+}
+
+// After a network match the free match of two opens as in a fresh run.
+TEST_F(WayInTest, AfterANetworkMatchAFreeMatchOpensAsInAFreshRun) {
+  const Capture fresh = FreshCapture(0);
+  StartRun();
+  PlayANetworkMatchToTheTitle();
+  MenuPageId = MENU_TITLE;
+  EnterTitleScene();
+  PlayerRun run;
+  const Capture after = OpenWay(0, run);
+  StopGame();
+  ExpectSameOpening(fresh, after, "way-in-after-network");
+}
+
+// A network match's rematch opens as the match did in a fresh run.
+TEST_F(WayInTest, ANetworkMatchsRematchOpensAsItsFirstMatchInAFreshRun) {
+  const Capture fresh = FreshCapture(0, true);
+  StartRun();
+  PlayerRun run;
+  const Capture after = OpenWay(NetWaysIn(), 1, run);
+  EndNetworkMatch();
+  StopGame();
+  ExpectSameOpening(fresh, after, "way-in-network-rematch");
 }
