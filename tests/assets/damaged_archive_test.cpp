@@ -143,21 +143,7 @@ void WatchTheFirstSecond() {
 // first second (the title runs all its frames inside one turn of the main
 // loop). The fonts the kit sees are set through fontconfig's own setting.
 TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
-  const std::string japanese = [] {
-    FcInit();
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcChar8* file = nullptr;
-    std::string path;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    FcFini();
-    return path;
-  }();
+  const std::string japanese = font_damage::DefaultFaceFile();
   const fs::path latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (japanese.empty() || !fs::exists(latin)) GTEST_SKIP() << "no Japanese face or DejaVu Sans to build the cases from";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/font_damage.h"
 #include "platform/kit.h"
 #include "support/headless.h"
 
@@ -225,23 +226,7 @@ TEST_F(TextTest, AFaceNameMadeAheadIsWhatTheDefaultFontDrawsAndGoesWhenNotTaken)
   EXPECT_EQ(after.text, before.text);
 }
 
-// The file of the face the kit draws in when none is named, as fontconfig
-// finds it; empty when there is none.
-std::string DefaultFaceFile() {
-  FcInit();
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  FcChar8* file = nullptr;
-  std::string path;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pat);
-  FcFini();
-  return path;
-}
+using font_damage::DefaultFaceFile;
 
 // A player's own font folder, where another program cuts or rewrites a face
 // in place while the game runs: text drawn afterwards, in a face opened

@@ -1,7 +1,10 @@
 // font_damage.h - a TrueType face made to draw nothing while it still looks
 // whole: its header, names and character map stay, the glyph outlines
-// ('glyf') are overwritten with zeros, so every letter is an empty outline.
+// ('glyf') are overwritten with zeros, so every letter is an empty outline;
+// and where the face the kit draws in when none is named lies.
 #pragma once
+#include <fontconfig/fontconfig.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -35,6 +38,24 @@ inline bool BlankGlyphOutlines(const std::string& path) {
     return true;
   }
   return false;
+}
+
+// The file of the face the kit draws in when none is named, as fontconfig
+// finds it; empty when there is none.
+inline std::string DefaultFaceFile() {
+  FcInit();
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic:lang=ja"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* match = FcFontMatch(nullptr, pat, &res);
+  FcChar8* file = nullptr;
+  std::string path;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pat);
+  FcFini();
+  return path;
 }
 
 }  // namespace font_damage
