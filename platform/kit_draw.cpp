@@ -1710,6 +1710,24 @@ int LoadImageFile(const char* gamePath, int) {
 
 namespace {
 
+// A picture slot for `gamePath`, sized but not yet decoded (its pixels come
+// at its first draw or an ask ahead); -1, logged, when no slot is free.
+int NewDeferredPicture(const char* gamePath, int w, int h, int& handle) {
+  const int slot = NewImageSlot(handle);
+  if (slot < 0) {
+    WriteLog("LoadImageFile: no free picture slot");
+    return -1;
+  }
+  KitImage& img = g_images[slot];
+  img = KitImage{};
+  img.w = w;
+  img.h = h;
+  img.dropped = true;
+  img.deferredPath = gamePath;
+  img.lastUse = ++g_useCount;
+  return slot;
+}
+
 // Only a large picture whose size (and its companion's) the headers tell is
 // deferred; anything else, or one already decoded ahead, is loaded at once,
 // so that what each draws, and every failure logged, stays as LoadImageFile
@@ -1725,24 +1743,15 @@ int LoadDeferredFromBytes(const char* gamePath, TakenPicture& taken, bool prepar
   if (taken.companionRead && (!KitPictureHeaderSize(taken.companionBytes, cw, ch) || cw != w || ch != h))
     return LoadPictureBytes(gamePath, taken, true);
   int handle;
-  const int slot = NewImageSlot(handle);
-  if (slot < 0) {
-    WriteLog("LoadImageFile: no free picture slot");
-    return -1;
-  }
+  const int slot = NewDeferredPicture(gamePath, w, h, handle);
+  if (slot < 0) return -1;
   KitImage& img = g_images[slot];
-  img = KitImage{};
-  img.w = w;
-  img.h = h;
   img.file = std::move(taken.bytes);
   img.file.shrink_to_fit();
   if (taken.companionRead) {
     img.companionFile = std::move(taken.companionBytes);
     img.companionFile.shrink_to_fit();
   }
-  img.dropped = true;
-  img.deferredPath = gamePath;
-  img.lastUse = ++g_useCount;
   return handle;
 }
 
@@ -1803,18 +1812,8 @@ int LoadImageFileDeferred(const char* gamePath) {
     return LoadDeferredFromBytes(gamePath, taken, false);
   }
   int handle;
-  const int slot = NewImageSlot(handle);
-  if (slot < 0) {
-    WriteLog("LoadImageFile: no free picture slot");
-    return -1;
-  }
-  KitImage& img = g_images[slot];
-  img = KitImage{};
-  img.w = w;
-  img.h = h;
-  img.dropped = true;
-  img.deferredPath = gamePath;
-  img.lastUse = ++g_useCount;
+  const int slot = NewDeferredPicture(gamePath, w, h, handle);
+  if (slot < 0) return -1;
   auto job = std::make_shared<RedecodeJob>();
   job->readFiles = true;
   job->path = gamePath;
