@@ -48,6 +48,16 @@ endforeach()
   endif()
 endfunction()
 
+# What a test executable's own files are built with. GoogleTest's header is
+# most of their parsing, so it is precompiled once an executable. Their code
+# is optimised lightly: the game's libraries they link keep the build's own
+# level (and its sanitizers), while the tests' many small cases took most of
+# every build's processor time at full optimisation.
+function(hz_test_compile_settings name)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  target_compile_options(${name} PRIVATE -Og)
+endfunction()
+
 function(hz_add_test name)
   cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -56,6 +66,7 @@ function(hz_add_test name)
   target_compile_definitions(${name} PRIVATE
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+  hz_test_compile_settings(${name})
   if(NOT T_SOAK)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_quick
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -547,12 +547,10 @@ void ExpectFloodChangesNothing(const Peer& control, const Peer& flooded) {
   }
 }
 
-// The flood's tests run from net_flood_tests, alone (tests/netplay/CMakeLists.txt).
-#ifndef HZ_NET_FLOOD_ALONE
-#define SKIP_UNLESS_ALONE() GTEST_SKIP() << "run alone by net_flood_tests"
-#else
-#define SKIP_UNLESS_ALONE() (void)0
-#endif
+// The flood's tests are listed a second time, to run alone, with
+// HZ_NET_FLOOD_ALONE set (tests/netplay/CMakeLists.txt).
+#define SKIP_UNLESS_ALONE() \
+  if (!std::getenv("HZ_NET_FLOOD_ALONE")) GTEST_SKIP() << "run alone as Alone.*"
 
 TEST(NetMatchHarness, AStrangersFloodNeitherSilencesNorSlowsATwoSeatMatch) {
   SKIP_UNLESS_ALONE();
