@@ -49,12 +49,28 @@ endforeach()
 endfunction()
 
 # What a test executable's own files are built with. GoogleTest's header is
-# most of their parsing, so it is precompiled once an executable. Their code
-# is optimised lightly: the game's libraries they link keep the build's own
-# level (and its sanitizers), while the tests' many small cases took most of
-# every build's processor time at full optimisation.
-function(hz_test_compile_settings name)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+# most of their parsing, so it is precompiled: once for every test on the kit
+# (whose libraries bring macros of their own) by a target of its own, since
+# the macros the tests add do not touch it; the tests of the file layer and
+# the rules core build their own. Their code is optimised lightly: the game's
+# libraries they link keep the build's own level (and its sanitizers), while
+# the tests' many small cases took most of every build's processor time at
+# full optimisation.
+function(hz_test_compile_settings name libs)
+  if(NOT TARGET hz_test_pch)
+    add_library(hz_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(hz_test_pch PRIVATE platform GTest::gtest)
+    target_compile_options(hz_test_pch PRIVATE -Og)
+    target_compile_definitions(hz_test_pch PRIVATE
+      HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
+      HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
+    target_precompile_headers(hz_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  if("game" IN_LIST libs OR "test_support" IN_LIST libs OR "platform" IN_LIST libs)
+    target_precompile_headers(${name} REUSE_FROM hz_test_pch)
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   target_compile_options(${name} PRIVATE -Og)
 endfunction()
 
@@ -66,7 +82,7 @@ function(hz_add_test name)
   target_compile_definitions(${name} PRIVATE
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
-  hz_test_compile_settings(${name})
+  hz_test_compile_settings(${name} "${T_LIBS}")
   if(NOT T_SOAK)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_quick
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
