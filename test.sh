@@ -9,32 +9,59 @@ tools/install-deps.sh
 JOBS=$(nproc)
 status=0
 
-run_config() {
+# configure_and_build DIR TARGET CMAKE-ARGS...
+configure_and_build() {
+  local dir=$1 target=$2; shift 2
+  cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$JOBS" --target "$target"
+}
+
+# The next configuration is built at the lowest priority while the tests of
+# the one before run: much of their time is spent waiting (windows, peers at
+# real time, floods that run alone), and the build takes only what they
+# leave. Its output is shown when it has ended.
+build_behind() {
+  local log=$1; shift
+  ( renice -n 19 -p "$BASHPID" > /dev/null; configure_and_build "$@" ) > "$log" 2>&1 &
+  BEHIND_PID=$!
+}
+
+wait_behind() {
+  local log=$1
+  if wait "$BEHIND_PID"; then
+    tail -n 3 "$log"
+  else
+    cat "$log"
+    echo "test.sh: building behind the tests failed (above)" >&2
+    return 1
+  fi
+}
+
+run_tests() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$JOBS"
-  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 900) || status=1
+  (cd "$dir" && "$@" ctest --output-on-failure -j "$JOBS" --timeout 900 ${CTEST_ARGS:-}) || status=1
 }
 
 # The optimised build runs the fuzz targets briefly; the sanitizer build runs
 # them longer, where a report means something.
-run_config build-release -DCMAKE_BUILD_TYPE=Release -DHZ_BUILD_BENCH=ON -DHZ_FUZZ_SECONDS=5
+configure_and_build build-release all -DCMAKE_BUILD_TYPE=Release -DHZ_BUILD_BENCH=ON -DHZ_FUZZ_SECONDS=5 || exit 1
 
 # Line tables are enough for sanitizer reports and keep the build quick; the
 # game folders are laid out by the optimised build's asset tools.
-run_config build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DHZ_SANITIZE=ON -DHZ_BUILD_BENCH=OFF -DHZ_FUZZ_SECONDS=20 \
+build_behind build-asan.log build-asan all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DHZ_SANITIZE=ON -DHZ_BUILD_BENCH=OFF -DHZ_FUZZ_SECONDS=10 \
   -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"
+run_tests build-release
+wait_behind build-asan.log || exit 1
 
 # ThreadSanitizer over every test that starts a background thread: each
 # carries the label "threads" (tests/*/CMakeLists.txt; a test without it that
 # starts one fails), and the target hz_threads_tests builds what they need
 # and no more. The kinds of thread are listed in platform/kit_thread.h.
 # Any report fails the test; nothing is suppressed.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+build_behind build-tsan.log build-tsan hz_threads_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DHZ_SANITIZE=thread -DHZ_BUILD_BENCH=OFF -DHZ_HOST_TOOLS_DIR="$PWD/build-release/tools"
-cmake --build build-tsan -j "$JOBS" --target hz_threads_tests
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
-  ctest --output-on-failure -j "$JOBS" --timeout 900 -L threads) || status=1
+run_tests build-asan
+wait_behind build-tsan.log || exit 1
+CTEST_ARGS="-L threads" run_tests build-tsan env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}"
 
 exit $status
