@@ -7,6 +7,7 @@
 //   4. The viewer
 #include "frame/gallery.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "frame/asset_catalogues.h"
@@ -186,7 +187,8 @@ int32_t PageAfterTurn(int32_t page, int32_t delta) {
 
 bool ReadGalleryAheadPart(int part) {
   const int32_t first = EditionFlag == 1 ? 14 : 1;
-  constexpr int kSmallHalf = static_cast<int>(std::size(kSmallPictures)) / 2;
+  constexpr int kSmallCount = static_cast<int>(std::size(kSmallPictures));
+  constexpr int kSmallPerFrame = 3;
   switch (part) {
     case 0:
       // First what the page's first frame would otherwise decode itself.
@@ -197,15 +199,17 @@ bool ReadGalleryAheadPart(int part) {
       DecodeAhead(ImageHandleOf(0));
       DecodeAhead(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
       return false;
-    case 1:
-    case 2:
-      for (int i = part == 1 ? 0 : kSmallHalf; i < (part == 1 ? kSmallHalf : static_cast<int>(std::size(kSmallPictures)));
-           ++i)
-        LoadCatalogueImage(kSmallPictures[i]);
-      return false;
-    default:
+    default: {
+      // The small ones a few a frame: each is read and decoded whole on the
+      // game's thread as it loads.
+      const int from = (part - 1) * kSmallPerFrame;
+      if (from < kSmallCount) {
+        for (int i = from; i < std::min(from + kSmallPerFrame, kSmallCount); ++i) LoadCatalogueImage(kSmallPictures[i]);
+        return false;
+      }
       ReadPageAhead(first);
       return true;
+    }
   }
 }
 

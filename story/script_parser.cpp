@@ -163,6 +163,17 @@ constexpr const char* kKeys[] = {"fg", "bg", "hs", "mv", "ms", "cn", "se", "ef",
 }  // namespace
 
 void ClearScriptTables() {
+  // The tables start in zero-filled storage, and every script is parsed
+  // after a clear: until one has been, clearing them would only have the
+  // kernel hand over every page of them, in the frame that opens the story.
+  static bool written = false;
+  if (!written) {
+    written = true;
+    ScriptLineCount = 0;
+    ScriptRecordCount = 0;
+    ScriptEndTextLine = -1;
+    return;
+  }
   for (ScriptLine& l : ScriptLines) {
     l.hasCommands = 0;
     l.spriteCharacter = 0;

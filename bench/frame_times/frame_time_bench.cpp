@@ -5,6 +5,11 @@
 //
 //   bench_frame_times [game folder]   default: the build's game folder
 //   HZ_FRAME_LIST=ms                  also lists each frame longer than that
+//   HZ_FRAME_RUNS=a,b                 only those runs (two, four, story, chapter, hub,
+//                                     gallery, rules)
+//   HZ_CPU_LIST=ms                    lists the frames over that much processor time
+//                                     (default 16), with their span on the monotonic
+//                                     clock (to cut a `perf record -k mono` to them)
 //
 // Runs:
 //   two-seat / four-seat first match: a watch-mode match from the title's
@@ -112,10 +117,12 @@ void OnFrameService() {
       // itself: where it was and the files its thread opened.
       std::string files;
       const int opened = KitTakeFilesOpened(files);
-      if (f.cpuMs > kGoalMs) {
-        std::printf("    over 16 ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in frame "
-                    "%d, files opened %d%s%s\n", c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
-                    opened ? ": " : "", files.c_str());
+      static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
+      if (f.cpuMs > cpuList) {
+        std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
+                    "frame %d, files opened %d%s%s; monotonic %.4f-%.4f s\n", cpuList, c.frames.size(), f.cpuMs, f.ms,
+                    f.scene, f.subState, CutInFrame, opened, opened ? ": " : "", files.c_str(), c.lastShownMs / 1000.0,
+                    c.lastCallMs / 1000.0);
         std::fflush(stdout);
       }
       if (f.ms > c.longest.ms) c.longest = f;
@@ -277,7 +284,10 @@ int main(int argc, char** argv) {
       {"rules", "rules book opened twice"}};
   int failed = 0;
   const std::string result = folder + "/frame-times.txt";
+  // HZ_FRAME_RUNS=gallery,rules: only those runs (two, four, story, chapter, hub, gallery, rules).
+  const std::string only = std::getenv("HZ_FRAME_RUNS") ? "," + std::string(std::getenv("HZ_FRAME_RUNS")) + "," : "";
   for (const auto& r : runs) {
+    if (!only.empty() && only.find("," + std::string(r.mode) + ",") == std::string::npos) continue;
     std::error_code ec;
     for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
       fs::remove(folder + "/DAT/" + f, ec);

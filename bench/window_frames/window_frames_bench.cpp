@@ -32,6 +32,7 @@
 //                      default 3 rounds, the build's game folder (copied), both
 //                      (match and story; returns: hub, gallery and rules; all: every one)
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
+//   HZ_CPU_LIST=ms     lists the frames over that much processor time (default 16)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -100,6 +101,13 @@ struct GameFrames {
 } g_game;
 
 constexpr double kGoalMs = 16.0;
+// HZ_CPU_LIST=ms lists frames over that much processor time rather than the
+// goal's, with the frame's span on the monotonic clock: a recording made with
+// `perf record -k mono` can then be cut to that one frame.
+double CpuListMs() {
+  static const double ms = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
+  return ms;
+}
 
 bool InMatchStart() { return SceneId == SCENE_MATCH || (SceneId == SCENE_SCRIPT && ScriptActive == 0); }
 
@@ -136,11 +144,12 @@ void NoteFrameEnd() {
     // itself: where it was and the files its thread opened.
     std::string files;
     const int opened = KitTakeFilesOpened(files);
-    if (cpuMs > kGoalMs) {
-      ++g.overGoalCpu;
-      std::printf("    over 16 ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                  "frame %d, script %s, files opened %d%s%s\n", g.frames.size(), cpuMs, ms, SceneId, MatchSubState,
-                  CutInFrame, ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str());
+    if (cpuMs > kGoalMs) ++g.overGoalCpu;
+    if (cpuMs > CpuListMs()) {
+      std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
+                  "frame %d, script %s, files opened %d%s%s; monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(),
+                  cpuMs, ms, SceneId, MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped", opened,
+                  opened ? ": " : "", files.c_str(), g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;

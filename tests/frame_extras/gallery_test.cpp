@@ -255,6 +255,30 @@ TEST_F(GalleryTest, GoldenGalleryPage) {
 // that opens them is lit, never in the frame that first draws them nor on
 // the drawing thread; the pages turned away from are let go; and the second
 // visit shows what the first showed.
+// While the extras screen is up the gallery's small pictures are loaded for
+// it, each read and decoded whole on the game's thread: a few a frame, all
+// of them within a few frames.
+TEST_F(GalleryTest, TheExtrasScreenLoadsTheGallerysSmallPicturesAFewAFrame) {
+  const int32_t small[] = {136, 155, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284};
+  StartGameIn({.cgFlags = kFlags});
+  MenuPageId = MENU_TITLE;
+  Step(TitleFrame);
+  Click(600, 365, TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  auto loaded = [&small] {
+    return static_cast<int>(std::count_if(std::begin(small), std::end(small), [](int32_t id) { return ImageHandleOf(id) != 0; }));
+  };
+  int before = loaded(), most = 0, frames = 0;
+  for (; frames < 30 && before < static_cast<int>(std::size(small)); ++frames) {
+    Step(TitleFrame);
+    const int now = loaded();
+    most = std::max(most, now - before);
+    before = now;
+  }
+  EXPECT_EQ(before, static_cast<int>(std::size(small)));
+  EXPECT_LE(most, 3);
+}
+
 TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) {
   constexpr int kExtrasX = 600, kExtrasY = 365, kEntranceX = 100, kEntranceY = 520;
   StartGameIn({.cgFlags = kFlags});

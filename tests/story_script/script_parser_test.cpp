@@ -1,6 +1,10 @@
 // The script parser: keys found as substrings of the first field, what each
 // key stages, which text lines get command records, and what a malformed or
 // oversized script does to the tables.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,35 @@ const ScriptCommandRecord* RecordOf(int line) {
   return nullptr;
 }
 
+// Pages of the script's line table the process holds (touched at least once).
+int HeldLinePages() {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(&ScriptLines[0]) + page - 1) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(&ScriptLines[kScriptLineCapacity]) & ~(page - 1);
+  std::vector<unsigned char> held((to - from) / page);
+  if (mincore(reinterpret_cast<void*>(from), to - from, held.data()) != 0) return -1;
+  int n = 0;
+  for (unsigned char h : held) n += h & 1;
+  return n;
+}
+
 }  // namespace
+
+// The story's first script is opened in a drawn frame: the clear before its
+// parse must not take in the whole line table, and the short script parsed
+// after it holds only the pages its own lines fill.
+TEST(ScriptParser, TheFirstClearTakesInNoPageOfTheTables) {
+  if (HeldLinePages() != 0) GTEST_SKIP() << "an earlier test in this process has written the script tables";
+  Parse({"bg,12", "T1", "T2", "ex"});
+  ASSERT_EQ(ScriptLineCount, 2);
+  ASSERT_EQ(ScriptLines[1].backgroundId, 12);
+  EXPECT_LE(HeldLinePages(), 2);
+  // Cleared before the next parse: the first script's second line keeps no
+  // background.
+  Parse({"T3", "ex"});
+  EXPECT_EQ(ScriptLineCount, 1);
+  EXPECT_EQ(ScriptLines[1].backgroundId, 0);
+}
 
 TEST(ScriptParser, WorkedExampleLinesRecordsAndEndEntry) {
   Parse({"bg,12", "fg,3,1", "ms,5", "T1", "T2", "se,7", "bg,13", "T3", "sp,3", "T4", "ed", "ex",
