@@ -883,7 +883,10 @@ bool Redecode(KitImage& img) {
 
 //----------------------------------------------------------------------------
 // Pictures decoded again on workers. The pixels of a picture loaded deferred
-// or let go are made by a worker thread from a copy of its kept files: asked
+// or let go are made by a worker thread from its kept files, which the job
+// holds (read by the worker, or lent by the picture: moved, not copied, so
+// that asking costs the frame nothing for a file of megabytes) until the
+// game's thread takes the job over and gives them back: asked
 // for ahead (DecodeImageAhead) while the screen before is up, or at the
 // latest by the draw that needs them, which then waits for the worker a
 // bounded time instead of decoding on the game's thread (a frame that draws
@@ -894,8 +897,10 @@ bool Redecode(KitImage& img) {
 // damage) is decoded by the game's thread as before, with its log lines.
 //----------------------------------------------------------------------------
 struct RedecodeJob {
-  // Set by the game's thread before the job is queued, then left alone
-  // (a job that reads its files: the worker's until finished).
+  // The picture's files, moved in by the game's thread before the job is
+  // queued and left alone until it is taken over (a job that reads its
+  // files: the worker's until finished). A job released with its picture
+  // takes them with it, so a worker at them never finds them gone.
   std::vector<unsigned char> file, companion;
   int w = 0, h = 0;
   uint64_t askedFrame = 0;            // frames shown when its pixels were asked for
@@ -1094,14 +1099,26 @@ RedecodeJob* JobOf(int slot) {
 }
 
 // A released picture's decode is not wanted; a worker that has it running
-// finishes it for nothing. A picture whose files a worker reads keeps the
-// read unless it is released: only its pixels are not wanted any more.
+// finishes it for nothing. Otherwise the picture keeps its files: a decode
+// no worker has begun gives them back at once; one begun, or a read, goes
+// on, and only its pixels are not wanted any more.
 void ForgetRedecode(int slot, bool released) {
   RedecodeJob* job = JobOf(slot);
   if (!job) return;
-  if (job->readFiles && !released) {
+  if (!released) {
     std::lock_guard<std::mutex> hold(g_redecode.lock);
-    if (!job->decodeDecided) job->decodeToo = false;
+    if (job->readFiles) {
+      if (!job->decodeDecided) job->decodeToo = false;
+    } else if (!job->started) {
+      job->cancelled = true;
+      auto& q = g_redecode.waiting;
+      q.erase(std::remove(q.begin(), q.end(), g_redecodeJobs[slot]), q.end());
+      KitImage& img = g_images[slot];
+      img.file = std::move(job->file);
+      img.companionFile = std::move(job->companion);
+      g_redecodeJobs[slot].reset();
+      return;
+    }
     job->pixelsWanted = false;
     return;
   }
@@ -1117,7 +1134,11 @@ void ForgetRedecode(int slot, bool released) {
 // worker can be had. One already asked for is moved up when urgent.
 RedecodeJob* AskRedecode(int slot, bool urgent) {
   KitImage& img = g_images[slot];
-  if (RedecodeJob* job = JobOf(slot); job && job->readFiles && !job->pixelsWanted) {
+  if (RedecodeJob* job = JobOf(slot); job && !job->readFiles && !job->pixelsWanted) {
+    // Begun before its pixels were let go: they are wanted again.
+    job->pixelsWanted = true;
+    job->askedFrame = g_framesShown;
+  } else if (job && job->readFiles && !job->pixelsWanted) {
     // Its files are being read: decoded once read, unless the worker has
     // read them already, and they are then taken over and decoded as any.
     bool joined;
@@ -1154,8 +1175,8 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
   if (!StartRedecodeWorkers()) return nullptr;
   auto job = std::make_shared<RedecodeJob>();
   ++g_pictureDecodes;
-  job->file = img.file;
-  job->companion = img.companionFile;
+  job->file = std::move(img.file);
+  job->companion = std::move(img.companionFile);
   job->w = img.w;
   job->h = img.h;
   job->askedFrame = g_framesShown;
@@ -1197,20 +1218,18 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
   }
   const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
   KitImage& img = g_images[slot];
-  if (taken->readFiles) {
-    if (!taken->readOk) {
-      // What loading it at once would have said: it is never drawn.
-      WriteLog("LoadImageFile: cannot read %s", img.deferredPath.c_str());
-      std::string().swap(img.deferredPath);
-      img.dropped = false;
-      return false;
-    }
-    img.file = std::move(taken->file);
-    img.companionFile = std::move(taken->companion);
-    if (!taken->pixelsWanted) {
-      GiveSpare(taken->fresh);
-      return false;
-    }
+  if (taken->readFiles && !taken->readOk) {
+    // What loading it at once would have said: it is never drawn.
+    WriteLog("LoadImageFile: cannot read %s", img.deferredPath.c_str());
+    std::string().swap(img.deferredPath);
+    img.dropped = false;
+    return false;
+  }
+  img.file = std::move(taken->file);
+  img.companionFile = std::move(taken->companion);
+  if (!taken->pixelsWanted) {
+    GiveSpare(taken->fresh);
+    return false;
   }
   if (!img.dropped) return true;
   // What the workers' decoders left, or a job none took in time: decoded
@@ -1874,7 +1893,7 @@ int DecodeImageAhead(int image) {
   // outcome still steps its animations), so none are made ahead either.
   if (!g_draw.drawingEnabled) return 0;
   if (const RedecodeJob* job = JobOf(slot)) {
-    if (job->readFiles && !job->pixelsWanted) return AskRedecode(slot, false) ? 1 : 0;
+    if (!job->pixelsWanted) return AskRedecode(slot, false) ? 1 : 0;
     TakeRedecoded(slot, false);
     return 0;
   }

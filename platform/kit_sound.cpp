@@ -50,6 +50,8 @@ void EnsureSoundTable() {
 }
 
 bool TakeSoundDecode(int slot);   // section 2
+void DropPendingMusic();          // section 5
+void TakePendingMusic(bool wait); // section 5
 
 // Slot of a live sound handle, or -1 (logged unless quiet): a decode still
 // on the worker is taken over first.
@@ -102,18 +104,21 @@ uint32_t LittleEndian32(const unsigned char* p) {
 // A WAV file whose RIFF or chunk lengths claim more than the file holds is
 // refused before any decoder sees it: the decoder would reserve the claimed
 // size (gigabytes for a damaged header) before it found out. Anything that
-// is not a WAV passes.
-bool WavLengthsFit(const std::vector<unsigned char>& bytes) {
-  const size_t size = bytes.size();
-  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-    return true;
-  if (uint64_t(LittleEndian32(bytes.data() + 4)) + 8 > size) return false;
-  for (size_t at = 12; at + 8 <= size;) {
-    const uint64_t length = LittleEndian32(bytes.data() + at + 4);
-    if (at + 8 + length > size) return false;
+// is not a WAV passes. Given only the file's first `have` bytes of `whole`,
+// the chunks whose headers lie in them are looked at.
+bool WavLengthsFit(const unsigned char* bytes, size_t have, size_t whole) {
+  if (have < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return true;
+  if (uint64_t(LittleEndian32(bytes + 4)) + 8 > whole) return false;
+  for (size_t at = 12; at + 8 <= have;) {
+    const uint64_t length = LittleEndian32(bytes + at + 4);
+    if (at + 8 + length > whole) return false;
     at += 8 + size_t(length) + (length & 1);
   }
   return true;
+}
+
+bool WavLengthsFit(const std::vector<unsigned char>& bytes) {
+  return WavLengthsFit(bytes.data(), bytes.size(), bytes.size());
 }
 
 double ProbeClipLengthMs(const std::vector<unsigned char>& bytes) {
@@ -198,6 +203,7 @@ void ReleaseSlotAndHandle(int slot) {
 }
 
 void FreeCurrentSound() {
+  DropPendingMusic();
   KitCurrentSound& c = gKitCurrentSound;
   if (c.music) {
     Mix_HaltMusic();
@@ -240,7 +246,14 @@ struct SoundDecode {
   Mix_Chunk* chunk = nullptr;
   double lengthMs = -1;
   std::string error;
+  // A piece of music (section 5): its file, read by the worker unless its
+  // bytes came with it, the stream opened over them, and the line its
+  // failure is logged with.
+  std::string musicPath;
+  Mix_Music* music = nullptr;
+  std::string failure;
   bool finished = false;               // under the queue's lock
+  bool dropped = false;                // under the queue's lock: not wanted any more, freed by the worker
 };
 
 struct SoundDecodeQueue {
@@ -262,7 +275,13 @@ struct PendingSound {
 std::vector<PendingSound> g_pendingSounds;
 long g_gameThreadSoundDecodes = 0;
 
+void OpenMusic(SoundDecode& job);   // section 5
+
 void DecodeSound(SoundDecode& job) {
+  if (!job.musicPath.empty()) {
+    OpenMusic(job);
+    return;
+  }
   if (job.device) {
     SDL_RWops* rw = SDL_RWFromConstMem(job.bytes.data(), static_cast<int>(job.bytes.size()));
     job.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
@@ -270,6 +289,13 @@ void DecodeSound(SoundDecode& job) {
   } else {
     job.lengthMs = ProbeClipLengthMs(job.bytes);
   }
+  std::vector<unsigned char>().swap(job.bytes);
+}
+
+// What an open of music made that no one will play.
+void FreeOpenedMusic(SoundDecode& job) {
+  if (job.music) Mix_FreeMusic(job.music);
+  job.music = nullptr;
   std::vector<unsigned char>().swap(job.bytes);
 }
 
@@ -281,16 +307,26 @@ void SoundDecodeWorker() {
     if (g_decodes.waiting.empty()) return;   // stopping, with nothing left
     std::shared_ptr<SoundDecode> job = std::move(g_decodes.waiting.front());
     g_decodes.waiting.pop_front();
+    if (job->dropped) {
+      job->finished = true;
+      continue;
+    }
     hold.unlock();
     DecodeSound(*job);
     hold.lock();
     job->finished = true;
     g_decodes.done.notify_all();
+    if (job->dropped) {
+      hold.unlock();
+      FreeOpenedMusic(*job);
+      hold.lock();
+    }
   }
 }
 
-// False when no worker can be had: the caller decodes.
-bool QueueSoundDecode(const std::shared_ptr<SoundDecode>& job) {
+// False when no worker can be had: the caller decodes. `first`: ahead of
+// the decodes already asked for.
+bool QueueSoundDecode(const std::shared_ptr<SoundDecode>& job, bool first = false) {
   if (!g_decodes.worker.joinable() && !g_decodes.noThread) {
     g_decodes.stopping = false;
     if (!KitStartThread(g_decodes.worker, "hz-sound-decode", SoundDecodeWorker)) g_decodes.noThread = true;
@@ -298,7 +334,10 @@ bool QueueSoundDecode(const std::shared_ptr<SoundDecode>& job) {
   if (g_decodes.noThread) return false;
   {
     std::lock_guard<std::mutex> hold(g_decodes.lock);
-    g_decodes.waiting.push_back(job);
+    if (first)
+      g_decodes.waiting.push_front(job);
+    else
+      g_decodes.waiting.push_back(job);
   }
   g_decodes.wake.notify_one();
   return true;
@@ -464,6 +503,7 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
   gKitSound.sounds.clear();
   g_pendingSounds.clear();
+  DropPendingMusic();
   gKitCurrentSound = KitCurrentSound{};
   if (deviceAfterFirstFrame && !KitIsHeadless())
     g_opener.deferred = true;
@@ -475,6 +515,7 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
 void KitSoundFrameShown() {
   SettleDeviceOpener();
   TakeFinishedSoundDecodes();
+  TakePendingMusic(false);
 }
 
 void KitSoundLeaveForProcessEnd() {
@@ -686,6 +727,114 @@ int ReleaseAllSounds(int /*quiet*/) {
 // 5. The current sound (music)
 // ---------------------------------------------------------------------------
 
+// Opening a piece costs its frame the file's read and the decoder's set-up
+// (tens of milliseconds for the opening script's music): the game's thread
+// reads the file's head alone, so that a missing file, a damaged WAV header
+// or a file that is no sound is refused at once as it always was, and the
+// sound worker reads the rest and opens the stream, ahead of the decodes of
+// effects. The opened piece starts once a frame is shown, or at the first
+// query that needs it; a stop or the next piece drops an open still under
+// way (the worker frees what it made). Damage only the decoder finds is
+// logged, with the line it always had, when the open is taken over, and
+// nothing plays then.
+namespace {
+
+// Enough for the kinds' magic numbers and a WAV file's chunk headers; a
+// file no longer than this is opened at once from its head.
+constexpr size_t kMusicHeadBytes = 8192;
+
+// The piece asked for last while the worker opens it; the game's thread only.
+std::shared_ptr<SoundDecode> g_pendingMusic;
+
+bool HeadLooksLikeSound(const std::vector<unsigned char>& head) {
+  return (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) ||
+         (head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+          std::memcmp(head.data() + 8, "WAVE", 4) == 0);
+}
+
+// The piece read whole (unless its bytes came with it) and its stream opened
+// over them; the silent mixer needs only its length. Any thread.
+void OpenMusic(SoundDecode& job) {
+  const std::string& path = job.musicPath;
+  bool read = !job.bytes.empty();
+  if (!read) {
+    try {
+      read = KitReadFile(path.c_str(), job.bytes) == 0 && !job.bytes.empty();
+    } catch (const std::bad_alloc&) {
+      read = false;
+    }
+  }
+  if (!read) {
+    job.failure = "PlayFileAsCurrentSound: cannot read " + path;
+  } else if (!WavLengthsFit(job.bytes)) {
+    job.failure = "PlayFileAsCurrentSound: " + path + " is a damaged WAV (its lengths claim more than the file holds)";
+  } else if (job.device) {
+    SDL_RWops* rw = SDL_RWFromConstMem(job.bytes.data(), static_cast<int>(job.bytes.size()));
+    job.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!job.music) job.failure = "PlayFileAsCurrentSound: cannot decode " + path + " (" + Mix_GetError() + ")";
+  } else {
+    job.lengthMs = ProbeClipLengthMs(job.bytes);
+    if (job.lengthMs < 0) job.failure = "PlayFileAsCurrentSound: not an Ogg Vorbis or WAV sound: " + path;
+  }
+  // The stream reads from the bytes as it plays; nothing else keeps them.
+  if (!job.music) std::vector<unsigned char>().swap(job.bytes);
+}
+
+// An opened piece made the current sound and started (the game's thread):
+// its bytes and stream moved over, never copied. -1, with its line logged,
+// when it could not be opened or started.
+int StartOpenedMusic(SoundDecode& job) {
+  KitCurrentSound& c = gKitCurrentSound;
+  if (!job.failure.empty()) {
+    WriteLog("%s", job.failure.c_str());
+    return -1;
+  }
+  if (job.device) {
+    c.bytes = std::move(job.bytes);
+    c.music = std::exchange(job.music, nullptr);
+    Mix_VolumeMusic(KitVolumeToMixer(c.volume));
+    if (Mix_PlayMusic(c.music, c.loop ? -1 : 1) != 0) {
+      WriteLog("PlayFileAsCurrentSound: cannot play %s (%s)", job.musicPath.c_str(), Mix_GetError());
+      FreeCurrentSound();
+      return -1;
+    }
+  } else {
+    c.lengthMs = job.lengthMs;
+  }
+  c.gamePath = job.musicPath;
+  c.started = true;
+  return 0;
+}
+
+// The pending piece started once its open has finished; `wait`: waited for.
+void TakePendingMusic(bool wait) {
+  if (!g_pendingMusic) return;
+  const std::shared_ptr<SoundDecode> job = g_pendingMusic;
+  {
+    std::unique_lock<std::mutex> hold(g_decodes.lock);
+    if (!job->finished) {
+      if (!wait) return;
+      g_decodes.done.wait(hold, [&job] { return job->finished; });
+    }
+  }
+  g_pendingMusic.reset();
+  StartOpenedMusic(*job);
+}
+
+void DropPendingMusic() {
+  if (!g_pendingMusic) return;
+  const std::shared_ptr<SoundDecode> job = std::move(g_pendingMusic);
+  bool finished;
+  {
+    std::lock_guard<std::mutex> hold(g_decodes.lock);
+    finished = job->finished;
+    job->dropped = !finished;
+  }
+  if (finished) FreeOpenedMusic(*job);
+}
+
+}  // namespace
+
 int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   if (!gamePath || !*gamePath) {
     WriteLog("PlayFileAsCurrentSound: no file name");
@@ -698,43 +847,32 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   KitCurrentSound& c = gKitCurrentSound;
   FreeCurrentSound();  // the new sound replaces the last one, even if it fails to start
   c.gamePath.clear();
-  if (KitReadFile(gamePath, c.bytes) != 0 || c.bytes.empty()) {
+  std::vector<unsigned char> head;
+  size_t whole = 0;
+  if (KitReadFileHead(gamePath, kMusicHeadBytes, head, whole) != 0 || whole == 0) {
     WriteLog("PlayFileAsCurrentSound: cannot read %s", gamePath);
-    c.bytes.clear();
     return -1;
   }
-  if (!WavLengthsFit(c.bytes)) {
+  if (!WavLengthsFit(head.data(), head.size(), whole)) {
     WriteLog("PlayFileAsCurrentSound: %s is a damaged WAV (its lengths claim more than the file holds)", gamePath);
-    c.bytes.clear();
     return -1;
   }
   c.loop = playType == PLAY_LOOP;
-  if (KitSoundDeviceOpen()) {
-    SDL_RWops* rw = SDL_RWFromConstMem(c.bytes.data(), static_cast<int>(c.bytes.size()));
-    c.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-    if (!c.music) {
-      WriteLog("PlayFileAsCurrentSound: cannot decode %s (%s)", gamePath, Mix_GetError());
-      FreeCurrentSound();
-      return -1;
-    }
-    Mix_VolumeMusic(KitVolumeToMixer(c.volume));
-    if (Mix_PlayMusic(c.music, c.loop ? -1 : 1) != 0) {
-      WriteLog("PlayFileAsCurrentSound: cannot play %s (%s)", gamePath, Mix_GetError());
-      FreeCurrentSound();
-      return -1;
-    }
-  } else {
-    c.lengthMs = ProbeClipLengthMs(c.bytes);
-    c.bytes.clear();  // the silent mixer needs only the length
-    if (c.lengthMs < 0) {
-      WriteLog("PlayFileAsCurrentSound: not an Ogg Vorbis or WAV sound: %s", gamePath);
-      return -1;
-    }
-  }
-  c.gamePath = gamePath;
   c.startMs = KitNowMs();
-  c.started = true;
-  return 0;
+  auto job = std::make_shared<SoundDecode>();
+  job->musicPath = gamePath;
+  job->device = KitSoundDeviceOpen();
+  const bool here = whole <= kMusicHeadBytes || !HeadLooksLikeSound(head);
+  if (head.size() >= whole) job->bytes = std::move(head);   // read whole already
+  if (!here && QueueSoundDecode(job, true)) {
+    g_pendingMusic = std::move(job);
+    return 0;
+  }
+  // As short as its head, no sound by its head (a kind only the mixer
+  // knows, or none), or no worker to be had: opened here, as it always was.
+  ++g_gameThreadSoundDecodes;
+  OpenMusic(*job);
+  return StartOpenedMusic(*job);
 }
 
 int StopCurrentSound() {
@@ -774,6 +912,7 @@ int GetSoundVolume(int sound) {
 }
 
 int IsCurrentSoundPlaying() {
+  TakePendingMusic(true);
   const KitCurrentSound& c = gKitCurrentSound;
   if (!c.started) return 0;
   if (KitSoundDeviceOpen()) return Mix_PlayingMusic() ? 1 : 0;
@@ -782,10 +921,14 @@ int IsCurrentSoundPlaying() {
 
 int GetCurrentSoundVolume() { return gKitCurrentSound.volume; }
 
-const char* GetCurrentSoundPath() { return gKitCurrentSound.gamePath.c_str(); }
+const char* GetCurrentSoundPath() {
+  TakePendingMusic(true);
+  return gKitCurrentSound.gamePath.c_str();
+}
 
 size_t KitSoundMemory() {
   TakeEverySoundDecode();
+  TakePendingMusic(true);
   size_t bytes = gKitCurrentSound.bytes.capacity();
   for (const KitSound& s : gKitSound.sounds)
     if (s.used && s.chunk) bytes += s.chunk->alen;

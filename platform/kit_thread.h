@@ -45,9 +45,10 @@
 //   refused  the page's first frame opens the face
 // hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one
 //   touches  the decode queue and a job's bytes and result under the queue's lock; SDL_mixer's
-//            conversion to the device's format
+//            conversion to the device's format; the file layer (a piece of music's file, read
+//            whole) and SDL_mixer's music stream, opened there and freed there when dropped
 //   joined   StopSoundDecodes, before the mixer closes
-//   refused  LoadSoundFile decodes on the game's thread
+//   refused  LoadSoundFile decodes, PlayFileAsCurrentSound opens its music, on the game's thread
 // hz-font-open  the font opener (kit_text.cpp, PrepareFontToHandle), one at a time
 //   touches  the shared font files under their lock; SDL_ttf for fonts of its own, handed over
 //            under the opener's lock

@@ -554,6 +554,65 @@ TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
   EXPECT_EQ(LetImagePixelsGo(0x7FFFFFFF), -1);
 }
 
+// A let-go picture asked for again lends its files to the worker that
+// decodes it: the asking frame makes no copy of them, and the picture has
+// them back with its pixels, or at once when it is let go again before a
+// worker began. Released meanwhile, they go with the job the worker holds.
+TEST_F(DrawTest, ALetGoPictureLendsItsFilesToTheWorkerThatDecodesItAgain) {
+  constexpr int kW = 800, kH = 600;
+  std::vector<uint32_t> busy(kW * kH), alpha(kW * kH);
+  for (uint32_t i = 0; i < busy.size(); ++i) {
+    busy[i] = (i * 2654435761u) | 0xFF;
+    alpha[i] = ((i % 251) * 0x01010100u) | 0xFF;
+  }
+  WritePicture("lend/busy.png", kW, kH, busy, false);
+  WritePicture("lend/busy_a.png", kW, kH, alpha, false);
+  auto image = [](int handle) { return KitImageAt(KitImageSlotFromHandle(handle)); };
+  auto shown = [this](int handle) {
+    Fill(W);
+    DrawImage(0, 0, handle, 1);
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + kW * kH);
+  };
+  auto picturesHeld = [] {
+    KitMemoryUse use{};
+    GetKitMemoryUse(&use);
+    return static_cast<double>(use.pictures);
+  };
+  const int h = LoadImageFile("lend\\busy.png", 0);
+  ASSERT_NE(h, -1);
+  const std::vector<uint16_t> want = shown(h);
+  const double files = static_cast<double>(image(h)->file.size() + image(h)->companionFile.size());
+  ASSERT_GT(files, 512.0 * 1024);
+  const unsigned char* bytes = image(h)->file.data();
+  auto letGo = [&] {
+    headless::StepFrames(1);
+    ASSERT_EQ(LetImagePixelsGo(h), 0);
+    ASSERT_TRUE(image(h)->dropped);
+  };
+
+  letGo();
+  KitHoldImageDecodesForTest(true);
+  const double before = picturesHeld();
+  EXPECT_EQ(DecodeImageAhead(h), 1);
+  EXPECT_LT(picturesHeld() - before, files / 8) << "the asking frame copied the files";
+  ASSERT_EQ(LetImagePixelsGo(h), 0);
+  EXPECT_EQ(image(h)->file.data(), bytes);
+  EXPECT_EQ(DecodeImageAhead(h), 1);
+  KitHoldImageDecodesForTest(false);
+  EXPECT_TRUE(shown(h) == want);
+  EXPECT_EQ(image(h)->file.data(), bytes);
+
+  letGo();
+  EXPECT_EQ(DecodeImageAhead(h), 1);
+  ReleaseImage(h);
+  WaitForImageDecodes();
+  headless::StepFrames(1);
+  WaitForImageDecodes();
+  EXPECT_LT(picturesHeld(), 64.0 * 1024);
+  EXPECT_EQ(headless::CountLogLines("LoadImageFile"), 0);
+}
+
 // A scene begins: after the frames it is given, every large picture not
 // drawn or decoded since lets its pixels go (the scene left's), one drawn
 // or decoded ahead meanwhile keeps them, and the handles stay good: a

@@ -195,13 +195,72 @@ TEST_F(SoundTest, OnAnAudioDeviceTheMixerPlaysVoicesAndMusic) {
 
   ASSERT_EQ(PlayFileAsCurrentSound(ogg_.c_str(), PLAY_LOOP), 0);
   ASSERT_EQ(SetCurrentSoundVolume(9000), 0);
+  EXPECT_EQ(IsCurrentSoundPlaying(), 1);   // the worker's open taken over: the piece starts
   EXPECT_EQ(Mix_PlayingMusic(), 1);
   EXPECT_EQ(Mix_VolumeMusic(-1), 40);
-  EXPECT_EQ(IsCurrentSoundPlaying(), 1);
   ASSERT_EQ(StopCurrentSound(), 0);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
 
   // Released with the kit: ShutdownKit (TearDown) closes the device.
+}
+
+// A piece of music costs the frame that asks for it neither its file's
+// read nor its decoder's open: the game's thread reads the head, a worker
+// the rest. The piece plays as before, at the volume set meanwhile; a stop
+// or the next piece drops an open under way, and damage only the decoder
+// finds is named once, nothing playing. Silent mixer, then a device.
+TEST_F(SoundTest, MusicIsReadAndOpenedOffTheGamesThread) {
+  // Noise, so that the file is longer than any head the game's thread reads.
+  PcmSamples noise = clips::Tone(4000, 22050, 2);
+  uint32_t seed = 1;
+  for (int16_t& sample : noise.samples) sample = static_cast<int16_t>((seed = seed * 1103515245u + 12345u) >> 17);
+  std::vector<unsigned char> damaged = EncodeOggVorbis(noise);
+  ASSERT_GT(damaged.size(), size_t{16} << 10);
+  const std::string piece = clips::Put("Bgm/noise.ogg", damaged);
+  for (size_t at = 200; at < damaged.size(); ++at) damaged[at] = static_cast<unsigned char>(at * 7);
+  const std::string bad = clips::Put("Bgm/bad.ogg", damaged);
+
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "silent");
+    if (device) {
+      ASSERT_EQ(KitSoundOpenDevice(), 0) << SDL_GetError();
+    }
+    std::string opened;
+    KitTakeFilesOpened(opened);
+    const long opensHere = GetGameThreadSoundDecodeCount();
+    ASSERT_EQ(PlayFileAsCurrentSound(piece.c_str(), PLAY_LOOP), 0);
+    ASSERT_EQ(SetCurrentSoundVolume(9000), 0);
+    EXPECT_EQ(KitTakeFilesOpened(opened), 0) << opened;
+    EXPECT_EQ(GetGameThreadSoundDecodeCount(), opensHere);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+    EXPECT_EQ(GetCurrentSoundPath(), piece);
+    if (device) {
+      EXPECT_EQ(Mix_PlayingMusic(), 1);
+      EXPECT_EQ(Mix_VolumeMusic(-1), 40);
+    }
+
+    // Superseded before its open is taken over: the next piece plays, and a
+    // stop leaves nothing to start later.
+    PlayFileAsCurrentSound(bad.c_str(), PLAY_LOOP);   // refused at once, or when its open is taken over
+    ASSERT_EQ(PlayFileAsCurrentSound(piece.c_str(), PLAY_ONCE), 0);
+    EXPECT_EQ(GetCurrentSoundPath(), piece);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+    ASSERT_EQ(PlayFileAsCurrentSound(piece.c_str(), PLAY_LOOP), 0);
+    ASSERT_EQ(StopCurrentSound(), 0);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+    EXPECT_STREQ(GetCurrentSoundPath(), "");
+    EXPECT_EQ(KitSoundMemory(), size_t{0});
+    if (device) {
+      EXPECT_EQ(Mix_PlayingMusic(), 0);
+    }
+
+    const int badLines = headless::CountLogLines("Bgm\\bad.ogg");
+    PlayFileAsCurrentSound(bad.c_str(), PLAY_LOOP);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+    EXPECT_STREQ(GetCurrentSoundPath(), "");
+    EXPECT_EQ(headless::CountLogLines("Bgm\\bad.ogg"), badLines + 1);
+    EXPECT_EQ(KitTakeFilesOpened(opened), 0) << opened;
+  }
 }
 
 }  // namespace
