@@ -128,6 +128,42 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
   }
 }
 
+// Processors with and without AVX2 show the same picture, bit for bit:
+// every size, surface formats with their channels in other bytes and with
+// an alpha byte, whole frames and changed rows.
+TEST(PresentTest, WideInstructionsShowThePlainPassesPictureBitForBit) {
+  const std::vector<uint16_t> first = Pattern(5);
+  std::vector<uint16_t> second = first;
+  for (int y = 100; y < 140; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x3C3C;
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_ARGB8888,
+                          SDL_PIXELFORMAT_RGBA8888}) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " " << SDL_GetPixelFormatName(format));
+      SDL_Surface* shown[2] = {};
+      for (int plain = 0; plain < 2; ++plain) {
+        KitPresentPlainForTest(plain == 1);
+        shown[plain] = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, format);
+        SDL_Rect pushed{};
+        ASSERT_EQ(KitShowBackScreen(first.data(), shown[plain], true, 0, KIT_SCREEN_HEIGHT - 1, &pushed), 0);
+        ASSERT_EQ(KitShowBackScreen(second.data(), shown[plain], false, 100, 139, &pushed), 0);
+      }
+      KitPresentPlainForTest(false);
+      int differing = 0, at = -1;
+      for (int y = 0; y < size.h; ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown[0]->pixels) + y * shown[0]->pitch);
+        const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown[1]->pixels) + y * shown[1]->pitch);
+        for (int x = 0; x < size.w; ++x)
+          if (a[x] != b[x] && differing++ == 0) at = y * size.w + x;
+      }
+      EXPECT_EQ(differing, 0) << "first at " << at % size.w << "," << at / size.w;
+      SDL_FreeSurface(shown[0]);
+      SDL_FreeSurface(shown[1]);
+    }
+  }
+  KitPresentShutdown();
+}
+
 // Runs a present on a thread of its own; false when it has not returned
 // after a minute (it waits for something that does not come).
 // (<chrono> does not build for the Shift-JIS character set: SDL's clock.)
