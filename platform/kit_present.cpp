@@ -1,9 +1,11 @@
 // kit_present.cpp - the back screen shown in the window: converted from
 // 5-6-5 and scaled (smoothly, aspect kept, black bars) straight into the
-// window's own surface. The main thread blends the picture's rows itself;
-// a few helpers scale source rows across ahead of it, and it never waits
-// for one, so that a full-screen window costs the frame little more than
-// the 800 x 600 one however busy the machine.
+// window's own surface. Where the processor has AVX2 the main thread does
+// it all, sixteen pixels at a time, and the finished rows go to memory past
+// the cache. Without it, the main thread blends the picture's rows itself
+// while a few helpers scale source rows across ahead of it, and it never
+// waits for one. Either way a full-screen window costs the frame little
+// more than the push of its pixels, however busy the machine.
 //
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
@@ -104,13 +106,16 @@ void LerpRowsPlain(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, i
 // fit a signed byte). The blend is most of a whole picture's work.
 __attribute__((target("avx2"))) void LerpRowsWide(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
   int i = 0;
+  // Up to the first 32-byte boundary pixel by pixel: from there the rows go
+  // straight to memory past the cache (the server reads them, not we).
+  for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((w << 8) | (128 - w)));
   for (; i + 8 <= n; i += 8) {
     const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const __m256i lo = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(pa, pb), weights), 7);
     const __m256i hi = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(pa, pb), weights), 7);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
   for (; i < n; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
 }
@@ -431,6 +436,7 @@ void TakeRows(Plan& p, std::vector<uint32_t>& wide) {
 
 void Helper() {
   const KitThreadScope scope;
+
   std::vector<uint32_t> wide(kW);
   uint32_t seen = 0;
   for (;;) {
@@ -630,12 +636,16 @@ int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, 
   pass.plan = &p;
   pass.screen = screen;
   if (rowEnd > rowBegin) {
-    // Helpers for a large change that is scaled across; a small one, or a
-    // window of the screen's own width, is quicker on the main thread alone.
+    // Helpers for a large change that is scaled across pixel by pixel; a
+    // small one, or a window of the screen's own width, is quicker on the
+    // main thread alone.
     const int64_t pixels = static_cast<int64_t>(rowEnd - rowBegin) * p.box.w;
-    if (!g_pool.threads.empty() && p.box.w != kW && pixels >= 250000)
+    if (!g_pool.threads.empty() && !UseWide() && p.box.w != kW && pixels >= 250000)
       pass.present = OfferRows(p, screen, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
     ScaleRows(pass, surface, rowBegin, rowEnd, g_mainCache);
+#if defined(__SSE2__)
+    _mm_sfence();   // the streamed rows in memory before the push
+#endif
     if (pass.present != 0) EndOffer(p, pass.present, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -653,7 +663,10 @@ void KitHoldPresentHelpersForTest(bool hold) {
 void KitPresentPlainForTest(bool plain) { g_plainForTest = plain; }
 
 void KitPresentHelpersStart() {
-  if (g_helpersWanted) StartHelpers();
+  // With the wide passes the main thread alone is quicker: helpers' rows
+  // come to it through another core's cache, and a helper woken on its core
+  // can take the processor from it mid-picture.
+  if (g_helpersWanted && !UseWide()) StartHelpers();
 }
 
 void KitPresentShutdown() {

@@ -1,7 +1,8 @@
 // bench_present_scale - what a present that changes every row of the back
 // screen costs the main thread in scaling alone (no window, no push), into
-// surfaces of 1920x1080 and 3840x2160: with the processor's wide (AVX2)
-// instructions and without, and with the scaler's helpers. Medians and 99th
+// surfaces of 1920x1080 and 3840x2160: without the processor's wide (AVX2)
+// instructions, alone and with the scaler's helpers, and with them (no
+// helpers then). Medians and 99th
 // percentiles of the main thread's real time per present, in ms, and the
 // load beside them: on a busy machine the helpers help less.
 //
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
     const int w = h * 16 / 9;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     std::printf("  %dx%d\n", w, h);
-    for (const Way& way : {Way{"plain, main thread alone", true, false}, Way{"wide, main thread alone", false, false},
-                           Way{"wide, with helpers", false, true}}) {
+    for (const Way& way : {Way{"plain, main thread alone", true, false}, Way{"plain, with helpers", true, true},
+                           Way{"wide (the main thread)", false, false}}) {
       KitPresentPlainForTest(way.plain);
       SDL_Rect pushed{};
       KitShowBackScreen(screens[0].data(), surface, true, 0, KIT_SCREEN_HEIGHT - 1, &pushed);

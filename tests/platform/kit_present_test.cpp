@@ -95,9 +95,11 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
   // A band of changed rows: only the window rows that sample them are redrawn.
   for (int y = 250; y < 262; ++y)
     for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x5A5A;
+  // The wide passes alone; the plain ones with their helpers.
   for (bool helpers : {false, true}) {
+    KitPresentPlainForTest(helpers);
     for (const Size& size : kSizes) {
-      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (helpers ? " with helpers" : ""));
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (helpers ? " plain, with helpers" : ""));
       Reference ref(size);
       ASSERT_NE(ref.texture, nullptr) << SDL_GetError();
       SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
@@ -126,6 +128,7 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
     }
     KitPresentShutdown();
   }
+  KitPresentPlainForTest(false);
 }
 
 // Processors with and without AVX2 show the same picture, bit for bit:
@@ -182,6 +185,8 @@ bool ReturnsWithoutWaiting(const std::function<void()>& present) {
 
 TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no helpers";
+  // Helpers work for the plain passes (a processor without AVX2).
+  KitPresentPlainForTest(true);
   constexpr int kTolerance = 2;
   for (const Size& size : {Size{1920, 1080}, Size{3840, 2160}}) {
     SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
@@ -216,6 +221,7 @@ TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
     SDL_FreeSurface(ours);
     KitPresentShutdown();
   }
+  KitPresentPlainForTest(false);
 }
 
 }  // namespace
