@@ -1,8 +1,8 @@
 // kit_present.cpp - the back screen shown in the window: converted from
 // 5-6-5 and scaled (smoothly, aspect kept, black bars) straight into the
 // window's own surface. Where the processor has AVX2 the main thread does
-// it all, sixteen pixels at a time, and the finished rows go to memory past
-// the cache. Without it, the main thread blends the picture's rows itself
+// it all, eight or sixteen pixels at a time, and the finished rows go to
+// memory past the cache. Without it, the main thread blends the picture's rows itself
 // while a few helpers scale source rows across ahead of it, and it never
 // waits for one. Either way a full-screen window costs the frame little
 // more than the push of its pixels, however busy the machine.
@@ -436,7 +436,6 @@ void TakeRows(Plan& p, std::vector<uint32_t>& wide) {
 
 void Helper() {
   const KitThreadScope scope;
-
   std::vector<uint32_t> wide(kW);
   uint32_t seen = 0;
   for (;;) {
@@ -663,9 +662,9 @@ void KitHoldPresentHelpersForTest(bool hold) {
 void KitPresentPlainForTest(bool plain) { g_plainForTest = plain; }
 
 void KitPresentHelpersStart() {
-  // With the wide passes the main thread alone is quicker: helpers' rows
-  // come to it through another core's cache, and a helper woken on its core
-  // can take the processor from it mid-picture.
+  // With the wide passes the main thread alone was quicker, at 1080p and
+  // at 4K: helpers' rows come to it through another core's cache, and the
+  // helpers take processors from it and from the X server it then waits on.
   if (g_helpersWanted && !UseWide()) StartHelpers();
 }
 
