@@ -199,6 +199,9 @@ void KitPresentHelpersStart();
 // until let go (as one off its processor would), and the first present that
 // offers rows goes on once a helper holds one.
 void KitHoldPresentHelpersForTest(bool hold);
+// Test hook: the scaler leaves the processor's wide (AVX2) instructions
+// unused, as on a processor without them.
+void KitPresentPlainForTest(bool plain);
 void KitPresentShutdown();               // the helpers joined, the tables dropped
 
 //----------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 // kit_present.cpp - the back screen shown in the window: converted from
 // 5-6-5 and scaled (smoothly, aspect kept, black bars) straight into the
-// window's own surface. The main thread blends the picture's rows itself;
-// a few helpers scale source rows across ahead of it, and it never waits
-// for one, so that a full-screen window costs the frame little more than
-// the 800 x 600 one however busy the machine.
+// window's own surface. Where the processor has AVX2 the main thread does
+// it all, eight or sixteen pixels at a time, and the finished rows go to
+// memory past the cache. Without it, the main thread blends the picture's rows itself
+// while a few helpers scale source rows across ahead of it, and it never
+// waits for one. Either way a full-screen window costs the frame little
+// more than the push of its pixels, however busy the machine.
 //
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
@@ -104,13 +106,16 @@ void LerpRowsPlain(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, i
 // fit a signed byte). The blend is most of a whole picture's work.
 __attribute__((target("avx2"))) void LerpRowsWide(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
   int i = 0;
+  // Up to the first 32-byte boundary pixel by pixel: from there the rows go
+  // straight to memory past the cache (the server reads them, not we).
+  for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
   const __m256i weights = _mm256_set1_epi16(static_cast<short>((w << 8) | (128 - w)));
   for (; i + 8 <= n; i += 8) {
     const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const __m256i lo = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(pa, pb), weights), 7);
     const __m256i hi = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(pa, pb), weights), 7);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
   for (; i < n; ++i) out[i] = Lerp(a[i], b[i], static_cast<uint32_t>(w));
 }
@@ -120,9 +125,13 @@ constexpr bool g_wideBlend = false;
 void LerpRowsWide(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) { LerpRowsPlain(out, a, b, n, w); }
 #endif
 
+// Test hook: the processor's wide instructions left unused.
+std::atomic<bool> g_plainForTest{false};
+inline bool UseWide() { return g_wideBlend && !g_plainForTest.load(std::memory_order_relaxed); }
+
 // w is 1..127 (a weight of 0 is a copy).
 void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w) {
-  if (g_wideBlend) LerpRowsWide(out, a, b, n, w);
+  if (UseWide()) LerpRowsWide(out, a, b, n, w);
   else LerpRowsPlain(out, a, b, n, w);
 }
 
@@ -149,6 +158,22 @@ struct Plan {
   Taps xs, ys;
   // 5-6-5 channels in the surface's format, as SDL converts them.
   uint32_t red[32] = {}, green[64] = {}, blue[32] = {};
+  // The same tables as bytes, when they are that: each channel's 8-bit
+  // value shifted to its byte, over bits every pixel has (the unused one).
+  bool widenByBytes = false;
+  int redShift = 0, greenShift = 0, blueShift = 0;
+  uint32_t always = 0;
+  alignas(16) uint8_t redByte[32] = {}, greenByte[64] = {}, blueByte[32] = {};
+  // The horizontal pass eight picture pixels at a time, when every eight
+  // take their taps from eight neighbouring source pixels (any enlargement).
+  struct Across {
+    int base;                 // the first of the eight source pixels
+    int32_t first[8];         // the taps, counted from `base`
+    int32_t second[8];
+    uint16_t weightLo[16];    // (w, 128 - w) per channel byte, in the order
+    uint16_t weightHi[16];    //   the byte unpacking leaves them
+  };
+  std::vector<Across> across;   // empty: pixel by pixel
   // What the helpers share with the main thread, made the first time they
   // are asked: each source row's copy (the game draws its next frame in the
   // back screen while a late helper may still read), the row scaled across,
@@ -170,6 +195,54 @@ uint32_t ConvertOne(uint16_t v, uint32_t format) {
   return out;
 }
 
+// The channel's byte position when every entry of `table` is `always` with
+// one byte of its own set; its bytes in `bytes`. -1 when it is anything else.
+template <size_t N>
+int ChannelBytes(const uint32_t (&table)[N], uint32_t always, uint8_t (&bytes)[N]) {
+  for (int shift = 0; shift <= 24; shift += 8) {
+    const uint32_t mine = 0xFFu << shift;
+    bool fits = (always & mine) == 0;
+    for (size_t v = 0; v < N && fits; ++v) fits = (table[v] & ~mine) == always;
+    if (!fits) continue;
+    for (size_t v = 0; v < N; ++v) bytes[v] = static_cast<uint8_t>(table[v] >> shift);
+    return shift;
+  }
+  return -1;
+}
+
+void PlanWidePasses(Plan& p) {
+  p.always = p.red[0] & p.green[0] & p.blue[0];
+  p.redShift = ChannelBytes(p.red, p.always, p.redByte);
+  p.greenShift = ChannelBytes(p.green, p.always, p.greenByte);
+  p.blueShift = ChannelBytes(p.blue, p.always, p.blueByte);
+  p.widenByBytes = p.redShift >= 0 && p.greenShift >= 0 && p.blueShift >= 0;
+  if (p.box.w == kW || p.box.w < 8) return;
+  const int groups = p.box.w / 8;
+  p.across.resize(static_cast<size_t>(groups));
+  for (int g = 0; g < groups; ++g) {
+    Plan::Across& a = p.across[static_cast<size_t>(g)];
+    const int x0 = g * 8;
+    a.base = std::min(p.xs.first[x0], kW - 8);
+    for (int i = 0; i < 8; ++i) {
+      const int x = x0 + i, w = p.xs.weight[x];
+      // A weight of 0 is the first tap alone: half of it twice is exact.
+      const int first = p.xs.first[x] - a.base, second = (w == 0 ? p.xs.first[x] : p.xs.second[x]) - a.base;
+      if (first < 0 || second > 7) {
+        p.across.clear();
+        return;
+      }
+      a.first[i] = first;
+      a.second[i] = second;
+      const uint16_t pair = w == 0 ? static_cast<uint16_t>(64 << 8 | 64) : static_cast<uint16_t>(w << 8 | (128 - w));
+      // Unpacking bytes keeps each 128-bit half apart: the low unpack holds
+      // pixels 0, 1 and 4, 5, the high one 2, 3 and 6, 7.
+      uint16_t* to = (i & 2) ? a.weightHi : a.weightLo;
+      const int slot = (i & 4) / 2 + (i & 1);
+      for (int c = 0; c < 4; ++c) to[slot * 4 + c] = pair;
+    }
+  }
+}
+
 Plan& PlanFor(const SDL_Surface* surface) {
   if (g_plan && g_plan->outW == surface->w && g_plan->outH == surface->h && g_plan->format == surface->format->format)
     return *g_plan;
@@ -184,6 +257,7 @@ Plan& PlanFor(const SDL_Surface* surface) {
   for (uint16_t r = 0; r < 32; ++r) p->red[r] = ConvertOne(static_cast<uint16_t>(r << 11), p->format);
   for (uint16_t g = 0; g < 64; ++g) p->green[g] = ConvertOne(static_cast<uint16_t>(g << 5), p->format);
   for (uint16_t b = 0; b < 32; ++b) p->blue[b] = ConvertOne(b, p->format);
+  PlanWidePasses(*p);
   g_plan = std::move(p);
   return *g_plan;
 }
@@ -198,14 +272,94 @@ void MakeSharedRows(Plan& p) {
 
 inline uint32_t Widen(const Plan& p, uint16_t v) { return p.red[v >> 11] | p.green[(v >> 5) & 63] | p.blue[v & 31]; }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen 16-bit indexes of 0..31 looked up in 32 bytes, each byte found
+// in the low byte of its lane.
+__attribute__((target("avx2"))) inline __m256i Look32(const uint8_t* bytes, __m256i index) {
+  const __m256i low = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+  const __m256i high = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16)));
+  // The lane's high byte looks up nothing (its top bit set).
+  const __m256i at = _mm256_or_si256(index, _mm256_set1_epi16(static_cast<short>(0x8000)));
+  return _mm256_blendv_epi8(_mm256_shuffle_epi8(low, at), _mm256_shuffle_epi8(high, at),
+                            _mm256_cmpgt_epi16(index, _mm256_set1_epi16(15)));
+}
+
+__attribute__((target("avx2"))) void WidenRowWide(const Plan& p, const uint16_t* in, uint32_t* out) {
+  const __m256i always = _mm256_set1_epi32(static_cast<int>(p.always));
+  const __m128i rs = _mm_cvtsi32_si128(p.redShift), gs = _mm_cvtsi32_si128(p.greenShift),
+                bs = _mm_cvtsi32_si128(p.blueShift);
+  const __m256i zero = _mm256_setzero_si256();
+  static_assert(kW % 16 == 0, "whole steps of sixteen pixels");
+  for (int x = 0; x < kW; x += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    const __m256i r = _mm256_srli_epi16(v, 11);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(63));
+    const __m256i b = _mm256_and_si256(v, _mm256_set1_epi16(31));
+    const __m256i r8 = Look32(p.redByte, r);
+    const __m256i g8 = _mm256_blendv_epi8(Look32(p.greenByte, g), Look32(p.greenByte + 32, _mm256_sub_epi16(g, _mm256_set1_epi16(32))),
+                                          _mm256_cmpgt_epi16(g, _mm256_set1_epi16(31)));
+    const __m256i b8 = Look32(p.blueByte, b);
+    // Unpacking to 32 bits keeps each 128-bit half apart: the low unpack
+    // holds pixels 0-3 and 8-11, the high one 4-7 and 12-15.
+    const __m256i lo = _mm256_or_si256(
+        _mm256_or_si256(always, _mm256_sll_epi32(_mm256_unpacklo_epi16(r8, zero), rs)),
+        _mm256_or_si256(_mm256_sll_epi32(_mm256_unpacklo_epi16(g8, zero), gs),
+                        _mm256_sll_epi32(_mm256_unpacklo_epi16(b8, zero), bs)));
+    const __m256i hi = _mm256_or_si256(
+        _mm256_or_si256(always, _mm256_sll_epi32(_mm256_unpackhi_epi16(r8, zero), rs)),
+        _mm256_or_si256(_mm256_sll_epi32(_mm256_unpackhi_epi16(g8, zero), gs),
+                        _mm256_sll_epi32(_mm256_unpackhi_epi16(b8, zero), bs)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+}
+
+// Eight picture pixels from eight neighbouring source pixels: each tap
+// picked by a permute, then blended as the rows are.
+__attribute__((target("avx2"))) void ScaleAcrossWide(const Plan& p, const uint32_t* wide, uint32_t* out) {
+  const size_t groups = p.across.size();
+  for (size_t g = 0; g < groups; ++g) {
+    const Plan::Across& a = p.across[g];
+    const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wide + a.base));
+    const __m256i pa = _mm256_permutevar8x32_epi32(src, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.first)));
+    const __m256i pb = _mm256_permutevar8x32_epi32(src, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.second)));
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_maddubs_epi16(_mm256_unpacklo_epi8(pa, pb), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.weightLo))), 7);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(pa, pb), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.weightHi))), 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + g * 8), _mm256_packus_epi16(lo, hi));
+  }
+  const int* first = p.xs.first.data();
+  const int* second = p.xs.second.data();
+  const uint8_t* weight = p.xs.weight.data();
+  for (int x = static_cast<int>(groups) * 8; x < p.box.w; ++x) out[x] = Lerp(wide[first[x]], wide[second[x]], weight[x]);
+}
+#else
+void WidenRowWide(const Plan&, const uint16_t*, uint32_t*) {}
+void ScaleAcrossWide(const Plan&, const uint32_t*, uint32_t*) {}
+#endif
+
+void WidenRow(const Plan& p, const uint16_t* in, uint32_t* out, bool wideOk) {
+  if (wideOk && p.widenByBytes) {
+    WidenRowWide(p, in, out);
+    return;
+  }
+  for (int x = 0; x < kW; ++x) out[x] = Widen(p, in[x]);
+}
+
 // One source row scaled across into `out` (box.w pixels); `wide` is kW
 // pixels of scratch.
 void ScaleAcross(const Plan& p, const uint16_t* in, uint32_t* out, uint32_t* wide) {
+  const bool wideOk = UseWide();
   if (p.box.w == kW) {
-    for (int x = 0; x < kW; ++x) out[x] = Widen(p, in[x]);
+    WidenRow(p, in, out, wideOk);
     return;
   }
-  for (int x = 0; x < kW; ++x) wide[x] = Widen(p, in[x]);
+  WidenRow(p, in, wide, wideOk);
+  if (wideOk && !p.across.empty()) {
+    ScaleAcrossWide(p, wide, out);
+    return;
+  }
   const int* first = p.xs.first.data();
   const int* second = p.xs.second.data();
   const uint8_t* weight = p.xs.weight.data();
@@ -481,12 +635,16 @@ int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, 
   pass.plan = &p;
   pass.screen = screen;
   if (rowEnd > rowBegin) {
-    // Helpers for a large change that is scaled across; a small one, or a
-    // window of the screen's own width, is quicker on the main thread alone.
+    // Helpers for a large change that is scaled across pixel by pixel; a
+    // small one, or a window of the screen's own width, is quicker on the
+    // main thread alone.
     const int64_t pixels = static_cast<int64_t>(rowEnd - rowBegin) * p.box.w;
-    if (!g_pool.threads.empty() && p.box.w != kW && pixels >= 250000)
+    if (!g_pool.threads.empty() && !UseWide() && p.box.w != kW && pixels >= 250000)
       pass.present = OfferRows(p, screen, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
     ScaleRows(pass, surface, rowBegin, rowEnd, g_mainCache);
+#if defined(__SSE2__)
+    _mm_sfence();   // the streamed rows in memory before the push
+#endif
     if (pass.present != 0) EndOffer(p, pass.present, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -501,8 +659,13 @@ void KitHoldPresentHelpersForTest(bool hold) {
   g_holdForTest = hold;
 }
 
+void KitPresentPlainForTest(bool plain) { g_plainForTest = plain; }
+
 void KitPresentHelpersStart() {
-  if (g_helpersWanted) StartHelpers();
+  // With the wide passes the main thread alone was quicker, at 1080p and
+  // at 4K: helpers' rows come to it through another core's cache, and the
+  // helpers take processors from it and from the X server it then waits on.
+  if (g_helpersWanted && !UseWide()) StartHelpers();
 }
 
 void KitPresentShutdown() {

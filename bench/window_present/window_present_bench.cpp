@@ -13,11 +13,14 @@
 //
 // A window made full screen is sized to the screen by the desktop's window
 // manager: where openbox is installed it is started on the private display
-// (without one, the window keeps its 800x600 on the screen while SDL draws
-// and pushes a full-screen surface, and the server clips the copy).
+// and the run waits (ten seconds at most) until it has taken the display
+// over; without one, the window keeps its 800x600 on the screen while SDL
+// draws and pushes a full-screen surface, the server clips the copy, and the
+// run says why there is none.
 //
 //   bench_window_present [changed frames] [game folder]
 //                        default 300 frames, the build's game folder (copied)
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -174,22 +177,103 @@ bool RunPresenter(const std::string& folder, bool renderer, int frames, Figures&
   return ok;
 }
 
-// A window manager on the private display, when one is installed; its pid or -1.
-pid_t StartWindowManager() {
-  std::string program = "openbox";
+// What a display shows: its first screen's size, and whether a window
+// manager has taken it over (it names its check window on the root,
+// _NET_SUPPORTING_WM_CHECK, and the window names itself). libX11 is read at
+// run time, as the pointer helper reads it: its headers are not among the
+// build's dependencies.
+struct DisplayLook {
+  bool opened = false;
+  int w = 0, h = 0;
+  bool managed = false;
+};
+DisplayLook LookAt(const char* display) {
+  using OpenFn = void* (*)(const char*);
+  using CloseFn = int (*)(void*);
+  using AtomFn = unsigned long (*)(void*, const char*, int);
+  using RootFn = unsigned long (*)(void*);
+  using SizeFn = int (*)(void*, int);
+  using PropertyFn = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
+                             unsigned long*, unsigned long*, unsigned char**);
+  using FreeFn = int (*)(void*);
+  using HandlerFn = int (*)(void*, void*);
+  using SetHandlerFn = HandlerFn (*)(HandlerFn);
+  DisplayLook look;
+  static void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11) return look;
+  const auto open = reinterpret_cast<OpenFn>(dlsym(x11, "XOpenDisplay"));
+  const auto close = reinterpret_cast<CloseFn>(dlsym(x11, "XCloseDisplay"));
+  const auto atom = reinterpret_cast<AtomFn>(dlsym(x11, "XInternAtom"));
+  const auto root = reinterpret_cast<RootFn>(dlsym(x11, "XDefaultRootWindow"));
+  const auto width = reinterpret_cast<SizeFn>(dlsym(x11, "XDisplayWidth"));
+  const auto height = reinterpret_cast<SizeFn>(dlsym(x11, "XDisplayHeight"));
+  const auto property = reinterpret_cast<PropertyFn>(dlsym(x11, "XGetWindowProperty"));
+  const auto release = reinterpret_cast<FreeFn>(dlsym(x11, "XFree"));
+  const auto setHandler = reinterpret_cast<SetHandlerFn>(dlsym(x11, "XSetErrorHandler"));
+  if (!open || !close || !atom || !root || !width || !height || !property || !release || !setHandler) return look;
+  void* dpy = open(display);
+  if (!dpy) return look;
+  look.opened = true;
+  look.w = width(dpy, 0);
+  look.h = height(dpy, 0);
+  // A check window gone between the two reads is an X error, not an exit.
+  const HandlerFn before = setHandler([](void*, void*) { return 0; });
+  const unsigned long check = atom(dpy, "_NET_SUPPORTING_WM_CHECK", 0);
+  const auto checkWindow = [&](unsigned long window) -> unsigned long {
+    unsigned long type = 0, count = 0, after = 0, found = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    if (property(dpy, window, check, 0, 1, 0, 33 /* XA_WINDOW */, &type, &format, &count, &after, &data) == 0 &&
+        data && format == 32 && count == 1)
+      found = *reinterpret_cast<unsigned long*>(data);
+    if (data) release(data);
+    return found;
+  };
+  const unsigned long named = checkWindow(root(dpy));
+  look.managed = named != 0 && checkWindow(named) == named;
+  close(dpy);
+  setHandler(before);
+  return look;
+}
+
+// A window manager on the private display, when one is installed: its pid,
+// or -1 with the reason in `why`. The run goes on only once the manager has
+// taken the display over (the game's window would otherwise map unmanaged,
+// keep its 800x600 and be clipped), waiting at most ten seconds.
+pid_t StartWindowManager(const std::string& folder, std::string& why) {
+  std::string program = "openbox", log = folder + "/window-manager.log";
   char* argv[] = {program.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, "openbox", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  timespec settle{1, 0};   // it takes the screen over before the game's window maps
-  nanosleep(&settle, nullptr);
-  if (waitpid(pid, nullptr, WNOHANG) == pid) return -1;
-  return pid;
+  if (rc != 0) {
+    why = "openbox is not installed";
+    return -1;
+  }
+  const char* display = std::getenv("DISPLAY");
+  for (int waited = 0; waited < 10000; waited += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      // Its own last words say why.
+      std::ifstream in(log);
+      std::string line, last;
+      while (std::getline(in, line))
+        if (!line.empty()) last = line;
+      why = "openbox ended at start" + (last.empty() ? std::string() : ": " + last);
+      return -1;
+    }
+    if (LookAt(display).managed) return pid;
+    timespec step{0, 20000000};
+    nanosleep(&step, nullptr);
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  why = "openbox did not take the display over in 10 s";
+  return -1;
 }
 
 }  // namespace
@@ -229,14 +313,39 @@ int main(int argc, char** argv) {
   std::printf("main thread's time per changed present, ms (median / 99th percentile), the game in full screen\n");
   int failed = 0;
   for (const char* screen : {"800x600x24", "1920x1080x24", "3840x2160x24"}) {
-    std::string display;
-    const pid_t xvfb = StartXvfb(display, screen);
-    if (xvfb < 0) {
-      std::printf("no Xvfb: the real-window figures need a virtual display\n");
-      return 1;
+    // A private server of the screen's size, taken over by the manager. A
+    // display number that answers with another size is another server's
+    // (its lock file gone, a second server took the number and the clients
+    // reach the first): a new server is started, three times at most.
+    int wantW = 0, wantH = 0;
+    std::sscanf(screen, "%dx%d", &wantW, &wantH);
+    std::string display, noManager;
+    pid_t xvfb = -1, manager = -1;
+    bool foreign = false;
+    for (int attempt = 0; attempt < 3 && manager < 0; ++attempt) {
+      if (xvfb > 0) StopXvfb(xvfb);
+      xvfb = StartXvfb(display, screen);
+      if (xvfb < 0) {
+        std::printf("no Xvfb: the real-window figures need a virtual display\n");
+        return 1;
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+      const DisplayLook look = LookAt(display.c_str());
+      foreign = look.w != wantW || look.h != wantH;
+      if (foreign) {
+        noManager = "display " + display + " answers with a screen of " + std::to_string(look.w) + "x" +
+                    std::to_string(look.h) + ", another server's";
+        continue;
+      }
+      manager = StartWindowManager(folder, noManager);
+      if (noManager == "openbox is not installed") break;
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    const pid_t manager = StartWindowManager();
+    if (foreign) {
+      StopXvfb(xvfb);
+      std::printf("  screen %-12s not measured: %s\n", screen, noManager.c_str());
+      ++failed;
+      continue;
+    }
     Figures game, floor, sdl;
     const bool gameOk = RunGame(folder, frames, game);
     const bool floorOk = RunPresenter(folder, false, frames, floor);
@@ -246,7 +355,8 @@ int main(int argc, char** argv) {
       waitpid(manager, nullptr, 0);
     }
     StopXvfb(xvfb);
-    std::printf("  screen %-12s%s\n", screen, manager > 0 ? "" : " (no window manager)");
+    std::printf("  screen %-12s%s%s%s\n", screen, manager > 0 ? "" : " (no window manager: ", noManager.c_str(),
+                manager > 0 ? "" : ")");
     if (gameOk) {
       std::printf("    game, every changed present   %6.2f / %6.2f (%zu frames, window %dx%d)\n", game.median, game.p99,
                   game.frames, game.w, game.h);

@@ -95,9 +95,11 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
   // A band of changed rows: only the window rows that sample them are redrawn.
   for (int y = 250; y < 262; ++y)
     for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x5A5A;
+  // The wide passes alone; the plain ones with their helpers.
   for (bool helpers : {false, true}) {
+    KitPresentPlainForTest(helpers);
     for (const Size& size : kSizes) {
-      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (helpers ? " with helpers" : ""));
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (helpers ? " plain, with helpers" : ""));
       Reference ref(size);
       ASSERT_NE(ref.texture, nullptr) << SDL_GetError();
       SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
@@ -126,6 +128,43 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
     }
     KitPresentShutdown();
   }
+  KitPresentPlainForTest(false);
+}
+
+// Processors with and without AVX2 show the same picture, bit for bit:
+// every size, surface formats with their channels in other bytes and with
+// an alpha byte, whole frames and changed rows.
+TEST(PresentTest, WideInstructionsShowThePlainPassesPictureBitForBit) {
+  const std::vector<uint16_t> first = Pattern(5);
+  std::vector<uint16_t> second = first;
+  for (int y = 100; y < 140; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x3C3C;
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_ARGB8888,
+                          SDL_PIXELFORMAT_RGBA8888}) {
+    for (const Size& size : kSizes) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " " << SDL_GetPixelFormatName(format));
+      SDL_Surface* shown[2] = {};
+      for (int plain = 0; plain < 2; ++plain) {
+        KitPresentPlainForTest(plain == 1);
+        shown[plain] = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, format);
+        SDL_Rect pushed{};
+        ASSERT_EQ(KitShowBackScreen(first.data(), shown[plain], true, 0, KIT_SCREEN_HEIGHT - 1, &pushed), 0);
+        ASSERT_EQ(KitShowBackScreen(second.data(), shown[plain], false, 100, 139, &pushed), 0);
+      }
+      KitPresentPlainForTest(false);
+      int differing = 0, at = -1;
+      for (int y = 0; y < size.h; ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown[0]->pixels) + y * shown[0]->pitch);
+        const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown[1]->pixels) + y * shown[1]->pitch);
+        for (int x = 0; x < size.w; ++x)
+          if (a[x] != b[x] && differing++ == 0) at = y * size.w + x;
+      }
+      EXPECT_EQ(differing, 0) << "first at " << at % size.w << "," << at / size.w;
+      SDL_FreeSurface(shown[0]);
+      SDL_FreeSurface(shown[1]);
+    }
+  }
+  KitPresentShutdown();
 }
 
 // Runs a present on a thread of its own; false when it has not returned
@@ -146,6 +185,8 @@ bool ReturnsWithoutWaiting(const std::function<void()>& present) {
 
 TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
   if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no helpers";
+  // Helpers work for the plain passes (a processor without AVX2).
+  KitPresentPlainForTest(true);
   constexpr int kTolerance = 2;
   for (const Size& size : {Size{1920, 1080}, Size{3840, 2160}}) {
     SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
@@ -180,6 +221,7 @@ TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
     SDL_FreeSurface(ours);
     KitPresentShutdown();
   }
+  KitPresentPlainForTest(false);
 }
 
 }  // namespace
