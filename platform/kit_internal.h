@@ -169,6 +169,7 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 // KIT_SCREEN_HEIGHT for a whole-screen change), and how many such presents
 // there have been.
 double KitLastPresentMs();
+double KitLastPresentOnScreenMs();   // from its start until its push was done, whoever did it
 int KitLastPresentRows();
 uint64_t KitChangedPresents();
 
@@ -192,9 +193,28 @@ bool KitCanShowOn(const SDL_Surface* surface);
 // rows firstRow..lastRow. `pushed` is the part of the surface written.
 int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
                       SDL_Rect* pushed);
-// After a frame is on the screen: the scaler's helper threads are started
-// the first time (not before the first frame).
+// The same, begun: a large picture (a full screen of 1080p or more) is left to
+// the presenter thread to scale, and push to `window` if one is given,
+// while the game's thread waits for its frame's time, and 1 is returned:
+// KitEndShowBackScreen scales what the presenter has not and waits for the
+// band it is at and the push. A smaller one is shown at once (0; the caller
+// pushes it). -1: the surface cannot be shown on. The caller pumps no event
+// and leaves the surface as it is until the end.
+struct SDL_Window;
+int KitBeginShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
+                           SDL_Rect* pushed, SDL_Window* window);
+void KitEndShowBackScreen();
+// The last begun present's time from its begin to the end of its push.
+double KitLastBegunPresentOnScreenMs();
+// After a frame is on the screen: the scaler's helper threads and the
+// presenter are started the first time (not before the first frame).
 void KitPresentHelpersStart();
+// Test hooks: while held, the presenter takes no band; the bands of the
+// last begun present the game's thread took itself; whether the begun
+// present's bands are all done.
+void KitHoldPresenterForTest(bool hold);
+int KitPresentBandsOnGameThreadForTest();
+bool KitPresenterFinishedForTest();
 // Test hook: while held, a helper that takes a source row keeps it unscaled
 // until let go (as one off its processor would), and the first present that
 // offers rows goes on once a helper holds one.
@@ -202,7 +222,7 @@ void KitHoldPresentHelpersForTest(bool hold);
 // Test hook: the scaler leaves the processor's wide (AVX2) instructions
 // unused, as on a processor without them.
 void KitPresentPlainForTest(bool plain);
-void KitPresentShutdown();               // the helpers joined, the tables dropped
+void KitPresentShutdown();               // the helpers and presenter joined, the tables dropped
 
 //----------------------------------------------------------------------------
 // Text at the kit's edges (kit_paths.cpp)

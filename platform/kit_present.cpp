@@ -4,8 +4,9 @@
 // it all, eight or sixteen pixels at a time, and the finished rows go to
 // memory past the cache. Without it, the main thread blends the picture's rows itself
 // while a few helpers scale source rows across ahead of it, and it never
-// waits for one. Either way a full-screen window costs the frame little
-// more than the push of its pixels, however busy the machine.
+// waits for one. A full screen of 1080p or more is begun instead: the
+// presenter thread scales and pushes it while the game's thread waits for
+// its frame's time (the presenter's section says how).
 //
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
@@ -569,6 +570,125 @@ void FillBars(SDL_Surface* surface, const KitLetterbox& b) {
     if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
 }
 
+//============================================================================
+// The presenter: a large picture scaled while the game's thread waits
+//============================================================================
+// At 3840 x 2160 the scale and the push (the X server copying 33 MB) are
+// several milliseconds of the game's thread, and on a busy machine many
+// more. A large picture is begun instead: the game's thread copies the
+// source rows it samples and the presenter scales them into the window's
+// surface, band by band, and pushes it (Xlib serialises the calls on its
+// connection; the game's thread pumps no event until the present's end)
+// while the game's thread sleeps to its frame's time. At the end the game's
+// thread scales whatever bands the presenter has not taken, and waits only
+// for the band it is at and, if it finished the picture, its push. Small
+// pictures cost less than the hand-over and are shown at once.
+constexpr int64_t kAheadPixels = 1000000;   // a 1080p full screen (1440 x 1080) and more; not 800 x 600
+constexpr int kBandRows = 64;
+
+struct Job {
+  std::vector<uint16_t> screen;       // the present's source rows, copied (kH x kW)
+  const Plan* plan = nullptr;
+  SDL_Surface* surface = nullptr;
+  int rowBegin = 0, rowEnd = 0;
+  bool bars = false;                  // band 0 paints the bars
+  int bands = 0;
+  SDL_Window* window = nullptr;       // pushed to by whoever finishes the last band (or null)
+  SDL_Rect pushed{};
+  std::atomic<int> next{0};           // the next band to take
+  std::atomic<int> done{0};           // bands finished
+  std::atomic<bool> shown{false};     // every band done and the picture pushed
+  uint64_t begunAt = 0, shownAt = 0;  // performance counter: the present's begin, its push done
+};
+
+struct Presenter {
+  std::thread thread;
+  // Two jobs: while one is being filled or scaled, the presenter may still
+  // hold the other (it woke late, after its present was over) and finds no
+  // band left in it. A job is not filled while the presenter holds it.
+  Job jobs[2];
+  std::atomic<Job*> published{nullptr};   // the job being scaled, if any
+  std::atomic<Job*> holding{nullptr};     // the job the presenter looks at
+  std::atomic<uint32_t> wake{0};
+  std::atomic<bool> stopping{false};
+  Job* pending = nullptr;                 // the game's thread's own note of its begun present
+  RowCache cache;                         // the game's thread's rows for the bands it takes
+  // Test hooks: the presenter takes no band while held; how many bands the
+  // game's thread took itself in the last present.
+  std::atomic<bool> heldForTest{false};
+  int ownBandsForTest = 0;
+  double lastOnScreenMs = 0;              // the last begun present's begin to its push's end
+};
+// Never destroyed, as the helpers' pool is not.
+Presenter& g_presenter = *new Presenter;
+bool g_presenterWanted = false;
+
+void DoBand(const Job& j, int band, RowCache& c) {
+  if (j.bars && band == 0) {
+    FillBars(j.surface, j.plan->box);
+    return;
+  }
+  const int first = j.rowBegin + (band - (j.bars ? 1 : 0)) * kBandRows;
+  Pass pass;
+  pass.plan = j.plan;
+  pass.screen = j.screen.data();
+  ScaleRows(pass, j.surface, first, std::min(first + kBandRows, j.rowEnd), c);
+#if defined(__SSE2__)
+  _mm_sfence();   // the streamed rows in memory before the band is marked done
+#endif
+}
+
+// Takes bands until none is left; the number taken. Whoever finishes the
+// last band pushes the picture.
+int RunBands(Job& j, RowCache& c) {
+  int taken = 0;
+  for (int band; (band = j.next.fetch_add(1, std::memory_order_relaxed)) < j.bands; ++taken) {
+    DoBand(j, band, c);
+    if (j.done.fetch_add(1, std::memory_order_acq_rel) + 1 < j.bands) continue;
+    if (j.window && j.pushed.w > 0 && j.pushed.h > 0) SDL_UpdateWindowSurfaceRects(j.window, &j.pushed, 1);
+    j.shownAt = SDL_GetPerformanceCounter();
+    j.shown.store(true, std::memory_order_release);
+    j.shown.notify_all();
+  }
+  return taken;
+}
+
+void PresenterLoop() {
+  const KitThreadScope scope;
+  RowCache cache;
+  uint32_t seen = 0;
+  for (;;) {
+    g_presenter.wake.wait(seen, std::memory_order_acquire);
+    seen = g_presenter.wake.load(std::memory_order_acquire);
+    if (g_presenter.stopping.load()) return;
+    while (g_presenter.heldForTest.load()) std::this_thread::yield();
+    Job* j = g_presenter.published.load();
+    if (!j) continue;
+    // Held first, then looked at again: a job the game's thread refills is
+    // one it saw nobody holding, and it is published again only once full.
+    g_presenter.holding.store(j);
+    if (g_presenter.published.load() == j) RunBands(*j, cache);
+    g_presenter.holding.store(nullptr);
+  }
+}
+
+void StartPresenter() {
+  if (g_presenter.thread.joinable()) return;
+  g_presenter.stopping = false;
+  KitStartThread(g_presenter.thread, "hz-present", PresenterLoop);   // refused: the game's thread scales it all
+}
+
+void EndPresent() {
+  Job* j = g_presenter.pending;
+  if (!j) return;
+  g_presenter.ownBandsForTest = RunBands(*j, g_presenter.cache);
+  j->shown.wait(false, std::memory_order_acquire);
+  g_presenter.lastOnScreenMs = static_cast<double>(j->shownAt - j->begunAt) * 1000.0 /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
+  g_presenter.published.store(nullptr);
+  g_presenter.pending = nullptr;
+}
+
 }  // namespace
 
 //============================================================================
@@ -611,26 +731,88 @@ bool KitCanShowOn(const SDL_Surface* surface) {
   return surface && surface->pixels && surface->format->BytesPerPixel == 4 && surface->w > 0 && surface->h > 0;
 }
 
+namespace {
+
+// The picture's rows that sample a changed source row (all of them for a
+// whole present).
+void RowsToShow(const Plan& p, bool whole, int firstRow, int lastRow, int* rowBegin, int* rowEnd) {
+  *rowBegin = 0;
+  *rowEnd = 0;
+  if (whole) {
+    *rowEnd = p.box.h;
+    return;
+  }
+  *rowBegin = p.box.h;
+  for (int r = 0; r < p.box.h; ++r) {
+    const bool touched = (p.ys.first[r] >= firstRow && p.ys.first[r] <= lastRow) ||
+                         (p.ys.weight[r] != 0 && p.ys.second[r] >= firstRow && p.ys.second[r] <= lastRow);
+    if (!touched) continue;
+    *rowBegin = std::min(*rowBegin, r);
+    *rowEnd = r + 1;
+  }
+}
+
+void NotePushed(const Plan& p, const SDL_Surface* surface, bool whole, int rowBegin, int rowEnd, SDL_Rect* pushed) {
+  if (whole) *pushed = SDL_Rect{0, 0, surface->w, surface->h};
+  else *pushed = SDL_Rect{p.box.x, p.box.y + rowBegin, p.box.w, std::max(0, rowEnd - rowBegin)};
+}
+
+}  // namespace
+
+int KitBeginShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
+                           SDL_Rect* pushed, SDL_Window* window) {
+  EndPresent();
+  if (!KitCanShowOn(surface)) return -1;
+  Plan& p = PlanFor(surface);
+  if (SDL_MUSTLOCK(surface) || static_cast<int64_t>(p.box.w) * p.box.h < kAheadPixels)
+    return KitShowBackScreen(screen, surface, whole, firstRow, lastRow, pushed);
+  g_presenterWanted = true;
+  int rowBegin = 0, rowEnd = 0;
+  RowsToShow(p, whole, firstRow, lastRow, &rowBegin, &rowEnd);
+  NotePushed(p, surface, whole, rowBegin, rowEnd, pushed);
+  if (rowEnd <= rowBegin && !whole) return 0;
+  // Not the job the presenter may still be looking at.
+  Job& j = g_presenter.holding.load() == &g_presenter.jobs[0] ? g_presenter.jobs[1] : g_presenter.jobs[0];
+  j.screen.resize(static_cast<size_t>(kH) * kW);
+  if (rowEnd > rowBegin) {
+    const int first = p.ys.first[rowBegin], last = p.ys.second[rowEnd - 1];
+    std::memcpy(j.screen.data() + static_cast<size_t>(first) * kW, screen + static_cast<size_t>(first) * kW,
+                static_cast<size_t>(last - first + 1) * kW * 2);
+  }
+  j.plan = &p;
+  j.surface = surface;
+  j.rowBegin = rowBegin;
+  j.rowEnd = rowEnd;
+  j.bars = whole;
+  j.bands = (whole ? 1 : 0) + (rowEnd - rowBegin + kBandRows - 1) / kBandRows;
+  j.window = window;
+  j.pushed = *pushed;
+  j.begunAt = SDL_GetPerformanceCounter();
+  j.next.store(0, std::memory_order_relaxed);
+  j.done.store(0, std::memory_order_relaxed);
+  j.shown.store(false, std::memory_order_relaxed);
+  g_presenter.published.store(&j);
+  g_presenter.pending = &j;
+  if (g_presenter.thread.joinable()) {
+    g_presenter.wake.fetch_add(1, std::memory_order_release);
+    g_presenter.wake.notify_all();
+  }
+  return 1;
+}
+
+void KitEndShowBackScreen() { EndPresent(); }
+
+double KitLastBegunPresentOnScreenMs() { return g_presenter.lastOnScreenMs; }
+
 int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, int firstRow, int lastRow,
                       SDL_Rect* pushed) {
+  EndPresent();
   if (!KitCanShowOn(surface)) return -1;
   Plan& p = PlanFor(surface);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return -1;
   int rowBegin = 0, rowEnd = 0;
-  if (whole) {
-    FillBars(surface, p.box);
-    rowEnd = p.box.h;
-  } else {
-    // The picture's rows that sample a changed source row.
-    rowBegin = p.box.h;
-    for (int r = 0; r < p.box.h; ++r) {
-      const bool touched = (p.ys.first[r] >= firstRow && p.ys.first[r] <= lastRow) ||
-                           (p.ys.weight[r] != 0 && p.ys.second[r] >= firstRow && p.ys.second[r] <= lastRow);
-      if (!touched) continue;
-      rowBegin = std::min(rowBegin, r);
-      rowEnd = r + 1;
-    }
-  }
+  RowsToShow(p, whole, firstRow, lastRow, &rowBegin, &rowEnd);
+  if (whole) FillBars(surface, p.box);
   Pass pass;
   pass.plan = &p;
   pass.screen = screen;
@@ -648,8 +830,7 @@ int KitShowBackScreen(const uint16_t* screen, SDL_Surface* surface, bool whole, 
     if (pass.present != 0) EndOffer(p, pass.present, p.ys.first[rowBegin], p.ys.second[rowEnd - 1]);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) *pushed = SDL_Rect{0, 0, surface->w, surface->h};
-  else *pushed = SDL_Rect{p.box.x, p.box.y + rowBegin, p.box.w, std::max(0, rowEnd - rowBegin)};
+  NotePushed(p, surface, whole, rowBegin, rowEnd, pushed);
   g_helpersWanted = true;
   return 0;
 }
@@ -661,14 +842,32 @@ void KitHoldPresentHelpersForTest(bool hold) {
 
 void KitPresentPlainForTest(bool plain) { g_plainForTest = plain; }
 
+void KitHoldPresenterForTest(bool hold) { g_presenter.heldForTest = hold; }
+int KitPresentBandsOnGameThreadForTest() { return g_presenter.ownBandsForTest; }
+bool KitPresenterFinishedForTest() {
+  Job* j = g_presenter.published.load();
+  return j && j->shown.load();
+}
+
 void KitPresentHelpersStart() {
   // With the wide passes the main thread alone was quicker, at 1080p and
   // at 4K: helpers' rows come to it through another core's cache, and the
   // helpers take processors from it and from the X server it then waits on.
   if (g_helpersWanted && !UseWide()) StartHelpers();
+  if (g_presenterWanted) StartPresenter();
 }
 
 void KitPresentShutdown() {
+  EndPresent();
+  if (g_presenter.thread.joinable()) {
+    g_presenter.stopping = true;
+    g_presenter.wake.fetch_add(1);
+    g_presenter.wake.notify_all();
+    g_presenter.thread.join();
+    g_presenter.stopping = false;
+  }
+  g_presenterWanted = false;
+  g_presenter.cache = RowCache{};
   g_pool.stopping = true;
   g_pool.wake.fetch_add(1);
   g_pool.wake.notify_all();

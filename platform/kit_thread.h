@@ -6,7 +6,7 @@
 // answers false instead of ending the process, so that each caller falls back
 // to doing the work on its own thread.
 //
-// The eleven kinds. "Touches": what it shares with the game's thread (its own
+// The twelve kinds. "Touches": what it shares with the game's thread (its own
 // locals aside). "Joined": who waits for its end. "Refused": what happens
 // instead when the system gives no thread.
 //
@@ -22,6 +22,11 @@
 //   touches  rows of the frame being scaled, handed out under the pool's lock
 //   joined   KitPresentShutdown
 //   refused  fewer helpers, or none: the main thread scales the rest
+// hz-present    the presenter (kit_present.cpp, StartPresenter), one, for large windows
+//   touches  the begun present's copied rows and the window's surface, in bands taken by
+//            count; the game's thread makes no SDL call until the present's end
+//   joined   KitPresentShutdown
+//   refused  the game's thread scales every band at the present's end
 // hz-movie      movie workers (kit_movie.cpp, StartWorker), one per playing movie
 //   touches  its movie's decoder and frame queue, under the movie's lock
 //   joined   StopWorker, when the movie closes

@@ -55,9 +55,11 @@ struct KitWindowState {
   // is neither converted nor presented again, and only the rows that
   // changed are.
   std::vector<uint16_t> shown;            // empty: nothing shown yet
+  bool presenterPushes = false;           // the begun present is pushed by whoever finishes it
   bool windowNeedsFrame = true;           // exposed, resized or switched mode: present whatever was drawn
   int changedFirst = 0, changedLast = KIT_SCREEN_HEIGHT - 1;   // source rows that differ from `shown`
   double lastPresentMs = 0;               // main-thread time of the last changed present
+  double lastOnScreenMs = 0;              // its start until its push was done
   int lastPresentRows = 0;                // source rows it showed (KIT_SCREEN_HEIGHT: the whole screen)
   uint64_t changedPresents = 0;
   // Clock: real time since start-up, or virtual time in 1/60 ms steps
@@ -321,8 +323,10 @@ int ShowBackScreenBySdl(SDL_Surface* surface) {
 
 // The back screen into the window's surface: whole when the surface is new
 // (or `whole`), else the rows that changed. The part written comes back in
-// `pushed`. Null when there is no surface to draw on.
-SDL_Surface* ShowBackScreen(bool whole, SDL_Rect* pushed) {
+// `pushed`. Null when there is no surface to draw on. With `begun`, a large
+// picture may be left to the presenter (true there): KitEndShowBackScreen
+// before the push, with no event pumped between.
+SDL_Surface* ShowBackScreen(bool whole, SDL_Rect* pushed, bool* begun = nullptr) {
   KitSettleClear();
   SDL_Surface* surface = SDL_GetWindowSurface(g_win.window);
   if (!surface) return nullptr;
@@ -333,6 +337,16 @@ SDL_Surface* ShowBackScreen(bool whole, SDL_Rect* pushed) {
   if (!KitCanShowOn(surface)) {
     *pushed = SDL_Rect{0, 0, surface->w, surface->h};
     return ShowBackScreenBySdl(surface) == 0 ? surface : nullptr;
+  }
+  if (begun) {
+    // Xlib serialises calls on its connection, so the presenter may push
+    // there; elsewhere the game's thread pushes once the picture is whole.
+    static const bool pushAnywhere = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    const int rc = KitBeginShowBackScreen(g_draw.screen, surface, whole, g_win.changedFirst, g_win.changedLast, pushed,
+                                          pushAnywhere ? g_win.window : nullptr);
+    g_win.presenterPushes = rc == 1 && pushAnywhere;
+    *begun = rc == 1;
+    return rc < 0 ? nullptr : surface;
   }
   if (KitShowBackScreen(g_draw.screen, surface, whole, g_win.changedFirst, g_win.changedLast, pushed) != 0)
     return nullptr;
@@ -696,25 +710,47 @@ int PresentFrame() {
     HandleEvents();
     return 0;
   }
-  const double presentStart = MonotonicMs();   // the comparison with the frame shown counts too
-  if (BackScreenChanged()) {
-    SDL_Rect pushed{};
-    if (ShowBackScreen(g_win.windowNeedsFrame, &pushed) && pushed.w > 0 && pushed.h > 0)
-      SDL_UpdateWindowSurfaceRects(g_win.window, &pushed, 1);
-    g_win.lastPresentMs = MonotonicMs() - presentStart;
+  // The game's thread's time in the present: the comparison with the frame
+  // shown counts too, the frame's wait does not.
+  double presentStart = MonotonicMs();
+  const double begunAt = presentStart;
+  const bool changed = BackScreenChanged();
+  bool begun = false;
+  SDL_Rect pushed{};
+  SDL_Surface* surface = nullptr;
+  auto push = [&] {
+    if (surface && pushed.w > 0 && pushed.h > 0) SDL_UpdateWindowSurfaceRects(g_win.window, &pushed, 1);
+  };
+  if (changed) {
+    surface = ShowBackScreen(g_win.windowNeedsFrame, &pushed, &begun);
+    if (!begun) {
+      push();
+      g_win.lastOnScreenMs = MonotonicMs() - presentStart;
+    }
     g_win.lastPresentRows = g_win.changedLast - g_win.changedFirst + 1;
     ++g_win.changedPresents;
     NoteBackScreenShown();
-    KitPresentHelpersStart();
-    if (g_win.cursorAfterFirstFrame) ApplyCursor();
   }
+  double held = MonotonicMs() - presentStart;
   KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
+  // A large picture is scaled by the presenter meanwhile, and pushed after.
   const double period = 1000.0 / 60.0;
   const double now = RealMs();
   if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
   g_win.nextFrameMs += period;
   if (now < g_win.nextFrameMs) SleepUntil(g_win.nextFrameMs);
+  if (changed) {
+    presentStart = MonotonicMs();
+    if (begun) {
+      KitEndShowBackScreen();
+      if (!g_win.presenterPushes) push();
+      g_win.lastOnScreenMs = g_win.presenterPushes ? KitLastBegunPresentOnScreenMs() : MonotonicMs() - begunAt;
+    }
+    g_win.lastPresentMs = held + (MonotonicMs() - presentStart);
+    KitPresentHelpersStart();
+    if (g_win.cursorAfterFirstFrame) ApplyCursor();
+  }
   HandleEvents();
   return 0;
 }
@@ -732,6 +768,7 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
 }
 
 double KitLastPresentMs() { return g_win.lastPresentMs; }
+double KitLastPresentOnScreenMs() { return g_win.lastOnScreenMs; }
 int KitLastPresentRows() { return g_win.lastPresentRows; }
 uint64_t KitChangedPresents() { return g_win.changedPresents; }
 

@@ -9,7 +9,10 @@
 // scaled the screen itself). Medians and 99th percentiles, in ms: of every
 // changed present, and of those that changed the whole screen (the match's
 // own, and as many again made by filling the back screen), whose goal is 4
-// ms at 1920x1080 and 10 ms at 3840x2160 at the 99th percentile.
+// ms at 1920x1080 and 10 ms at 3840x2160 at the 99th percentile. For the
+// whole-screen presents, also the time from the present's start until its
+// push was done: at 1920x1080 and more the presenter thread scales and
+// pushes while the game's thread goes on.
 //
 // A window made full screen is sized to the screen by the desktop's window
 // manager: where openbox is installed it is started on the private display
@@ -53,7 +56,7 @@ extern char** environ;
 
 namespace {
 
-std::vector<double> g_presents, g_wholePresents;
+std::vector<double> g_presents, g_wholePresents, g_wholeOnScreen;
 uint64_t g_seen = 0;
 
 // Before each present: the one before it, when it showed a changed frame.
@@ -64,7 +67,10 @@ void NotePresent() {
   g_seen = KitChangedPresents();
   if (g_seen <= 1) return;   // the first made the window's surface
   g_presents.push_back(KitLastPresentMs());
-  if (KitLastPresentRows() >= KIT_SCREEN_HEIGHT) g_wholePresents.push_back(KitLastPresentMs());
+  if (KitLastPresentRows() >= KIT_SCREEN_HEIGHT) {
+    g_wholePresents.push_back(KitLastPresentMs());
+    g_wholeOnScreen.push_back(KitLastPresentOnScreenMs());
+  }
 }
 
 // A child that cannot go on (its window never shows: once, under the window
@@ -124,9 +130,10 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const bool whole = !g_wholePresents.empty();
-  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f\n", g_presents.size(), Median(g_presents),
+  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f %.3f %.3f\n", g_presents.size(), Median(g_presents),
                Percentile99(g_presents), w, h, g_wholePresents.size(), whole ? Median(g_wholePresents) : 0.0,
-               whole ? Percentile99(g_wholePresents) : 0.0);
+               whole ? Percentile99(g_wholePresents) : 0.0, whole ? Median(g_wholeOnScreen) : 0.0,
+               whole ? Percentile99(g_wholeOnScreen) : 0.0);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -136,6 +143,7 @@ struct Figures {
   int w = 0, h = 0;
   size_t wholeFrames = 0;              // the game: presents that changed every row
   double wholeMedian = 0, wholeP99 = 0;
+  double onScreenMedian = 0, onScreenP99 = 0;   // whole-screen presents: begun to pushed
 };
 
 bool RunGame(const std::string& folder, int frames, Figures& out) {
@@ -145,8 +153,9 @@ bool RunGame(const std::string& folder, int frames, Figures& out) {
   if (!RunSelfAsChild({"run", folder, std::to_string(frames), result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf", &out.frames, &out.median, &out.p99, &out.w, &out.h,
-                              &out.wholeFrames, &out.wholeMedian, &out.wholeP99) == 8;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf %lf %lf", &out.frames, &out.median, &out.p99, &out.w,
+                              &out.h, &out.wholeFrames, &out.wholeMedian, &out.wholeP99, &out.onScreenMedian,
+                              &out.onScreenP99) == 10;
   std::fclose(f);
   return ok;
 }
@@ -368,6 +377,10 @@ int main(int argc, char** argv) {
                   game.wholeFrames);
       if (goal > 0) std::printf("  99th percentile within %.0f ms: %s", goal, game.wholeP99 <= goal ? "met" : "MISSED");
       std::printf("\n");
+      // Where a large picture is scaled and pushed by the presenter thread,
+      // the frame reaches the screen after the game's thread has let it go.
+      std::printf("    game, whole screen on the screen  %6.2f / %6.2f after its present began\n", game.onScreenMedian,
+                  game.onScreenP99);
     } else {
       std::printf("    game: the run failed\n");
     }

@@ -5,6 +5,7 @@
 // frames and changed rows alike, with and without the helper threads.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -222,6 +223,65 @@ TEST(PresentTest, AWholeChangeGoesOnWithoutAHelperThatLostItsProcessor) {
     KitPresentShutdown();
   }
   KitPresentPlainForTest(false);
+}
+
+// A large picture begun and ended shows what the one-step present shows, bit
+// for bit, whoever scales its bands: the presenter while the game's thread
+// waits (which then scales none), or the game's thread alone at the end when
+// the presenter is held off its processor. Whole frames, with their bars,
+// and changed rows alike.
+TEST(PresentTest, ABegunPresentShowsTheOneStepPictureWhoeverScalesIt) {
+  const std::vector<uint16_t> first = Pattern(7);
+  std::vector<uint16_t> second = first;
+  for (int y = 300; y < 420; ++y)
+    for (int x = 0; x < KIT_SCREEN_WIDTH; ++x) second[static_cast<size_t>(y) * KIT_SCREEN_WIDTH + x] ^= 0x1E1E;
+  for (const Size& size : {Size{3840, 2160}, Size{1920, 1080}}) {
+    SDL_Surface* want = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* got = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Rect wantPushed{}, gotPushed{};
+    ASSERT_EQ(KitShowBackScreen(first.data(), want, true, 0, KIT_SCREEN_HEIGHT - 1, &wantPushed), 0);
+    ASSERT_EQ(KitShowBackScreen(second.data(), want, false, 300, 419, &wantPushed), 0);
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << (held ? ", the presenter held" : ""));
+      SDL_FillRect(got, nullptr, 0x00FF00FF);   // the bars must be painted
+      // The first present starts no thread: the presenter comes after the
+      // first frame is up.
+      ASSERT_EQ(KitBeginShowBackScreen(first.data(), got, true, 0, KIT_SCREEN_HEIGHT - 1, &gotPushed, nullptr), 1);
+      KitEndShowBackScreen();
+      EXPECT_EQ(gotPushed.w, size.w);
+      KitPresentHelpersStart();
+      KitHoldPresenterForTest(held);
+      std::vector<uint16_t> back = second;
+      ASSERT_EQ(KitBeginShowBackScreen(back.data(), got, false, 300, 419, &gotPushed, nullptr), 1);
+      // The back screen is drawn again meanwhile: the present keeps its own rows.
+      std::fill(back.begin(), back.end(), 0x0000);
+      // (A minute at most: a presenter that never comes fails here.)
+      for (int i = 0; !held && i < 60000 && !KitPresenterFinishedForTest(); ++i) SDL_Delay(1);
+      KitEndShowBackScreen();
+      KitHoldPresenterForTest(false);
+      if (held) EXPECT_GT(KitPresentBandsOnGameThreadForTest(), 0);
+      else EXPECT_EQ(KitPresentBandsOnGameThreadForTest(), 0) << "the game's thread scaled what the presenter had done";
+      EXPECT_EQ(gotPushed.y, wantPushed.y);
+      EXPECT_EQ(gotPushed.h, wantPushed.h);
+      int differing = 0, at = -1;
+      for (int y = 0; y < size.h; ++y) {
+        const auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(want->pixels) + y * want->pitch);
+        const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(got->pixels) + y * got->pitch);
+        for (int x = 0; x < size.w; ++x)
+          if (a[x] != b[x] && differing++ == 0) at = y * size.w + x;
+      }
+      EXPECT_EQ(differing, 0) << "first at " << at % size.w << "," << at / size.w;
+    }
+    SDL_FreeSurface(want);
+    SDL_FreeSurface(got);
+    KitPresentShutdown();
+  }
+  // A smaller window is shown at once.
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 1366, 768, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Rect pushed{};
+  EXPECT_EQ(KitBeginShowBackScreen(first.data(), small, true, 0, KIT_SCREEN_HEIGHT - 1, &pushed, nullptr), 0);
+  SDL_FreeSurface(small);
+  KitPresentShutdown();
 }
 
 }  // namespace
