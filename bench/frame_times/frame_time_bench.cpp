@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return 1;
   }
-  const std::string folder = (fs::temp_directory_path() / "hzbench-frame-times").string();
+  const std::string folder = ScratchFolder("hzbench-frame-times");
   fs::remove_all(folder);
   fs::copy(source, folder, fs::copy_options::recursive);
   fs::remove(fs::path(folder) / "harukaze");

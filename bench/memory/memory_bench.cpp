@@ -389,8 +389,8 @@ int main(int argc, char** argv) {
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return 1;
   }
-  const std::string standIn = (fs::temp_directory_path() / "hzbench-memory").string();
-  const std::string fullLength = (fs::temp_directory_path() / "hzbench-memory-full").string();
+  const std::string standIn = ScratchFolder("hzbench-memory");
+  const std::string fullLength = ScratchFolder("hzbench-memory-full");
   for (const std::string& d : {standIn, fullLength}) {
     fs::remove_all(d);
     if (quick && d == fullLength) continue;

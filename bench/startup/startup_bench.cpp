@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     source = argv[1];
   else if (fs::exists(fs::path(HZ_GAME_DIR) / "Simg") || fs::exists(fs::path(HZ_GAME_DIR) / "Simg.DXA"))
     source = HZ_GAME_DIR;
-  const std::string folder = (fs::temp_directory_path() / "hzbench-startup").string();
+  const std::string folder = ScratchFolder("hzbench-startup");
   fs::remove_all(folder);
   if (source.empty()) {
     if (!WriteTitlePicturesInto(folder)) return 1;

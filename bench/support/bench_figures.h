@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // The one-minute load average: on a shared machine real times (and ratios
 // that need free processors) move with it; -1 when it cannot be read.
@@ -73,4 +77,11 @@ inline MemoryShare ProcessMemoryShare() {
 inline void KeepLarger(MemoryShare& kept, const MemoryShare& now) {
   kept.pssKb = std::max(kept.pssKb, now.pssKb);
   kept.privateKb = std::max(kept.privateKb, now.privateKb);
+}
+
+// A scratch folder of this run's own under the temporary folder: two runs
+// at once (another checkout's tests beside these) must not empty each
+// other's game folder.
+inline std::string ScratchFolder(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()))).string();
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_figures.h"
 #include "child_run.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "hzbench-child-run-check";
+  const fs::path dir = fs::path(ScratchFolder("hzbench-child-run-check"));
   fs::remove_all(dir);
   fs::create_directories(dir);
   int failed = 0;

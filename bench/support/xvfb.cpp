@@ -1,4 +1,5 @@
 #include "xvfb.h"
+#include "bench_figures.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,7 +48,7 @@ pid_t PrepareWindowRun(const std::string& source, const char* scratchName, std::
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return -1;
   }
-  folder = (fs::temp_directory_path() / scratchName).string();
+  folder = ScratchFolder(scratchName);
   fs::remove_all(folder);
   fs::copy(source, folder, fs::copy_options::recursive);
   fs::remove(fs::path(folder) / "harukaze");

@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     std::printf("no game folder with pictures at %s\n", source.c_str());
     return 1;
   }
-  const std::string folder = (fs::temp_directory_path() / "hzbench-window-present").string();
+  const std::string folder = ScratchFolder("hzbench-window-present");
   fs::remove_all(folder);
   fs::copy(source, folder, fs::copy_options::recursive);
   fs::remove(fs::path(folder) / "harukaze");
