@@ -201,14 +201,15 @@ Painter PlatePic(std::string label) {
   };
 }
 
-// A wide caption strip (banners, title layers).
-Painter Banner(std::vector<std::string> rowLabels, int rowH) {
+// A wide caption strip (banners, title layers). `bandAlpha` 255 for a strip
+// drawn over another one's place (the four-seat verdict over the top banner).
+Painter Banner(std::vector<std::string> rowLabels, int rowH, uint8_t bandAlpha = 170) {
   return [=](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     for (size_t i = 0; i < rowLabels.size(); ++i) {
       if (rowLabels[i].empty()) continue;
       Box b{0, int(i) * rowH, r.w, rowH};
-      BlendBox(p, Box{b.x, b.y + 4, b.w, b.h - 8}, MakeRgba(30, 40, 80, 170));
+      BlendBox(p, Box{b.x, b.y + 4, b.w, b.h - 8}, MakeRgba(30, 40, 80, bandAlpha));
       DrawLabel(p, Box{b.x, b.y + 6, b.w, b.h - 12}, rowLabels[i], rowH * 6 / 10, kWhite,
                 ALIGN_CENTRE, kShadow);
     }
@@ -941,7 +942,7 @@ std::vector<Row> BuildRows() {
   add(245, "TENPA.png", 200, 60, Marks({{Box{0, 2, 200, 38}, "テンパイ"}}, MakeRgba(220, 60, 40)));
   add(246, "SAISENC.png", 800, 150, Banner({"優勝"}, 150));
   add(247, "VSMKS.png", 400, 250, WindowPic(""));
-  add(248, "YOURCCK.png", 800, 200, Banner({"あなたの勝ち", "あなたの負け"}, 100));
+  add(248, "YOURCCK.png", 800, 200, Banner({"あなたの勝ち", "あなたの負け"}, 100, 255));
   add(249, "TKSYTNSP.png", 320, 80, Strip(80, 80, {"1", "2", "3", "4"}, MakeRgba(220, 235, 255, 245)));
   add(250, "TKSYTNJI.png", 400, 60, Strip(100, 60, {"1位", "2位", "3位", "4位"}, MakeRgba(255, 235, 170, 245)));
   add(251, "DPVSUNDERBLACK.png", 800, 150, Translucent(MakeRgba(16, 16, 30, 210)));
