@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,6 +58,12 @@ extern char** environ;
 namespace {
 
 std::vector<double> g_presents, g_wholePresents, g_wholeOnScreen;
+
+double ProcessorMs(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
 uint64_t g_seen = 0;
 
 // Before each present: the one before it, when it showed a changed frame.
@@ -115,11 +122,19 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
     RunMatchScene();
     if (PumpMessages() == -1) break;
   }
-  for (size_t i = 0; i < frames && g_wholePresents.size() < frames; ++i) {
+  // The filled frames' processor time, the game's thread's and every
+  // thread's (the presenter's scale and push among them), per present.
+  const size_t wholeBefore = g_wholePresents.size();
+  const double threadBefore = ProcessorMs(RUSAGE_THREAD), allBefore = ProcessorMs(RUSAGE_SELF);
+  size_t filled = 0;
+  for (size_t i = 0; i < frames && g_wholePresents.size() < frames; ++i, ++filled) {
     std::fill(std::begin(g_draw.screen), std::end(g_draw.screen), static_cast<uint16_t>(0x0841u * (i % 31 + 1)));
     if (PresentFrame() != 0) break;
   }
   PresentFrame();   // the last one noted
+  const double perFilled = filled > 0 && g_wholePresents.size() > wholeBefore ? 1.0 / static_cast<double>(filled) : 0;
+  const double threadMs = (ProcessorMs(RUSAGE_THREAD) - threadBefore) * perFilled;
+  const double allMs = (ProcessorMs(RUSAGE_SELF) - allBefore) * perFilled;
   SetFrameService(nullptr);
   std::vector<uint32_t> px;
   int w = 0, h = 0;
@@ -130,10 +145,10 @@ int RunChild(const char* mode, const char* folder, const char* frameText, const 
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
   const bool whole = !g_wholePresents.empty();
-  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f %.3f %.3f\n", g_presents.size(), Median(g_presents),
+  std::fprintf(f, "%zu %.3f %.3f %d %d %zu %.3f %.3f %.3f %.3f %.3f %.3f\n", g_presents.size(), Median(g_presents),
                Percentile99(g_presents), w, h, g_wholePresents.size(), whole ? Median(g_wholePresents) : 0.0,
                whole ? Percentile99(g_wholePresents) : 0.0, whole ? Median(g_wholeOnScreen) : 0.0,
-               whole ? Percentile99(g_wholeOnScreen) : 0.0);
+               whole ? Percentile99(g_wholeOnScreen) : 0.0, threadMs, allMs);
   return std::fclose(f) == 0 ? 0 : 1;
 }
 
@@ -144,6 +159,7 @@ struct Figures {
   size_t wholeFrames = 0;              // the game: presents that changed every row
   double wholeMedian = 0, wholeP99 = 0;
   double onScreenMedian = 0, onScreenP99 = 0;   // whole-screen presents: begun to pushed
+  double threadMs = 0, allMs = 0;               // processor per filled frame: the game's thread, every thread
 };
 
 bool RunGame(const std::string& folder, int frames, Figures& out) {
@@ -153,9 +169,9 @@ bool RunGame(const std::string& folder, int frames, Figures& out) {
   if (!RunSelfAsChild({"run", folder, std::to_string(frames), result})) return false;
   FILE* f = std::fopen(result.c_str(), "r");
   if (!f) return false;
-  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf %lf %lf", &out.frames, &out.median, &out.p99, &out.w,
-                              &out.h, &out.wholeFrames, &out.wholeMedian, &out.wholeP99, &out.onScreenMedian,
-                              &out.onScreenP99) == 10;
+  const bool ok = std::fscanf(f, "%zu %lf %lf %d %d %zu %lf %lf %lf %lf %lf %lf", &out.frames, &out.median, &out.p99,
+                              &out.w, &out.h, &out.wholeFrames, &out.wholeMedian, &out.wholeP99, &out.onScreenMedian,
+                              &out.onScreenP99, &out.threadMs, &out.allMs) == 12;
   std::fclose(f);
   return ok;
 }
@@ -381,6 +397,8 @@ int main(int argc, char** argv) {
       // the frame reaches the screen after the game's thread has let it go.
       std::printf("    game, whole screen on the screen  %6.2f / %6.2f after its present began\n", game.onScreenMedian,
                   game.onScreenP99);
+      std::printf("    game, processor per filled frame  %6.2f game's thread, %6.2f every thread\n", game.threadMs,
+                  game.allMs);
     } else {
       std::printf("    game: the run failed\n");
     }
