@@ -35,6 +35,17 @@ class DrawTest : public headless::KitTest {
     for (int i = 0; i < n; ++i) v.push_back(Pixel(x + i, y));
     return v;
   }
+  // A noisy picture (hard to compress, slow to decode) with a varied alpha
+  // companion beside it, "<stem>.png" and "<stem>_a.png".
+  void WriteBusyPictureWithAlpha(const std::string& stem, int w, int h) {
+    std::vector<uint32_t> busy(static_cast<size_t>(w) * h), alpha(busy.size());
+    for (uint32_t i = 0; i < busy.size(); ++i) {
+      busy[i] = (i * 2654435761u) | 0xFF;
+      alpha[i] = ((i % 251) * 0x01010100u) | 0xFF;
+    }
+    WritePicture(stem + ".png", w, h, busy, false);
+    WritePicture(stem + "_a.png", w, h, alpha, false);
+  }
   std::string LogText() {
     std::ifstream in(headless::GameFolder() + "/Log.txt", std::ios::binary);
     std::stringstream ss;
@@ -445,13 +456,7 @@ TEST_F(DrawTest, LargePicturesNotDrawnLetTheirPixelsGoAndDrawTheSameAfter) {
   // pictures, each in a frame of its own, to hold far more than it is fair
   // to keep decoded.
   constexpr int kSide = 1024;
-  std::vector<uint32_t> busy(kSide * kSide), alpha(kSide * kSide);
-  for (uint32_t i = 0; i < busy.size(); ++i) {
-    busy[i] = (i * 2654435761u) | 0xFF;
-    alpha[i] = ((i % 251) * 0x01010100u) | 0xFF;
-  }
-  WritePicture("big/busy.png", kSide, kSide, busy, false);
-  WritePicture("big/busy_a.png", kSide, kSide, alpha, false);
+  WriteBusyPictureWithAlpha("big/busy", kSide, kSide);
   WritePicture("big/plain.png", kSide, kSide, Solid(kSide, kSide, 0x336699C0), true);
   auto screen = [] {
     const uint16_t* p = GetBackScreenPixels();
@@ -560,13 +565,7 @@ TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
 // worker began. Released meanwhile, they go with the job the worker holds.
 TEST_F(DrawTest, ALetGoPictureLendsItsFilesToTheWorkerThatDecodesItAgain) {
   constexpr int kW = 800, kH = 600;
-  std::vector<uint32_t> busy(kW * kH), alpha(kW * kH);
-  for (uint32_t i = 0; i < busy.size(); ++i) {
-    busy[i] = (i * 2654435761u) | 0xFF;
-    alpha[i] = ((i % 251) * 0x01010100u) | 0xFF;
-  }
-  WritePicture("lend/busy.png", kW, kH, busy, false);
-  WritePicture("lend/busy_a.png", kW, kH, alpha, false);
+  WriteBusyPictureWithAlpha("lend/busy", kW, kH);
   auto image = [](int handle) { return KitImageAt(KitImageSlotFromHandle(handle)); };
   auto shown = [this](int handle) {
     Fill(W);
