@@ -7,8 +7,12 @@
 // until it has presented the frames asked for, then writes the frames it presented, its longest frame (from the end of one
 // frame's wait to the next's), its median and its 99th percentile, in ms,
 // its peak memory (VmHWM, kB), the median and 99th percentile of the main
-// thread's time in each present (ms), and its proportional and private
-// memory (kB).
+// thread's time in each present (ms), its proportional and private memory
+// (kB), then the most processor time its thread spent in one frame, the
+// median of it and how many frames took over 16 ms of it (ms). Its work is
+// the same every frame, so those say how far this machine stretches a
+// thread's processor time by itself: a virtual machine whose host takes a
+// processor away counts that time as the running thread's own.
 //
 //   frame_presenter <result file> [full] [renderer] [frames=N]
 //   full:     the window in full screen on the desktop, as the FS setting has it
@@ -43,9 +47,9 @@ void NoWindow(int) {
   _exit(3);
 }
 
-double NowMs() {
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -81,9 +85,9 @@ int main(int argc, char** argv) {
     if (!texture) return 1;
   }
   std::vector<Uint16> screen(800 * 600, 0);
-  std::vector<double> frames, presents;
+  std::vector<double> frames, presents, frameCpu;
   const double period = 1000.0 / 60.0;
-  double next = NowMs(), last = -1;
+  double next = NowMs(), last = -1, lastCpu = -1;
   for (uint16_t k = 0; !g_stop && (most < 0 || static_cast<long>(presents.size()) < most); ++k) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -119,9 +123,11 @@ int main(int argc, char** argv) {
       if (ts.tv_nsec < 0) ts.tv_nsec = 0;
       clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);   // SIGTERM ends it early, and the loop
     }
-    const double end = NowMs();
+    const double end = NowMs(), endCpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
     if (last >= 0) frames.push_back(end - last);
+    if (lastCpu >= 0) frameCpu.push_back(endCpu - lastCpu);
     last = end;
+    lastCpu = endCpu;
   }
   const MemoryShare share = ProcessMemoryShare();
   if (texture) SDL_DestroyTexture(texture);
@@ -135,8 +141,10 @@ int main(int argc, char** argv) {
   const long peakKb = PeakResidentKb();
   // The first present (the surface made, the window mapped) is not a frame's.
   if (presents.size() > 1) presents.erase(presents.begin());
-  std::fprintf(f, "%zu %.3f %.3f %.3f %ld %.3f %.3f %ld %ld\n", frames.size(), frames.back(), frames[frames.size() / 2],
-               frames[frames.size() * 99 / 100], peakKb, Median(presents), Percentile99(presents), share.pssKb,
-               share.privateKb);
+  const double mostCpu = frameCpu.empty() ? 0 : *std::max_element(frameCpu.begin(), frameCpu.end());
+  const long overGoalCpu = std::count_if(frameCpu.begin(), frameCpu.end(), [](double ms) { return ms > 16.0; });
+  std::fprintf(f, "%zu %.3f %.3f %.3f %ld %.3f %.3f %ld %ld %.3f %.3f %ld\n", frames.size(), frames.back(),
+               frames[frames.size() / 2], frames[frames.size() * 99 / 100], peakKb, Median(presents),
+               Percentile99(presents), share.pssKb, share.privateKb, mostCpu, Median(frameCpu), overGoalCpu);
   return std::fclose(f) == 0 ? 0 : 1;
 }

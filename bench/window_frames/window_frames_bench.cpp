@@ -26,7 +26,10 @@
 // processor time the game's thread spent in one frame, and lists, as they
 // come, the frames over 16 ms of it with their scene, sub-state, cut-in
 // frame and the files the thread opened in them (the goal: none, at a
-// moderate load).
+// moderate load). Beside it the program's most and median processor time in
+// one frame, whose work is the same every frame: how far the machine itself
+// stretches a thread's processor time (a virtual machine's host taking a
+// processor away shows there, as the thread's own time).
 //
 //   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
 //                      default 3 rounds, the build's game folder (copied), both
@@ -35,6 +38,7 @@
 //   HZ_CPU_LIST=ms     lists the frames over that much processor time (default 16)
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -72,6 +76,14 @@ double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The page faults the game's thread has taken: a page met for the first time
+// (or given back to the host and met again) costs the host work that this
+// virtual machine counts as the thread's own processor time.
+long ThreadFaults() {
+  rusage u{};
+  return getrusage(RUSAGE_THREAD, &u) == 0 ? u.ru_minflt + u.ru_majflt : 0;
+}
+
 // The time the game's thread has waited for a processor while runnable, ms
 // (the kernel's scheduler statistics); -1 when they cannot be read.
 double RunQueueMs() {
@@ -86,7 +98,8 @@ double RunQueueMs() {
 struct GameFrames {
   bool measuring = false;
   double lastEndMs = -1, lastEndCpuMs = 0, lastEndQueueMs = 0, waitedMs = 0, waitedCpuMs = 0;
-  std::vector<double> frames;
+  long lastEndFaults = 0;
+  std::vector<double> frames, frameCpu;
   double longest = 0, longestCpu = 0, longestQueue = 0;
   int longestSubState = 0, longestCutInFrame = 0, longestScene = 0;
   double longestResult = 0;        // in the win's result screen
@@ -114,9 +127,11 @@ bool InMatchStart() { return SceneId == SCENE_MATCH || (SceneId == SCENE_SCRIPT 
 void NoteFrameEnd() {
   GameFrames& g = g_game;
   const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID), queue = RunQueueMs();
+  const long faults = ThreadFaults();
   if (g.measuring && g.lastEndMs >= 0) {
     const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
     g.frames.push_back(ms);
+    g.frameCpu.push_back(cpuMs);
     if (ms > g.longest) {
       g.longest = ms;
       g.longestCpu = cpuMs;
@@ -147,9 +162,10 @@ void NoteFrameEnd() {
     if (cpuMs > kGoalMs) ++g.overGoalCpu;
     if (cpuMs > CpuListMs()) {
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                  "frame %d, script %s, files opened %d%s%s; monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(),
-                  cpuMs, ms, SceneId, MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped", opened,
-                  opened ? ": " : "", files.c_str(), g.lastEndMs / 1000.0, now / 1000.0);
+                  "frame %d, script %s, files opened %d%s%s, page faults %ld; monotonic %.4f-%.4f s\n", CpuListMs(),
+                  g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped",
+                  opened, opened ? ": " : "", files.c_str(), faults - g.lastEndFaults, g.lastEndMs / 1000.0,
+                  now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
@@ -164,6 +180,7 @@ void NoteFrameEnd() {
   }
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
+  g.lastEndFaults = faults;
   g.lastEndQueueMs = queue;
   g.waitedMs = g.waitedCpuMs = 0;
 }
@@ -274,6 +291,21 @@ bool SceneReturn(const std::string& mode) {
   return true;
 }
 
+// The run's figures for the parent, one line; the story run adds its match
+// start's, the others write naughts there.
+int WriteGameResult(const char* resultFile, bool story) {
+  FILE* f = std::fopen(resultFile, "w");
+  if (!f) return 1;
+  const GameFrames& g = g_game;
+  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d %.3f\n",
+               g.frames.size(), g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame,
+               g.longestResult, Percentile99(g.frames), g.longestQueue, g.longestScene, story ? g.longestStart : 0.0,
+               story ? g.longestStartCpu : 0.0, story ? g.longestStartScene : 0, story ? g.longestStartSubState : 0,
+               story ? g.mostStartCpu : 0.0, g.mostCpu, g.mostCpuScene, g.mostCpuSubState, g.overGoalCpu,
+               Median(g.frameCpu));
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
 int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
   SetHeadlessMode(0);
   SetGameFolder(folder);
@@ -282,28 +314,13 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
     const bool reached = SceneReturn(mode);
     ShutDownGame();
     if (!reached || g_game.frames.empty()) return 1;
-    FILE* f = std::fopen(resultFile, "w");
-    if (!f) return 1;
-    const GameFrames& g = g_game;
-    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(), g.longest,
-                 Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0, Percentile99(g.frames),
-                 g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0, g.mostCpu, g.mostCpuScene, g.mostCpuSubState,
-                 g.overGoalCpu);
-    return std::fclose(f) == 0 ? 0 : 1;
+    return WriteGameResult(resultFile, mode == "story");
   }
   if (mode == "story") {
     const bool reached = StoryChapterOneStart();
     ShutDownGame();
     if (!reached || g_game.frames.empty()) return 1;
-    FILE* f = std::fopen(resultFile, "w");
-    if (!f) return 1;
-    const GameFrames& g = g_game;
-    std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(),
-                 g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, 0.0,
-                 Percentile99(g.frames), g.longestQueue, g.longestScene, g.longestStart, g.longestStartCpu,
-                 g.longestStartScene, g.longestStartSubState, g.mostStartCpu, g.mostCpu, g.mostCpuScene,
-                 g.mostCpuSubState, g.overGoalCpu);
-    return std::fclose(f) == 0 ? 0 : 1;
+    return WriteGameResult(resultFile, mode == "story");
   }
   StartWatchMatch(11);
   CutInsEnabled = 1;
@@ -317,14 +334,7 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   g_game.measuring = false;
   ShutDownGame();
   if (!won || g_game.frames.empty()) return 1;
-  FILE* f = std::fopen(resultFile, "w");
-  if (!f) return 1;
-  const GameFrames& g = g_game;
-  std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d\n", g.frames.size(), g.longest,
-               Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame, g.longestResult,
-               Percentile99(g.frames), g.longestQueue, g.longestScene, 0.0, 0.0, 0, 0, 0.0, g.mostCpu, g.mostCpuScene,
-               g.mostCpuSubState, g.overGoalCpu);
-  return std::fclose(f) == 0 ? 0 : 1;
+  return WriteGameResult(resultFile, false);
 }
 
 pid_t SpawnPresenter(const std::string& result) {
@@ -345,6 +355,10 @@ struct Round {
   int startScene = 0, startSubState = 0;
   double mostCpu = 0;                 // the most processor time in one frame of the run
   int mostCpuScene = 0, mostCpuSubState = 0, overGoalCpu = 0;
+  double medianCpu = 0;
+  // The program's processor time per frame: the same work every frame.
+  double programMostCpu = 0, programMedianCpu = 0;
+  long programOverGoalCpu = 0;
 };
 
 bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
@@ -366,11 +380,14 @@ bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   FILE* g = gameRan ? std::fopen(gameResult.c_str(), "r") : nullptr;
   FILE* p = std::fopen(programResult.c_str(), "r");
   const bool ok = g && p &&
-                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf %lf %d %d %d", &r.gameFrames,
+                  std::fscanf(g, "%zu %lf %lf %lf %d %d %lf %lf %lf %d %lf %lf %d %d %lf %lf %d %d %d %lf", &r.gameFrames,
                               &r.game, &r.gameMedian, &r.gameCpu, &r.subState, &r.cutInFrame, &r.result, &r.game99,
                               &r.gameQueue, &r.scene, &r.start, &r.startCpu, &r.startScene, &r.startSubState,
-                              &r.startMostCpu, &r.mostCpu, &r.mostCpuScene, &r.mostCpuSubState, &r.overGoalCpu) == 19 &&
-                  std::fscanf(p, "%zu %lf %lf %lf", &r.programFrames, &r.program, &r.programMedian, &r.program99) == 4;
+                              &r.startMostCpu, &r.mostCpu, &r.mostCpuScene, &r.mostCpuSubState, &r.overGoalCpu,
+                              &r.medianCpu) == 20 &&
+                  std::fscanf(p, "%zu %lf %lf %lf %*s %*s %*s %*s %*s %lf %lf %ld", &r.programFrames, &r.program,
+                              &r.programMedian, &r.program99, &r.programMostCpu, &r.programMedianCpu,
+                              &r.programOverGoalCpu) == 7;
   if (g) std::fclose(g);
   if (p) std::fclose(p);
   return ok;
@@ -439,9 +456,15 @@ int main(int argc, char** argv) {
       } else {
         std::printf("\n");
       }
-      std::printf("    game's most processor time in one frame %.1f ms (scene %d, sub-state %d); frames over 16 ms "
-                  "of processor: %d (none: %s)\n",
-                  r.mostCpu, r.mostCpuScene, r.mostCpuSubState, r.overGoalCpu, r.overGoalCpu == 0 ? "met" : "MISSED");
+      std::printf("    game's most processor time in one frame %.1f ms (scene %d, sub-state %d), median %.2f ms; frames "
+                  "over 16 ms of processor: %d (none: %s)\n",
+                  r.mostCpu, r.mostCpuScene, r.mostCpuSubState, r.medianCpu, r.overGoalCpu,
+                  r.overGoalCpu == 0 ? "met" : "MISSED");
+      // The program does the same in every frame: a frame of it far over
+      // its median is time this machine took from the thread, not work.
+      std::printf("    program's most processor time in one frame %.1f ms, median %.2f ms (the same work every "
+                  "frame); frames over 16 ms of processor: %ld\n",
+                  r.programMostCpu, r.programMedianCpu, r.programOverGoalCpu);
       std::printf("    program: %5zu frames, longest %6.1f ms, 99th percentile %5.1f ms, median %4.1f ms\n"
                   "    longest game / program %.2f (within 1.2: %s); 99th percentiles %.2f\n",
                   r.programFrames, r.program, r.program99, r.programMedian, ratio, ratio <= 1.2 ? "met" : "MISSED",
