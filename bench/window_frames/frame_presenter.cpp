@@ -19,6 +19,8 @@
 //   renderer: SDL's software renderer instead, scaling a 5-6-5 streaming
 //             texture to the window with a logical size (the kit's old way)
 //   frames=N: N frames presented, however long they take, then the end
+//   HZ_CPU_LIST=ms: each frame over that much processor time (default 16) to
+//             stderr, with its span on the monotonic clock
 #include <SDL.h>
 #include <signal.h>
 #include <time.h>
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   }
   std::vector<Uint16> screen(800 * 600, 0);
   std::vector<double> frames, presents, frameCpu;
+  const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : 16.0;
   const double period = 1000.0 / 60.0;
   double next = NowMs(), last = -1, lastCpu = -1;
   for (uint16_t k = 0; !g_stop && (most < 0 || static_cast<long>(presents.size()) < most); ++k) {
@@ -125,7 +128,14 @@ int main(int argc, char** argv) {
     }
     const double end = NowMs(), endCpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
     if (last >= 0) frames.push_back(end - last);
-    if (lastCpu >= 0) frameCpu.push_back(endCpu - lastCpu);
+    if (lastCpu >= 0) {
+      frameCpu.push_back(endCpu - lastCpu);
+      // Listed as the game's frames are, to lay the two side by side.
+      if (frameCpu.back() > cpuList)
+        std::fprintf(stderr, "    program over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms); monotonic "
+                     "%.4f-%.4f s\n", cpuList, frameCpu.size(), frameCpu.back(), end - last, last / 1000.0,
+                     end / 1000.0);
+    }
     last = end;
     lastCpu = endCpu;
   }

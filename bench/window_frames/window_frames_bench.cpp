@@ -79,9 +79,14 @@ double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
 // The page faults the game's thread has taken: a page met for the first time
 // (or given back to the host and met again) costs the host work that this
 // virtual machine counts as the thread's own processor time.
-long ThreadFaults() {
+struct ThreadUse {
+  long faults = 0;
+  double systemMs = 0;   // processor time in the kernel (ticks, so coarse)
+};
+ThreadUse ThreadUsage() {
   rusage u{};
-  return getrusage(RUSAGE_THREAD, &u) == 0 ? u.ru_minflt + u.ru_majflt : 0;
+  if (getrusage(RUSAGE_THREAD, &u) != 0) return {};
+  return {u.ru_minflt + u.ru_majflt, static_cast<double>(u.ru_stime.tv_sec) * 1000.0 + u.ru_stime.tv_usec / 1000.0};
 }
 
 // The time the game's thread has waited for a processor while runnable, ms
@@ -98,7 +103,7 @@ double RunQueueMs() {
 struct GameFrames {
   bool measuring = false;
   double lastEndMs = -1, lastEndCpuMs = 0, lastEndQueueMs = 0, waitedMs = 0, waitedCpuMs = 0;
-  long lastEndFaults = 0;
+  ThreadUse lastEndUse;
   std::vector<double> frames, frameCpu;
   double longest = 0, longestCpu = 0, longestQueue = 0;
   int longestSubState = 0, longestCutInFrame = 0, longestScene = 0;
@@ -127,7 +132,7 @@ bool InMatchStart() { return SceneId == SCENE_MATCH || (SceneId == SCENE_SCRIPT 
 void NoteFrameEnd() {
   GameFrames& g = g_game;
   const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID), queue = RunQueueMs();
-  const long faults = ThreadFaults();
+  const ThreadUse use = ThreadUsage();
   if (g.measuring && g.lastEndMs >= 0) {
     const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
     g.frames.push_back(ms);
@@ -162,9 +167,10 @@ void NoteFrameEnd() {
     if (cpuMs > kGoalMs) ++g.overGoalCpu;
     if (cpuMs > CpuListMs()) {
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                  "frame %d, script %s, files opened %d%s%s, page faults %ld; monotonic %.4f-%.4f s\n", CpuListMs(),
-                  g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped",
-                  opened, opened ? ": " : "", files.c_str(), faults - g.lastEndFaults, g.lastEndMs / 1000.0,
+                  "frame %d, script %s, files opened %d%s%s, page faults %ld, in the kernel about %.0f ms; monotonic "
+                  "%.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame,
+                  ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str(),
+                  use.faults - g.lastEndUse.faults, use.systemMs - g.lastEndUse.systemMs, g.lastEndMs / 1000.0,
                   now / 1000.0);
       std::fflush(stdout);
     }
@@ -180,7 +186,7 @@ void NoteFrameEnd() {
   }
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
-  g.lastEndFaults = faults;
+  g.lastEndUse = use;
   g.lastEndQueueMs = queue;
   g.waitedMs = g.waitedCpuMs = 0;
 }
