@@ -36,6 +36,10 @@
 //                      (match and story; returns: hub, gallery and rules; all: every one)
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
 //   HZ_CPU_LIST=ms     lists the frames over that much processor time (default 16)
+//
+// A listed frame can be checked against a recording made with `perf record
+// -e cpu-clock -F 4000 -k mono`: bench/support/frame_samples.py says how much
+// of its processor time the thread was seen running.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
