@@ -170,6 +170,9 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h);
 // there have been.
 double KitLastPresentMs();
 double KitLastPresentOnScreenMs();   // from its start until its push was done, whoever did it
+// How much later than the frame's time its wait ended (0 when it did not wait):
+// a late wake is the system's scheduling, not the game's work.
+double KitLastFrameWakeLateMs();
 int KitLastPresentRows();
 uint64_t KitChangedPresents();
 

@@ -59,6 +59,7 @@ struct KitWindowState {
   bool windowNeedsFrame = true;           // exposed, resized or switched mode: present whatever was drawn
   int changedFirst = 0, changedLast = KIT_SCREEN_HEIGHT - 1;   // source rows that differ from `shown`
   double lastPresentMs = 0;               // main-thread time of the last changed present
+  double lastWakeLateMs = 0;              // how late the last frame's wait for its time ended
   double lastOnScreenMs = 0;              // its start until its push was done
   int lastPresentRows = 0;                // source rows it showed (KIT_SCREEN_HEIGHT: the whole screen)
   uint64_t changedPresents = 0;
@@ -739,7 +740,11 @@ int PresentFrame() {
   const double now = RealMs();
   if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
   g_win.nextFrameMs += period;
-  if (now < g_win.nextFrameMs) SleepUntil(g_win.nextFrameMs);
+  g_win.lastWakeLateMs = 0;
+  if (now < g_win.nextFrameMs) {
+    SleepUntil(g_win.nextFrameMs);
+    g_win.lastWakeLateMs = RealMs() - g_win.nextFrameMs;
+  }
   if (changed) {
     presentStart = MonotonicMs();
     if (begun) {
@@ -768,6 +773,7 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
 }
 
 double KitLastPresentMs() { return g_win.lastPresentMs; }
+double KitLastFrameWakeLateMs() { return g_win.lastWakeLateMs; }
 double KitLastPresentOnScreenMs() { return g_win.lastOnScreenMs; }
 int KitLastPresentRows() { return g_win.lastPresentRows; }
 uint64_t KitChangedPresents() { return g_win.changedPresents; }

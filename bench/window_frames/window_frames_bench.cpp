@@ -34,7 +34,8 @@
 //   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
 //                      default 3 rounds, the build's game folder (copied), both
 //                      (match and story; returns: hub, gallery and rules; all: every one)
-//   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr
+//   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr, with
+//                      where its time went (work, waits, present, a late wake)
 //   HZ_CPU_LIST=ms     lists the frames over that much processor time (default 16)
 //
 // A listed frame can be checked against a recording made with `perf record
@@ -62,6 +63,7 @@
 #include "match/dice_and_cutins.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
 #include "story/script_state.h"
@@ -86,11 +88,13 @@ double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
 struct ThreadUse {
   long faults = 0;
   double systemMs = 0;   // processor time in the kernel (ticks, so coarse)
+  long sleeps = 0;       // times the thread gave up its processor to wait
 };
 ThreadUse ThreadUsage() {
   rusage u{};
   if (getrusage(RUSAGE_THREAD, &u) != 0) return {};
-  return {u.ru_minflt + u.ru_majflt, static_cast<double>(u.ru_stime.tv_sec) * 1000.0 + u.ru_stime.tv_usec / 1000.0};
+  return {u.ru_minflt + u.ru_majflt, static_cast<double>(u.ru_stime.tv_sec) * 1000.0 + u.ru_stime.tv_usec / 1000.0,
+          u.ru_nvcsw};
 }
 
 // The time the game's thread has waited for a processor while runnable, ms
@@ -108,6 +112,7 @@ struct GameFrames {
   bool measuring = false;
   double lastEndMs = -1, lastEndCpuMs = 0, lastEndQueueMs = 0, waitedMs = 0, waitedCpuMs = 0;
   ThreadUse lastEndUse;
+  uint64_t lastEndPresents = 0;
   std::vector<double> frames, frameCpu;
   double longest = 0, longestCpu = 0, longestQueue = 0;
   int longestSubState = 0, longestCutInFrame = 0, longestScene = 0;
@@ -179,10 +184,18 @@ void NoteFrameEnd() {
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
-    if (listOver >= 0 && ms > listOver)
-      std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, waiting for one %.1f ms, sub-state %d, cut-in "
-                   "frame %d, scene %d, script %s\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs, MatchSubState,
-                   CutInFrame, SceneId, ScriptActive ? "reading" : "stopped");
+    // Where a long frame's real time went: the game's work, a wait for a
+    // processor, the present (its push waits on the display server), the
+    // frame's own wait ending late, and what else the thread waited on.
+    if (listOver >= 0 && ms > listOver) {
+      const bool shown = KitChangedPresents() != g.lastEndPresents;
+      std::fprintf(stderr, "    frame %zu: %.1f ms, processor %.1f ms, waiting for one %.1f ms, in the present %.1f ms, "
+                   "its wait woke %.1f ms late, waits %ld, sub-state %d, cut-in frame %d, scene %d, script %s; "
+                   "monotonic %.4f-%.4f s\n", g.frames.size(), ms, cpuMs, queue - g.lastEndQueueMs,
+                   shown ? KitLastPresentMs() : 0.0, KitLastFrameWakeLateMs(), use.sleeps - g.lastEndUse.sleeps,
+                   MatchSubState, CutInFrame, SceneId, ScriptActive ? "reading" : "stopped", g.lastEndMs / 1000.0,
+                   now / 1000.0);
+    }
   }
   if (!g.measuring) {
     std::string unused;
@@ -191,6 +204,7 @@ void NoteFrameEnd() {
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
   g.lastEndUse = use;
+  g.lastEndPresents = KitChangedPresents();
   g.lastEndQueueMs = queue;
   g.waitedMs = g.waitedCpuMs = 0;
 }
