@@ -21,14 +21,21 @@ const Rgba kWhite = MakeRgba(255, 255, 255);
 const Rgba kInk = MakeRgba(40, 30, 20);
 const Rgba kShadow = MakeRgba(20, 20, 40, 200);
 
+// A long label keeps clear of the button's rim: it is set smaller rather
+// than run into the border.
+Box ButtonLabelBox(Box b) {
+  const int side = std::max(3, b.h / 5);
+  return Box{b.x + side, b.y + 2, b.w - 2 * side, b.h - 4};
+}
+
 void NormalButton(Picture& p, Box b, const std::string& label) {
   Panel(p, b, MakeRgba(52, 74, 118, 235), MakeRgba(200, 212, 235), 6);
-  DrawLabel(p, Box{b.x + 3, b.y + 2, b.w - 6, b.h - 4}, label, b.h * 7 / 10, kWhite);
+  DrawLabel(p, ButtonLabelBox(b), label, b.h * 7 / 10, kWhite);
 }
 
 void LitButton(Picture& p, Box b, const std::string& label) {
   Panel(p, b, MakeRgba(250, 196, 70, 245), MakeRgba(255, 250, 225), 6);
-  DrawLabel(p, Box{b.x + 3, b.y + 2, b.w - 6, b.h - 4}, label, b.h * 7 / 10, MakeRgba(70, 30, 0));
+  DrawLabel(p, ButtonLabelBox(b), label, b.h * 7 / 10, MakeRgba(70, 30, 0));
 }
 
 // A 2-state button: normal look at (x, y), lit look one cell to the right.
