@@ -54,7 +54,8 @@ void TwoStateFrame(Picture& p, Box cell) {
 
 void Plate(Picture& p, Box b, const std::string& label, Rgba fill = MakeRgba(245, 240, 225, 240)) {
   Panel(p, b, fill, MakeRgba(120, 100, 70), 5);
-  DrawLabel(p, Box{b.x + 4, b.y + 2, b.w - 8, b.h - 4}, label, b.h * 7 / 10, kInk);
+  const int side = std::max(4, std::min(b.w, b.h) / 10);   // clear of the rim, as a button's label
+  DrawLabel(p, Box{b.x + side, b.y + 2, b.w - 2 * side, b.h - 4}, label, b.h * 7 / 10, kInk);
 }
 
 void Window(Picture& p, Box b, const std::string& label) {
