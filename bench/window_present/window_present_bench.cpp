@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
     bool foreign = false;
     for (int attempt = 0; attempt < 3 && manager < 0; ++attempt) {
       if (xvfb > 0) StopXvfb(xvfb);
+      noManager.clear();
       xvfb = StartXvfb(display, screen);
       if (xvfb < 0) {
         std::printf("no Xvfb: the real-window figures need a virtual display\n");

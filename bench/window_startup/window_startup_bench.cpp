@@ -35,6 +35,7 @@
 #include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "bench/support/bench_figures.h"
+#include "bench/support/xvfb.h"
 
 extern char** environ;
 
@@ -108,47 +109,6 @@ bool TimeOne(const std::vector<std::string>& argv, const std::string& result, do
   return ok;
 }
 
-// An Xvfb of our own; its display number is set into DISPLAY. 0 on failure.
-pid_t StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> all = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-  std::vector<char*> args;
-  for (std::string& a : all) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return 0;
-  }
-  char text[16] = {};
-  size_t got = 0;
-  while (got < sizeof text - 1) {
-    const ssize_t n = read(fds[0], text + got, sizeof text - 1 - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-    if (std::strchr(text, '\n')) break;
-  }
-  close(fds[0]);
-  const int display = std::atoi(text);
-  if (got == 0) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    return 0;
-  }
-  std::string name = ":";
-  name += std::to_string(display);   // (":" + ... trips a false -Wrestrict in GCC 12)
-  setenv("DISPLAY", name.c_str(), 1);
-  return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,11 +126,13 @@ int main(int argc, char** argv) {
   fs::remove(fs::path(folder) / "harukaze");
 
   unsetenv("SDL_AUDIODRIVER");
-  const pid_t xvfb = StartXvfb();
-  if (xvfb == 0) {
+  std::string display;
+  const pid_t xvfb = StartXvfb(display);
+  if (xvfb < 0) {
     std::printf("Xvfb could not be started\n");
     return 1;
   }
+  setenv("DISPLAY", display.c_str(), 1);
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string result = folder + "/window-startup.txt";
   // [game folder [runs]]: 15 runs unless told.
@@ -199,8 +161,7 @@ int main(int argc, char** argv) {
     minimalOwn.push_back(mo);
     roundRatios.push_back(g / m);
   }
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
+  StopXvfb(xvfb);
   fs::remove_all(folder);
   if (failed) {
     std::printf("a run failed\n");
