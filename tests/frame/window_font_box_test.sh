@@ -11,6 +11,7 @@ game=$1 probe=$2 artifacts=$3
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 mkdir -p "$artifacts"
 root=$(mktemp -d)
+. "$(dirname "$0")/../support/start_xvfb.sh"
 displayfile=$(mktemp)
 cleanup() {
   stop_game
@@ -35,11 +36,7 @@ fonts_conf() {  # font folder -> fonts.conf path
 
 # Each wait polls until what it waits for has happened; the bound only ends
 # a run that never gets there.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xpid=$!
-for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$displayfile")"
+start_xvfb 1024x768x24 "$displayfile" || exit 1
 
 descendants() {  # pid -> every process under it
   local child

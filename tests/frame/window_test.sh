@@ -12,6 +12,7 @@ game=$1 probe=$2 artifacts=$3 standin=${4:-}
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 mkdir -p "$artifacts"
 folder=$(mktemp -d)
+. "$(dirname "$0")/../support/start_xvfb.sh"
 displayfile=$(mktemp)
 cleanup() {
   [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null
@@ -24,11 +25,7 @@ trap cleanup EXIT
 # Every wait below polls until what it waits for has happened; its bound is
 # only there to end a run that never gets there, so it is far above what a
 # busy two-core machine takes.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xpid=$!
-for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$displayfile")"
+start_xvfb 1024x768x24 "$displayfile" || exit 1
 
 # Runs the game in a folder, lets the probe look and close the window, and
 # checks that the game then ends with status 0.

@@ -8,6 +8,7 @@ program=$1 laidout=$2 artifacts=$3 seats=${4:-2}
 # game's own code are caught by the headless tests.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 mkdir -p "$artifacts"
+. "$(dirname "$0")/../support/start_xvfb.sh"
 displayfile=$(mktemp)
 # The match plays in a folder of its own: the laid-out folder's entries
 # linked in, DAT and the log its own, so nothing is written into the folder
@@ -24,13 +25,9 @@ for entry in "$laidout"/*; do
   ln -s "$entry" "$folder/"
 done
 mkdir -p "$folder/DAT"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-xpid=$!
+start_xvfb 1024x768x24 "$displayfile" || exit 1
 # The bounds below only end a run that never gets there: far above what a
 # busy two-core machine takes.
-for _ in $(seq 600); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$displayfile")"
 # At most 2,400 frames of play (40 s at 60 frames a second), counted rather
 # than timed, so a slow machine plays as much of the hand as a fast one.
 SDL_AUDIODRIVER=dummy timeout 900 "$program" "$folder" "$artifacts" 2400 "$seats"
