@@ -82,9 +82,10 @@ double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The page faults the game's thread has taken: a page met for the first time
-// (or given back to the host and met again) costs the host work that this
-// virtual machine counts as the thread's own processor time.
+// What the game's thread has met so far beyond its processor time: page
+// faults (a page met for the first time, or given back to the host and met
+// again, costs the host work that this virtual machine counts as the
+// thread's own), time in the kernel and waits.
 struct ThreadUse {
   long faults = 0;
   double systemMs = 0;   // processor time in the kernel (ticks, so coarse)
@@ -338,13 +339,13 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
     const bool reached = SceneReturn(mode);
     ShutDownGame();
     if (!reached || g_game.frames.empty()) return 1;
-    return WriteGameResult(resultFile, mode == "story");
+    return WriteGameResult(resultFile, false);
   }
   if (mode == "story") {
     const bool reached = StoryChapterOneStart();
     ShutDownGame();
     if (!reached || g_game.frames.empty()) return 1;
-    return WriteGameResult(resultFile, mode == "story");
+    return WriteGameResult(resultFile, true);
   }
   StartWatchMatch(11);
   CutInsEnabled = 1;
