@@ -32,9 +32,18 @@ constexpr BoardItem kRiverFour8 = River(4, 8, {35, 37, 2, 23, 11, 25, 9, 16});
 constexpr BoardItem kHand139 = Hand(1, {12, 13, 14, 12, 13, 14, 15, 16, 17, 16, 17, 18, 18});
 constexpr BoardItem kHand154 = Hand(1, {2, 3, 5, 12, 13, 13, 22, 23, 27, 15, 13, 18, 12});
 
+// A seat with no called set. A page that deals a fresh hand or starts a new
+// situation writes it for the seats it does not give sets of their own, so
+// no set (or kan) an earlier page or lesson called stays on its board: a
+// 13-tile hand then shows whole, and a first-turn or nagashi board shows no
+// call that would undo what its line teaches.
+constexpr BoardItem NoSets(int seat) { return Called(seat, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }
+constexpr BoardItem NoKan(int seat) { return Kan(seat, 1, 0); }
+
 constexpr BoardPage kBoardPages[] = {
     // The first worked example.
-    {1, BOARD_DEMO, 2, NO_BASE, {Hand(1, {1, 1, 2, 2, 3, 3, 5, 6, 7, 21, 37, 37, 37}), Indicator(0, 4)}},
+    {1, BOARD_DEMO, 2, NO_BASE,
+     {Hand(1, {1, 1, 2, 2, 3, 3, 5, 6, 7, 21, 37, 37, 37}), Indicator(0, 4), NoSets(1), NoKan(1)}},
     {2, BOARD_DEMO, 2, 1,
      {Hand(1, {1, 2, 2, 3, 3, 5, 5, 7, 8, 9, 37, 37, 37}), Called(2, 1, {43, 43, 43}),
       River(1, 9, {29, 35, 43, 41, 18, 12, 7, 5, 7}), River(2, 9, {7, 11, 8, 39, 41, 12, 7, 9, 15}),
@@ -52,7 +61,8 @@ constexpr BoardPage kBoardPages[] = {
      {Winner(1), Discarder(2), Scores({24000, 24000, 24000, 24000}), Points(8000), Yaku({1, 6, 48, 49}),
       ExampleHand({1, 2, 2, 3, 3, 5, 5, 7, 8, 9, 37, 37, 37}), WinningTile(1), Indicator(0, 4), Riichi(3)}},
     // The second worked example.
-    {11, BOARD_DEMO, 2, NO_BASE, {Hand(1, {2, 3, 4, 11, 13, 14, 22, 23, 24, 12, 13, 14, 37}), Indicator(0, 6)}},
+    {11, BOARD_DEMO, 2, NO_BASE,
+     {Hand(1, {2, 3, 4, 11, 13, 14, 22, 23, 24, 12, 13, 14, 37}), Indicator(0, 6), NoSets(2)}},
     {12, BOARD_DEMO, 2, 11,
      {Hand(1, {2, 3, 4, 11, 22, 23, 24, 12, 13, 14}), Called(1, 1, {5, 6, 7}), Called(2, 2, {31, 31, 31, 39, 39, 39}),
       kRiverOne8, kRiverTwo8, kRiverThree8, kRiverFour8}},
@@ -71,7 +81,7 @@ constexpr BoardPage kBoardPages[] = {
     // Big three dragons on the board.
     {76, BOARD_DEMO, 0, NO_BASE,
      {Hand(1, {12, 13, 14, 12, 13, 14, 16, 17, 18, 16, 17, 18, 41}), Called(2, 2, {39, 39, 39, 43, 43, 43}),
-      Indicator(0, 1)}},
+      Indicator(0, 1), NoSets(1)}},
     {77, BOARD_DEMO, 0, 76,
      {Hand(1, {12, 13, 14, 12, 13, 14, 16, 17, 18, 16, 17, 18, 19}),
       Called(2, 3, {39, 39, 39, 43, 43, 43, 41, 41, 41}), River(1, 1, {241})}},
@@ -79,7 +89,7 @@ constexpr BoardPage kBoardPages[] = {
     {90, BOARD_DEMO, 2, NO_BASE,
      {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 35, 35, 43}), River(1, 9, {29, 35, 43, 41, 18, 12, 7, 5, 11}),
       River(2, 9, {7, 11, 8, 39, 41, 12, 7, 9, 15}), River(3, 9, {9, 16, 6, 25, 24, 8, 22, 11, 16}), kRiverFour8,
-      Riichi(3), Indicator(0, 31)}},
+      Riichi(3), Indicator(0, 31), NoSets(1), NoSets(2)}},
     {91, BOARD_DEMO, 2, 90, {River(2, 10, {7, 11, 8, 39, 41, 12, 7, 9, 15, 35})}},
     {92, BOARD_DEMO, 2, 91, {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 43}), Called(1, 1, {35, 35, 35})}},
     {93, BOARD_DEMO, 2, 92,
@@ -97,25 +107,26 @@ constexpr BoardPage kBoardPages[] = {
     // Thirteen orphans and the robbed kan.
     {113, BOARD_DEMO, 0, NO_BASE,
      {Hand(1, {1, 9, 11, 19, 21, 29, 31, 31, 35, 37, 39, 41, 43}),
-      River(1, 18, {22, 28, 25, 2, 4, 13, 15, 14, 26, 24, 27, 23, 22, 22, 25, 5, 8, 6})}},
+      River(1, 18, {22, 28, 25, 2, 4, 13, 15, 14, 26, 24, 27, 23, 22, 22, 25, 5, 8, 6}), NoSets(1), NoSets(2),
+      NoSets(4), NoKan(4)}},
     {114, BOARD_DEMO, 0, 113, {Called(4, 1, {33, 33, 33}), Kan(4, 1, 33), River(1, 1, {21})}},
     {115, BOARD_DEMO, 0, 114,
      {Hand(1, {12, 13, 14, 12, 13, 14, 16, 17, 18, 16, 17, 18, 18}),
       Hand(2, {43, 41, 39, 37, 35, 33, 29, 29, 21, 19, 11, 9, 1}), Called(4, 1, {31, 31, 31}), HandState(2, 1)},
      {Kan(4, 1, 0)}},
     // First-turn yakuman, eight in a row, nagashi mangan.
-    {139, BOARD_DEMO, 0, NO_BASE, {kHand139, Indicator(0, 1)}},
+    {139, BOARD_DEMO, 0, NO_BASE, {kHand139, Indicator(0, 1), NoSets(1), NoSets(2), NoSets(3), NoSets(4), NoKan(4)}},
     {140, BOARD_DEMO, 0, 139, {}},
     {141, BOARD_DEMO, 0, 140, {Hand(1, {2, 3, 4, 12, 13, 14, 22, 23, 24, 16, 17, 18, 18})}},
     {142, BOARD_DEMO, 0, 141,
      {Hand(1, {2, 2, 2, 12, 12, 12, 22, 22, 22, 23, 24, 31, 33}),
       Hand(2, {18, 18, 17, 16, 24, 23, 22, 14, 13, 12, 4, 3, 2}), River(1, 1, {1}), HandState(2, 1)}},
     {145, BOARD_DEMO, 0, 142, {Called(3, 1, {1, 1, 1}), River(1, 1, {201})}},
-    {146, BOARD_DEMO, 0, 145, {Called(1, 1, {1, 1, 1}), Kan(1, 1, 1)},
-     {Hand(2, {}), Called(3, 0, {}), River(1, 0, {}), HandState(2, 0)}},
+    {146, BOARD_DEMO, 0, 145, {Called(1, 1, {1, 1, 1}), Kan(1, 1, 1), NoSets(3)},
+     {Hand(2, {}), River(1, 0, {}), HandState(2, 0)}},
     {147, BOARD_DEMO, 0, 146,
-     {Hand(2, {19, 18, 17, 16, 15, 14, 13, 12, 11, 4, 4, 3, 2}), River(1, 1, {201}), HandState(2, 1)},
-     {Called(1, 0, {}), Kan(1, 1, 0)}},
+     {Hand(2, {19, 18, 17, 16, 15, 14, 13, 12, 11, 4, 4, 3, 2}), River(1, 1, {201}), HandState(2, 1), NoSets(1),
+      NoKan(1)}},
     {148, BOARD_DEMO, 0, 147, {}},
     {149, BOARD_DEMO, 0, 147, {}},
     {150, BOARD_DEMO, 0, 147,
@@ -124,7 +135,8 @@ constexpr BoardPage kBoardPages[] = {
      {Hand(2, {}), HandState(2, 0)}},
     {154, BOARD_DEMO, 0, NO_BASE,
      {kHand154, River(1, 18, {37, 35, 19, 19, 11, 39, 33, 31, 31, 9, 29, 29, 21, 11, 21, 33, 37, 37}),
-      Indicator(0, 1), WinningTile(18)}},
+      Indicator(0, 1), WinningTile(18), NoSets(1), NoKan(1), NoSets(2), NoKan(2), NoSets(3), NoKan(3), NoSets(4),
+      NoKan(4)}},
     {155, BOARD_DEMO, 0, 154, {}},
     {156, BOARD_DEMO, 0, 154, {}},
     {159, BOARD_DEMO, 0, 154, {Called(1, 1, {3, 3, 3})}},
@@ -138,8 +150,10 @@ constexpr BoardPage kBoardPages[] = {
       Indicator(2, 18), Indicator(3, 19)}},
     {163, BOARD_DEMO, 0, NO_BASE,
      {kHand154, Indicator(0, 1), Called(2, 1, {11, 11, 11}),
-      River(1, 12, {37, 35, 19, 19, 211, 39, 33, 31, 31, 9, 29, 26})}},
-    {164, BOARD_DEMO, 0, NO_BASE, {Hand(1, {2, 3, 5, 12, 13, 13, 21, 29, 33, 35, 37, 39, 39}), Indicator(0, 1)}},
+      River(1, 12, {37, 35, 19, 19, 211, 39, 33, 31, 31, 9, 29, 26}), NoSets(1), NoKan(1), NoKan(2), NoSets(3),
+      NoKan(3), NoSets(4), NoKan(4)}},
+    {164, BOARD_DEMO, 0, NO_BASE,
+     {Hand(1, {2, 3, 5, 12, 13, 13, 21, 29, 33, 35, 37, 39, 39}), Indicator(0, 1), NoSets(2)}},
     {165, BOARD_DEMO, 0, NO_BASE,
      {kHand154, Indicator(0, 1), WinningTile(18), Hand(2, {29, 28, 27, 25, 24, 23, 17, 16, 15, 14, 13, 2, 2}),
       Called(2, 1, {12, 12, 12}), River(1, 10, {37, 35, 19, 19, 211, 39, 33, 31, 31, 9}),

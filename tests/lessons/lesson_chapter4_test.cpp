@@ -1,7 +1,11 @@
 // Lesson chapter 4: board pages that continue one another ("as page P, and
 // ..."), partial writes that leave what earlier pages wrote, and the small
 // tiles the board pages draw themselves.
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,85 @@ TEST_F(LessonChapterFourTest, TablePortraitsStayOutOfTheNextBoard) {
   EXPECT_EQ(LessonBoard.seatCharacter[2], 13);
   DrawLessonPage(90);
   EXPECT_EQ(LessonBoard.seatCharacter[2], 22);  // preset 2
+}
+
+// The pages in the order the chapter's script raises them.
+std::vector<int32_t> ScriptPages() {
+  std::ifstream in(std::string(HZ_GAME_DIR) + "/txt/nanaminaC.txt", std::ios::binary);
+  std::vector<int32_t> pages;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("mj,", 0) == 0) pages.push_back(std::atoi(line.c_str() + 3));
+  return pages;
+}
+
+// Called tiles a seat's row draws (every entry that holds a tile is drawn,
+// whatever the count), and how many of a tile its hand shows.
+int DrawnCalledTiles(int32_t seat) {
+  int n = 0;
+  for (TileCode t : B().calledTiles[seat]) n += t >= 1;
+  return n;
+}
+int ShownInHand(int32_t seat, TileCode tile) {
+  const int last = 13 - 3 * B().calledSetCount[seat];
+  int n = 0;
+  for (int k = 1; k <= last; ++k) n += B().concealedTiles[seat][k] == tile;
+  return n;
+}
+
+// As the script shows them, a board that deals a fresh hand or starts a new
+// situation carries no set an earlier page called: a 13-tile hand shows
+// whole, and the first-turn and nagashi boards show only the calls their
+// lines speak of.
+TEST_F(LessonChapterFourTest, BoardsShowOnlyTheSetsTheirOwnSituationCalled) {
+  struct Case {
+    int32_t page;
+    std::array<int, 5> sets;  // seats 1..4
+    std::function<bool()> also;
+  };
+  const Case cases[] = {
+      {1, {0, 0, -1, -1, -1}, [] { return ShownInHand(1, 37) == 3; }},
+      {11, {0, 0, 0, -1, -1}, [] { return ShownInHand(1, 37) == 1; }},
+      {12, {0, 1, 2, -1, -1}, nullptr},
+      {76, {0, 0, 2, -1, -1}, [] { return ShownInHand(1, 41) == 1; }},
+      // The line: the right-hand seat let a west go, and you hold a west pair.
+      {91, {0, 0, 0, -1, -1}, [] { return ShownInHand(1, 35) == 2 && B().discards[2][10] == 35; }},
+      {92, {0, 1, 0, -1, -1}, [] { return B().calledTiles[1][0] == 35 && ShownInHand(1, 35) == 0; }},
+      {113, {0, 0, 0, -1, 0}, [] { return ShownInHand(1, 43) == 1 && ShownInHand(1, 1) == 1; }},
+      {139, {0, 0, 0, 0, 0}, [] { return ShownInHand(1, 18) == 2; }},
+      {142, {0, 0, 0, 0, 0}, nullptr},
+      {145, {0, 0, 0, 1, 0}, nullptr},
+      {146, {0, 1, 0, 0, 0}, [] { return B().kanFlags[1][0] == 1; }},
+      {147, {0, 0, 0, 0, 0}, [] { return B().kanFlags[1][0] == 0; }},
+      {154, {0, 0, 0, 0, 0}, nullptr},
+      {159, {0, 1, 0, 0, 0}, nullptr},
+      {161, {0, 0, 1, 0, 0}, nullptr},
+      {163, {0, 0, 1, 0, 0}, [] { return B().kanFlags[2][0] == 0 && B().kanFlags[4][0] == 0; }},
+      {164, {0, 0, 0, 0, 0}, nullptr},
+      {165, {0, 0, 1, 0, 0}, nullptr},
+  };
+  // A lesson before this one left sets on every seat.
+  for (int32_t seat = 1; seat <= 4; ++seat) {
+    LessonBoard.calledSetCount[seat] = 2;
+    LessonBoard.calledTiles[seat] = {3, 3, 3, 5, 5, 5};
+    LessonBoard.kanFlags[seat][0] = 3;
+  }
+  const std::vector<int32_t> order = ScriptPages();
+  ASSERT_GT(order.size(), 150u);
+  size_t next = 0;
+  for (const Case& c : cases) {
+    while (next < order.size() && order[next] != c.page) DrawLessonPage(order[next++]);
+    ASSERT_LT(next, order.size()) << "the script raises no page " << c.page << " here";
+    DrawLessonPage(order[next++]);
+    SCOPED_TRACE(c.page);
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+      if (c.sets[seat] < 0) continue;
+      EXPECT_EQ(B().calledSetCount[seat], c.sets[seat]) << "seat " << seat;
+      EXPECT_EQ(DrawnCalledTiles(seat), 3 * c.sets[seat]) << "seat " << seat;
+    }
+    if (c.also) {
+      EXPECT_TRUE(c.also());
+    }
+  }
 }
 
 }  // namespace
