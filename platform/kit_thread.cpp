@@ -26,8 +26,8 @@ void KitNoteThreadRefused(const char* name, const std::error_code& why) {
     std::lock_guard<std::mutex> hold(g_refusedLock);
     if (!g_refusalsLogged.insert(name).second) return;
   }
-  WriteLog("KitStartThread: the system gave no thread for %s (%s); its work is done on the thread that asked",
-           name, why.message().c_str());
+  WriteLog("KitStartThread: the system refused thread %s (%s); its caller goes on without it", name,
+           why.message().c_str());
 }
 
 void KitNoteThreadThrew(const char* name, const char* what) {

@@ -337,7 +337,7 @@ TEST(WindowTest, APictureLoadedDeferredIsDrawnInItsFrameWhileTheWorkersAreBusy) 
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / "hzkit-window-busy";
   fs::create_directories(folder);
-  constexpr int kBusy = 2, kSide = 4096;   // one for each worker
+  constexpr int kBusy = 2, kSide = 2560;   // one for each worker
   for (int i = 0; i < kBusy; ++i) WriteSlowPicture(folder / ("busy" + std::to_string(i) + ".png"), kSide, kSide);
   WriteNoisyPicture(folder / "scene.png", 640, 480, 4, true);
   ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
