@@ -90,8 +90,8 @@
 #include <type_traits>
 #include <utility>
 
-// A start of `name` the system refused, for the log: written once per kind
-// (the caller's fallback then does the work on its own thread every time).
+// A start of `name` the system refused, for the log: written once per kind,
+// however often the kind is refused after.
 void KitNoteThreadRefused(const char* name, const std::error_code& why);
 // A thread's body that ended on an exception, for the log.
 void KitNoteThreadThrew(const char* name, const char* what);
@@ -109,9 +109,8 @@ void KitNameThread(std::thread& thread, const char* name);
 // Starts `body` on `out` (which must not be joinable), named `name` (a
 // literal: the thread keeps it). False when the system refuses a thread:
 // `out` is then left as it was, the refusal is logged (once per kind) and
-// the caller falls back. A body that throws ends its thread with a log line
-// instead of the whole process; whoever waits on its work must not count on
-// more than that.
+// the caller falls back. A body that throws ends its own thread with a log
+// line rather than the whole process (the work it was at stays undone).
 template <class Body>
 bool KitStartThread(std::thread& out, const char* name, Body&& body) {
   if (KitThreadRefusedForTest(name)) {
