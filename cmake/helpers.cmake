@@ -13,8 +13,10 @@
 # ("Suite.Case"), "." for all. ThreadSanitizer runs `ctest -L threads`, and
 # builds the target hz_threads_tests (every executable with THREADS cases).
 # A case without the label that starts a thread ends there (the kit is told
-# by HZ_THREADS_FORBIDDEN), so the label cannot fall behind the code; the
-# kinds every scene starts are let through (kit_thread.cpp says why).
+# by HZ_THREADS_FORBIDDEN, which tests/support/thread_label_guard.cpp, linked
+# into every test executable on the kit, reads: the game itself reads no
+# environment), so the label cannot fall behind the code; the kinds every
+# scene starts are let through (kit_thread.cpp says why).
 #
 # ctest lists each executable's cases as it starts the run, by running it:
 # under the sanitizers on a busy machine that takes longer than the 5 s
@@ -74,6 +76,21 @@ function(hz_test_compile_settings name libs)
   target_compile_options(${name} PRIVATE -Og)
 endfunction()
 
+# The guard that reads HZ_THREADS_FORBIDDEN, for executables on the kit
+# (the rules' own tests start no thread and do not link it).
+function(hz_link_thread_guard name libs)
+  foreach(kit game test_support platform archive)
+    if(kit IN_LIST libs)
+      if(NOT TARGET hz_thread_guard)
+        add_library(hz_thread_guard OBJECT ${CMAKE_SOURCE_DIR}/tests/support/thread_label_guard.cpp)
+        target_link_libraries(hz_thread_guard PUBLIC platform)
+      endif()
+      target_link_libraries(${name} PRIVATE hz_thread_guard)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 function(hz_add_test name)
   cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -83,6 +100,7 @@ function(hz_add_test name)
     HZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HZ_GAME_DIR="${HZ_GAME_DIR}"
     HZ_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")
   hz_test_compile_settings(${name} "${T_LIBS}")
+  hz_link_thread_guard(${name} "${T_LIBS}")
   if(NOT T_SOAK)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${hz_discovery_seconds} TEST_LIST ${name}_quick
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -970,14 +970,18 @@ void RedecodeOnWorker(RedecodeJob& job) {
   }
 }
 
-// A deferred picture's files, read whole here rather than on the game's
-// thread (its frame would pay for every page of the buffer). A companion
-// that was there at the load and cannot be read now is left out.
-void ReadJobFiles(RedecodeJob& job) {
+// A deferred picture's files, read whole by a worker rather than on the
+// game's thread (its frame would pay for every page of the buffer), or by
+// the game's thread (`here`) when it took the job back before any worker
+// began it. A companion that was there at the load and cannot be read now
+// is left out.
+void ReadJobFiles(RedecodeJob& job, bool here) {
+  const auto read = [here](const std::string& path, std::vector<unsigned char>& out) {
+    return (here ? ReadPictureFileHere(path.c_str(), out) : KitReadFile(path.c_str(), out)) == 0;
+  };
   try {
-    job.readOk = KitReadFile(job.path.c_str(), job.file) == 0;
-    if (job.readOk && !job.companionPath.empty() && KitReadFile(job.companionPath.c_str(), job.companion) != 0)
-      job.companion.clear();
+    job.readOk = read(job.path, job.file);
+    if (job.readOk && !job.companionPath.empty() && !read(job.companionPath, job.companion)) job.companion.clear();
   } catch (const std::bad_alloc&) {
     job.readOk = false;
   }
@@ -1018,7 +1022,7 @@ void RedecodeWorker() {
     hold.unlock();
     bool decode = true;
     if (job->readFiles) {
-      ReadJobFiles(*job);
+      ReadJobFiles(*job, false);
       hold.lock();
       job->decodeDecided = true;
       decode = job->decodeToo && job->readOk && !job->cancelled;
@@ -1207,7 +1211,7 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {
       } else if (!KitIsHeadless() && !job->started) {
-        job->cancelled = true;   // no worker has it: decoded here below
+        job->cancelled = true;   // no worker has it: finished here below, from where it stands
         auto& q = g_redecode.waiting;
         q.erase(std::remove(q.begin(), q.end(), g_redecodeJobs[slot]), q.end());
         notTaken = true;
@@ -1218,6 +1222,9 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
   }
   const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
   KitImage& img = g_images[slot];
+  // Taken back before any worker read its files: they are read here, so
+  // that the picture is decoded from them below and drawn in this frame.
+  if (notTaken && taken->readFiles) ReadJobFiles(*taken, true);
   if (taken->readFiles && !taken->readOk) {
     // What loading it at once would have said: it is never drawn.
     WriteLog("LoadImageFile: cannot read %s", img.deferredPath.c_str());

@@ -1,4 +1,4 @@
-// kit_thread.cpp - naming the kit's threads, and the refusal test hook.
+// kit_thread.cpp - naming the kit's threads, their log lines, and the test hooks.
 #include "platform/kit_thread.h"
 
 #include <pthread.h>
@@ -8,13 +8,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
+#include "platform/kit.h"
+
 namespace {
+std::atomic<bool> g_forbidden{false};
 std::atomic<bool> g_refusing{false};
 std::mutex g_refusedLock;
 std::string g_refused;   // under the lock
+std::set<std::string> g_refusalsLogged;   // under the lock
 }  // namespace
+
+void KitNoteThreadRefused(const char* name, const std::error_code& why) {
+  {
+    std::lock_guard<std::mutex> hold(g_refusedLock);
+    if (!g_refusalsLogged.insert(name).second) return;
+  }
+  WriteLog("KitStartThread: the system refused thread %s (%s); its caller goes on without it", name,
+           why.message().c_str());
+}
+
+void KitNoteThreadThrew(const char* name, const char* what) {
+  WriteLog("KitStartThread: thread %s ended on an exception (%s)", name, what ? what : "");
+}
 
 bool KitThreadRefusedForTest(const char* name) {
   // Seven kinds are the exception, being every scene's: its pictures read
@@ -26,12 +44,11 @@ bool KitThreadRefusedForTest(const char* name) {
   // would pass the test time-out); the kit's own tests of them, the movie
   // scene's, the extras page's, the title's and the whole runs carry the
   // label.
-  static const bool forbidden = std::getenv("HZ_THREADS_FORBIDDEN") != nullptr;
   static const char* const kEveryScenes[] = {"hz-prepare",      "hz-letgo",     "hz-face-ahead", "hz-sound-decode",
                                              "hz-font-open",    "hz-face-name", "hz-movie"};
   bool everyScenes = false;
   for (const char* kind : kEveryScenes) everyScenes = everyScenes || std::strcmp(name, kind) == 0;
-  if (forbidden && !everyScenes) {
+  if (!everyScenes && g_forbidden.load(std::memory_order_acquire)) {
     std::fprintf(stderr, "thread %s started by a test that is not labelled \"threads\"\n", name);
     std::abort();
   }
@@ -44,6 +61,13 @@ void KitRefuseThreadsForTest(const char* namePrefix) {
   std::lock_guard<std::mutex> hold(g_refusedLock);
   g_refused = namePrefix ? namePrefix : "";
   g_refusing.store(namePrefix != nullptr, std::memory_order_release);
+}
+
+void KitForbidUnlabelledThreadsForTest() { g_forbidden.store(true, std::memory_order_release); }
+
+void KitForgetLoggedRefusalsForTest() {
+  std::lock_guard<std::mutex> hold(g_refusedLock);
+  g_refusalsLogged.clear();
 }
 
 void KitNameThread(std::thread& thread, const char* name) {

@@ -10,21 +10,32 @@
 // locals aside). "Joined": who waits for its end. "Refused": what happens
 // instead when the system gives no thread.
 //
-// hz-prepare    picture prepare workers (kit_draw.cpp, PrepareImageFiles), up to cores-1
-//   touches  the prepared pictures' list under its lock; the file bytes the game's thread read
-//   joined   JoinPrepareWorkers: the next PrepareImageFiles, or the kit's reset
+// hz-prepare    picture prepare workers (kit_draw.cpp, PrepareImageFiles), up to 3
+//   touches  the prepared pictures' list under its lock; the file bytes the game's thread read;
+//            the spare pixel buffers under their lock; the back screen's pages, which it has
+//            the kernel supply (their contents stay zero) while the game's thread may draw
+//   joined   JoinPrepareWorkers: at every KitFrameShown and when the last prepared picture
+//            is taken (ForgetPreparedPictures), the next PrepareImageFiles, the kit's reset
 //   refused  LoadImageFile decodes what no worker took
 // hz-letgo      let-go decode workers (kit_draw.cpp, StartRedecodeWorkers), up to 2
-//   touches  the decode queue and a job's result under the queue's lock; buffers handed over to free
+//   touches  the decode queue and a job's files and result under the queue's lock; the file
+//            layer (a deferred picture's files, read whole); the spare pixel buffers under
+//            their lock; buffers handed over to free, and the heap trimmed after them
 //   joined   StopRedecodeWorkers, at the kit's reset
-//   refused  the picture is decoded on the game's thread where it is drawn; buffers freed there
+//   refused  a deferred picture's files are read at its load; a picture is decoded on the
+//            game's thread where it is drawn; buffers freed there. A job no worker has begun
+//            by its draw's bound is taken back and finished on the game's thread
 // hz-scale      scaler helpers (kit_present.cpp, StartHelpers), up to 3
-//   touches  rows of the frame being scaled, handed out under the pool's lock
+//   touches  source rows of the present being scaled, handed out by an atomic ticket, each
+//            row's mark taken by compare-and-swap (no lock): a row the main thread reached
+//            first is left to it
 //   joined   KitPresentShutdown
 //   refused  fewer helpers, or none: the main thread scales the rest
 // hz-present    the presenter (kit_present.cpp, StartPresenter), one, for large windows
-//   touches  the begun present's copied rows and the window's surface, in bands taken by
-//            count; the game's thread makes no SDL call until the present's end
+//   touches  the begun present's copied rows and the window's surface, in bands taken by an
+//            atomic count; under X11 it pushes the finished picture to the window itself. Until
+//            the present's end the game's thread pumps no event and makes no video call; it
+//            does make SDL_mixer calls (KitSoundFrameShown) and sleeps to the frame's time
 //   joined   KitPresentShutdown
 //   refused  the game's thread scales every band at the present's end
 // hz-movie      movie workers (kit_movie.cpp, StartWorker), one per playing movie
@@ -42,11 +53,13 @@
 //   refused  the device is opened on the game's thread
 // hz-face-ahead the default face's look-ahead (kit_text.cpp, StartDefaultFontLookAhead), once
 //   touches  fontconfig; its record (the face's file, bytes and the face list)
-//   joined   SettleFontPrefetch, before any other use of fontconfig or the font files
+//   joined   SettleFontPrefetch, before any other use of fontconfig or the font files, or once
+//            finished (KitTextSettleFinished); detached when the process ends while it looks
 //   refused  the first text looks the face up itself
 // hz-face-name  the face-name helper (kit_text.cpp, PrepareInstalledFontName), one at a time
 //   touches  fontconfig and SDL_ttf for a font of its own; the look-ahead's list once it is done
-//   joined   TakeTextAhead / DropTextAhead: the page opening, another face asked for, idle frames
+//   joined   TakeTextAhead / DropTextAhead: the page opening, another face asked for, idle frames;
+//            detached when the process ends before it is done
 //   refused  the page's first frame opens the face
 // hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one
 //   touches  the decode queue and a job's bytes and result under the queue's lock; SDL_mixer's
@@ -57,7 +70,8 @@
 // hz-font-open  the font opener (kit_text.cpp, PrepareFontToHandle), one at a time
 //   touches  the shared font files under their lock; SDL_ttf for fonts of its own, handed over
 //            under the opener's lock
-//   joined   the next PrepareFontToHandle, DropFontsAhead
+//   joined   the next PrepareFontToHandle, DropFontsAhead; detached when the process ends while
+//            it opens
 //   refused  the font opens at its first draw
 // hz-disk-file  disk-file threads (archive/disk_file.cpp, OpenDiskFile), one per file opened so
 //   touches  its file and its command record, handed over by events
@@ -65,38 +79,72 @@
 //   refused  the open fails, with its log line
 //
 // Threads that use SDL hold a KitThreadScope (kit_internal.h) so that SDL's
-// per-thread record goes with them.
+// per-thread record goes with them. A refusal is logged once per kind; a body
+// that throws ends its own thread with a log line, not the process.
 #pragma once
 
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
-// True when the test hook below refuses a start of `name`. A test run with
-// HZ_THREADS_FORBIDDEN set (every test not labelled "threads", which the
-// ThreadSanitizer run selects) ends here, naming the thread, when it starts
-// one other than the seven every scene starts (prepare and let-go workers,
-// the face look-ahead, the sound decoder, the font opener, the face-name
-// helper, movie workers), which the kit's own tests carry the label for.
+// A start of `name` the system refused, for the log: written once per kind,
+// however often the kind is refused after.
+void KitNoteThreadRefused(const char* name, const std::error_code& why);
+// A thread's body that ended on an exception, for the log.
+void KitNoteThreadThrew(const char* name, const char* what);
+// True when the test hook below refuses a start of `name`. After
+// KitForbidUnlabelledThreadsForTest (which the test executables call when
+// ctest runs a case not labelled "threads", the cases ThreadSanitizer
+// leaves out), a start of a kind other than the seven every scene starts
+// (prepare and let-go workers, the face look-ahead, the sound decoder, the
+// font opener, the face-name helper, movie workers), which the kit's own
+// tests carry the label for, ends the process there, naming the thread.
 bool KitThreadRefusedForTest(const char* name);
 // Names a started thread (at most 15 characters are kept).
 void KitNameThread(std::thread& thread, const char* name);
 
-// Starts `body` on `out` (which must not be joinable), named `name`. False
-// when the system refuses a thread: `out` is then left as it was and the
-// caller falls back.
+// Starts `body` on `out` (which must not be joinable), named `name` (a
+// literal: the thread keeps it). False when the system refuses a thread:
+// `out` is then left as it was, the refusal is logged (once per kind) and
+// the caller falls back. A body that throws ends its own thread with a log
+// line rather than the whole process (the work it was at stays undone).
 template <class Body>
 bool KitStartThread(std::thread& out, const char* name, Body&& body) {
-  if (KitThreadRefusedForTest(name)) return false;
+  if (KitThreadRefusedForTest(name)) {
+    KitNoteThreadRefused(name, std::make_error_code(std::errc::resource_unavailable_try_again));
+    return false;
+  }
   try {
-    out = std::thread(std::forward<Body>(body));
-  } catch (const std::system_error&) {
+    out = std::thread([name, run = std::decay_t<Body>(std::forward<Body>(body))]() mutable {
+      try {
+        run();
+      } catch (const std::exception& e) {
+        KitNoteThreadThrew(name, e.what());
+      } catch (...) {
+        KitNoteThreadThrew(name, "not a standard exception");
+      }
+    });
+  } catch (const std::system_error& e) {
+    KitNoteThreadRefused(name, e.code());
+    return false;
+  } catch (const std::bad_alloc&) {
+    KitNoteThreadRefused(name, std::make_error_code(std::errc::not_enough_memory));
     return false;
   }
   KitNameThread(out, name);
   return true;
 }
 
-// Test hook: every start whose name begins with `namePrefix` is refused as
+// Test hooks. Every start whose name begins with `namePrefix` is refused as
 // if the system had no thread to give; nullptr gives them back.
 void KitRefuseThreadsForTest(const char* namePrefix);
+// From now on a thread of a kind not every scene starts ends the process
+// (see KitThreadRefusedForTest). The shipped game never calls it: it reads
+// no environment of ours.
+void KitForbidUnlabelledThreadsForTest();
+// The refused kinds already logged are forgotten, so that a test sees its
+// own refusals logged.
+void KitForgetLoggedRefusalsForTest();

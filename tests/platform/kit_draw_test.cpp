@@ -451,6 +451,50 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
   EXPECT_GE(shown.pictures - before.pictures, size_t{kW} * kH * 3);
 }
 
+// A picture loaded deferred whose header passes and whose body fails to
+// decode is named in the log once, at its first decode, and its handle stays
+// good and quiet: later draws, asks ahead and let-goes over frames draw
+// nothing and write nothing, as for a load that fails at once.
+TEST_F(DrawTest, ADeferredPictureWhoseBodyFailsIsNamedOnceAndItsHandleStaysQuiet) {
+  constexpr int kW = 480, kH = 300;   // large enough to be deferred
+  std::vector<uint32_t> busy;
+  for (uint32_t i = 0; i < kW * kH; ++i) busy.push_back((i * 2654435761u) | 0xFF);
+  WritePicture("bad/whole.png", kW, kH, busy, false);
+  std::ifstream in(headless::GameFolder() + "/bad/whole.png", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string whole = ss.str();
+  std::string garbled = whole;
+  const size_t data = garbled.find("IDAT") + 4;
+  ASSERT_GT(garbled.size(), data + 4096);
+  for (size_t i = data + 64; i < data + 4096; ++i) garbled[i] = static_cast<char>(0xA5);
+  headless::WriteGameFile("bad/cut.png", whole.substr(0, whole.size() / 2));
+  headless::WriteGameFile("bad/garbled.png", garbled);
+
+  for (const char* path : {"bad\\cut.png", "bad\\garbled.png"}) {
+    SCOPED_TRACE(path);
+    const int h = LoadImageFileDeferred(path);
+    ASSERT_NE(h, -1) << "its header passes";
+    for (int frame = 0; frame < 3; ++frame) {
+      DecodeImageAhead(h);
+      Fill(W);
+      EXPECT_EQ(DrawImage(0, 0, h, 1), 0);
+      EXPECT_EQ(DrawImagePart(0, 0, 10, 10, 40, 40, h, 1, 1), 0);
+      EXPECT_EQ(DrawImageStretched(0, 0, 800, 600, h, 0), 0);
+      EXPECT_EQ(Row(0, 0, 4), std::vector<uint16_t>(4, kWhite));
+      EXPECT_EQ(LetImagePixelsGo(h), 0);
+      headless::StepFrames(1);
+      WaitForImageDecodes();
+    }
+    int w = 0, hh = 0;
+    EXPECT_EQ(GetImageSize(h, &w, &hh), 0);
+    EXPECT_EQ(ReleaseImage(h), 0);
+    EXPECT_EQ(headless::CountLogLines(std::string("cannot decode ") + path), 1);
+  }
+  EXPECT_EQ(headless::CountLogLines("LoadImageFile"), 2);
+  headless::ExpectNoHandleFaults(headless::GameFolder() + "/Log.txt");
+}
+
 TEST_F(DrawTest, LargePicturesNotDrawnLetTheirPixelsGoAndDrawTheSameAfter) {
   // A busy picture with its alpha in a companion, then enough large
   // pictures, each in a frame of its own, to hold far more than it is fair

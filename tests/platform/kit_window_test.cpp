@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,40 +197,179 @@ TEST(WindowTest, TheSoundDeviceOpenedBesideTheWindowIsThereForTheFirstSound) {
   fs::remove_all(folder);
 }
 
-// In a window a let-go picture's draw whose worker does not come to it in
-// time (held back here, as workers busy at other pictures would be) still
-// draws the picture in that frame.
-TEST(WindowTest, ALetGoPictureWhoseWorkerIsHeldBackIsStillDrawnInItsFrame) {
+// A noisy picture (its file hard to compress: more than a header read, and
+// slow to decode). With `companion`, an "_a" companion beside it whose alpha
+// clears the left half.
+void WriteNoisyPicture(const std::filesystem::path& path, int w, int h, uint32_t seed, bool companion) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  uint32_t x = seed;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+    for (int i = 0; i < w * 3; ++i) {
+      x = x * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>(x >> 24);
+    }
+  }
+  IMG_SavePNG(s, path.c_str());
+  if (companion) {
+    SDL_FillRect(s, nullptr, 0);
+    SDL_Rect right{w / 2, 0, w - w / 2, h};
+    SDL_FillRect(s, &right, SDL_MapRGB(s->format, 0, 0, 255));
+    std::filesystem::path alpha = path;
+    alpha.replace_filename(path.stem().string() + "_a" + path.extension().string());
+    IMG_SavePNG(s, alpha.c_str());
+  }
+  SDL_FreeSurface(s);
+}
+
+// A picture as large as the game takes, slow to decode for its size: every
+// row Paeth-filtered (the costliest filter to undo), stored without
+// compression, so that writing it costs little.
+void WriteSlowPicture(const std::filesystem::path& path, int w, int h) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_compression_level(png, 0);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 13) >> 2);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+// The back screen's top left w x h, as drawn so far.
+std::vector<uint16_t> ShownPart(int w, int h) {
+  const uint16_t* screen = GetBackScreenPixels();
+  std::vector<uint16_t> part;
+  for (int y = 0; y < h; ++y) part.insert(part.end(), screen + y * 800, screen + y * 800 + w);
+  return part;
+}
+
+// What a picture draws over a cleared screen when it is loaded at once.
+std::vector<uint16_t> DrawnLoadedAtOnce(const char* gamePath, int w, int h) {
+  const int at = LoadImageFile(gamePath, 0);
+  EXPECT_NE(at, -1) << gamePath;
+  ClearDrawTarget();
+  DrawImage(0, 0, at, 1);
+  ReleaseImage(at);
+  return ShownPart(w, h);
+}
+
+int LogLinesWith(const std::filesystem::path& log, const std::string& needle) {
+  std::ifstream in(log, std::ios::binary);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
+  return n;
+}
+
+// In a window a draw whose worker does not come to its picture in time (held
+// back here, as workers busy at other pictures would be) takes the job back
+// and finishes it from where it stands: the picture is in that frame and the
+// next, whether it was let go after a draw (its files are in the job) or
+// loaded deferred (its files not read yet, the companion's alpha with them).
+TEST(WindowTest, APictureWhoseWorkerIsHeldBackIsDrawnInItsFrameAndTheNext) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "hzkit-window-letgo";
+  const fs::path folder = fs::temp_directory_path() / "hzkit-window-held";
   fs::create_directories(folder);
+  WriteNoisyPicture(folder / "letgo.png", 800, 600, 1, false);
+  WriteNoisyPicture(folder / "large.png", 640, 480, 2, true);   // decoded at its first draw
+  WriteNoisyPicture(folder / "small.png", 160, 120, 3, false);  // decoded once read
   ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
   SetHeadlessMode(0);
   ASSERT_EQ(SetScreenMode(800, 600, 16, 60), 0);
   ASSERT_EQ(ChangeWindowMode(1), 0);
   if (InitializeKit() != 0) GTEST_SKIP() << "no window can be opened here";
   ASSERT_EQ(SelectDrawTarget(DRAW_TARGET_BACK), 0);
-  // Large enough to be let go.
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 24, SDL_PIXELFORMAT_RGB24);
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 255));
-  IMG_SavePNG(s, (folder / "blue.png").c_str());
-  SDL_FreeSurface(s);
-  const int blue = LoadImageFile("blue.png", 0);
-  ASSERT_NE(blue, -1);
-  DrawImage(0, 0, blue, 0);
-  ASSERT_EQ(PresentFrame(), 0);
-  ASSERT_EQ(LetImagePixelsGo(blue), 0);
-  ASSERT_TRUE(KitImageAt(KitImageSlotFromHandle(blue))->pixels.empty());
-
-  KitHoldImageDecodesForTest(true);
-  ClearDrawTarget();
-  DrawImage(0, 0, blue, 0);
-  KitHoldImageDecodesForTest(false);
-  EXPECT_EQ(GetBackScreenPixels()[800 * 300 + 400], 0x001F) << "the picture is in its frame";
-  EXPECT_FALSE(KitImageAt(KitImageSlotFromHandle(blue))->pixels.empty());
-  ASSERT_EQ(PresentFrame(), 0);
+  struct Case {
+    const char* path;
+    int w, h;
+    bool letGo;
+  };
+  for (const Case& c : {Case{"letgo.png", 800, 600, true}, Case{"large.png", 640, 480, false},
+                        Case{"small.png", 160, 120, false}}) {
+    SCOPED_TRACE(c.path);
+    const std::vector<uint16_t> want = DrawnLoadedAtOnce(c.path, c.w, c.h);
+    int picture = -1;
+    if (c.letGo) {
+      picture = LoadImageFile(c.path, 0);
+      DrawImage(0, 0, picture, 1);
+      ASSERT_EQ(PresentFrame(), 0);
+      ASSERT_EQ(LetImagePixelsGo(picture), 0);
+      KitHoldImageDecodesForTest(true);
+    } else {
+      KitHoldImageDecodesForTest(true);
+      picture = LoadImageFileDeferred(c.path);
+      ASSERT_NE(picture, -1);
+      ASSERT_TRUE(KitImageAt(KitImageSlotFromHandle(picture))->file.empty()) << "its files are left to a worker";
+    }
+    ASSERT_TRUE(KitImageAt(KitImageSlotFromHandle(picture))->pixels.empty());
+    ClearDrawTarget();
+    DrawImage(0, 0, picture, 1);
+    KitHoldImageDecodesForTest(false);
+    EXPECT_TRUE(ShownPart(c.w, c.h) == want) << "the picture is in its frame";
+    ASSERT_EQ(PresentFrame(), 0);
+    ClearDrawTarget();
+    DrawImage(0, 0, picture, 1);
+    EXPECT_TRUE(ShownPart(c.w, c.h) == want) << "and in the next";
+    ASSERT_EQ(PresentFrame(), 0);
+    ReleaseImage(picture);
+  }
   EXPECT_EQ(ShutdownKit(), 0);
+  EXPECT_EQ(LogLinesWith(folder / "Log.txt", "LoadImageFile"), 0);
+  fs::remove_all(folder);
+}
+
+// The same with nothing held: both workers are kept at large pictures asked
+// for ahead while a scene's picture, loaded deferred, is first drawn. However
+// long its draw waited for them (a matter of the machine's speed and load),
+// the picture is in that frame and the next.
+TEST(WindowTest, APictureLoadedDeferredIsDrawnInItsFrameWhileTheWorkersAreBusy) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "hzkit-window-busy";
+  fs::create_directories(folder);
+  constexpr int kBusy = 2, kSide = 2560;   // one for each worker
+  for (int i = 0; i < kBusy; ++i) WriteSlowPicture(folder / ("busy" + std::to_string(i) + ".png"), kSide, kSide);
+  WriteNoisyPicture(folder / "scene.png", 640, 480, 4, true);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  SetHeadlessMode(0);
+  ASSERT_EQ(SetScreenMode(800, 600, 16, 60), 0);
+  ASSERT_EQ(ChangeWindowMode(1), 0);
+  if (InitializeKit() != 0) GTEST_SKIP() << "no window can be opened here";
+  ASSERT_EQ(SelectDrawTarget(DRAW_TARGET_BACK), 0);
+  const std::vector<uint16_t> want = DrawnLoadedAtOnce("scene.png", 640, 480);
+  int busy[kBusy];
+  for (int& b : busy) {
+    b = LoadImageFileDeferred(("busy" + std::to_string(&b - busy) + ".png").c_str());
+    ASSERT_NE(b, -1);
+  }
+  ASSERT_EQ(PresentFrame(), 0);
+  for (int b : busy) EXPECT_EQ(DecodeImageAhead(b), 1);
+  const long here = GetDrawThreadDecodeCount();
+  const int scene = LoadImageFileDeferred("scene.png");
+  ASSERT_NE(scene, -1);
+  ClearDrawTarget();
+  DrawImage(0, 0, scene, 1);
+  EXPECT_TRUE(ShownPart(640, 480) == want) << "the picture is in its frame";
+  std::printf("the scene's picture was decoded by %s\n",
+              GetDrawThreadDecodeCount() > here ? "the game's thread, taken back from the busy workers" : "a worker");
+  ASSERT_EQ(PresentFrame(), 0);
+  ClearDrawTarget();
+  DrawImage(0, 0, scene, 1);
+  EXPECT_TRUE(ShownPart(640, 480) == want) << "and in the next";
+  ASSERT_EQ(PresentFrame(), 0);
+  WaitForImageDecodes();
+  EXPECT_EQ(ShutdownKit(), 0);
+  EXPECT_EQ(LogLinesWith(folder / "Log.txt", "LoadImageFile"), 0);
   fs::remove_all(folder);
 }
 
