@@ -93,20 +93,26 @@ void DecodeAhead(int32_t handle) {
 }
 
 // The whole-screen picture a slot opens (or the variant a viewer step
-// shows), decoded on the kit's workers while the player is still on the
-// slot or the picture before it: the opening frame then only draws it.
-// The look-up is the one the viewer makes; the picture kind and add-on
-// mode are put back.
-void ReadSlotPictureAhead(int32_t scene, int32_t page) {
-  if (IsCgSeen(scene, page) != 1) return;
+// shows), looked up as the viewer does; 0 or -1 when it is not there (an
+// add-on page whose pack is not installed). The picture kind and add-on mode
+// are put back.
+int32_t SlotPicture(int32_t scene, int32_t page) {
   const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
   const int32_t found = LastFoundCataloguePosition;
   CurrentPictureKind = PICTURE_EVENT;
   AddonPictureMode = page >= 10 ? 1 : 0;
-  DecodeAhead(GetPicture(FindPictureId(GetCgPictureId(scene, page))));
+  const int32_t handle = GetPicture(FindPictureId(GetCgPictureId(scene, page)));
   CurrentPictureKind = kind;
   AddonPictureMode = addon;
   LastFoundCataloguePosition = found;
+  return handle;
+}
+
+// Decoded on the kit's workers while the player is still on the slot or the
+// picture before it: the opening frame then only draws it.
+void ReadSlotPictureAhead(int32_t scene, int32_t page) {
+  if (IsCgSeen(scene, page) != 1) return;
+  DecodeAhead(SlotPicture(scene, page));
 }
 
 // What a page shows beside its frames, decoded on the kit's workers (the
@@ -315,6 +321,10 @@ void OpenSlot(int32_t slot) {
   GalleryRecord& g = GalleryState;
   g.sceneBase = 10 * slot;
   if (IsCgSeen(g.sceneBase, g.page) != 1) return;
+  // A seen picture that is not there (its pack removed) keeps its slot's
+  // empty frame: opening it would show a blank screen.
+  const int32_t shown = SlotPicture(g.sceneBase, g.page);
+  if (shown == 0 || shown == -1) return;
   CurrentPictureKind = PICTURE_EVENT;
   g.state = GALLERY_VIEW_CHOSEN;
   AddonPictureMode = g.page >= 10 ? 1 : 0;

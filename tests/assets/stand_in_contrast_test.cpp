@@ -124,7 +124,8 @@ TEST_F(StandInContrast, TheScriptSideButtonsShowThroughTheMessageWindow) {
 }
 
 // The third side button does nothing when pressed: it must not light up
-// under the pointer as if it would, nor carry a label (it read "close").
+// under the pointer as if it would, nor stand on the window as a cap or carry
+// a label (it read "close", then was a blank grey cap): at most a thin rule.
 TEST_F(StandInContrast, TheSideButtonWithoutAnActionLooksInert) {
   const int h = LoadImageFile("Simg\\clozew_btn.png");
   ASSERT_GT(h, 0);
@@ -132,15 +133,23 @@ TEST_F(StandInContrast, TheSideButtonWithoutAnActionLooksInert) {
   DrawImagePart(100, 0, 54, 0, 54, 20, h, 1, 0);
   const uint16_t* px = GetBackScreenPixels();
   int differing = 0;
-  std::vector<uint16_t> inside;
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 54; ++x) {
-      differing += px[y * KIT_SCREEN_WIDTH + x] != px[y * KIT_SCREEN_WIDTH + 100 + x];
-      if (y >= 5 && y < 15 && x >= 6 && x < 48) inside.push_back(px[y * KIT_SCREEN_WIDTH + x]);
-    }
+    for (int x = 0; x < 54; ++x) differing += px[y * KIT_SCREEN_WIDTH + x] != px[y * KIT_SCREEN_WIDTH + 100 + x];
   EXPECT_EQ(differing, 0) << "pixels the pointer would change";
-  EXPECT_EQ(std::count(inside.begin(), inside.end(), inside.front()), static_cast<long>(inside.size()))
-      << "the cap holds a label";
+
+  auto cell = [] {
+    const uint16_t* screen = GetBackScreenPixels();
+    std::vector<uint16_t> out;
+    for (int y = 490; y < 510; ++y) out.insert(out.end(), screen + y * KIT_SCREEN_WIDTH + 730, screen + y * KIT_SCREEN_WIDTH + 784);
+    return out;
+  };
+  Draw("Simg\\REIZ4.png", 5, 435);
+  const std::vector<uint16_t> window = cell();
+  DrawImagePart(730, 490, 0, 0, 54, 20, h, 1, 0);
+  const std::vector<uint16_t> drawn = cell();
+  int covered = 0;
+  for (size_t i = 0; i < window.size(); ++i) covered += window[i] != drawn[i];
+  EXPECT_LE(covered, 2 * 54) << "pixels of the window a cap or label covers";
 }
 
 // A lesson page draws its board after the speaker's name (written from

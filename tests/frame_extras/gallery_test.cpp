@@ -35,6 +35,12 @@ const char* const kFlags =
 
 uint16_t SlotPixel(int slot) { return headless::Pixel(kSlotX[slot - 1] + 20, kSlotY[slot - 1] + 20); }
 
+// Pixels of the back screen that are not black.
+int LitPixels() {
+  const uint16_t* px = GetBackScreenPixels();
+  return static_cast<int>(std::count_if(px, px + KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT, [](uint16_t p) { return p != 0; }));
+}
+
 size_t ScreenHash() {
   const uint16_t* px = GetBackScreenPixels();
   return std::hash<std::string>{}(
@@ -108,7 +114,9 @@ TEST_F(GalleryTest, ShowsUnlockedPicturesOnlyAndStepsThroughVariants) {
 // A player who saw every picture, the add-on episodes' too, and later
 // removed the packs: every page and every slot's viewer (through each
 // variant) shows what is there, and what the packs held is left undrawn,
-// never handed to the kit (the fixture fails on a refused-handle line).
+// never handed to the kit (the fixture fails on a refused-handle line). A
+// slot whose picture is not there does not open (it opened a blank screen
+// with only the back button): one left as its empty frame never does.
 TEST_F(GalleryTest, EveryFlagSetWithoutThePacksDrawsOnlyWhatIsThere) {
   std::string flags;
   for (int page = 1; page <= kGalleryPages; ++page)
@@ -116,17 +124,27 @@ TEST_F(GalleryTest, EveryFlagSetWithoutThePacksDrawsOnlyWhatIsThere) {
       flags += "CC," + std::to_string(page) + "," + std::to_string(scene) + ",1\n";
   OpenGallery({.packs12 = false, .cgFlags = flags});
   std::vector<int32_t> pages;
+  int opened = 0, unopened = 0;
   do {
     pages.push_back(GalleryState.page);
     for (int slot = 1; slot <= GalleryState.thumbnailCount; ++slot) {
+      const bool empty = SlotPixel(slot) == kEmptySlot;
       ClickSlot(slot);
-      ASSERT_NE(GalleryState.state, GALLERY_PAGE) << "page " << GalleryState.page << " slot " << slot;
+      if (GalleryState.state == GALLERY_PAGE) {
+        ++unopened;
+        continue;
+      }
+      EXPECT_FALSE(empty) << "page " << GalleryState.page << " slot " << slot << " opened from its empty frame";
+      ++opened;
+      EXPECT_GT(LitPixels(), KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT / 2) << "page " << GalleryState.page << " slot " << slot;
       for (int step = 0; step < 6 && GalleryState.state != GALLERY_PAGE; ++step) ClickBack();
       ASSERT_EQ(GalleryState.state, GALLERY_PAGE) << "page " << GalleryState.page << " slot " << slot;
     }
     Turn(kRightX);
   } while (GalleryState.page != 1 && pages.size() < kGalleryPages);
   EXPECT_EQ(pages.size(), 13u);  // no Yayoi page without her pack
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(unopened, 0) << "the packs' own slots";
   EXPECT_EQ(headless::CountLogLines("DrawImage"), 0);
 }
 
@@ -255,28 +273,37 @@ TEST_F(GalleryTest, GoldenGalleryPage) {
 // that opens them is lit, never in the frame that first draws them nor on
 // the drawing thread; the pages turned away from are let go; and the second
 // visit shows what the first showed.
-// While the extras screen is up the gallery's small pictures are loaded for
-// it, each read and decoded whole on the game's thread: a few a frame, all
-// of them within a few frames.
-TEST_F(GalleryTest, TheExtrasScreenLoadsTheGallerysSmallPicturesAFewAFrame) {
-  const int32_t small[] = {136, 155, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284};
+// While the extras screen is up the gallery's pictures are made ready for
+// it: no frame there reads more than a few pictures on the game's thread,
+// and once they are ready the gallery's first frame reads and decodes none.
+TEST_F(GalleryTest, TheExtrasScreenReadiesTheGalleryAFewPicturesAFrame) {
+  constexpr int kEntranceX = 100, kEntranceY = 520;
   StartGameIn({.cgFlags = kFlags});
   MenuPageId = MENU_TITLE;
   Step(TitleFrame);
   Click(600, 365, TitleFrame);
   ASSERT_EQ(MenuPageId, MENU_EXTRAS);
-  auto loaded = [&small] {
-    return static_cast<int>(std::count_if(std::begin(small), std::end(small), [](int32_t id) { return ImageHandleOf(id) != 0; }));
-  };
-  int before = loaded(), most = 0, frames = 0;
-  for (; frames < 30 && before < static_cast<int>(std::size(small)); ++frames) {
+  long most = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    const long before = GetGameThreadPictureReadCount();
     Step(TitleFrame);
-    const int now = loaded();
-    most = std::max(most, now - before);
-    before = now;
+    most = std::max(most, GetGameThreadPictureReadCount() - before);
   }
-  EXPECT_EQ(before, static_cast<int>(std::size(small)));
-  EXPECT_LE(most, 3);
+  EXPECT_LE(most, 3) << "pictures read on the game's thread in one frame of the extras screen";
+
+  headless::MoveMouse(kEntranceX, kEntranceY);
+  Step(TitleFrame);
+  headless::PressMouse();
+  Step(TitleFrame);
+  ASSERT_EQ(MenuPageId, MENU_GALLERY);
+  headless::ReleaseMouse();
+  const long reads = GetGameThreadPictureReadCount(), late = GetLateDecodeCount();
+  BeginGallery();
+  headless::MoveMouse(kNowhereX, kNowhereY);
+  Step(GalleryStep);
+  EXPECT_NE(SlotPixel(1), kEmptySlot) << "the first page's seen picture";
+  EXPECT_EQ(GetGameThreadPictureReadCount() - reads, 0) << "pictures read in the gallery's first frame";
+  EXPECT_EQ(GetLateDecodeCount() - late, 0) << "pictures decoded in the frame that draws them";
 }
 
 TEST_F(GalleryTest, ItsPicturesAreDecodedAheadOfTheirFramesAlsoWhenOpenedAgain) {

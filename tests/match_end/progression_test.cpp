@@ -130,3 +130,23 @@ TEST_F(EndTest, ContinueDialogStartsTheSameTableOrReturnsToTheTitle) {
   for (int i = 0; i < 10 && SceneId == SCENE_MATCH; ++i) RunContinueOrQuitDialog();
   EXPECT_EQ(SceneId, SCENE_TITLE);
 }
+
+// Both buttons stand on the screen's foot: the lit frame of the one under
+// the pointer is drawn whole, its lower rim on the last rows too.
+TEST_F(EndTest, ContinueDialogDrawsTheLitButtonsWholeFrame) {
+  MatchSubState = MATCH_LOST_CONTINUE;
+  headless::MoveMouse(190, 550);
+  RunContinueOrQuitDialog();
+  headless::MoveMouse(200, 550);
+  for (int i = 0; i < 3; ++i) RunContinueOrQuitDialog();
+  auto orange = [](int x, int y) {
+    const uint16_t p = headless::Pixel(x, y);
+    const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+    return r > 200 && g > 130 && g < 210 && b < 60;
+  };
+  for (int x : {100, 200, 300}) {
+    EXPECT_TRUE(orange(x, 501)) << "upper rim at x " << x;
+    EXPECT_TRUE(orange(x, 598)) << "lower rim at x " << x;
+  }
+  EXPECT_FALSE(orange(600, 598)) << "the other button is not lit";
+}

@@ -79,7 +79,7 @@ TEST_F(MatchTest, FourSeatTablePicturesMatchTheirGoldens) {
 }
 
 // Whoever a player picks on the character grid sits at a four-seat table
-// with its name on the plate, not the bare backing.
+// with its own name on the plate: not the bare backing, nor another's plate.
 TEST_F(MatchTest, EveryCharacterOfTheGridHasItsNameOnTheFourSeatPlate) {
   auto plate = [](int32_t character) {
     ClearDrawTarget();
@@ -89,7 +89,15 @@ TEST_F(MatchTest, EveryCharacterOfTheGridHasItsNameOnTheFourSeatPlate) {
       for (int x = 700; x < 800; ++x) pixels.push_back(headless::Pixel(x, y));
     return pixels;
   };
-  const std::vector<uint16_t> backing = plate(0);
-  for (int32_t slot = 1; slot <= 16; ++slot)
-    EXPECT_NE(plate(GetGridCharacter(slot)), backing) << "character " << GetGridCharacter(slot);
+  std::vector<std::vector<uint16_t>> seen = {plate(0)};
+  std::vector<int32_t> who = {0};
+  for (int32_t slot = 1; slot <= 16; ++slot) {
+    const int32_t character = GetGridCharacter(slot);
+    std::vector<uint16_t> drawn = plate(character);
+    for (size_t i = 0; i < seen.size(); ++i)
+      EXPECT_NE(drawn, seen[i]) << "character " << character << " shows the plate of " << (who[i] ? "character " : "the backing ")
+                                << who[i];
+    seen.push_back(std::move(drawn));
+    who.push_back(character);
+  }
 }

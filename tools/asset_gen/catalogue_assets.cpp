@@ -70,7 +70,8 @@ Rgba CharacterColour(int character, int lightness) { return SeedColour(uint32_t(
 
 void FaceInto(Picture& p, Box b, const CharacterPose& cp, bool withText) {
   Rgba bg = CharacterColour(cp.character, 215);
-  Panel(p, b, bg, MakeRgba(70, 50, 50), std::max(3, b.w / 12));
+  const int rim = std::max(3, b.w / 12);
+  Panel(p, b, bg, MakeRgba(70, 50, 50), rim);
   int r = b.w * 30 / 100;
   int cx = b.x + b.w / 2, cy = b.y + b.h * 42 / 100;
   FillCircle(p, cx, cy, r, MakeRgba(250, 226, 206));
@@ -80,7 +81,8 @@ void FaceInto(Picture& p, Box b, const CharacterPose& cp, bool withText) {
   FillBox(p, Box{cx - mouthW / 2, cy + r / 2, mouthW, std::max(1, r / 8)}, MakeRgba(190, 60, 70));
   if (!withText) return;
   int th = std::max(8, b.h * 22 / 100);
-  DrawLabel(p, Box{b.x + 2, b.y + b.h - th - 2, b.w - 4, th}, cp.nameSjis, th, kWhite, ALIGN_CENTRE,
+  // Inside the rim: a long name is set smaller rather than run over it.
+  DrawLabel(p, Box{b.x + rim, b.y + b.h - th - 2, b.w - 2 * rim, th}, cp.nameSjis, th, kWhite, ALIGN_CENTRE,
             kShadow);
 }
 

@@ -494,11 +494,12 @@ std::vector<Row> BuildRows() {
   });
   add(32, "log_btn.png", 108, 20, Btn2("ログ"));
   add(33, "auto_btn.png", 108, 20, Btn2("オート"));
-  // The third side button has no action in the game: a plain grey cap with
-  // no label and no lit look, so it promises nothing a press would not do.
+  // The third side button has no action in the game: no cap that looks
+  // pressable and no lit look, only a thin rule on the window between the
+  // buttons above and below, so it promises nothing a press would not do.
   add(34, "clozew_btn.png", 108, 20, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    for (int x : {0, r.w / 2}) Panel(p, Box{x, 0, r.w / 2, r.h}, MakeRgba(96, 100, 108, 235), MakeRgba(150, 154, 162), 6);
+    for (int x : {0, r.w / 2}) FillBox(p, Box{x + 8, r.h / 2 - 1, r.w / 2 - 16, 2}, MakeRgba(150, 140, 150, 160));
     return p;
   });
   unused(35, "MENUG.png");
@@ -763,8 +764,10 @@ std::vector<Row> BuildRows() {
     Picture p = MakePicture(r.w, r.h, true);
     for (int s = 0; s < 16; ++s) {
       Box b{0, 150 * s, 300, 150};
-      // The name alone: the frames drawn over it say whose pick it is.
-      Plate(p, Box{10, b.y + 40, 280, 70}, kSlotNames[s]);
+      // The name alone: the frames drawn over it say whose pick it is. The
+      // second row of picks stands at y 200, so a cell keeps to its top 80
+      // rows: the faces of the grid's top row begin at y 280.
+      Plate(p, Box{10, b.y + 38, 280, 38}, kSlotNames[s]);
     }
     return p;
   });
@@ -777,15 +780,15 @@ std::vector<Row> BuildRows() {
     const char* who[4] = {"あなた", "相手 1", "相手 2", "相手 3"};
     for (int i = 0; i < 4; ++i) {
       const Rgba colour = i == 0 ? MakeRgba(40, 110, 230) : MakeRgba(220, 60, 60);
-      Outline(p, Box{300 * i, 0, 296, 146}, 4, colour);
-      Panel(p, Box{300 * i + 8, 6, 110, 30}, colour, kWhite, 6);
-      DrawLabel(p, Box{300 * i + 12, 8, 102, 26}, who[i], 22, kWhite, ALIGN_CENTRE);
+      Outline(p, Box{300 * i, 0, 296, 80}, 4, colour);
+      Panel(p, Box{300 * i + 8, 6, 110, 28}, colour, kWhite, 6);
+      DrawLabel(p, Box{300 * i + 12, 8, 102, 24}, who[i], 20, kWhite, ALIGN_CENTRE);
     }
     return p;
   });
   add(180, "VS画面NPLSET.png", 1200, 150, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
-    for (int i = 0; i < 4; ++i) Outline(p, Box{300 * i + 6, 6 + 36, 284, 98}, 1, MakeRgba(255, 255, 255, 160));
+    for (int i = 0; i < 4; ++i) Outline(p, Box{300 * i + 6, 36, 284, 40}, 1, MakeRgba(255, 255, 255, 160));
     return p;
   });
   add(181, "MENTUYN.png", 200, 90, [](const Row& r) {
@@ -1066,7 +1069,9 @@ std::vector<Row> BuildRows() {
   // them names the two halves and the buttons are frames.
   add(292, "YOULOSTSELC.png", 800, 100,
       Strip(400, 100, {"次の対局へ", "タイトルへ"}, MakeRgba(235, 240, 255, 230)));
-  add(293, "YOULOSTSELCP.png", 800, 150, Frame2());
+  // The dialog cuts each button 400 by 100 from the top of this picture, at
+  // the screen's foot: a taller frame would lose its lower rim.
+  add(293, "YOULOSTSELCP.png", 800, 100, Frame2());
   unused(294, "MBVSEFE.png");
   add(295, "AGARIGBHWT.png", 800, 600, Translucent(MakeRgba(10, 10, 30, 140)));
   add(298, "MIOBAIND.png", 200, 50,
