@@ -109,7 +109,7 @@ void OnFrameService() {
   const double now = NowMs();
   const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
   const long faults = ThreadPageFaults();
-  const unsigned long long objects = SharedObjectsLoaded();
+  const unsigned long long objects = GameThreadObjectsLoaded();
   const int64_t steps = static_cast<int64_t>(KitNowMs() * 60.0 + 0.5);
   FrameClock& c = g_clock;
   if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame

@@ -26,10 +26,12 @@ constexpr long kMostFaultsInLongFrame = 20;
 // machine's: its own work never comes near that.
 constexpr double kProgramJumpMs = 4.0;
 
-// What the game's thread has met so far: page faults (minor and major) and
-// shared objects ever loaded into the process.
+// What the game's thread has met so far: page faults (minor and major), and
+// shared objects it loaded (game_thread_loads.cpp, linked into the game's
+// benchmarks only). SharedObjectsLoaded: every thread's.
 long ThreadPageFaults();
 unsigned long long SharedObjectsLoaded();
+unsigned long long GameThreadObjectsLoaded();
 
 struct LongFrame {
   double startMs = 0, endMs = 0;   // the monotonic clock

@@ -146,7 +146,7 @@ void NoteFrameEnd() {
   GameFrames& g = g_game;
   const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID), queue = RunQueueMs();
   const ThreadUse use = ThreadUsage();
-  const unsigned long long objects = SharedObjectsLoaded();
+  const unsigned long long objects = GameThreadObjectsLoaded();
   if (g.measuring && g.lastEndMs >= 0) {
     const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
     g.frames.push_back(ms);
