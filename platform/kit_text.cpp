@@ -513,6 +513,14 @@ size_t g_textCachePixels = 0;
 uint64_t g_textUse = 0;
 constexpr size_t kTextCachePixels = 4u << 20;
 
+// A line's worth is composed in memory each thread keeps: fresh memory
+// costs the frame of each new text its first touch of every page (a line of
+// a story scene is some 60 pages). The game's thread touches a line's worth
+// in a quiet frame before its first text (KitTextFrameShown).
+constexpr size_t kKeptScratch = 256u << 10;   // floats: 1 MB at most
+constexpr size_t kFirstScratch = 64u << 10;   // floats: a story line's 256 kB
+thread_local std::vector<float> t_composeScratch;
+
 void ComposeText(Font& f, const char* text, ColorValue color, ColorValue edgeColor, bool vertical, TextPic& out) {
   int x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
   LayOut(f, text, vertical, [&](const Glyph& g, int x, int y) {
@@ -522,14 +530,9 @@ void ComposeText(Font& f, const char* text, ColorValue color, ColorValue edgeCol
   if (x2 <= x1) return;
   const int w = x2 - x1, h = y2 - y1;
   // Premultiplied colour and coverage, laid glyph over glyph, outline under letter.
-  // A line's worth is composed in memory each thread keeps: fresh memory
-  // costs the frame of each new text its first touch of every page (a line
-  // of a story scene is some 60 pages).
-  constexpr size_t kKeptScratch = 256u << 10;   // floats: 1 MB
-  thread_local std::vector<float> kept;
   std::vector<float> own;
   const size_t need = static_cast<size_t>(w) * h * 4;
-  std::vector<float>& acc = need <= kKeptScratch ? kept : own;
+  std::vector<float>& acc = need <= kKeptScratch ? t_composeScratch : own;
   acc.assign(need, 0.0f);
   auto channels = [](ColorValue c, float rgb[3]) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
@@ -831,6 +834,10 @@ Font* DefaultFont() {
 void KitTextFrameShown() {
   if (g_framesShown < INT_MAX) ++g_framesShown;
   if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
+  // Text is coming: the composing memory touched now, in the frame after
+  // the one that started the look-ahead, rather than by the first text.
+  else if (g_prefetch.started && t_composeScratch.capacity() < kFirstScratch)
+    t_composeScratch.assign(kFirstScratch, 0.0f);
   KitTextSettleFinished();
   SettleTextAhead();
   if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
