@@ -271,6 +271,11 @@ int32_t IsCharacterFaceMediumLoaded(int32_t character, int32_t pose) {
   return r ? (r->mediumFace != 0 ? 1 : 0) : kNoFace;
 }
 
+int32_t IsCharacterFaceSmallLoaded(int32_t character, int32_t pose) {
+  CharacterPictureRecord* r = FindCharacterPicture(character, pose);
+  return r ? (r->smallFace != 0 ? 1 : 0) : kNoFace;
+}
+
 int32_t IsCharacterFaceLargeLoaded(int32_t character, int32_t pose) {
   CharacterPictureRecord* r = FindCharacterPicture(character, pose);
   return r ? (r->largeFace != 0 ? 1 : 0) : kNoFace;

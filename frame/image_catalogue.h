@@ -56,6 +56,7 @@ int32_t GetCharacterFaceMedium(int32_t character, int32_t pose);  // 100 x 100
 int32_t GetCharacterFaceLarge(int32_t character, int32_t pose);   // 160 x 160
 int32_t GetSpeakerFace();
 int32_t IsCharacterFaceMediumLoaded(int32_t character, int32_t pose);  // 1, 0, or 30 when no record
+int32_t IsCharacterFaceSmallLoaded(int32_t character, int32_t pose);
 int32_t IsCharacterFaceLargeLoaded(int32_t character, int32_t pose);
 int32_t SetSpeakerPicture(int32_t character, int32_t pose);  // standing-picture handle, 0 when no record
 // The same standing picture loaded (its files read, decoded at its first

@@ -9,6 +9,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/sound_playback.h"
+#include "match/cast.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -67,6 +68,25 @@ bool AskNext(const int32_t (&ids)[N]) {
 constexpr int32_t kTwoSeatRoll[] = {19, 20, 21};
 constexpr int32_t kFourSeatRoll[] = {26, 22, 23, 24, 25};
 
+// The seats' faces a table shows from its first hand: its panels' (a
+// medium face a seat at two seats, a small one at four) and its balloons'
+// usual pose (medium); a villager has one pose. A seat whose player is not
+// known yet (a network seat before the host's list) has none. `k` counts
+// the faces of a seat: 0 its panel's, 1 its balloons' at four seats. The
+// face's handle, read now if no screen has (`read` says so); 0 for none.
+int32_t SeatFace(int32_t seatMode, int32_t seat, int k, bool& read) {
+  const bool four = seatMode == SEAT_MODE_FOUR;
+  const int32_t character =
+      gSeatCharacter.Read(four ? SeatCharacterCopy::FOUR_SEAT_TABLE : SeatCharacterCopy::TWO_SEAT_TABLE)[seat];
+  read = false;
+  if (character <= 0 || (k == 1 && !four)) return 0;
+  const int32_t pose = character == CHAR_MURABITO ? 1 : 4;
+  const bool small = four && k == 0;
+  read = (small ? IsCharacterFaceSmallLoaded(character, pose) : IsCharacterFaceMediumLoaded(character, pose)) == 0;
+  return small ? GetCharacterFaceSmall(character, pose) : GetCharacterFaceMedium(character, pose);
+}
+constexpr int kFacesPerSeat = 2;
+
 int32_t StageEventEffect(int32_t stageId) {
   constexpr struct { int32_t stage, effect; } kStageEvents[] = {{1, 17}, {2, 10}, {4, 13}, {8, 16}};
   for (const auto& e : kStageEvents)
@@ -107,6 +127,13 @@ bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
       LoadCatalogueImage(id);
       if (++read == kFilesPerStep) return true;
     }
+  const int32_t seats = seatMode == SEAT_MODE_FOUR ? 4 : 2;
+  for (int32_t seat = 1; seat <= seats; ++seat)
+    for (int k = 0; k < kFacesPerSeat; ++k) {
+      bool wasRead = false;
+      SeatFace(seatMode, seat, k, wasRead);
+      if (wasRead && ++read == kFilesPerStep) return true;
+    }
   for (int32_t effect : effects)
     while (IsEffectLoaded(effect) == 0) {
       LoadNextEffectFrame(effect);
@@ -126,6 +153,12 @@ bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
     const int32_t h = ImageHandleOf(id);
     if (IsPictureHandle(h) && DecodeImageAhead(h) == 1 && ++asked == kAsksPerStep) return true;
   }
+  for (int32_t seat = 1; seat <= seats; ++seat)
+    for (int k = 0; k < kFacesPerSeat; ++k) {
+      bool wasRead = false;
+      const int32_t face = SeatFace(seatMode, seat, k, wasRead);
+      if (IsPictureHandle(face) && DecodeImageAhead(face) == 1 && ++asked == kAsksPerStep) return true;
+    }
   for (int32_t effect : effects)
     if (DecodeEffectFrameAhead(effect, 0) == 1 && ++asked == kAsksPerStep) return true;
   return asked > 0;

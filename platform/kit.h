@@ -263,6 +263,8 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
 long GetGameThreadTextWorkCount();
 // Faces opened on the game's thread so far (of the text work above).
 long GetGameThreadFaceOpenCount();
+// Font files read whole so far this kit run, by any thread (tests).
+long GetFontFileReadCount();
 // A font handle on the default face opened on a helper thread from now on
 // (after the face look-ahead, which this starts if no frame has), so that
 // the frame that first draws in it does not open it; that draw waits for

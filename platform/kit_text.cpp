@@ -63,6 +63,9 @@ class FontFileBytes {
   std::vector<unsigned char> bytes_;
 };
 
+// Shift-JIS code -> Unicode, the game's thread's (section 2).
+std::vector<uint32_t> g_unicodeOf;
+
 std::map<std::string, FontFileBytes> g_fontFiles;   // disk path -> bytes, kept until shutdown
 // The map's shape, which a text helper reads and adds to too; an entry, once
 // in, is neither changed nor let go before the helpers are joined.
@@ -78,6 +81,27 @@ const FontFileBytes* KeptFontFile(const std::string& file) {
 const FontFileBytes* KeepFontFile(const std::string& file, FontFileBytes bytes) {
   std::lock_guard<std::mutex> hold(g_fontFilesLock);
   return &g_fontFiles.emplace(file, std::move(bytes)).first->second;
+}
+
+FontFileBytes ReadFontFile(const std::string& file);   // below
+
+// Whole reads of font files this kit run, for the tests: a face is 6 MB, and
+// the look-ahead, the font opener and the face-name helper each want it.
+std::atomic<long> g_fontFileReads{0};
+// Held across a look, a read and its keeping, so that of two threads that
+// want one file at once, the second takes the first's bytes rather than
+// reading the file again beside them.
+std::mutex g_fontReadLock;
+
+// A font file's kept bytes, read now if no thread has read it; null when it
+// cannot be read.
+const FontFileBytes* FontFileOnce(const std::string& file) {
+  std::lock_guard<std::mutex> reading(g_fontReadLock);
+  if (const FontFileBytes* kept = KeptFontFile(file)) return kept;
+  FontFileBytes bytes = ReadFontFile(file);
+  g_fontFileReads.fetch_add(1, std::memory_order_relaxed);
+  if (bytes.empty()) return nullptr;
+  return KeepFontFile(file, std::move(bytes));
 }
 
 // Disk file of a face (UTF-8 family name); empty face: the default Japanese
@@ -157,7 +181,10 @@ FontFileBytes ReadFontFile(const std::string& file) {
 struct FontPrefetch {
   std::thread worker;
   std::string file;                    // the default face's file, empty when none was found
-  FontFileBytes bytes;
+  // Every Shift-JIS code's Unicode character, as UnicodeOf keeps them:
+  // converted here, so that the frame of the first text neither loads the
+  // converter's module nor touches a fresh table.
+  std::vector<uint32_t> unicodeOf;
   bool started = false;                // once per kit run
   bool known = false;                  // joined, and `file` is the look-up's answer
   std::atomic<bool> finished{false};   // the helper has done its work (it may not be joined yet)
@@ -185,8 +212,8 @@ void SettleFontPrefetch() {
   if (!g_prefetch.worker.joinable()) return;
   g_prefetch.worker.join();
   g_prefetch.known = true;
-  if (!g_prefetch.file.empty() && !g_prefetch.bytes.empty()) KeepFontFile(g_prefetch.file, std::move(g_prefetch.bytes));
-  g_prefetch.bytes = FontFileBytes();
+  if (!g_prefetch.unicodeOf.empty()) g_unicodeOf = std::move(g_prefetch.unicodeOf);
+  g_prefetch.unicodeOf = std::vector<uint32_t>();
 }
 
 std::string FindFontFile(const std::string& face, bool exact) {
@@ -197,18 +224,14 @@ std::string FindFontFile(const std::string& face, bool exact) {
 
 const FontFileBytes* FontBytes(const std::string& file) {
   SettleFontPrefetch();
-  if (const FontFileBytes* kept = KeptFontFile(file)) return kept;
-  FontFileBytes bytes = ReadFontFile(file);
-  if (bytes.empty()) return nullptr;
-  return KeepFontFile(file, std::move(bytes));
+  return FontFileOnce(file);
 }
 
 //============================================================================
 // 2. Shift-JIS to Unicode
 //============================================================================
-// Code: one byte (0..255) or lead << 8 | trail. 0 = not looked up yet,
-// 0xFFFFFFFF = no Unicode character.
-std::vector<uint32_t> g_unicodeOf;
+// g_unicodeOf (section 1) holds each code's character: one byte (0..255) or
+// lead << 8 | trail; 0 = not looked up yet, 0xFFFFFFFF = no Unicode character.
 // Whether this thread is a text helper: the table and its converter are the
 // game's thread's, and a helper converts with its own.
 thread_local bool t_textHelper = false;
@@ -231,6 +254,28 @@ uint32_t ConvertCode(iconv_t cd, uint16_t code) {
   return u;
 }
 
+// The whole table at once, as UnicodeOf fills it code by code: every single
+// byte and every pair a text can hold (a lead byte and any other byte). Made
+// on the face's look-ahead, with a converter of its own; empty when the
+// converter cannot be had. The converter is never closed: the system's
+// converter modules it loaded are let go some closes after their last user,
+// and the game's thread would then load them again in a frame (a path or a
+// title in Japanese).
+std::vector<uint32_t> UnicodeTable() {
+  static const iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::vector<uint32_t> table(65536, 0);
+  for (uint16_t code = 0; code < 256; ++code) table[code] = ConvertCode(cd, code);
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    if (!IsShiftJisLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (unsigned trail = 1; trail < 0x100; ++trail) {
+      const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+      table[code] = ConvertCode(cd, code);
+    }
+  }
+  return table;
+}
+
 uint32_t UnicodeOf(uint16_t code) {
   if (t_textHelper) {
     struct OwnConverter {
@@ -242,6 +287,9 @@ uint32_t UnicodeOf(uint16_t code) {
     thread_local OwnConverter own;
     return ConvertCode(own.cd, code);
   }
+  // The look-ahead's table, when it has made it (a font opened ahead waits
+  // for the look-ahead, so the first text usually finds it done).
+  if (g_unicodeOf.empty() && g_prefetch.finished.load(std::memory_order_acquire)) SettleFontPrefetch();
   if (g_unicodeOf.empty()) g_unicodeOf.assign(65536, 0);
   uint32_t& u = g_unicodeOf[code];
   if (!u) {
@@ -465,6 +513,14 @@ size_t g_textCachePixels = 0;
 uint64_t g_textUse = 0;
 constexpr size_t kTextCachePixels = 4u << 20;
 
+// A line's worth is composed in memory each thread keeps: fresh memory
+// costs the frame of each new text its first touch of every page (a line of
+// a story scene is some 60 pages). The game's thread touches a line's worth
+// in a quiet frame before its first text (KitTextFrameShown).
+constexpr size_t kKeptScratch = 256u << 10;   // floats: 1 MB at most
+constexpr size_t kFirstScratch = 64u << 10;   // floats: a story line's 256 kB
+thread_local std::vector<float> t_composeScratch;
+
 void ComposeText(Font& f, const char* text, ColorValue color, ColorValue edgeColor, bool vertical, TextPic& out) {
   int x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
   LayOut(f, text, vertical, [&](const Glyph& g, int x, int y) {
@@ -474,7 +530,10 @@ void ComposeText(Font& f, const char* text, ColorValue color, ColorValue edgeCol
   if (x2 <= x1) return;
   const int w = x2 - x1, h = y2 - y1;
   // Premultiplied colour and coverage, laid glyph over glyph, outline under letter.
-  std::vector<float> acc(static_cast<size_t>(w) * h * 4, 0.0f);
+  std::vector<float> own;
+  const size_t need = static_cast<size_t>(w) * h * 4;
+  std::vector<float>& acc = need <= kKeptScratch ? t_composeScratch : own;
+  acc.assign(need, 0.0f);
   auto channels = [](ColorValue c, float rgb[3]) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
     rgb[0] = static_cast<float>((r << 3) | (r >> 2));
@@ -601,11 +660,7 @@ void MakeTextAhead() {
     a.text = faces[a.index >= 0 && a.index < static_cast<int>(faces.size()) ? a.index : 0];
     if (SjisToUtf8(a.text, a.faceUtf8) == 0) file = LookUpFontFile(a.faceUtf8, false);
   }
-  const FontFileBytes* bytes = file.empty() ? nullptr : KeptFontFile(file);
-  if (!bytes && !file.empty()) {
-    FontFileBytes read = ReadFontFile(file);
-    if (!read.empty()) bytes = KeepFontFile(file, std::move(read));
-  }
+  const FontFileBytes* bytes = file.empty() ? nullptr : FontFileOnce(file);
   if (bytes) a.font = OpenFontOn(*bytes, a.size, 6, FONT_STYLE_NORMAL, 1, 0);
   if (a.font) ComposeText(*a.font, a.text.c_str(), a.color, a.edgeColor, false, a.pic);
   a.finished.store(true, std::memory_order_release);
@@ -718,11 +773,7 @@ void OpenFontsAhead() {
   }
   // Looked up only once the look-ahead is done: fontconfig is not started twice at once.
   const std::string file = LookUpFontFile(std::string(), false);
-  const FontFileBytes* bytes = file.empty() ? nullptr : KeptFontFile(file);
-  if (!bytes && !file.empty()) {
-    FontFileBytes read = ReadFontFile(file);
-    if (!read.empty()) bytes = KeepFontFile(file, std::move(read));
-  }
+  const FontFileBytes* bytes = file.empty() ? nullptr : FontFileOnce(file);
   std::unique_lock<std::mutex> hold(a.lock);
   for (;;) {
     auto next = std::find_if(a.fonts.begin(), a.fonts.end(), [](const FontAheadSpec& f) { return !f.done; });
@@ -783,6 +834,10 @@ Font* DefaultFont() {
 void KitTextFrameShown() {
   if (g_framesShown < INT_MAX) ++g_framesShown;
   if (!g_prefetch.started && g_framesShown >= kPrefetchAfterFrames) StartDefaultFontLookAhead();
+  // Text is coming: the composing memory touched now, in the frame after
+  // the one that started the look-ahead, rather than by the first text.
+  else if (g_prefetch.started && t_composeScratch.capacity() < kFirstScratch)
+    t_composeScratch.assign(kFirstScratch, 0.0f);
   KitTextSettleFinished();
   SettleTextAhead();
   if (!g_faceNotice || g_faceNoticeDone || !g_prefetch.started) return;
@@ -834,7 +889,9 @@ void StartDefaultFontLookAhead() {
   KitStartThread(g_prefetch.worker, "hz-face-ahead", [] {
       const KitThreadScope scope;
       g_prefetch.file = LookUpFontFile(std::string(), false);
-      if (!g_prefetch.file.empty()) g_prefetch.bytes = ReadFontFile(g_prefetch.file);
+      // Kept at once, where the helpers that wait for this one find them.
+      if (!g_prefetch.file.empty()) FontFileOnce(g_prefetch.file);
+      g_prefetch.unicodeOf = UnicodeTable();
       g_prefetch.japaneseFaces = ListFontNames(true);
       g_prefetch.listed = true;
       {
@@ -867,6 +924,7 @@ void KitTextReset() {
     std::lock_guard<std::mutex> hold(g_fontFilesLock);
     g_fontFiles.clear();
   }
+  g_fontFileReads.store(0, std::memory_order_relaxed);
   g_textCache.clear();
   g_textCachePixels = 0;
   FcFini();                                 // fontconfig's caches go with the kit (it starts again on demand)
@@ -1189,6 +1247,7 @@ int PrepareInstalledFontName(int index, int size, ColorValue color, ColorValue e
   return 0;
 }
 
+long GetFontFileReadCount() { return g_fontFileReads.load(std::memory_order_relaxed); }
 long GetGameThreadTextWorkCount() { return g_gameThreadTextWork; }
 long GetGameThreadFaceOpenCount() { return g_gameThreadFaceOpens; }
 

@@ -30,8 +30,13 @@
 // processor time (a busy machine lengthens real time, not the game's work).
 // Beside them, the draws whose picture was decoded in their own frame
 // rather than ahead of it. Each frame over 16 ms of processor time is listed
-// as it comes, with its scene, sub-state and the files the game's thread
-// opened in it.
+// as it comes, with its scene, sub-state, the files the game's thread opened
+// in it, the shared objects loaded and the thread's page faults; each run
+// then judges them beside the fixed-work program (frame_presenter with no
+// window) run at the same time (frame_verdict.h).
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -54,9 +59,12 @@
 #include "rules/match_state.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
+#include "frame_verdict.h"
 #include "scene_returns.h"
 #include "story_drive.h"
 #include "watch_match.h"
+
+extern char** environ;
 
 namespace {
 
@@ -92,11 +100,16 @@ struct FrameClock {
   int overGoal = 0, overGoalCpu = 0;
   int scene = 0, subState = 0;     // at the last call
   long lateSeen = 0;               // late decodes by the last shown frame
+  long lastCallFaults = 0, lastShownFaults = 0;
+  unsigned long long lastCallObjects = 0, lastShownObjects = 0;
+  std::string longFrames;          // the file the frames over 16 ms of processor go to, for the verdict
 } g_clock;
 
 void OnFrameService() {
   const double now = NowMs();
   const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
+  const long faults = ThreadPageFaults();
+  const unsigned long long objects = GameThreadObjectsLoaded();
   const int64_t steps = static_cast<int64_t>(KitNowMs() * 60.0 + 0.5);
   FrameClock& c = g_clock;
   if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame
@@ -118,10 +131,15 @@ void OnFrameService() {
       std::string files;
       const int opened = KitTakeFilesOpened(files);
       static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
+      const long frameFaults = c.lastCallFaults - c.lastShownFaults;
+      const unsigned long long frameObjects = c.lastCallObjects - c.lastShownObjects;
+      if (f.cpuMs > kGoalMs)
+        AppendLongFrame(c.longFrames, {c.lastShownMs, c.lastCallMs, f.cpuMs, opened, frameObjects, frameFaults});
       if (f.cpuMs > cpuList) {
         std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                    "frame %d, files opened %d%s%s; monotonic %.4f-%.4f s\n", cpuList, c.frames.size(), f.cpuMs, f.ms,
-                    f.scene, f.subState, CutInFrame, opened, opened ? ": " : "", files.c_str(), c.lastShownMs / 1000.0,
+                    "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld; monotonic %.4f-%.4f "
+                    "s\n", cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
+                    opened ? ": " : "", files.c_str(), frameObjects, frameFaults, c.lastShownMs / 1000.0,
                     c.lastCallMs / 1000.0);
         std::fflush(stdout);
       }
@@ -133,6 +151,8 @@ void OnFrameService() {
     }
     c.lastShownMs = c.lastCallMs;
     c.lastShownCpuMs = c.lastCallCpuMs;
+    c.lastShownFaults = c.lastCallFaults;
+    c.lastShownObjects = c.lastCallObjects;
     if (g_clickInLoops) {
       StoryMatchWatched();
       ClickInOwnLoops();
@@ -141,6 +161,8 @@ void OnFrameService() {
   c.lastSteps = steps;
   c.lastCallMs = now;
   c.lastCallCpuMs = cpu;
+  c.lastCallFaults = faults;
+  c.lastCallObjects = objects;
   c.scene = SceneId;
   c.subState = MatchSubState;
 }
@@ -227,6 +249,7 @@ int RunMode(const std::string& mode) {
 }
 
 int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
+  g_clock.longFrames = std::string(resultFile) + ".long";
   SetHeadlessMode(1);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
@@ -257,6 +280,16 @@ const char* SceneName(int scene) {
     case SCENE_MOVIE: return "movie";
     default: return "other";
   }
+}
+
+// The fixed-work program beside a run: no window, its clock jumps to `jumps`.
+pid_t SpawnProgram(const std::string& result, const std::string& jumps) {
+  std::vector<std::string> all = {HZ_FRAME_PRESENTER, result, "nowindow", "jumps=" + jumps};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, HZ_FRAME_PRESENTER, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -291,7 +324,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
       fs::remove(folder + "/DAT/" + f, ec);
-    fs::remove(result, ec);
+    const std::string longFrames = result + ".long", program = folder + "/frame-times-program.txt",
+                      jumps = folder + "/frame-times-jumps.txt";
+    for (const std::string& file : {result, longFrames, program, jumps}) fs::remove(file, ec);
+    const pid_t fixedWork = SpawnProgram(program, jumps);
     size_t frames = 0;
     double longest = 0, median = 0;
     int scene = 0, subState = 0, called = 0, won = 0, reached = 1, over = 0, overCpu = 0;
@@ -300,7 +336,14 @@ int main(int argc, char** argv) {
     long late = 0;
     std::printf("  %s:\n", r.label);
     std::fflush(stdout);   // the child's lines (its long frames) under it
-    FILE* f = RunSelfAsChild({r.mode, folder, result}) ? std::fopen(result.c_str(), "r") : nullptr;
+    const bool ran = RunSelfAsChild({r.mode, folder, result});
+    if (fixedWork > 0) {
+      kill(fixedWork, SIGTERM);
+      int status = 0;
+      waitpid(fixedWork, &status, 0);
+    }
+    const FrameVerdict verdict = JudgeLongFrames(ReadLongFrames(longFrames), ReadClockJumps(jumps), fs::exists(jumps));
+    FILE* f = ran ? std::fopen(result.c_str(), "r") : nullptr;
     if (!f || std::fscanf(f, "%zu %lf %lf %d %d %d %d %d %d %d %lf %lf %d %d %ld", &frames, &longest, &median,
                           &scene, &subState, &called, &won, &reached, &over, &overCpu, &itsCpu, &longestCpu,
                           &cpuScene, &cpuSubState, &late) != 15) {
@@ -318,6 +361,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(r.mode, "two") == 0 || std::strcmp(r.mode, "four") == 0 || std::strcmp(r.mode, "chapter") == 0)
       std::printf("  calls: %s, a win: %s", called ? "yes" : "no", won ? "yes" : "no");
     std::printf("%s\n", reached == 0 ? "" : "  (the script stopped short)");
+    PrintFrameVerdict(verdict, "    ");
   }
   fs::remove_all(folder);
   return failed == 0 ? 0 : 1;

@@ -19,6 +19,12 @@
 //   renderer: SDL's software renderer instead, scaling a 5-6-5 streaming
 //             texture to the window with a logical size (the kit's old way)
 //   frames=N: N frames presented, however long they take, then the end
+//   jumps=F:  each frame whose processor time went over its median by a
+//             clock jump's size (frame_verdict.h) written to F as its span on
+//             the monotonic clock and its processor time, when it ends
+//   nowindow: the same work every frame with no display (a headless
+//             benchmark's fixed-work program): the back screen converted
+//             into a window-sized buffer of its own, nothing pushed
 //   HZ_CPU_LIST=ms: each frame over that much processor time (default 16) to
 //             stderr, with its span on the monotonic clock
 #include <SDL.h>
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "bench/support/bench_figures.h"
+#include "bench/support/frame_verdict.h"
 
 namespace {
 
@@ -59,22 +66,31 @@ double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  bool full = false, useRenderer = false;
+  bool full = false, useRenderer = false, noWindow = false;
   long most = -1;
+  const char* jumpsFile = nullptr;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "full") == 0) full = true;
     else if (std::strcmp(argv[i], "renderer") == 0) useRenderer = true;
+    else if (std::strcmp(argv[i], "nowindow") == 0) noWindow = true;
+    else if (std::strncmp(argv[i], "jumps=", 6) == 0) jumpsFile = argv[i] + 6;
     else if (std::strncmp(argv[i], "frames=", 7) == 0 && std::atol(argv[i] + 7) > 1) most = std::atol(argv[i] + 7);
     else return 2;
   }
   signal(SIGTERM, Stop);
   signal(SIGALRM, NoWindow);
   alarm(60);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Window* window = SDL_CreateWindow("frame presenter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
-                                        SDL_WINDOW_RESIZABLE | (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (!window) return 1;
+  SDL_Window* window = nullptr;
+  std::vector<Uint32> own;   // nowindow: the window's pixels
+  if (noWindow) {
+    own.assign(800 * 600, 0);
+  } else {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    window = SDL_CreateWindow("frame presenter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600,
+                              SDL_WINDOW_RESIZABLE | (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window) return 1;
+  }
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   if (useRenderer) {
@@ -87,17 +103,20 @@ int main(int argc, char** argv) {
     if (!texture) return 1;
   }
   std::vector<Uint16> screen(800 * 600, 0);
-  std::vector<double> frames, presents, frameCpu;
+  std::vector<double> frames, presents, frameCpu, frameStart;
   const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : 16.0;
   const double period = 1000.0 / 60.0;
   double next = NowMs(), last = -1, lastCpu = -1;
   for (uint16_t k = 0; !g_stop && (most < 0 || static_cast<long>(presents.size()) < most); ++k) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (window && SDL_PollEvent(&e)) {
     }
     std::fill(screen.begin(), screen.end(), static_cast<Uint16>(k * 0x0841u));
     const double presentStart = NowMs();
-    if (useRenderer) {
+    if (noWindow) {
+      SDL_ConvertPixels(800, 600, SDL_PIXELFORMAT_RGB565, screen.data(), 800 * 2, SDL_PIXELFORMAT_XRGB8888,
+                        own.data(), 800 * 4);
+    } else if (useRenderer) {
       SDL_UpdateTexture(texture, nullptr, screen.data(), 800 * 2);
       SDL_RenderClear(renderer);
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
@@ -130,6 +149,7 @@ int main(int argc, char** argv) {
     if (last >= 0) frames.push_back(end - last);
     if (lastCpu >= 0) {
       frameCpu.push_back(endCpu - lastCpu);
+      frameStart.push_back(last);
       // Listed as the game's frames are, to lay the two side by side.
       if (frameCpu.back() > cpuList)
         std::fprintf(stderr, "    program over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms); monotonic "
@@ -142,9 +162,20 @@ int main(int argc, char** argv) {
   const MemoryShare share = ProcessMemoryShare();
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  if (window) {
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
   if (frames.empty()) return 1;
+  if (jumpsFile) {
+    FILE* j = std::fopen(jumpsFile, "w");
+    if (!j) return 1;
+    const double median = Median(frameCpu);
+    for (size_t i = 0; i < frameCpu.size(); ++i)
+      if (frameCpu[i] > median + kProgramJumpMs)
+        std::fprintf(j, "%.4f %.4f %.3f\n", frameStart[i], frameStart[i] + frames[i], frameCpu[i]);
+    if (std::fclose(j) != 0) return 1;
+  }
   std::sort(frames.begin(), frames.end());
   FILE* f = std::fopen(argv[1], "w");
   if (!f) return 1;

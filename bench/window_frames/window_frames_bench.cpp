@@ -66,6 +66,7 @@
 #include "platform/kit_internal.h"
 #include "bench/support/bench_figures.h"
 #include "child_run.h"
+#include "frame_verdict.h"
 #include "story/script_state.h"
 #include "scene_returns.h"
 #include "story_drive.h"
@@ -126,6 +127,8 @@ struct GameFrames {
   bool story = false;
   double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
   int longestStartScene = 0, longestStartSubState = 0;
+  unsigned long long lastEndObjects = 0;
+  std::string longFrames;          // the file the frames over 16 ms of processor go to, for the verdict
 } g_game;
 
 constexpr double kGoalMs = 16.0;
@@ -143,6 +146,7 @@ void NoteFrameEnd() {
   GameFrames& g = g_game;
   const double now = NowMs(), cpu = NowMs(CLOCK_THREAD_CPUTIME_ID), queue = RunQueueMs();
   const ThreadUse use = ThreadUsage();
+  const unsigned long long objects = GameThreadObjectsLoaded();
   if (g.measuring && g.lastEndMs >= 0) {
     const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
     g.frames.push_back(ms);
@@ -174,14 +178,18 @@ void NoteFrameEnd() {
     // itself: where it was and the files its thread opened.
     std::string files;
     const int opened = KitTakeFilesOpened(files);
-    if (cpuMs > kGoalMs) ++g.overGoalCpu;
+    if (cpuMs > kGoalMs) {
+      ++g.overGoalCpu;
+      AppendLongFrame(g.longFrames, {g.lastEndMs, now, cpuMs, opened, objects - g.lastEndObjects,
+                                     use.faults - g.lastEndUse.faults});
+    }
     if (cpuMs > CpuListMs()) {
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                  "frame %d, script %s, files opened %d%s%s, page faults %ld, in the kernel about %.0f ms; monotonic "
-                  "%.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame,
-                  ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str(),
-                  use.faults - g.lastEndUse.faults, use.systemMs - g.lastEndUse.systemMs, g.lastEndMs / 1000.0,
-                  now / 1000.0);
+                  "frame %d, script %s, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the "
+                  "kernel about %.0f ms; monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms, SceneId,
+                  MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "",
+                  files.c_str(), objects - g.lastEndObjects, use.faults - g.lastEndUse.faults,
+                  use.systemMs - g.lastEndUse.systemMs, g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
@@ -205,6 +213,7 @@ void NoteFrameEnd() {
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
   g.lastEndUse = use;
+  g.lastEndObjects = objects;
   g.lastEndPresents = KitChangedPresents();
   g.lastEndQueueMs = queue;
   g.waitedMs = g.waitedCpuMs = 0;
@@ -332,6 +341,7 @@ int WriteGameResult(const char* resultFile, bool story) {
 }
 
 int RunChild(const std::string& mode, const char* folder, const char* resultFile) {
+  g_game.longFrames = std::string(resultFile) + ".long";
   SetHeadlessMode(0);
   SetGameFolder(folder);
   if (StartUpGame() != 0) return 1;
@@ -362,8 +372,8 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   return WriteGameResult(resultFile, false);
 }
 
-pid_t SpawnPresenter(const std::string& result) {
-  std::vector<std::string> all = {HZ_FRAME_PRESENTER, result};
+pid_t SpawnPresenter(const std::string& result, const std::string& jumps) {
+  std::vector<std::string> all = {HZ_FRAME_PRESENTER, result, "jumps=" + jumps};
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -384,15 +394,16 @@ struct Round {
   // The program's processor time per frame: the same work every frame.
   double programMostCpu = 0, programMedianCpu = 0;
   long programOverGoalCpu = 0;
+  FrameVerdict verdict;               // the long frames beside the program's clock jumps
 };
 
 bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
   namespace fs = std::filesystem;
   const std::string gameResult = folder + "/window-frames-game.txt", programResult = folder + "/window-frames-program.txt";
+  const std::string longFrames = gameResult + ".long", jumps = folder + "/window-frames-jumps.txt";
   std::error_code ec;
-  fs::remove(gameResult, ec);
-  fs::remove(programResult, ec);
-  const pid_t presenter = SpawnPresenter(programResult);
+  for (const std::string& file : {gameResult, programResult, longFrames, jumps}) fs::remove(file, ec);
+  const pid_t presenter = SpawnPresenter(programResult, jumps);
   if (presenter < 0) return false;
   // Its window up and presenting before the game starts.
   timespec settle{1, 0};
@@ -415,6 +426,7 @@ bool RunRound(const std::string& mode, const std::string& folder, Round& r) {
                               &r.programOverGoalCpu) == 7;
   if (g) std::fclose(g);
   if (p) std::fclose(p);
+  r.verdict = JudgeLongFrames(ReadLongFrames(longFrames), ReadClockJumps(jumps), fs::exists(jumps));
   return ok;
 }
 
@@ -485,6 +497,7 @@ int main(int argc, char** argv) {
                   "over 16 ms of processor: %d (none: %s)\n",
                   r.mostCpu, r.mostCpuScene, r.mostCpuSubState, r.medianCpu, r.overGoalCpu,
                   r.overGoalCpu == 0 ? "met" : "MISSED");
+      PrintFrameVerdict(r.verdict, "    ");
       // The program does the same in every frame: a frame of it far over
       // its median is time this machine took from the thread, not work.
       std::printf("    program's most processor time in one frame %.1f ms, median %.2f ms (the same work every "

@@ -400,7 +400,8 @@ TEST_F(FreeMatchTest, AWatchedHandFromTheGridLogsNothing) {
 // faces its balloons and panels draw in are opened by the kit's helper, and
 // every sound effect the hand plays was loaded with the table's pictures,
 // so the frames of its calls and its win neither open a face nor load a
-// sound.
+// sound; nor, once its intro is over, do they open the seats' face pictures
+// (the panels' and the balloons' usual pose).
 TEST_F(FreeMatchTest, ATablesFilesFacesAndSoundsAreReadyBeforeItsFramesNeedThem) {
   auto handOver = [] {
     return MatchSubState == MATCH_WIN_RESULT || MatchSubState == MATCH_DRAW_RESULT ||
@@ -428,15 +429,22 @@ TEST_F(FreeMatchTest, ATablesFilesFacesAndSoundsAreReadyBeforeItsFramesNeedThem)
     Click(kYesX, kYesY, TitleFrame);
     ASSERT_EQ(SceneId, SCENE_MATCH);
     const long reads = GetGameThreadPictureReadCount();
-    for (int step = 0; step < 400 && MatchSubState != c.playing; ++step) RunMatchScene();
+    std::string opened, faceFiles;
+    auto step = [&] {
+      RunMatchScene();
+      KitTakeFilesOpened(opened);
+      if (MatchSubState != MATCH_INTRO && opened.find("_p04") != std::string::npos) faceFiles += opened + "; ";
+    };
+    for (int n = 0; n < 400 && MatchSubState != c.playing; ++n) step();
     ASSERT_EQ(MatchSubState, c.playing);
     EXPECT_EQ(GetGameThreadPictureReadCount(), reads) << "picture files read by the table's start";
     const long faces = GetGameThreadFaceOpenCount(), text = GetGameThreadTextWorkCount();
     const int sounds = loadedSounds();
     played = 0;
-    for (int step = 0; step < 20000 && !handOver(); ++step) RunMatchScene();
+    for (int n = 0; n < 20000 && !handOver(); ++n) step();
     ASSERT_TRUE(handOver());
-    for (int step = 0; step < 30 && handOver(); ++step) RunMatchScene();   // the result's frames
+    for (int n = 0; n < 30 && handOver(); ++n) step();   // the result's frames
+    EXPECT_EQ(faceFiles, "") << "the seats' faces read in the table's frames";
     EXPECT_GT(played, 0);
     EXPECT_GT(GetGameThreadTextWorkCount(), text) << "the hand drew no text";
     EXPECT_EQ(GetGameThreadFaceOpenCount(), faces) << "faces opened in the hand's frames";

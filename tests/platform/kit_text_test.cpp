@@ -226,6 +226,22 @@ TEST_F(TextTest, AFaceNameMadeAheadIsWhatTheDefaultFontDrawsAndGoesWhenNotTaken)
   EXPECT_EQ(after.text, before.text);
 }
 
+// The default face's file (6 MB) is read once however many threads want it
+// at once: the look-ahead, the font opener after it, the default font and
+// the face check on the game's thread.
+TEST_F(TextTest, TheDefaultFacesFileIsReadOnceByWhicheverThreadComesFirst) {
+  const int ahead = CreateFontToHandle(nullptr, 22, 3, FONT_STYLE_ANTIALIAS, -1, -1, 0, -1, -1);
+  const int edged = CreateFontToHandle(nullptr, 26, 3, FONT_STYLE_EDGE, -1, 2, 0, -1, -1);
+  ASSERT_EQ(PrepareFontToHandle(ahead), 1);   // starts the look-ahead, then the opener waits for it
+  ASSERT_EQ(PrepareFontToHandle(edged), 1);
+  ASSERT_EQ(DrawTextWithFont(0, 0, "東南", 0xFFFF, ahead), 0);
+  ASSERT_EQ(DrawTextWithFont(0, 40, "西北", 0xFFFF, edged, 0x001F), 0);
+  ASSERT_EQ(DrawTextWithDefaultFont(0, 80, "ツモ", 0xFFFF), 0);
+  ASSERT_EQ(CheckDefaultFontFace(), 0);
+  EXPECT_GT(FindInk(0xFFFF).count, 60);
+  EXPECT_EQ(GetFontFileReadCount(), 1);
+}
+
 using font_damage::DefaultFaceFile;
 
 // A player's own font folder, where another program cuts or rewrites a face
