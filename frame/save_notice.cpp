@@ -38,4 +38,6 @@ void ShowNotice(const char* first, const char* second) {
 
 void ShowSaveFailedNotice() { ShowNotice("保存できませんでした。", "前のデータはそのまま残っています。"); }
 
+void ShowReadOnlyFolderNotice() { ShowNotice("ゲームのフォルダに書き込めません。", "セーブや設定は保存されません。"); }
+
 void ShowReplayNotSavedNotice() { ShowNotice("回想中はセーブできません。", "セーブデータはそのまま残っています。"); }
