@@ -181,12 +181,15 @@ bool GameFileExists(const char* gamePath) {
   return MapGamePath(gamePath, 0, disk) == 0;
 }
 
-}  // namespace
-
-void LogFailedWrite(const char* who, const char* path, const char* step, int error, const char* kept) {
-  WriteLog("%s: %s was not written: %s failed (%s); %s", who, path, step,
-           error != 0 ? std::strerror(error) : "no reason given", kept);
+// The log line of a write that failed: the file, the step that failed with
+// the system's reason, and whether an earlier file of that name stands.
+void LogFailedWrite(const DataFileWriter& w) {
+  WriteLog("data file: %s was not written: %s failed (%s); %s", w.path, w.step,
+           w.error != 0 ? std::strerror(w.error) : "no reason given",
+           GameFileExists(w.path) ? "the previous file is kept" : "it is a new file and nothing is left behind");
 }
+
+}  // namespace
 
 bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
   w = DataFileWriter{};
@@ -206,8 +209,7 @@ bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
   w.file = OpenGameFile(w.tempPath, "wb");
   if (!w.file) {
     NoteWriteFailure(w, "creating its temporary file", errno);
-    LogFailedWrite("data file", w.path, w.step, w.error,
-                   GameFileExists(w.path) ? "the previous file is kept" : "it is a new file and nothing is left behind");
+    LogFailedWrite(w);
     return false;
   }
   return true;
@@ -268,8 +270,7 @@ int FinishDataFileWrite(DataFileWriter& w) {
   }
   std::string disk;
   if (MapGamePath(w.tempPath, 0, disk) == 0) std::remove(disk.c_str());
-  LogFailedWrite("data file", w.path, w.step, w.error,
-                 GameFileExists(w.path) ? "the previous file is kept" : "it is a new file and nothing is left behind");
+  LogFailedWrite(w);
   return -1;
 }
 

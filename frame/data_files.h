@@ -143,12 +143,9 @@ bool BeginDataFileWrite(DataFileWriter& w, const char* path);
 void WriteDataText(DataFileWriter& w, const char* text);  // "\n" is written as CR LF
 void WriteDataBytes(DataFileWriter& w, const void* data, size_t size);  // as they are
 // 0, or -1 (target untouched). The file reaches the disk before it replaces
-// the target, and the folder after, so a power cut leaves old or new.
+// the target, and the folder after, so a power cut leaves old or new. A
+// failure is logged once, with the step that failed and the system's reason.
 int FinishDataFileWrite(DataFileWriter& w);
-// The log line of a write that failed: what was being written, the step that
-// failed with the system's reason, and whether an earlier file stands.
-void LogFailedWrite(const char* who, const char* path, const char* step, int error, const char* kept);
-
 // Whether the game can keep anything it writes: checked once at start-up
 // (logged with the reason when not); the title tells the player once.
 void CheckDataFolderWritable();
