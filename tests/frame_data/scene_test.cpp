@@ -880,24 +880,30 @@ TEST_F(DataSceneTest, SavesOnARealFullOrReadOnlyDatKeepTheFilesAndLogTheReason) 
 TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
   MakeOldSaves();
   const auto before = DatFolder(folder_);
+  // The child starts and ends the game itself: it inherits no thread.
+  Stop();
   int err[2];
   ASSERT_EQ(pipe(err), 0);
   const std::vector<FailedWrite> writes = PlayerWrites();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    SetLogFileWriting(0);
+    dup2(err[1], 2);
+    ResetRun();
+    SetHeadlessMode(1);
+    if (SetGameFolder(folder_.c_str()) != 0 || StartUpGame() != 0) _exit(100);
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 32;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
-    SetLogFileWriting(0);
-    dup2(err[1], 2);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
     int failed = 0;
     for (size_t i = 0; i < writes.size(); ++i) {
       writes[i].change();
       if (writes[i].save() == -1) failed |= 1 << i;
     }
+    ShutDownGame();
     _exit(failed == (1 << writes.size()) - 1 ? 0 : 1);
   }
   close(err[1]);
