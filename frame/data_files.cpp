@@ -164,6 +164,33 @@ void LogBadLine(const char* what, const char* line) {
 // ---------------------------------------------------------------------------
 // 2. Writing through a temporary file
 // ---------------------------------------------------------------------------
+namespace {
+
+// Keeps the first failure: a later step failing is only its echo.
+void NoteWriteFailure(DataFileWriter& w, const char* step, int error) {
+  if (!w.failed) {
+    w.step = step;
+    w.error = error;
+  }
+  w.failed = true;
+}
+
+// Whether the game path names a file on the disk now.
+bool GameFileExists(const char* gamePath) {
+  std::string disk;
+  return MapGamePath(gamePath, 0, disk) == 0;
+}
+
+// The log line of a write that failed: the file, the step that failed with
+// the system's reason, and whether an earlier file of that name stands.
+void LogFailedWrite(const DataFileWriter& w) {
+  WriteLog("data file: %s was not written: %s failed (%s); %s", w.path, w.step,
+           w.error != 0 ? std::strerror(w.error) : "no reason given",
+           GameFileExists(w.path) ? "the previous file is kept" : "it is a new file and nothing is left behind");
+}
+
+}  // namespace
+
 bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
   w = DataFileWriter{};
   if (std::strlen(path) + 5 > sizeof w.path) {
@@ -178,31 +205,33 @@ bool BeginDataFileWrite(DataFileWriter& w, const char* path) {
     w.failed = true;
     return false;
   }
+  errno = 0;
   w.file = OpenGameFile(w.tempPath, "wb");
   if (!w.file) {
-    WriteLog("data file: cannot write %s", path);
-    w.failed = true;
+    NoteWriteFailure(w, "creating its temporary file", errno);
+    LogFailedWrite(w);
     return false;
   }
   return true;
 }
 
 void WriteDataText(DataFileWriter& w, const char* text) {
-  if (!w.file) return;
+  if (!w.file || w.failed) return;
   FILE* f = static_cast<FILE*>(w.file);
   // The files were always written in text mode: "\n" reaches the disk as CR LF.
   for (const char* p = text; *p; ++p) {
-    if (*p == '\n') {
-      if (std::fputs("\r\n", f) == EOF) w.failed = true;
-    } else if (std::fputc(static_cast<unsigned char>(*p), f) == EOF) {
-      w.failed = true;
+    const bool ok = *p == '\n' ? std::fputs("\r\n", f) != EOF
+                               : std::fputc(static_cast<unsigned char>(*p), f) != EOF;
+    if (!ok) {
+      NoteWriteFailure(w, "writing its bytes", errno);
+      return;
     }
   }
 }
 
 void WriteDataBytes(DataFileWriter& w, const void* data, size_t size) {
-  if (!w.file || size == 0) return;
-  if (std::fwrite(data, 1, size, static_cast<FILE*>(w.file)) != size) w.failed = true;
+  if (!w.file || w.failed || size == 0) return;
+  if (std::fwrite(data, 1, size, static_cast<FILE*>(w.file)) != size) NoteWriteFailure(w, "writing its bytes", errno);
 }
 
 namespace {
@@ -224,23 +253,56 @@ void SyncFolderOf(const char* gamePath) {
 int FinishDataFileWrite(DataFileWriter& w) {
   if (!w.file) return -1;
   FILE* f = static_cast<FILE*>(w.file);
-  if (std::fflush(f) != 0 || std::ferror(f)) w.failed = true;
+  // Bytes held in the stream's buffer meet a full disk only here.
+  if (std::fflush(f) != 0 || std::ferror(f)) NoteWriteFailure(w, "writing its bytes", errno);
   // A stream the kit wraps (the tests' full disk) has no descriptor; it
   // reaches the disk when it is closed.
-  if (!w.failed && fileno(f) >= 0 && fsync(fileno(f)) != 0) w.failed = true;
-  if (std::fclose(f) != 0) w.failed = true;
+  if (!w.failed && fileno(f) >= 0 && fsync(fileno(f)) != 0) NoteWriteFailure(w, "moving it to the disk", errno);
+  if (std::fclose(f) != 0) NoteWriteFailure(w, "closing it", errno);
   w.file = nullptr;
-  if (!w.failed && RenameGameFile(w.tempPath, w.path) == 0) {
-    SyncFolderOf(w.path);
-    return 0;
+  if (!w.failed) {
+    errno = 0;
+    if (RenameGameFile(w.tempPath, w.path) == 0) {
+      SyncFolderOf(w.path);
+      return 0;
+    }
+    NoteWriteFailure(w, "putting it in place of the old one", errno);
   }
   std::string disk;
-  if (MapGamePath(w.tempPath, 1, disk) == 0) std::remove(disk.c_str());
-  if (MapGamePath(w.path, 0, disk) == 0)
-    WriteLog("data file: writing %s failed; the previous file is kept", w.path);
-  else
-    WriteLog("data file: writing %s failed; there is no file of that name", w.path);
+  if (MapGamePath(w.tempPath, 0, disk) == 0) std::remove(disk.c_str());
+  LogFailedWrite(w);
   return -1;
+}
+
+namespace {
+
+bool gFolderWritable = true;
+bool gReadOnlyNoticeDue = false;
+
+}  // namespace
+
+void CheckDataFolderWritable() {
+  std::string disk;
+  errno = 0;
+  // Mapping for a write makes the folder when it is missing.
+  int error = MapGamePath("DAT\\config.cfg", 1, disk) != 0 ? (errno != 0 ? errno : ENOENT) : 0;
+  if (error == 0) {
+    const size_t slash = disk.rfind('/');
+    if (access(disk.substr(0, slash).c_str(), W_OK | X_OK) != 0) error = errno;
+  }
+  gFolderWritable = error == 0;
+  gReadOnlyNoticeDue = !gFolderWritable;
+  if (!gFolderWritable)
+    WriteLog("data file: the DAT folder cannot be written (%s); saves, settings and flags of this run are not kept",
+             std::strerror(error));
+}
+
+bool IsDataFolderWritable() { return gFolderWritable; }
+
+bool TakeReadOnlyFolderNotice() {
+  const bool due = gReadOnlyNoticeDue;
+  gReadOnlyNoticeDue = false;
+  return due;
 }
 
 // ---------------------------------------------------------------------------
@@ -415,8 +477,9 @@ void EnsureDataFile(int kind) {
   // The slot list's pictures are only cleaned after a file that was there.
   if (kind == ENSURE_SAVE_DATE) BeginSlotListRead(state == 1);
   if (state == 0) return;
-  // The defaults go to memory either way; only an absent file gets them on disk.
-  const bool write = state == 1;
+  // The defaults go to memory either way; only an absent file gets them on
+  // disk, and only where the game can write (a read-only folder is told once).
+  const bool write = state == 1 && IsDataFolderWritable();
   switch (kind) {
     case ENSURE_SAVE_INI:
       for (int i = 0; i < 4; ++i) {

@@ -135,10 +135,20 @@ struct DataFileWriter {
   char path[128] = {};
   char tempPath[136] = {};
   bool failed = false;
+  // The first thing that failed and the system's reason, for the log line.
+  const char* step = nullptr;
+  int error = 0;
 };
 bool BeginDataFileWrite(DataFileWriter& w, const char* path);
 void WriteDataText(DataFileWriter& w, const char* text);  // "\n" is written as CR LF
 void WriteDataBytes(DataFileWriter& w, const void* data, size_t size);  // as they are
 // 0, or -1 (target untouched). The file reaches the disk before it replaces
-// the target, and the folder after, so a power cut leaves old or new.
+// the target, and the folder after, so a power cut leaves old or new. A
+// failure is logged once, with the step that failed and the system's reason.
 int FinishDataFileWrite(DataFileWriter& w);
+// Whether the game can keep anything it writes: checked once at start-up
+// (logged with the reason when not); the title tells the player once.
+void CheckDataFolderWritable();
+bool IsDataFolderWritable();
+// True once per run when the folder cannot be written.
+bool TakeReadOnlyFolderNotice();

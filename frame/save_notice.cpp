@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int kNoticeFrames = 120;
+// Said once per run and not tied to a click of the player's: it stays until
+// a click or about five seconds.
+constexpr int kReadOnlyNoticeFrames = 300;
 // The release of the click that saved arrives as a click of its own: the
 // notice takes no click for its first half second.
 constexpr int kUnskippableFrames = 30;
@@ -21,9 +24,9 @@ void DrawNotice(const char* first, const char* second) {
   DrawTextWithFont(190, 300, second, white, FontSet.messageFont);
 }
 
-void ShowNotice(const char* first, const char* second) {
+void ShowNotice(const char* first, const char* second, int frames = kNoticeFrames) {
   FrameInput.event = INPUT_NONE;
-  for (int frame = 0; frame < kNoticeFrames; ++frame) {
+  for (int frame = 0; frame < frames; ++frame) {
     DrawNotice(first, second);
     if (PresentFrame() == -1 || PumpMessages() == -1) return;
     FrameInput.event = INPUT_NONE;
@@ -37,5 +40,9 @@ void ShowNotice(const char* first, const char* second) {
 }  // namespace
 
 void ShowSaveFailedNotice() { ShowNotice("保存できませんでした。", "前のデータはそのまま残っています。"); }
+
+void ShowReadOnlyFolderNotice() {
+  ShowNotice("ゲームのフォルダに書き込めません。", "セーブや設定は保存されません。", kReadOnlyNoticeFrames);
+}
 
 void ShowReplayNotSavedNotice() { ShowNotice("回想中はセーブできません。", "セーブデータはそのまま残っています。"); }

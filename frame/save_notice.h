@@ -8,3 +8,6 @@ void ShowSaveFailedNotice();
 // The same panel when the story asks for a save during a replay: a replay
 // is not the story's progress, so nothing is saved.
 void ShowReplayNotSavedNotice();
+// The same panel once at the title when the game's folder cannot be written:
+// the game plays, and keeps nothing.
+void ShowReadOnlyFolderNotice();

@@ -109,6 +109,7 @@ void ReadStartUpData() {
   for (int pack = 1; pack <= 5; ++pack) ProbeAddonPack(pack);
 
   ForgetDataFileProblems();
+  CheckDataFolderWritable();
   EnsureDataFile(ENSURE_SAVE_INI);
   EnsureDataFile(ENSURE_CG_FLAGS);
   EnsureDataFile(ENSURE_SAVE_DATE);

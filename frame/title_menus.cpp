@@ -12,6 +12,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/scene_entries.h"
+#include "frame/save_notice.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
@@ -106,6 +107,8 @@ bool RunTitleLoopFrame() {
   DrawMouseCursor();
   PresentFrame();
   gFrameShownSinceTask = true;
+  // Over the first title frame, so the player sees where it is said.
+  if (TakeReadOnlyFolderNotice()) ShowReadOnlyFolderNotice();
   return true;
 }
 

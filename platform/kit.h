@@ -372,7 +372,7 @@ int WriteTcpBytes(int connection, const void* data, int size);  // bytes written
 //----------------------------------------------------------------------------
 int SetGameFolder(const char* dir);                    // folder every game path is relative to (default: cwd)
 const char* GetGameFolder();                           // absolute disk path
-int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath);   // -1 when refused or (reading) missing
+int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath);   // -1 when refused or (reading) missing; errno says which
 FILE* OpenGameFile(const char* gamePath, const char* mode);   // fopen through the mapper
 int ReadWholeGameFile(const char* gamePath, std::vector<unsigned char>& out);  // 0
 int ListGameFolder(const char* gameDirPath, std::vector<std::string>& sjisNames);  // entries, Shift-JIS, sorted

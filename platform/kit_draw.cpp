@@ -24,6 +24,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -2240,33 +2241,69 @@ SDL_Surface* CaptureSurface(int x1, int y1, int x2, int y2) {
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType, int jpegQuality, int,
                    int) {
   const std::string temp = std::string(gamePath ? gamePath : "") + ".tmp";
+  std::string disk;
+  // What failed first, and the system's reason, for the log line.
+  const char* step = nullptr;
+  int error = 0;
+  auto fail = [&](const char* what, int why) {
+    if (step == nullptr) {
+      step = what;
+      error = why;
+    }
+  };
+  auto report = [&] {
+    const bool kept = MapGamePath(gamePath, 0, disk) == 0;
+    WriteLog("SaveDrawScreen: %s was not written: %s failed (%s); %s", gamePath, step,
+             error != 0 ? std::strerror(error) : "no reason given",
+             kept ? "the previous picture is kept" : "it is a new picture and nothing is left behind");
+  };
+  errno = 0;
   FILE* f = gamePath ? OpenGameFile(temp.c_str(), "wb") : nullptr;
   if (!f) {
-    WriteLog("SaveDrawScreen: cannot write %s", gamePath ? gamePath : "(null)");
+    if (!gamePath) {
+      WriteLog("SaveDrawScreen: no file named");
+      return -1;
+    }
+    fail("creating its temporary file", errno);
+    report();
     return -1;
   }
   SDL_Surface* s = CaptureSurface(x1, y1, x2, y2);
   SDL_RWops* rw = s ? SDL_RWFromFP(f, SDL_FALSE) : nullptr;
   int rc = -1;
   if (rw) {
+    errno = 0;
     if (saveType == 1) rc = IMG_SaveJPG_RW(s, rw, 0, std::clamp(jpegQuality, 1, 100));
     else if (saveType == 2) rc = IMG_SavePNG_RW(s, rw, 0);
     else rc = SDL_SaveBMP_RW(s, rw, 0);
+    if (rc != 0) fail("writing its bytes", std::ferror(f) ? errno : 0);
     SDL_RWclose(rw);
   }
   if (s) SDL_FreeSurface(s);
-  if (std::fflush(f) != 0 || std::ferror(f)) rc = -1;
-  if (rc == 0 && fileno(f) >= 0 && fsync(fileno(f)) != 0) rc = -1;
-  if (std::fclose(f) != 0) rc = -1;
-  if (rc == 0 && RenameGameFile(temp.c_str(), gamePath) == 0) return 0;
-  std::string disk;
+  if (std::fflush(f) != 0 || std::ferror(f)) {
+    fail("writing its bytes", errno);
+    rc = -1;
+  }
+  if (rc == 0 && fileno(f) >= 0 && fsync(fileno(f)) != 0) {
+    fail("moving it to the disk", errno);
+    rc = -1;
+  }
+  if (std::fclose(f) != 0) {
+    fail("closing it", errno);
+    rc = -1;
+  }
+  if (rc == 0) {
+    errno = 0;
+    if (RenameGameFile(temp.c_str(), gamePath) == 0) return 0;
+    fail("putting it in place of the old one", errno);
+  }
   if (MapGamePath(temp.c_str(), 0, disk) == 0) std::remove(disk.c_str());
-  if (!s)
+  if (!s) {
     WriteLog("SaveDrawScreen: empty rectangle (%s)", gamePath);
-  else if (MapGamePath(gamePath, 0, disk) == 0)
-    WriteLog("SaveDrawScreen: writing %s failed; the previous picture is kept", gamePath);
-  else
-    WriteLog("SaveDrawScreen: writing %s failed; there is no picture of that name", gamePath);
+    return -1;
+  }
+  fail("encoding the picture", 0);
+  report();
   return -1;
 }
 

@@ -278,8 +278,11 @@ const char* GetGameFolder() {
 int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath) {
   diskPath.clear();
   std::vector<std::string> raw;
-  if (!gamePath || !*gamePath || !SplitGamePath(gamePath, raw)) return -1;
-  if (raw.front().empty()) return -1;     // "\x" is rooted outside the game folder
+  // A refusal says why in errno, as the system's calls do, for the callers'
+  // log lines: EINVAL a name the game may not use, ENOENT a missing file or
+  // folder, a failed folder creation its own reason.
+  if (!gamePath || !*gamePath || !SplitGamePath(gamePath, raw)) return errno = EINVAL, -1;
+  if (raw.front().empty()) return errno = EINVAL, -1;     // "\x" is rooted outside the game folder
   std::vector<std::string> names;
   for (size_t i = 0; i < raw.size(); ++i) {
     if (raw[i].empty() || raw[i] == ".") continue;
@@ -289,25 +292,25 @@ int MapGamePath(const char* gamePath, int forWrite, std::string& diskPath) {
   for (size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
     if (names[i] == "..") {
-      if (disk.empty()) return -1;        // would leave the game folder
+      if (disk.empty()) return errno = EINVAL, -1;        // would leave the game folder
       disk.pop_back();
       continue;
     }
     std::string utf8;
-    if (SjisToUtf8(names[i], utf8) != 0) return -1;
+    if (SjisToUtf8(names[i], utf8) != 0) return errno = EINVAL, -1;
     std::string dir = JoinDisk(disk, disk.size());
     std::string found;
     if (FindOnDisk(dir, utf8, found)) {
       disk.push_back(found);
     } else if (!forWrite) {
-      return -1;
+      return errno = ENOENT, -1;
     } else if (last) {
       disk.push_back(utf8);
     } else if (disk.empty() && AsciiCaseEqual(utf8, "DAT")) {
       if (mkdir((dir + "/DAT").c_str(), 0777) != 0 && errno != EEXIST) return -1;
       disk.push_back("DAT");
     } else {
-      return -1;
+      return errno = ENOENT, -1;
     }
   }
   diskPath = JoinDisk(disk, disk.size());

@@ -1,6 +1,8 @@
 // Scene tests of the settings, save and load pages, through the game's own
 // start-up in a headless kit.
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
@@ -155,6 +158,12 @@ class DataSceneTest : public ::testing::Test {
     frame();
     frame();
   }
+
+  // Slot 3 with an old line and picture, progress slot 2 with 100 in money,
+  // and the screen the next in-story save captures. Returns the capture's size.
+  long MakeOldSaves();
+  // Every file of DAT as it was, and nothing more.
+  void ExpectDatUnchanged(const std::map<std::string, std::string>& before);
 
   std::string folder_;
   bool running_ = false;
@@ -716,26 +725,32 @@ struct FailedWrite {
 
 }  // namespace
 
-// With the disk full, every save fails as a whole: it says so, the files
-// and pictures on disk are the old ones, no temporary file is left, and a
-// slot in memory is the one the files still hold.
-TEST_F(DataSceneTest, SavesOnAFullDiskKeepThePreviousFiles) {
+long DataSceneTest::MakeOldSaves() {
   Start();
-  // A first in-story save with its picture, so slot 3 has an old line and picture.
   ClearDrawTarget(nullptr);
-  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
+  EXPECT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
   StoryProgress.line = 11;
-  ASSERT_EQ(SaveInStorySlot(3), 0);
+  EXPECT_EQ(SaveInStorySlot(3), 0);
   StoryProgress.money = 100;
-  ASSERT_EQ(SaveProgressSlot(2), 0);
-  // The screen the next in-story save captures.
+  EXPECT_EQ(SaveProgressSlot(2), 0);
   KitRect band{0, 0, 800, 600};
   ClearDrawTarget(&band);
   DrawTextWithDefaultFont(100, 100, "next", MakeColorValue(255, 255, 255));
-  ASSERT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
-  const long picture = static_cast<long>(std::filesystem::file_size(folder_ + "/DAT/Save.bmp"));
+  EXPECT_EQ(SaveDrawScreen(0, 0, 800, 600, "DAT\\Save.bmp", 0, 0, 0, 0), 0);
+  return static_cast<long>(std::filesystem::file_size(folder_ + "/DAT/Save.bmp"));
+}
 
-  const FailedWrite writes[] = {
+void DataSceneTest::ExpectDatUnchanged(const std::map<std::string, std::string>& before) {
+  const auto now = DatFolder(folder_);
+  for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " changed";
+  for (const auto& [name, bytes] : now) EXPECT_TRUE(before.count(name)) << name << " was left behind";
+}
+
+namespace {
+
+// Every write a player's action makes, as its page makes it.
+std::vector<FailedWrite> PlayerWrites() {
+  return {
       {"settings", [] { SetSettingLevel(1, 5); }, [] { return WriteDataFile(WRITE_CONFIG, 9, "DAT\\config.cfg"); },
        [] {}},
       {"progress slot", [] { StoryProgress.money = 999; }, [] { return SaveProgressSlot(2); },
@@ -748,19 +763,23 @@ TEST_F(DataSceneTest, SavesOnAFullDiskKeepThePreviousFiles) {
       {"address book", [] { SetAddressOctet(1, 10); }, [] { return WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt"); },
        [] {}},
   };
-  auto expectUnchanged = [&](const std::map<std::string, std::string>& before) {
-    const auto now = DatFolder(folder_);
-    for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " changed";
-    for (const auto& [name, bytes] : now) EXPECT_TRUE(before.count(name)) << name << " was left behind";
-  };
-  for (const FailedWrite& w : writes) {
+}
+
+}  // namespace
+
+// With the disk full, every save fails as a whole: it says so, the files
+// and pictures on disk are the old ones, no temporary file is left, and a
+// slot in memory is the one the files still hold.
+TEST_F(DataSceneTest, SavesOnAFullDiskKeepThePreviousFiles) {
+  const long picture = MakeOldSaves();
+  for (const FailedWrite& w : PlayerWrites()) {
     SCOPED_TRACE(w.name);
     const auto before = DatFolder(folder_);
     w.change();
     SetGameFileWriteLimit(0);
     EXPECT_EQ(w.save(), -1);
     SetGameFileWriteLimit(-1);
-    expectUnchanged(before);
+    ExpectDatUnchanged(before);
     w.check();
   }
   // Room for the story slot's new picture but not for its line.
@@ -768,8 +787,138 @@ TEST_F(DataSceneTest, SavesOnAFullDiskKeepThePreviousFiles) {
   SetGameFileWriteLimit(picture + 10);
   EXPECT_EQ(SaveInStorySlot(3), -1);
   SetGameFileWriteLimit(-1);
-  expectUnchanged(before);
+  ExpectDatUnchanged(before);
   EXPECT_EQ(SaveSlotTable[3].line, 11);
+}
+
+namespace {
+
+// A mount the test makes over a folder of its own and takes away at its end.
+// Tests run as root in CI; where mounting is refused the test skips, saying so.
+class TestMount {
+ public:
+  explicit TestMount(std::string dir) : dir_(std::move(dir)) {}
+  ~TestMount() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  // `dir` seen read-only: the files stay, nothing can be made or changed.
+  bool ReadOnly() {
+    if (mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return Refused("bind");
+    mounted_ = true;
+    if (mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return Refused("read-only remount");
+    return true;
+  }
+  // A small file system in place of `dir`, holding the files it held and a
+  // filler file that takes every byte left.
+  bool Full(const std::map<std::string, std::string>& files) {
+    size_t bytes = 0;
+    for (const auto& [name, content] : files) bytes += content.size() + 4096;
+    const std::string options = "size=" + std::to_string(bytes + 65536);
+    if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) return Refused("tmpfs");
+    mounted_ = true;
+    for (const auto& [name, content] : files) std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+    FILE* filler = std::fopen((dir_ + "/filler").c_str(), "wb");
+    if (!filler) return Refused("filler");
+    setvbuf(filler, nullptr, _IONBF, 0);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    while (std::fputc('x', filler) != EOF) {
+    }
+    std::fclose(filler);
+    return true;
+  }
+  const std::string& why() const { return why_; }
+
+ private:
+  bool Refused(const char* what) {
+    why_ = std::string(what) + " mount refused (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::string dir_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+}  // namespace
+
+// The same saves met by the system's own failures: a full file system and a
+// read-only DAT. Each save fails whole, memory keeps what the files hold,
+// and its log line names the file and the system's reason.
+TEST_F(DataSceneTest, SavesOnARealFullOrReadOnlyDatKeepTheFilesAndLogTheReason) {
+  MakeOldSaves();
+  const std::string dat = folder_ + "/DAT";
+  struct Failure {
+    const char* name;
+    const char* reason;
+  };
+  for (const Failure& f : {Failure{"full", "No space left on device"}, Failure{"read-only", "Read-only file system"}}) {
+    SCOPED_TRACE(f.name);
+    TestMount mount(dat);
+    if (!(f.reason[0] == 'N' ? mount.Full(DatFolder(folder_)) : mount.ReadOnly()))
+      GTEST_SKIP() << "a " << f.name << " DAT needs a mount: " << mount.why();
+    for (const FailedWrite& w : PlayerWrites()) {
+      SCOPED_TRACE(w.name);
+      const auto before = DatFolder(folder_);
+      const int reasons = headless::CountLogLines(std::string(" was not written: "));
+      const int named = headless::CountLogLines(std::string("(") + f.reason + ")");
+      w.change();
+      EXPECT_EQ(w.save(), -1);
+      ExpectDatUnchanged(before);
+      w.check();
+      EXPECT_EQ(headless::CountLogLines(" was not written: "), reasons + 1);
+      EXPECT_EQ(headless::CountLogLines(std::string("(") + f.reason + ")"), named + 1);
+    }
+  }
+  EXPECT_EQ(headless::CountLogLines("there is no file of that name"), 0);
+}
+
+// A file-size limit (a quota's way of failing) in a child process of its own,
+// as the limit holds for every file the process writes, the log too: each
+// save fails, the files stay, and each line names the limit.
+TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
+  MakeOldSaves();
+  const auto before = DatFolder(folder_);
+  // The child starts and ends the game itself: it inherits no thread.
+  Stop();
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const std::vector<FailedWrite> writes = PlayerWrites();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetLogFileWriting(0);
+    dup2(err[1], 2);
+    ResetRun();
+    SetHeadlessMode(1);
+    if (SetGameFolder(folder_.c_str()) != 0 || StartUpGame() != 0) _exit(100);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 32;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(101);
+    int failed = 0;
+    for (size_t i = 0; i < writes.size(); ++i) {
+      writes[i].change();
+      if (writes[i].save() == -1) failed |= 1 << i;
+    }
+    ShutDownGame();
+    _exit(failed == (1 << writes.size()) - 1 ? 0 : 1);
+  }
+  close(err[1]);
+  std::string log;
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) log.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a save did not fail:\n" << log;
+  ExpectDatUnchanged(before);
+  size_t lines = 0;
+  for (size_t at = 0; (at = log.find("(File too large)", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, writes.size()) << log;
 }
 
 // The save page with a full disk: the slot stays as it was and the notice
@@ -1020,6 +1169,97 @@ TEST_F(DataSceneTest, ASlotStampAtItsLargestGoesRoundAtTheNextSave) {
   EXPECT_EQ(SaveSlotTable[3].year, 2027);
 }
 
+namespace {
+
+// The notice panel's pixels as the last frame left them.
+std::vector<uint16_t> NoticePanel() {
+  std::vector<uint16_t> pixels;
+  for (int y = 250; y < 340; ++y)
+    for (int x = 170; x < 630; ++x) pixels.push_back(headless::Pixel(x, y));
+  return pixels;
+}
+
+// A notice as it looks alone (the panel is cleared before its lines are drawn).
+std::vector<uint16_t> NoticeAlone(void (*show)()) {
+  show();
+  return NoticePanel();
+}
+
+}  // namespace
+
+// Both settings pages write on leaving; with DAT read-only each says so on
+// its own page, the file stays, and the log names the reason.
+TEST_F(DataSceneTest, ASettingsChangeThatCannotBeWrittenIsToldOnItsPage) {
+  constexpr const char* kConfigKept =
+      "DAT\\config.cfg was not written: creating its temporary file failed (Read-only file system); the previous file "
+      "is kept";
+  Start();
+  const std::vector<uint16_t> notice = NoticeAlone(ShowSaveFailedNotice);
+  const std::string config = GameFile("DAT\\config.cfg");
+  TestMount mount(folder_ + "/DAT");
+  if (!mount.ReadOnly()) GTEST_SKIP() << "a read-only DAT needs a mount: " << mount.why();
+  int notices = 0;
+  auto titleFrame = [&] {
+    ASSERT_TRUE(RunTitleLoopFrame());
+    if (NoticePanel() == notice) ++notices;
+  };
+  Click(600, 365, titleFrame);  // extras
+  ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  EXPECT_EQ(notices, 0);
+  Click(60, 165, titleFrame);   // BGM level 1
+  Click(750, 585, titleFrame);  // back
+  EXPECT_EQ(MenuPageId, MENU_TITLE);
+  EXPECT_GT(notices, 0) << "the extras page";
+  EXPECT_EQ(headless::CountLogLines(kConfigKept), 1);
+  // The last click's echo lands on the title, off its buttons.
+  Move(300, 100);
+  titleFrame();
+  titleFrame();
+
+  notices = 0;
+  auto reducedFrame = [&] {
+    ClearDrawTarget(nullptr);  // the story's screen behind it
+    FrameInput.event = INPUT_NONE;
+    PollInputEvent();
+    GetMousePosition(&FrameInput.mouseX, &FrameInput.mouseY);
+    RunSoundSettingsScreen();
+    if (NoticePanel() == notice) ++notices;
+    PresentFrame();
+  };
+  Click(5, 5, reducedFrame);
+  Click(480, 260, reducedFrame);  // AT level 2
+  EXPECT_EQ(notices, 0);
+  Click(750, 585, reducedFrame);  // back
+  EXPECT_EQ(ScriptDialog.dialogBack, 1);
+  EXPECT_GT(notices, 0) << "the reduced settings";
+
+  EXPECT_EQ(GameFile("DAT\\config.cfg"), config);
+  EXPECT_EQ(headless::CountLogLines(kConfigKept), 2);
+}
+
+// A DAT that cannot be written: the game starts and plays from what is there,
+// and the title says once that nothing will be kept.
+TEST_F(DataSceneTest, AReadOnlyDatIsToldOnceAtTheTitle) {
+  Start();
+  const std::vector<uint16_t> notice = NoticeAlone(ShowReadOnlyFolderNotice);
+  ASSERT_NE(notice, NoticeAlone(ShowSaveFailedNotice));
+  ASSERT_TRUE(RunTitleLoopFrame());
+  EXPECT_NE(NoticePanel(), notice) << "a folder that can be written";
+  const auto files = DatFolder(folder_);
+  Stop();
+  TestMount mount(folder_ + "/DAT");
+  if (!mount.ReadOnly()) GTEST_SKIP() << "a read-only DAT needs a mount: " << mount.why();
+  Start();
+  ASSERT_TRUE(RunTitleLoopFrame());
+  EXPECT_EQ(NoticePanel(), notice) << "the first title frame";
+  ASSERT_TRUE(RunTitleLoopFrame());
+  EXPECT_NE(NoticePanel(), notice) << "the second";
+  EXPECT_EQ(headless::CountLogLines("the DAT folder cannot be written (Read-only file system)"), 1);
+  EXPECT_EQ(headless::CountLogLines(" was not written: "), 0) << "start-up writes nothing there";
+  EXPECT_EQ(DatFolder(folder_), files);
+  EXPECT_EQ(GameSettings.bgmLevel, 3);  // read from what is there
+}
+
 // A write that fails says what is true of the file it was to replace.
 TEST_F(DataSceneTest, AFailedWriteSaysWhetherAPreviousFileIsKept) {
   Start();
@@ -1033,15 +1273,18 @@ TEST_F(DataSceneTest, AFailedWriteSaysWhetherAPreviousFileIsKept) {
     SetGameFileWriteLimit(0);
     EXPECT_EQ(WriteDataFile(WRITE_CONFIG, 9, c.path), -1);
     SetGameFileWriteLimit(-1);
-    EXPECT_EQ(headless::CountLogLines(std::string("writing ") + c.path + " failed; the previous file is kept"), c.there ? 1 : 0);
-    EXPECT_EQ(headless::CountLogLines(std::string("writing ") + c.path + " failed; there is no file of that name"), c.there ? 0 : 1);
+    const std::string failed = std::string(c.path) + " was not written: writing its bytes failed (No space left on device); ";
+    EXPECT_EQ(headless::CountLogLines(failed + "the previous file is kept"), c.there ? 1 : 0);
+    EXPECT_EQ(headless::CountLogLines(failed + "it is a new file and nothing is left behind"), c.there ? 0 : 1);
   }
   std::remove((folder_ + "/DAT/Save.bmp").c_str());
   SetGameFileWriteLimit(0);
   EXPECT_EQ(CaptureScreenForSave(), -1);
   SetGameFileWriteLimit(-1);
   EXPECT_EQ(headless::CountLogLines("previous picture is kept"), 0);
-  EXPECT_EQ(headless::CountLogLines("writing DAT\\Save.bmp failed; there is no picture of that name"), 1);
+  EXPECT_EQ(headless::CountLogLines("DAT\\Save.bmp was not written: writing its bytes failed (No space left on device); "
+                                    "it is a new picture and nothing is left behind"),
+            1);
 }
 
 namespace {

@@ -162,6 +162,49 @@ TEST_F(HubTest, EachClickOnAShopRowBuysAndWritesOnce) {
   }
 }
 
+// A purchase whose slots file cannot be written (here its temporary file's
+// name is taken by a folder): the shop says so over its own page, the file
+// on disk stays as it was, and the log names the reason.
+TEST_F(HubTest, APurchaseThatCannotBeWrittenIsToldOnTheShopPage) {
+  StartHub(9, 0);
+  StoryProgress = SaveSlot{};
+  SetStoryChapterEverywhere(9);
+  SetStoryMoneyEverywhere(50000);
+  UnlockShopRowsForChapter(9);
+  *OwnedItemByte(ShopItems[4].item) = 0;
+  ASSERT_EQ(WriteSaveIniFile(), 0);
+  const std::string before = ReadWholeFile(DiskPath("DAT/save.ini"));
+  fs::create_directory(DiskPath("DAT/save.ini.tmp"));
+  // The notice's black panel, its rims where the shop has its picture.
+  const auto noticeShown = [] {
+    for (int y = 252; y < 262; ++y)
+      for (int x = 172; x < 182; ++x)
+        if (headless::Pixel(x, y) != 0 || headless::Pixel(x + 440, y + 76) != 0) return false;
+    return true;
+  };
+  int notices = 0;
+  const auto frame = [&] {
+    const bool on = HubFrame();
+    if (noticeShown()) ++notices;
+    return on;
+  };
+  HubState = HUB_SHOP;
+  BeginPage();
+  headless::MoveMouse(100, RowY(4));
+  for (int i = 0; i < 3; ++i) Step(frame);
+  EXPECT_EQ(notices, 0);
+  headless::PressMouse();
+  for (int i = 0; i < 9; ++i) Step(frame);
+  headless::ReleaseMouse();
+  for (int i = 0; i < 3; ++i) Step(frame);
+  EXPECT_GT(notices, 0);
+  EXPECT_EQ(ReadWholeFile(DiskPath("DAT/save.ini")), before);
+  EXPECT_EQ(headless::CountLogLines("DAT\\save.ini was not written: creating its temporary file failed (Is a directory); "
+                                    "the previous file is kept"),
+            1);
+  fs::remove(DiskPath("DAT/save.ini.tmp"));
+}
+
 TEST_F(HubTest, ShopBackButtonLeavesToTheMapAndRaisesTheLeaveFlag) {
   StartHub(2, 30000);
   HubState = HUB_SHOP;

@@ -122,6 +122,43 @@ TEST_F(ScriptSceneTest, LinesTypeOutAdvanceOnDecideRunCommandsAndHandOver) {
             std::string::npos);
 }
 
+// The gallery flags a chapter's end unlocks, when their file cannot be
+// written (its temporary file's name is taken by a folder): the notice shows
+// over the story's screen, the file stays, the log names the reason, and the
+// story goes on to the hub.
+TEST_F(ScriptSceneTest, GalleryFlagsThatCannotBeWrittenAreToldOverTheStory) {
+  namespace fs = std::filesystem;
+  const fs::path flags = fs::path(folder_) / "DAT" / "CGFLG.txt";
+  const std::string before = Slurp(flags);
+  fs::create_directory(fs::path(folder_) / "DAT" / "CGFLG.txt.tmp");
+  SetStoryChapter(1);
+  Play("bg,2\r\nあいうえお\r\nsp,3\r\nかきくけこ\r\ned\r\nex\r\n");
+  int notices = 0;
+  const auto frame = [&] {
+    const bool on = RunScriptSceneFrame();
+    bool panel = true;  // the notice's black panel, its rims over the background
+    for (int y = 252; y < 262 && panel; ++y)
+      for (int x = 172; x < 182 && panel; ++x)
+        panel = headless::Pixel(x, y) == 0 && headless::Pixel(x + 440, y + 76) == 0;
+    if (panel) ++notices;
+    return on;
+  };
+  for (int line = 0; line < 2 && SceneId == SCENE_SCRIPT; ++line) {
+    TypeOut();
+    EXPECT_EQ(notices, 0);
+    Tap(KEY_RETURN, frame);
+  }
+  Step(frame);
+  EXPECT_GT(notices, 0);
+  EXPECT_EQ(SceneId, SCENE_HUB);
+  EXPECT_EQ(IsCgSeen(50, 1), 1);  // seen in this run
+  EXPECT_EQ(Slurp(flags), before);
+  EXPECT_EQ(headless::CountLogLines("DAT\\CGFLG.txt was not written: creating its temporary file failed (Is a directory); "
+                                    "the previous file is kept"),
+            1);
+  fs::remove(fs::path(folder_) / "DAT" / "CGFLG.txt.tmp");
+}
+
 TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle) {
   Play("ms,5\r\nいち\r\nse,4\r\nに\r\nfe,3,2,10\r\nさん\r\nし\r\nご\r\nろく\r\nex\r\n");
   ASSERT_EQ(ScriptLineCount, 6);
