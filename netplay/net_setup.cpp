@@ -155,7 +155,8 @@ void FreeSeat(int32_t slot, const char* why, bool tell) {
   const Ipv4Address& p = NetPeers[slot];
   WriteLog("network: the player from %u.%u.%u.%u left before the match started (%s); its seat is free again",
            p.d1, p.d2, p.d3, p.d4, why);
-  // A side still running (one gone quiet, say) leaves its wait at once.
+  // A side still running (one gone quiet, or whose connection a router
+  // cut) leaves its wait at once.
   if (tell) TellSeatItIsGone(slot);
   if (c.tcp[slot] >= 0) CloseTcpConnection(c.tcp[slot]);
   for (int32_t k = slot; k + 1 < c.acceptSlot; ++k) {
@@ -210,7 +211,7 @@ void KeepSeats(int32_t now) {
     if (left[slot]) {
       FreeSeat(slot, "its close notice", false);
     } else if (ReadTcpBytes(c.tcp[slot], byte, sizeof byte) < 0) {
-      FreeSeat(slot, "its connection closed", false);
+      FreeSeat(slot, "its connection closed", true);
     } else if (now - c.seatHeardMs[slot] > NetTransportSettings.silenceLimitMs) {
       FreeSeat(slot, "nothing from it in time", true);
     } else {
