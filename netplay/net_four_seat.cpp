@@ -290,6 +290,7 @@ void ApplySeatCharacterList() {
     if (IsKnownNetCharacter(character)) BroadcastSeatCharacter(character, table);
   }
   gCharacterListTaken = 1;
+  if (NetAutoplay.trace != nullptr) NetAutoplay.trace("list taken");
 }
 
 bool SeatCharactersSettled() { return NetRole == NET_ROLE_HOST ? gCharacterListSent != 0 : gCharacterListTaken != 0; }

@@ -641,6 +641,7 @@ void AwaitSeatCharactersStep() {
     if (!SeatCharactersSettled()) return;
   }
   gAwaitingSeatCharacters = 0;
+  if (NetAutoplay.trace != nullptr) NetAutoplay.trace("table set up");
   ClearWaitsAndTenpai();
   ClearDiscardCounts();
   LoadNetEffectsWhileReceiving();
@@ -791,10 +792,9 @@ void ReceiveNetDeal() {
       NetMatchState = NET_MATCH_TO_TITLE;
       return;
     }
-    // Until the first deal the host may still be waiting for other players
-    // and sends nothing: its silence is no give-up, the wait's own time-out
-    // below is.
-    if (first) NetStreams[0].lastHeardMs = Now();
+    // Until the first deal the host may still be waiting for other players;
+    // it sends its heartbeat meanwhile, so its silence here is a host gone.
+    if (NetAutoplay.dealWait != nullptr) NetAutoplay.dealWait();
     ReceiveNetMessage();
     // Standings were called while waiting, or the link gave up.
     if (NetMatchState != entered || NetLinkHasEnded()) return;
@@ -806,6 +806,9 @@ void ReceiveNetDeal() {
       return;
     }
   }
+  // The host has dealt: the meeting's connection, kept so far to show it
+  // this player was still there, has done its work.
+  CloseMeetingConnections();
   ApplyDeal();
   TraceNetTable("deal");
 }
@@ -1119,6 +1122,8 @@ void RunNetMatchScene() {
 // ends there without this scene's step: the peers are told all the same,
 // not left to wait out their silence limit.
 void LeaveNetLinkOnQuit() {
+  // A host still meeting tells the players it has seated.
+  if (NetConnection.accepting) CancelNetMeeting();
   if (NetRole == 0 || !NetLink.running) return;
   if (!NetLinkHasEnded()) {
     WriteLog("network: this side's window was closed and it left the match");

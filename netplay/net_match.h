@@ -146,6 +146,9 @@ struct NetAutoplayRecord {
   // Called once the leave notice's first frame is up: a test holds that
   // frame up as a machine too busy to run this side for a while would.
   void (*leaveNoticeShown)() = nullptr;
+  // Called in each frame a client waits for a deal: a test closes the
+  // window there, as a player who gives up waiting does.
+  void (*dealWait)() = nullptr;
 };
 extern NetAutoplayRecord NetAutoplay;
 

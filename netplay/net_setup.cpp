@@ -124,12 +124,112 @@ int ReadGreeting(NetCandidate& c) {
   return std::memcmp(c.bytes, NET_GREETING, static_cast<size_t>(want)) == 0 ? 1 : -1;
 }
 
+// The link's control shorts, sent before the link runs: the heartbeat (0)
+// that keeps a seated player's wait for its deal bounded by its silence
+// limit, and the close notice (99) that tells it the seat is gone.
+void SendMeetingControl(int32_t slot, int32_t f1) {
+  char text[NET_SHORT_DATAGRAM] = {};
+  std::snprintf(text, sizeof text, "%d,%d,0,0,0,0,0", static_cast<int>(NET_ACK), static_cast<int>(f1));
+  SendUdpDatagram(NetConnection.udpSocket, NetPeers[slot], NetConnection.port, text, NET_SHORT_DATAGRAM);
+  NetConnection.seatSentMs[slot] = GetTickMilliseconds(0);
+}
+
+void TellSeatItIsGone(int32_t slot) {
+  for (int i = 0; i < 3; ++i) SendMeetingControl(slot, NET_CLOSE_NOTICE);
+}
+
+bool SameAddress(Ipv4Address a, Ipv4Address b) {
+  return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
+}
+
+int32_t SeatSlotOf(Ipv4Address from) {
+  for (int32_t slot = 0; slot < NetConnection.acceptSlot; ++slot)
+    if (SameAddress(NetPeers[slot], from)) return slot;
+  return -1;
+}
+
+// The seat goes back to the meeting; the players seated after it move up,
+// so seats are still given in order with no gap.
+void FreeSeat(int32_t slot, const char* why, bool tell) {
+  NetConnectionRecord& c = NetConnection;
+  const Ipv4Address& p = NetPeers[slot];
+  WriteLog("network: the player from %u.%u.%u.%u left before the match started (%s); its seat is free again",
+           p.d1, p.d2, p.d3, p.d4, why);
+  // A side still running (one gone quiet, or whose connection a router
+  // cut) leaves its wait at once.
+  if (tell) TellSeatItIsGone(slot);
+  if (c.tcp[slot] >= 0) CloseTcpConnection(c.tcp[slot]);
+  for (int32_t k = slot; k + 1 < c.acceptSlot; ++k) {
+    c.tcp[k] = c.tcp[k + 1];
+    NetPeers[k] = NetPeers[k + 1];
+    c.seatHeardMs[k] = c.seatHeardMs[k + 1];
+    c.seatSentMs[k] = c.seatSentMs[k + 1];
+  }
+  --c.acceptSlot;
+  c.tcp[c.acceptSlot] = -1;
+  NetPeers[c.acceptSlot] = Ipv4Address{};
+}
+
+// What the seated players said by datagram since the last frame: their
+// heartbeats, or their close notice as they leave (read now, not by the
+// match's link, which would end a match whose seat was long taken again).
+// Anything else before the match is nothing; a flood stops at a bound.
+void HearSeatedPlayers(int32_t now, bool* left) {
+  if (NetConnection.udpSocket < 0) return;
+  constexpr int kBatch = 16;
+  char buffers[kBatch][NET_SHORT_DATAGRAM + 1];
+  char heartbeat[32], closeNotice[32];
+  std::snprintf(heartbeat, sizeof heartbeat, "%d,0,0,0,0,0,0", static_cast<int>(NET_ACK));
+  std::snprintf(closeNotice, sizeof closeNotice, "%d,%d,0,0,0,0,0", static_cast<int>(NET_ACK),
+                static_cast<int>(NET_CLOSE_NOTICE));
+  for (int batches = 0; batches < 64; ++batches) {
+    UdpDatagram batch[kBatch];
+    for (int i = 0; i < kBatch; ++i) batch[i] = UdpDatagram{{}, 0, buffers[i], NET_SHORT_DATAGRAM};
+    const int got = ReceiveUdpDatagrams(NetConnection.udpSocket, batch, kBatch);
+    for (int i = 0; i < got; ++i) {
+      const int32_t slot = SeatSlotOf(batch[i].ip);
+      if (slot < 0 || batch[i].port != NetConnection.port || batch[i].size <= 0) continue;
+      char* text = buffers[i];
+      text[batch[i].size] = '\0';
+      text[std::strcspn(text, "\n")] = '\0';
+      if (std::strcmp(text, closeNotice) == 0) left[slot] = true;
+      else if (std::strcmp(text, heartbeat) == 0) NetConnection.seatHeardMs[slot] = now;
+    }
+    if (got < kBatch) break;
+  }
+}
+
+// Before the match starts a seat whose player has gone is freed: its close
+// notice, its connection closed (a side killed sends no notice) or its
+// silence past the link's limit. The others hear our heartbeat.
+void KeepSeats(int32_t now) {
+  NetConnectionRecord& c = NetConnection;
+  bool left[NET_PEER_SLOTS] = {};
+  HearSeatedPlayers(now, left);
+  for (int32_t slot = c.acceptSlot - 1; slot >= 0; --slot) {
+    char byte[16];
+    if (left[slot]) {
+      FreeSeat(slot, "its close notice", false);
+    } else if (ReadTcpBytes(c.tcp[slot], byte, sizeof byte) < 0) {
+      FreeSeat(slot, "its connection closed", true);
+    } else if (now - c.seatHeardMs[slot] > NetTransportSettings.silenceLimitMs) {
+      FreeSeat(slot, "nothing from it in time", true);
+    } else {
+      continue;
+    }
+    c.acceptStartMs = now;
+  }
+  for (int32_t slot = 0; slot < c.acceptSlot; ++slot)
+    if (now - c.seatSentMs[slot] >= NetTransportSettings.heartbeatMs) SendMeetingControl(slot, 0);
+}
+
 // One frame of the host's wait: take what has arrived, seat each connection
 // that greets in time, move on once every seat has its player, give up after
 // the time-out since the last join.
 void ContinueAccepting() {
   NetConnectionRecord& c = NetConnection;
   const int32_t now = GetTickMilliseconds(0);
+  KeepSeats(now);
   for (NetCandidate& k : c.candidates) {
     if (k.tcp >= 0) continue;
     k.tcp = TakeAcceptedTcpConnection();
@@ -148,6 +248,8 @@ void ContinueAccepting() {
     } else if (greeting == 1) {
       c.tcp[c.acceptSlot] = k.tcp;
       GetTcpPeerAddress(k.tcp, &NetPeers[c.acceptSlot]);
+      c.seatHeardMs[c.acceptSlot] = now;
+      SendMeetingControl(c.acceptSlot, 0);
       ++c.acceptSlot;
       c.acceptStartMs = now;
       k = NetCandidate{};
@@ -187,7 +289,16 @@ void DrawNotice() {
   }
 }
 
+// What each group of spinners sets, drawn over the groups a page shows.
+void DrawHeading(int y, const char* text) {
+  DrawTextWithFont(40, y, text, MakeColorValue(255, 255, 255), FontSet.panelFont);
+}
+
 void DrawAcceptWait() {
+  // The number the players must set to join: the host reads it out to them.
+  char port[48];
+  std::snprintf(port, sizeof port, "ポート番号　%d", static_cast<int>(NetConnection.port));
+  DrawHeading(42, port);
   char text[96];
   std::snprintf(text, sizeof text, "参加者を待っています（%d / %d）　戻るで中止",
                 static_cast<int>(NetConnection.acceptSlot), static_cast<int>(ClientsToAccept()));
@@ -238,6 +349,8 @@ void RunNetModePage() {
 }
 
 void RunNetJoinPage() {
+  DrawHeading(42, "ポート番号");
+  DrawHeading(252, "ホストのアドレス");
   DrawImageButton(27, 500, 80, 400, 40, 37);
   DrawImageButton(27, 380, 80, 100, 40, 38);
   DrawImageButton(53, 40, 133, 400, 40, 39);
@@ -294,6 +407,7 @@ void RunNetHostPage() {
     ContinueAccepting();
     return;
   }
+  DrawHeading(42, "ポート番号");
   DrawImageButton(53, 40, 133, 400, 40, 18);
   DrawPortSpinners();
   DrawNotice();
@@ -323,27 +437,39 @@ void RunNetHostPage() {
 }
 
 void CancelNetMeeting() {
+  NetConnectionRecord& c = NetConnection;
+  // Players already seated wait for a deal that will not come: they are
+  // told, and leave their waiting page with the notice.
+  if (c.accepting && c.acceptSlot > 0 && c.udpSocket >= 0) {
+    for (int32_t slot = 0; slot < c.acceptSlot; ++slot) TellSeatItIsGone(slot);
+    WriteLog("network: hosting was called off; the %d players who had joined were told",
+             static_cast<int>(c.acceptSlot));
+  }
   EndMeeting();
   CloseNetSockets();
+  c.acceptSlot = 0;
+  ClearPeers();
 }
 
-void CloseNetSockets() {
+void CloseMeetingConnections() {
   for (int32_t& tcp : NetConnection.tcp) {
     if (tcp >= 0) CloseTcpConnection(tcp);
     tcp = -1;
   }
+}
+
+void CloseNetSockets() {
+  CloseMeetingConnections();
   if (NetConnection.udpSocket >= 0) CloseUdpSocket(NetConnection.udpSocket);
   NetConnection.udpSocket = -1;
 }
 
 void StartNetMatch() {
   if (WriteDataFile(WRITE_ADDRESS, 6, "DAT\\ADDRESS.txt") != 0) ShowSaveFailedNotice();
-  // The meeting's connections have done their work: from here on everything
-  // travels by datagram.
-  for (int32_t& tcp : NetConnection.tcp) {
-    if (tcp >= 0) CloseTcpConnection(tcp);
-    tcp = -1;
-  }
+  // The host's meeting connections have done their work: from here on
+  // everything travels by datagram. A client keeps its own until its first
+  // deal: while it is open the host knows the player is still there.
+  if (NetRole == NET_ROLE_HOST) CloseMeetingConnections();
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 0;
   // Before the deal (it writes the dice, points and seats): nothing of an
   // earlier match, offline or not, comes to this table.

@@ -20,7 +20,7 @@ inline constexpr int32_t NET_ACCEPT_TIMEOUT_MS = 120000;
 // What a joining game writes first on its connection: the game and its wire
 // version. A connection that has not sent it within the time-out takes no
 // seat.
-inline constexpr char NET_GREETING[] = "HARUKAZE-PAI NET 2\n";
+inline constexpr char NET_GREETING[] = "HARUKAZE-PAI NET 3\n";
 inline constexpr int32_t NET_GREETING_TIMEOUT_MS = 5000;
 
 void RunNetSetupScene();  // one frame of SCENE_NET_SETUP
@@ -33,6 +33,8 @@ void StartNetMatch();
 void CancelNetMeeting();
 // Closes the match's TCP connections and its UDP socket.
 void CloseNetSockets();
+// Closes the meeting's TCP connections alone.
+void CloseMeetingConnections();
 void DrawAddressSpinners();
 void DrawPortSpinners();
 

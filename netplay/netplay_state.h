@@ -111,6 +111,11 @@ struct NetConnectionRecord {
   int32_t acceptStartMs = 0;
   NetCandidate candidates[NET_CANDIDATES];
   int32_t notice = NET_NOTICE_NONE;
+  // Host, until the match starts: when each seat's player was last heard
+  // from (its heartbeat) and last sent ours. A seat whose player goes quiet,
+  // closes its connection or sends its close notice is freed.
+  int32_t seatHeardMs[3] = {};
+  int32_t seatSentMs[3] = {};
 };
 extern NetConnectionRecord NetConnection;
 

@@ -1046,21 +1046,54 @@ TEST_F(FourSeatPeers, AClientsCloseNoticeWaitsForItsQuitToReachTheOthers) {
 
 class FourSeatClient : public NetTest {};
 
+// The host's heartbeat, from the far side, every interval of the clock:
+// what a host still waiting for its other players sends.
+namespace {
+int gHostSocket = -1;
+int32_t gLastBeatMs = 0;
+void BeatFromTheHost() {
+  const int32_t now = GetTickMilliseconds(0);
+  if (now - gLastBeatMs < NetTransportSettings.heartbeatMs) return;
+  gLastBeatMs = now;
+  const char text[NET_SHORT_DATAGRAM] = "99,0,0,0,0,0,0";
+  SendUdpDatagram(gHostSocket, Loopback(1), TestPort(0), text, sizeof text);
+}
+}  // namespace
+
 // An early client of four waits for its first deal while the host still
-// waits for the other players and sends nothing: that silence does not give
-// up the link; the host's whole accept wait (three time-outs) does.
-TEST_F(FourSeatClient, AnEarlyClientWaitsOutTheHostsWholeAcceptWaitForItsFirstDeal) {
+// waits for the other players. While the host's heartbeat comes it waits,
+// up to the host's whole accept wait (three time-outs); a host that has
+// gone silent (killed, or its computer gone) is given up at the link's
+// silence limit, so no client waits on it without a bound.
+TEST_F(FourSeatClient, AnEarlyClientWaitsForItsFirstDealWhileTheHostIsHeardAndNoLonger) {
   InstallNetMatchHandlers();
   NetFourSeatFlag = 1;
-  NetMatchState = NET_MATCH_START_FOUR_SEAT;
-  const int32_t start = GetTickMilliseconds(0);
-  ReceiveNetDeal();
-  const int32_t waited = GetTickMilliseconds(0) - start;
-  EXPECT_GE(waited, 3 * NET_ACCEPT_TIMEOUT_MS);
-  EXPECT_LT(waited, 3 * NET_ACCEPT_TIMEOUT_MS + 5000);
-  EXPECT_EQ(headless::CountLogLines("nothing from peer"), 0);
-  EXPECT_EQ(headless::CountLogLines("no deal came"), 1);
-  EXPECT_EQ(NetLink.ended, NET_LINK_SILENT);
+  gHostSocket = peer_;
+  const int32_t silence = NetTransportSettings.silenceLimitMs;
+  struct Case {
+    const char* name;
+    void (*heard)();
+    int32_t least;
+    const char* log;
+  };
+  for (const Case& c : {Case{"heard", BeatFromTheHost, 3 * NET_ACCEPT_TIMEOUT_MS, "no deal came"},
+                        Case{"silent", nullptr, silence, "nothing from peer 1"}}) {
+    SCOPED_TRACE(c.name);
+    StartNetLink();
+    NetAutoplay.dealWait = c.heard;
+    NetMatchState = NET_MATCH_START_FOUR_SEAT;
+    const int logged = headless::CountLogLines(c.log);
+    const int32_t start = GetTickMilliseconds(0);
+    gLastBeatMs = start;
+    ReceiveNetDeal();
+    const int32_t waited = GetTickMilliseconds(0) - start;
+    EXPECT_GE(waited, c.least);
+    EXPECT_LT(waited, c.least + 5000);
+    EXPECT_EQ(headless::CountLogLines(c.log), logged + 1);
+    EXPECT_EQ(NetLink.ended, NET_LINK_SILENT);
+  }
+  EXPECT_EQ(headless::CountLogLines("nothing from peer"), 1);
+  NetAutoplay.dealWait = nullptr;
   NetFourSeatFlag = 0;
   NetRole = 0;
 }

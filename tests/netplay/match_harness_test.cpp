@@ -806,12 +806,17 @@ TEST(NetMatchHarness, ANetworkTableDecodesNoPictureInTheFrameThatDrawsIt) {
     for (const Peer* p : {&host, &client}) {
       EXPECT_EQ(p->status, 0) << p->trace;
       EXPECT_EQ(Printed(*p, "table late decodes"), 0) << "two seats: " << p->trace;
+      // A table that drew nothing could decode nothing late.
+      EXPECT_GT(Printed(*p, "table drawn frames"), 0) << "two seats: " << p->trace;
     }
   }
   const std::vector<std::string> h = {"--hands", "2", "--drawing"};
   std::vector<Peer> peers = StartFourPeers("drawn-four", HarnessPort(2), 61, "127.0.0.1", h, h);
   EndAfterHands(peers);
-  for (const Peer& p : peers) EXPECT_EQ(Printed(p, "table late decodes"), 0) << "four seats: " << p.trace;
+  for (const Peer& p : peers) {
+    EXPECT_EQ(Printed(p, "table late decodes"), 0) << "four seats: " << p.trace;
+    EXPECT_GT(Printed(p, "table drawn frames"), 0) << "four seats: " << p.trace;
+  }
 }
 
 // Four players who each chose a character before the meeting, none a
@@ -1524,6 +1529,19 @@ TEST(NetMatchHarness, FourPeersPlayToTheStandingsThroughALossyRelayThenRematchAn
     EXPECT_EQ(Lines(p.trace, "rematch").size(), 1u) << p.trace;
     EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << p.trace;
   }
+  // Each client sets its table up only once it holds the host's list of
+  // that very match: the rematch's, not the one the first match left.
+  for (size_t k = 1; k < peers.size(); ++k) {
+    std::vector<std::string> matches(1);
+    std::ifstream in(peers[k].trace);
+    for (std::string line; std::getline(in, line);) {
+      if (line == "rematch") matches.emplace_back();
+      if (line == "list taken") matches.back() += 'L';
+      if (line == "table set up") matches.back() += 'T';
+    }
+    ASSERT_EQ(matches.size(), 2u) << Describe(peers[k]);
+    for (const std::string& m : matches) EXPECT_EQ(m.substr(0, 2), "LT") << m << Describe(peers[k]);
+  }
   ExpectFourTracesAgree(peers);
 }
 
@@ -1664,6 +1682,135 @@ TEST(NetMatchHarness, AClosedWindowSendsEveryOtherSideToTheTitleWithTheNotice) {
       const std::string who = k == 0 ? "peer 3" : "peer 1";
       EXPECT_EQ(LogLinesWith(peers[k], who + " sent its close notice and left the match"), 1) << Describe(peers[k]);
       EXPECT_EQ(LogLinesWith(peers[k], "nothing from peer"), 0) << Describe(peers[k]);
+    }
+  }
+}
+
+// Waits until the peer has traced `wanted` `count` times, within the budget.
+void WaitForTraceLines(const Peer& peer, const std::string& wanted, size_t count) {
+  const double start = RealSeconds();
+  while (RealSeconds() - start < kBudgetSeconds) {
+    size_t n = 0;
+    std::ifstream in(peer.trace);
+    for (std::string line; std::getline(in, line);) n += line == wanted;
+    if (n >= count) return;
+    usleep(10000);
+  }
+  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for " << count << " \"" << wanted << "\" in " << peer.trace;
+}
+
+// Stops a peer by a signal and waits for it.
+void StopPeer(Peer& p, int signal) {
+  kill(p.pid, signal);
+  int status = 0;
+  waitpid(p.pid, &status, 0);
+  p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  p.pid = -1;
+}
+
+// Before the match starts, a seated player who leaves (its window closed,
+// or killed with no word) gives its seat back: the count goes back, the same
+// address takes a seat again, and once a fourth player joins the match
+// starts with four live sides, each table showing every chosen character.
+TEST(NetMatchHarness, AFourSeatMeetingFreesTheSeatOfAPlayerWhoLeftForItsAddressToTakeAgain) {
+  struct Case {
+    const char* name;
+    int signal;          // SIGTERM closes the waiting client's window
+    const char* reason;  // as the host logs it
+  };
+  for (const Case& c : {Case{"closed", SIGTERM, "(its close notice)"}, Case{"killed", SIGKILL, "(its connection closed)"}}) {
+    SCOPED_TRACE(c.name);
+    const int port = HarnessPort(4);
+    const std::string name = std::string("four-rejoin-") + c.name;
+    const std::vector<std::string> four =
+        With(Common(port, 1201), {"--seats", "4", "--quit-when-told", "--hands", "1"});
+    auto join = [&](const std::string& who, int last, const char* character) {
+      return StartPeer(name + "-" + who, With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last),
+                                                     "--host", "127.0.0.1", "--seed", std::to_string(1201 + last),
+                                                     "--character", character}));
+    };
+    Peer host = StartPeer(name + "-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--character", "21"}));
+    WaitUntilAccepting(host);
+    Peer second = join("second", 2, "18");
+    WaitForTraceLines(host, "seated 1", 1);
+    Peer gone = join("gone", 3, "5");
+    WaitForTraceLines(host, "seated 2", 1);
+    WaitForTraceLine(gone, "waiting for the deal");
+    StopPeer(gone, c.signal);
+    WaitForTraceLines(host, "unseated 1", 1);
+    Peer back = join("back", 3, "28");
+    WaitForTraceLines(host, "seated 2", 2);
+    Peer fourth = join("fourth", 4, "6");
+    std::vector<Peer> peers = {host, second, back, fourth};
+    EndAfterHands(peers);
+
+    if (c.signal == SIGTERM) {
+      EXPECT_EQ(gone.status, 0) << Describe(gone);
+      EXPECT_EQ(LogLinesWith(gone, "window was closed and it left the match"), 1) << Describe(gone);
+    }
+    EXPECT_EQ(LogLinesWith(host, std::string("left before the match started ") + c.reason), 1) << Describe(host);
+    EXPECT_EQ(LogLinesWith(host, "took no seat"), 0) << Describe(host);
+    EXPECT_EQ(LogLinesWith(host, "sent its close notice"), 0) << Describe(host);
+    EXPECT_EQ(Lines(back.trace, "seat"), std::vector<std::string>{"seat 3"}) << Describe(back);
+    for (const Peer& p : peers) {
+      EXPECT_EQ(Lines(p.trace, "hand end").size(), 1u) << Describe(p);
+      EXPECT_EQ(Lines(p.trace, "plates first"), std::vector<std::string>{"plates first 21 18 28 6"}) << Describe(p);
+      EXPECT_EQ(Lines(p.trace, "plates changed"), std::vector<std::string>{}) << Describe(p);
+    }
+    ExpectFourTracesAgree(peers);
+  }
+}
+
+// A host that stops hosting with two players seated (its back pressed, its
+// window closed) tells them: each leaves its waiting page with the notice
+// for the title. One killed says nothing, and each leaves once its silence
+// passes the link's limit: no client waits without a bound.
+TEST(NetMatchHarness, AHostThatStopsHostingSendsItsSeatedPlayersToTheTitleWithTheNotice) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> hostArgs;
+    int signal;           // 0: the host ends by itself
+    const char* clientLog;
+  };
+  for (const Case& c : {Case{"back", {"--back-after-seats", "2"}, 0, "peer 1 sent its close notice"},
+                        Case{"closed", {}, SIGTERM, "peer 1 sent its close notice"},
+                        Case{"killed", {}, SIGKILL, "nothing from peer 1"}}) {
+    SCOPED_TRACE(c.name);
+    const int port = HarnessPort(5);
+    const std::string name = std::string("four-host-gone-") + c.name;
+    // A client's give-up, once told, is three seconds of its clock: the
+    // meeting's runs at real time.
+    const std::vector<std::string> four = With(Common(port, 1301), {"--seats", "4", "--give-up-ms", "3000"});
+    Peer host = StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), c.hostArgs));
+    WaitUntilAccepting(host);
+    std::vector<Peer> clients;
+    for (int last : {2, 3}) {
+      clients.push_back(StartPeer(name + "-client" + std::to_string(last),
+                                  With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last), "--host",
+                                              "127.0.0.1"})));
+      WaitForTraceLines(host, "seated " + std::to_string(last - 1), 1);
+    }
+    for (const Peer& p : clients) WaitForTraceLine(p, "waiting for the deal");
+    if (c.signal != 0) {
+      StopPeer(host, c.signal);
+      // The harness turns the link's limits off; the give-up is its word.
+      if (c.signal == SIGKILL)
+        for (const Peer& p : clients) kill(p.pid, SIGUSR1);
+    }
+    std::vector<Peer*> all = {&clients[0], &clients[1]};
+    if (c.signal == 0) all.push_back(&host);
+    FinishAll(all, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
+    if (c.signal == 0) {
+      EXPECT_EQ(Lines(host.trace, "called off").size(), 1u) << Describe(host);
+      EXPECT_EQ(LogLinesWith(host, "hosting was called off; the 2 players who had joined were told"), 1)
+          << Describe(host);
+    }
+    for (const Peer& p : clients) {
+      EXPECT_EQ(p.status, 0) << Describe(p);
+      EXPECT_EQ(Lines(p.trace, "notice").size(), 1u) << Describe(p);
+      EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << Describe(p);
+      EXPECT_EQ(Lines(p.trace, "deal").size(), 0u) << Describe(p);
+      EXPECT_EQ(LogLinesWith(p, c.clientLog), 1) << Describe(p);
     }
   }
 }

@@ -10,7 +10,7 @@
 //            [--window] [--wall TEXT]... [--script TEXT] [--hands N] [--skills 1]
 //            [--rounds-played N] [--follow-host] [--quit-when-told] [--at-standings close|stay]
 //            [--client-ready zeros|characters|none] [--own-items B,B,...] [--forge-wins]
-//            [--receive-room BYTES] [--drawing] [--character N]
+//            [--receive-room BYTES] [--drawing] [--character N] [--back-after-seats N]
 //
 // Each --wall is one deal of the host's, in order (net_script.h has the
 // format); deals past them are shuffled. --script is this side's moves.
@@ -21,7 +21,8 @@
 // others.
 // --drawing draws the match (headless) and prints "table late decodes N":
 // the draws from the first network-match frame on whose picture was decoded
-// in their own frame.
+// in their own frame; and "table drawn frames N": the network-match frames
+// that drew with drawing on, without which no decode could be late.
 // --skills 1 starts every hand with the four skills, which the autoplay uses
 // (with --window: the skill items are owned, for the item screen).
 //
@@ -71,6 +72,13 @@
 // --slow-notice: the frame that first shows the leave notice takes longer,
 // on the match's clock, than the notice stays up, as on a machine too busy
 // to run this side for a while; the notice must still be seen.
+//
+// The meeting: the host traces "seated N" as its N-th seat is taken and
+// "unseated N" as a player who left takes the count back to N; a client
+// traces "waiting for the deal" once it waits for the host's first deal,
+// where SIGTERM closes its window as a player's close does.
+// --back-after-seats N: the host presses back once N seats are taken and
+// ends, tracing "called off".
 //
 // Exit status: 0 back at the title after the match (or ended by SIGTERM
 // after its four-seat hands), 2 the time limit, 3 the start-up failed, 4
@@ -150,6 +158,7 @@ struct Options {
   std::vector<int> ownItems;  // --own-items: save-slot item bytes owned in --window
   int receiveRoom = 0;
   int character = 0;
+  int backAfterSeats = 0;
 };
 
 FILE* gTrace = nullptr;
@@ -257,6 +266,7 @@ Options Parse(int argc, char** argv) {
     else if (k == "--client-ready") o.clientReady = v;
     else if (k == "--receive-room") o.receiveRoom = std::atoi(v);
     else if (k == "--character") o.character = std::atoi(v);
+    else if (k == "--back-after-seats") o.backAfterSeats = std::atoi(v);
     else if (k == "--own-items")
       for (const char* at = v; *at != '\0';) {
         o.ownItems.push_back(std::atoi(at));
@@ -537,6 +547,21 @@ void TakeGiveUp(const Options& o) {
   if (gPeerGone && o.giveUpMs > 0) NetTransportSettings.silenceLimitMs = o.giveUpMs;
 }
 
+// A client's wait for its first deal runs inside the scene's own loop:
+// the give-up and the window's close are taken there too.
+const Options* gOptions = nullptr;
+void OnDealWait() {
+  static bool traced = false;
+  if (!traced) WriteTrace("waiting for the deal");
+  traced = true;
+  TakeGiveUp(*gOptions);
+  if (gTerm) {
+    HeadlessInput in;
+    in.closeRequest = 1;
+    HeadlessSetInput(in);
+  }
+}
+
 // Resident memory from a few moves into the play to its last frame: what
 // the match itself grows by, pictures and start-up left out.
 long gResidentFirstKb = -1;
@@ -637,6 +662,7 @@ int main(int argc, char** argv) {
   // something the peer is held to.
   unsetenv("HZ_THREADS_FORBIDDEN");
   const Options o = Parse(argc, argv);
+  gOptions = &o;
   if (!o.trace.empty()) gTrace = std::fopen(o.trace.c_str(), "w");
   SetHeadlessMode(o.window ? 0 : 1);
   if (!o.folder.empty()) SetGameFolder(o.folder.c_str());
@@ -673,6 +699,7 @@ int main(int argc, char** argv) {
   NetAutoplay.forgeWins = o.forgeWins ? 1 : 0;
   if (o.slowNotice) NetAutoplay.leaveNoticeShown = HoldUpTheNoticesFirstFrame;
   NetAutoplay.trace = WriteTrace;
+  NetAutoplay.dealWait = OnDealWait;
   if (!TakeScript(o)) return 3;
   NetAutoplay.fourSeatChoice = FourSeatChoice;
   gClientReady = o.clientReady;
@@ -716,6 +743,7 @@ int main(int argc, char** argv) {
   // Draws that found their picture neither decoded nor asked for in an
   // earlier frame: before the first net match frame, and after the last.
   long lateBeforeTable = -1, lateAtTable = -1;
+  long tableDrawnFrames = 0;
   bool noticed = false;
   std::string platesShown;
   while (RealSeconds() < deadline) {
@@ -748,15 +776,22 @@ int main(int argc, char** argv) {
         announced = true;
       }
       // Each seat given, so that the harness starts the next client only
-      // then and the seats go in the order it started them.
-      if (waiting && NetConnection.acceptSlot > seatsTraced) {
+      // then and the seats go in the order it started them; and each freed.
+      if (waiting && NetConnection.acceptSlot != seatsTraced) {
+        const bool up = NetConnection.acceptSlot > seatsTraced;
         seatsTraced = NetConnection.acceptSlot;
         char line[32];
-        std::snprintf(line, sizeof line, "seated %d", static_cast<int>(seatsTraced));
+        std::snprintf(line, sizeof line, "%s %d", up ? "seated" : "unseated", static_cast<int>(seatsTraced));
         WriteTrace(line);
       }
-      const bool pressNow = !waiting && frame % 20 == 0;
-      Press(100, 420, pressNow);
+      if (o.backAfterSeats > 0 && announced && !waiting) {
+        WriteTrace("called off");
+        ShutDownGame();
+        return 0;
+      }
+      const bool back = o.backAfterSeats > 0 && waiting && seatsTraced >= o.backAfterSeats;
+      if (back) Press(757, 585, frame % 4 == 3);
+      else Press(100, 420, !waiting && frame % 20 == 0);
     } else if (SceneId == SCENE_NET_MATCH) {
       // Each match start clears what the last match set: the autoplay's
       // results confirm themselves in every match.
@@ -798,7 +833,10 @@ int main(int argc, char** argv) {
       // The match's length on this side's own clock, and what it held.
       std::printf("match ms %d\n", static_cast<int>(GetTickMilliseconds(0) - gMatchStartMs));
       std::printf("resident growth kb %ld\n", gResidentFirstKb < 0 ? 0L : gResidentLastKb - gResidentFirstKb);
-      if (o.drawing) std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
+      if (o.drawing) {
+        std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
+        std::printf("table drawn frames %ld\n", tableDrawnFrames);
+      }
       ReportScript();
       ShutDownGame();
       return 0;
@@ -836,8 +874,11 @@ int main(int argc, char** argv) {
     }
     const bool matchStart = SceneId == SCENE_NET_MATCH && NetMatchState == NET_MATCH_START_FOUR_SEAT;
     if (SceneId != SCENE_NET_MATCH && lateAtTable < 0) lateBeforeTable = GetLateDecodeCount();
+    const long drawsBefore = GetDrawCallCount();
+    const bool drawingAtTable = SceneId == SCENE_NET_MATCH && IsDrawingEnabled() != 0;
     DispatchScene();
     if (SceneId == SCENE_NET_MATCH) lateAtTable = GetLateDecodeCount();
+    if (drawingAtTable && GetDrawCallCount() > drawsBefore) ++tableDrawnFrames;
     if (closing && o.closeBetweenFrames && SceneId == SCENE_NET_MATCH) {
       closeWindow();
       if (PumpMessages() == -1) {
@@ -859,7 +900,10 @@ int main(int argc, char** argv) {
     if (inMatch && ended && !handEnded) {
       WriteTrace(NetMatchState == NET_MATCH_WIN_RESULT ? "hand end won" : "hand end drawn");
       if (++handsEnded == o.hands) {
-        if (o.drawing) std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
+        if (o.drawing) {
+          std::printf("table late decodes %ld\n", lateAtTable - lateBeforeTable);
+          std::printf("table drawn frames %ld\n", tableDrawnFrames);
+        }
         std::fflush(stdout);
         return IdleAfterHands(o, deadline);
       }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -262,6 +263,66 @@ TEST_F(NetSetupTest, TwoSeatsThenFourInOneRunEachMeetTheirCountAndASeatedAddress
   EXPECT_EQ(NetPeers[1].d4, 2);
   EXPECT_EQ(NetPeers[2].d4, 4);
   for (int tcp : {first, again, second, third}) CloseTcpConnection(tcp);
+  CancelNetMeeting();
+}
+
+// The datagrams a player's own socket got, their texts up to the zero.
+std::vector<std::string> TextsAt(int udp) {
+  std::vector<std::string> texts;
+  char buffer[128];
+  Ipv4Address from{};
+  int fromPort = 0;
+  for (int n; (n = ReceiveUdpDatagram(udp, &from, &fromPort, buffer, sizeof buffer - 1, 0)) > 0;) {
+    buffer[n] = '\0';
+    texts.push_back(buffer);
+  }
+  return texts;
+}
+
+// Before the match a seated player is kept while its heartbeat comes, and
+// the host's reaches it; once it has been silent past the link's limit (a
+// computer gone from the network says nothing else), its seat is freed and
+// it is sent the close notice, should it still be there to hear it.
+TEST_F(NetSetupTest, ASeatedPlayerSilentPastTheLinksLimitIsFreedAndTold) {
+  const int port = TestPort(6);
+  NetFourSeatFlag = 1;
+  NetPlayerCount = 4;
+  Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+  Enter(host);
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);
+  ASSERT_EQ(NetConnection.accepting, 1);
+  SetNetBindAddress("127.0.0.2");
+  const int udp = OpenUdpSocket(port);
+  SetNetBindAddress("127.0.0.1");
+  ASSERT_GE(udp, 0);
+  const int tcp = Greet("127.0.0.2", port);
+  ASSERT_TRUE(WaitFor([] {
+    Frame();
+    return NetConnection.acceptSlot == 1;
+  }));
+  const char heartbeat[NET_SHORT_DATAGRAM] = "99,0,0,0,0,0,0";
+  const int32_t limit = NetTransportSettings.silenceLimitMs;
+  for (int32_t waited = 0; waited < 2 * limit; waited += NetTransportSettings.heartbeatMs) {
+    WaitMilliseconds(NetTransportSettings.heartbeatMs);
+    SendUdpDatagram(udp, Loopback(1), port, heartbeat, sizeof heartbeat);
+    ASSERT_TRUE(WaitFor([] { return IsUdpDatagramWaiting(NetConnection.udpSocket) != 0; }));
+    Frame();
+    ASSERT_EQ(NetConnection.acceptSlot, 1) << "after " << waited << " ms";
+  }
+  std::vector<std::string> got = TextsAt(udp);
+  EXPECT_GE(std::count(got.begin(), got.end(), "99,0,0,0,0,0,0"), 2 * limit / NetTransportSettings.heartbeatMs - 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "99,99,0,0,0,0,0"), 0);
+
+  WaitMilliseconds(limit + 1);
+  Frame();
+  EXPECT_EQ(NetConnection.acceptSlot, 0);
+  EXPECT_EQ(NetPeers[0].d4, 0);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+  ASSERT_TRUE(WaitFor([&] { return IsUdpDatagramWaiting(udp) != 0; }));
+  got = TextsAt(udp);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "99,99,0,0,0,0,0"), 3);
+  CloseTcpConnection(tcp);
+  CloseUdpSocket(udp);
   CancelNetMeeting();
 }
 

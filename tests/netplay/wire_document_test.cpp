@@ -3,6 +3,7 @@
 // finds every one there, and no other), and the dead wall's slots.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "netplay/net_refusals.h"
+#include "netplay/net_setup.h"
 #include "rules/match_state.h"
 
 TEST(WireDocument, ListsExactlyTheRefusalTextsTheLogUses) {
@@ -84,4 +86,30 @@ TEST(WireDocument, TheDeadWallTableNamesTheSlotsTheHandTakes) {
   gRoundRecord = record;
   gDoraIndicators = dora;
   gIndicatorRevealed = revealed;
+}
+
+// The meeting's greeting as the document spells it in bytes is the one the
+// game sends and the host checks: a peer written from the page must be
+// seated.
+TEST(WireDocument, SpellsTheGreetingTheGameSends) {
+  std::ifstream in(std::string(HZ_SOURCE_DIR) + "/netplay/WIRE.md");
+  ASSERT_TRUE(in) << "netplay/WIRE.md";
+  std::vector<std::string> spelled;
+  for (std::string line; std::getline(in, line);) {
+    // A line of two-digit hexadecimal bytes alone, as the greeting's.
+    std::istringstream words(line);
+    std::string bytes;
+    bool all = true;
+    int n = 0;
+    for (std::string w; words >> w; ++n) {
+      if (w.size() != 2 || !std::isxdigit(static_cast<unsigned char>(w[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(w[1]))) {
+        all = false;
+        break;
+      }
+      bytes += static_cast<char>(std::stoi(w, nullptr, 16));
+    }
+    if (all && n >= 8) spelled.push_back(bytes);
+  }
+  EXPECT_EQ(spelled, std::vector<std::string>{std::string(NET_GREETING)});
 }

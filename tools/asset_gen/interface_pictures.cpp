@@ -570,14 +570,9 @@ std::vector<Row> BuildRows() {
       RowsEvery(200, 50, {"持ち物", "セーブ", "ロード", "タイトルへ"}, 200));
   unused(77, "勝敗表.png");
   unused(78, "PLFSET.png");
-  add(79, "NCONNECTBG.png", 800, 600, [](const Row& r) {
-    // The set-up pages draw only digits and spinners: the background names
-    // the two fields they belong to.
-    Picture p = Background(r.id, r.w, r.h);
-    DrawLabel(p, Box{40, 40, 300, 26}, "ポート番号", 22, kWhite, ALIGN_LEFT, kShadow);
-    DrawLabel(p, Box{40, 250, 540, 26}, "相手のアドレス (参加するとき)", 22, kWhite, ALIGN_LEFT, kShadow);
-    return p;
-  });
+  // Every set-up page and the waits after it share this background: each
+  // page names the fields it shows itself.
+  add(79, "NCONNECTBG.png", 800, 600, Bg());
   unused(83, "DOKUTUA.jpg");
   // The shop writes black on this panel and the shrine pure red: white is
   // the fill that serves both best (red on white is 4:1).
