@@ -7,9 +7,11 @@
 // usual start (the data files of the last run are there); a first start,
 // which also writes them, is printed beside it.
 //
-//   bench_startup [game folder]   default: the build's game folder when it
-//                                 holds the stand-in assets, else generated
-//                                 title pictures; runs use a scratch copy
+//   bench_startup [game folder [rounds]]   default: the build's game folder
+//                                 when it holds the stand-in assets, else
+//                                 generated title pictures; runs use a scratch
+//                                 copy. Rounds: 15 by default, each a baseline,
+//                                 a first start and a usual start.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -122,10 +124,14 @@ int main(int argc, char** argv) {
   // A player's usual start finds the data files from the last run; the first
   // start also writes them. Each round times the kit-only baseline, a usual
   // start and a first start, one after the other.
-  constexpr int kRuns = 15;
+  const int rounds = argc >= 3 ? std::atoi(argv[2]) : 15;
+  if (rounds < 1) {
+    std::fprintf(stderr, "usage: bench_startup [game folder [rounds, at least 1]]\n");
+    return 2;
+  }
   const double loadBefore = LoadAverage();
   std::vector<double> game, gameExit, first, base;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     RunTimes b{}, g{}, f{};
     if (!TimeOneRun(self, "baseline", folder, false, b) || !TimeOneRun(self, "game", folder, true, f) ||
         !TimeOneRun(self, "game", folder, false, g)) {
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
   }
   const double g = Median(game), b = Median(base), f = Median(first);
   std::printf("start-up to the first presented title frame (headless, from the spawn), %d runs\n",
-              kRuns);
+              rounds);
   std::printf("  game, spawn to first frame   median %8.2f ms  (target under 80 ms: %s)\n", g,
               g < 80.0 ? "met" : "MISSED");
   std::printf("  game, spawn to exit          median %8.2f ms\n", Median(gameExit));

@@ -132,10 +132,22 @@ TEST(PresentTest, ScaledPictureMatchesSdlsRendererAtEverySize) {
   KitPresentPlainForTest(false);
 }
 
+// Whether the scaler has wide (AVX2) passes to use here, as it asks itself.
+bool ProcessorHasWideInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 // Processors with and without AVX2 show the same picture, bit for bit:
 // every size, surface formats with their channels in other bytes and with
-// an alpha byte, whole frames and changed rows.
+// an alpha byte, whole frames and changed rows. Without AVX2 both sides
+// would run the plain passes and agree whatever the wide ones do.
 TEST(PresentTest, WideInstructionsShowThePlainPassesPictureBitForBit) {
+  if (!ProcessorHasWideInstructions())
+    GTEST_SKIP() << "this processor has no AVX2: the wide passes cannot run here, so there is nothing to compare";
   const std::vector<uint16_t> first = Pattern(5);
   std::vector<uint16_t> second = first;
   for (int y = 100; y < 140; ++y)
