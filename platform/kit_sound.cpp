@@ -234,7 +234,8 @@ int KitVolumeToMixer(int volume) {
 // Decoding a sound whole costs a frame tens of milliseconds (a piece of music
 // over 60): LoadSoundFile reads the file, so that what it refuses it refuses
 // at once, and hands the decode (or, without a device, the length probe) to
-// a worker. The handle is valid at once; its first use takes the decode over,
+// a worker, unless drawing is off and no frame would wait for it. The silent
+// mixer's probe is made once per file (by path and size). The handle is valid at once; its first use takes the decode over,
 // waiting for the worker if it is not done, and a decode that failed is
 // logged then and its handle let go, so that the use finds no sound, as
 // after a failed load. Only the game's thread touches the sound records.
