@@ -785,8 +785,10 @@ int ReleaseAllSounds(int /*quiet*/) {
 // effects. The opened piece starts once a frame is shown, or at the first
 // query that needs it; a stop or the next piece drops an open still under
 // way (the worker frees what it made). Damage only the decoder finds is
-// logged, with the line it always had, when the open is taken over, and
-// nothing plays then.
+// logged, with the line it always had, when the open is taken over (for a
+// piece dropped meanwhile, once its open has finished), and nothing plays
+// then. With drawing off the piece is opened here; the silent mixer, which
+// needs its length alone, reads and probes each file once.
 namespace {
 
 // Enough for the kinds' magic numbers and a WAV file's chunk headers; a
