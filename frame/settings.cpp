@@ -17,6 +17,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
+#include "frame/sound_playback.h"
 #include "platform/kit.h"
 #include "story/script_window.h"
 
@@ -90,8 +91,7 @@ void ApplyMusicVolumeNow() {
   // Streamed music and every piece kept as a sound: whichever is playing
   // follows the new level at once; the next start sets it again anyway.
   SetCurrentSoundVolume(GameSettings.bgmVolume);
-  for (const MusicRecord& m : MusicCatalogue)
-    if (m.sound != 0 && m.sound != -1) SetSoundVolume(GameSettings.bgmVolume, m.sound);
+  SetKeptMusicVolume(GameSettings.bgmVolume);
 }
 
 // ---------------------------------------------------------------------------

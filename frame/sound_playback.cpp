@@ -17,6 +17,17 @@ constexpr int kSoundVoices = 3;  // one effect can sound three times at once
 // never tried again: such a sound is silent, never handed to the kit.
 bool HoldsSound(int32_t sound) { return sound != 0 && sound != -1; }
 
+// A load's headers are checked at once, its body decoded later on the kit's
+// worker: a body that failed there was named in the log then and its handle
+// let go. The kit's quiet query tells; the record is marked failed, as after
+// a load that failed at once, and the handle is never passed again.
+bool LiveSound(int32_t& sound) {
+  if (!HoldsSound(sound)) return false;
+  if (IsSoundPlaying(sound) >= 0) return true;
+  sound = -1;
+  return false;
+}
+
 int FindMusic(int32_t id) {
   int found = -1;
   for (int i = 0; i < kMusicCapacity; ++i)
@@ -37,11 +48,11 @@ void LoadMusicRecord(MusicRecord& r) {
   if (r.sound == 0) r.sound = LoadSoundFile(r.path, kSoundVoices, -1);
 }
 
-// The sound of the music the sound-memory back-end started last; 0 before any.
-int32_t CurrentBgmSound() {
-  return (CurrentBgmRecord >= 0 && CurrentBgmRecord < kMusicCapacity)
-             ? MusicCatalogue[CurrentBgmRecord].sound
-             : 0;
+// The music the sound-memory back-end started last stopped, if it still sounds.
+void StopBgmSound() {
+  if (CurrentBgmRecord < 0 || CurrentBgmRecord >= kMusicCapacity) return;
+  int32_t& sound = MusicCatalogue[CurrentBgmRecord].sound;
+  if (LiveSound(sound)) StopSoundPlayback(sound);
 }
 
 }  // namespace
@@ -49,11 +60,11 @@ int32_t CurrentBgmSound() {
 void PlayBgmAsSound(int32_t musicId) {
   int i = FindMusic(musicId);
   if (i < 0) return;
-  if (HoldsSound(CurrentBgmSound())) StopSoundPlayback(CurrentBgmSound());
+  StopBgmSound();
   MusicRecord& r = MusicCatalogue[i];
   LoadMusicRecord(r);
   CurrentBgmRecord = i;
-  if (!HoldsSound(r.sound)) return;
+  if (!LiveSound(r.sound)) return;
   StartSoundPlayback(r.sound, PLAY_LOOP, 1);
   SetSoundVolume(GameSettings.bgmVolume, r.sound);
 }
@@ -75,7 +86,7 @@ void PlayBgm(int32_t musicId) {
 
 void StopBgm() {
   if (GameSettings.bgmMode >= 2) {
-    if (HoldsSound(CurrentBgmSound())) StopSoundPlayback(CurrentBgmSound());
+    StopBgmSound();
   } else {
     StopCurrentSound();
   }
@@ -93,10 +104,15 @@ void UnloadBgm(int32_t musicId) {
   // loaded again. Music that was never loaded stays loadable (a release of
   // handle 0 would fail and mark it as a failed load for good).
   int32_t& sound = MusicCatalogue[i].sound;
-  if (HoldsSound(sound)) {
+  if (LiveSound(sound)) {
     ReleaseSound(sound, 0);
     sound = 0;
   }
+}
+
+void SetKeptMusicVolume(int volume) {
+  for (MusicRecord& m : MusicCatalogue)
+    if (LiveSound(m.sound)) SetSoundVolume(volume, m.sound);
 }
 
 void LoadSoundEffect(int32_t effectId) {
@@ -121,7 +137,7 @@ void PlaySoundEffect(int32_t effectId) {
   if (i < 0) return;
   SoundRecord& r = SoundCatalogue[i];
   if (r.sound == 0) LoadSoundEffect(effectId);
-  if (!HoldsSound(r.sound)) return;
+  if (!LiveSound(r.sound)) return;
   StartSoundPlayback(r.sound, PLAY_ONCE, 1);
   // Effects follow the SE level (0 silent .. 255 full), not the music's.
   SetSoundLevel(GameSettings.seVolume, r.sound);

@@ -15,6 +15,8 @@ void PlayBgm(int32_t musicId);   // the back-end of the BGM mode
 void StopBgm();
 void PreloadBgm(int32_t musicId);
 void UnloadBgm(int32_t musicId);
+// Every piece kept as a sound (BGM mode 2 and up) set to `volume`.
+void SetKeptMusicVolume(int volume);
 void LoadSoundEffect(int32_t effectId);
 // Loaded (decoded on the kit's worker) before a scene first plays it, unless
 // it is loaded already: true when it was loaded now.

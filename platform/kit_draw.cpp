@@ -914,6 +914,10 @@ struct RedecodeJob {
   // A small picture, which loading decodes at once: decoded as soon as it
   // is read, and a draw that waits for it is no late decode.
   bool atLoad = false;
+  // The game's thread's: a reading job held back while drawing is off, so
+  // that a picture that is never drawn is never read; queued at its first
+  // draw or ask ahead.
+  bool parked = false;
   // Under the queue's lock.
   bool started = false, finished = false, cancelled = false;
   bool decodeToo = true;              // a reading job: decode once read (asked before it was read)
@@ -1076,6 +1080,14 @@ void StopRedecodeWorkers() {
 // after it, when `trim`); freed here when no worker can be had.
 void HandOverFreedBuffers(bool trim) {
   if (g_freeLater.Empty() && !trim) return;
+  // With drawing off hardly anything is decoded: what there is is freed
+  // here, and the heap trimmed only after something was.
+  if (!g_draw.drawingEnabled && g_redecode.workers.empty()) {
+    const bool freed = !g_freeLater.Empty();
+    g_freeLater = FreedBuffers{};
+    if (trim && freed) malloc_trim(0);
+    return;
+  }
   if (!StartRedecodeWorkers()) {
     g_freeLater = FreedBuffers{};
     if (trim) malloc_trim(0);
@@ -1134,6 +1146,35 @@ void ForgetRedecode(int slot, bool released) {
   g_redecodeJobs[slot].reset();
 }
 
+// A job held back while drawing was off, now wanted: queued (urgent: before
+// those asked for ahead). With no worker to be had its files are read here
+// and the job let go, so that the caller decodes them; null then.
+RedecodeJob* QueueParkedJob(int slot, bool urgent) {
+  const std::shared_ptr<RedecodeJob> job = g_redecodeJobs[slot];
+  if (StartRedecodeWorkers()) {
+    job->parked = false;
+    job->askedFrame = g_framesShown;
+    {
+      std::lock_guard<std::mutex> hold(g_redecode.lock);
+      if (urgent) g_redecode.waiting.push_front(job);
+      else g_redecode.waiting.push_back(job);
+    }
+    g_redecode.wake.notify_one();
+    return job.get();
+  }
+  g_redecodeJobs[slot].reset();
+  KitImage& img = g_images[slot];
+  if (ReadPictureFileHere(job->path.c_str(), img.file) != 0) {
+    WriteLog("LoadImageFile: cannot read %s", img.deferredPath.c_str());
+    std::string().swap(img.deferredPath);
+    img.dropped = false;
+    return nullptr;
+  }
+  if (!job->companionPath.empty() && ReadPictureFileHere(job->companionPath.c_str(), img.companionFile) != 0)
+    img.companionFile.clear();
+  return nullptr;
+}
+
 // The decode of a picture without its pixels handed to the workers (urgent:
 // before those asked for ahead); null when the picture has its pixels or no
 // worker can be had. One already asked for is moved up when urgent.
@@ -1164,6 +1205,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
     }
   }
   if (!img.dropped || (img.file.empty() && !JobOf(slot))) return nullptr;
+  if (RedecodeJob* job = JobOf(slot); job && job->parked) return QueueParkedJob(slot, urgent);
   if (RedecodeJob* job = JobOf(slot)) {
     if (urgent) {
       std::lock_guard<std::mutex> hold(g_redecode.lock);
@@ -1266,7 +1308,7 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
 // Once a frame is shown: every finished decode taken over.
 void TakeFinishedRedecodes() {
   for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
-    if (g_redecodeJobs[slot]) TakeRedecoded(slot, false);
+    if (g_redecodeJobs[slot] && !g_redecodeJobs[slot]->parked) TakeRedecoded(slot, false);
 }
 
 // The draw of a picture without its pixels: a worker decodes them while the
@@ -1827,7 +1869,10 @@ int LoadImageFileDeferred(const char* gamePath) {
     if (large && fits) return LoadDeferredFromBytes(gamePath, taken, false, true);
     return LoadPictureBytes(gamePath, taken, true);
   }
-  if (!sized || whole <= head.size() || !fits || !StartRedecodeWorkers()) {
+  // With drawing off (a headless match played for its outcome) nothing is
+  // drawn, so nothing is read yet and no worker is started for it.
+  const bool park = !g_draw.drawingEnabled;
+  if (!sized || whole <= head.size() || !fits || (!park && !StartRedecodeWorkers())) {
     // Read here, as it always was: a header the head does not hold (a
     // movie), a companion that does not fit, no worker.
     if (whole <= head.size()) {
@@ -1849,10 +1894,14 @@ int LoadImageFileDeferred(const char* gamePath) {
   job->h = h;
   // A large one waits for its first draw, or an ask ahead; a small one is
   // decoded once read, as its load would have decoded it.
-  job->pixelsWanted = job->decodeToo = job->atLoad = !large;
+  job->pixelsWanted = job->decodeToo = job->atLoad = !large && !park;
   job->askedFrame = g_framesShown;
   if (static_cast<int>(g_redecodeJobs.size()) <= slot) g_redecodeJobs.resize(static_cast<size_t>(slot) + 1);
   g_redecodeJobs[slot] = job;
+  if (park) {
+    job->parked = true;
+    return handle;
+  }
   {
     std::lock_guard<std::mutex> hold(g_redecode.lock);
     g_redecode.waiting.push_back(job);
@@ -1923,7 +1972,7 @@ void KitHoldImageDecodesForTest(bool hold) {
 
 int WaitForImageDecodes() {
   for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
-    if (g_redecodeJobs[slot]) {
+    if (g_redecodeJobs[slot] && !g_redecodeJobs[slot]->parked) {
       std::shared_ptr<RedecodeJob> job = g_redecodeJobs[slot];
       std::unique_lock<std::mutex> hold(g_redecode.lock);
       g_redecode.done.wait(hold, [&job] { return job->finished; });

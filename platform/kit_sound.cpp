@@ -52,6 +52,7 @@ void EnsureSoundTable() {
 bool TakeSoundDecode(int slot);   // section 2
 void DropPendingMusic();          // section 5
 void TakePendingMusic(bool wait); // section 5
+void NameDroppedMusicFailures();  // section 5
 
 // Slot of a live sound handle, or -1 (logged unless quiet): a decode still
 // on the worker is taken over first.
@@ -233,7 +234,8 @@ int KitVolumeToMixer(int volume) {
 // Decoding a sound whole costs a frame tens of milliseconds (a piece of music
 // over 60): LoadSoundFile reads the file, so that what it refuses it refuses
 // at once, and hands the decode (or, without a device, the length probe) to
-// a worker. The handle is valid at once; its first use takes the decode over,
+// a worker, unless drawing is off and no frame would wait for it. The silent
+// mixer's probe is made once per file (by path and size). The handle is valid at once; its first use takes the decode over,
 // waiting for the worker if it is not done, and a decode that failed is
 // logged then and its handle let go, so that the use finds no sound, as
 // after a failed load. Only the game's thread touches the sound records.
@@ -242,9 +244,11 @@ namespace {
 struct SoundDecode {
   // Set before it is queued, then the worker's until `finished`.
   std::vector<unsigned char> bytes;
+  size_t fileSize = 0;                 // the file's size, which its remembered length goes by
   bool device = false;
   Mix_Chunk* chunk = nullptr;
   double lengthMs = -1;
+  bool probed = false;                 // lengthMs is the silent mixer's probe of the whole file
   std::string error;
   // A piece of music (section 5): its file, read by the worker unless its
   // bytes came with it, the stream opened over them, and the line its
@@ -277,6 +281,32 @@ long g_gameThreadSoundDecodes = 0;
 
 void OpenMusic(SoundDecode& job);   // section 5
 
+// The silent mixer needs a clip's length alone, and a match asks for the same
+// few pieces every hand: each file's length (or its failure, -1) is worked
+// out once and kept by its path and size. The game's thread only.
+struct ProbedLength {
+  std::string path;
+  size_t size = 0;
+  double lengthMs = -1;
+};
+std::vector<ProbedLength> g_probedLengths;
+
+const ProbedLength* ProbedBefore(const std::string& path, size_t size) {
+  for (const ProbedLength& p : g_probedLengths)
+    if (p.size == size && p.path == path) return &p;
+  return nullptr;
+}
+
+void RememberProbe(const std::string& path, size_t size, double lengthMs) {
+  if (path.empty() || size == 0 || ProbedBefore(path, size)) return;
+  g_probedLengths.push_back(ProbedLength{path, size, lengthMs});
+}
+
+// A decode is handed to the worker only where a frame is shown that it would
+// hold up: with drawing off nothing is shown, and the thread costs more than
+// it saves.
+bool DecodeOnWorker() { return IsDrawingEnabled() != 0; }
+
 void DecodeSound(SoundDecode& job) {
   if (!job.musicPath.empty()) {
     OpenMusic(job);
@@ -288,6 +318,7 @@ void DecodeSound(SoundDecode& job) {
     if (!job.chunk) job.error = Mix_GetError();
   } else {
     job.lengthMs = ProbeClipLengthMs(job.bytes);
+    job.probed = true;
   }
   std::vector<unsigned char>().swap(job.bytes);
 }
@@ -382,6 +413,7 @@ bool TakeSoundDecode(int slot) {
     s.lengthMs = ChunkLengthMs(s.chunk);
     Mix_VolumeChunk(s.chunk, s.mixVolume);
   } else {
+    if (job.probed) RememberProbe(pending.path, job.fileSize, job.lengthMs);
     if (job.lengthMs < 0) {
       WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", pending.path.c_str());
       ReleaseSlotAndHandle(slot);
@@ -503,6 +535,7 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
   KitHandleTableInit(gKitSound.handles, KIND_SOUND);
   gKitSound.sounds.clear();
   g_pendingSounds.clear();
+  g_probedLengths.clear();
   DropPendingMusic();
   gKitCurrentSound = KitCurrentSound{};
   if (deviceAfterFirstFrame && !KitIsHeadless())
@@ -516,6 +549,7 @@ void KitSoundFrameShown() {
   SettleDeviceOpener();
   TakeFinishedSoundDecodes();
   TakePendingMusic(false);
+  NameDroppedMusicFailures();
 }
 
 void KitSoundLeaveForProcessEnd() {
@@ -530,8 +564,10 @@ void KitSoundShutdown() {
   SettleDeviceOpener();
   KitMovieShutdown();  // movies may hold chunks on the mixer
   StopSoundDecodes();
+  NameDroppedMusicFailures();
   TakeEverySoundDecode();
   g_pendingSounds.clear();
+  g_probedLengths.clear();
   for (size_t slot = 0; slot < gKitSound.sounds.size(); ++slot)
     if (gKitSound.sounds[slot].used) FreeSoundSlot(static_cast<int>(slot));
   gKitSound.sounds.clear();
@@ -595,10 +631,23 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   KitSound s;
   s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
   auto job = std::make_shared<SoundDecode>();
+  const size_t size = bytes.size();
+  job->fileSize = size;
   job->bytes = std::move(bytes);
   job->device = KitSoundDeviceOpen();
-  const bool queued = LooksLikeSound(job->bytes) && QueueSoundDecode(job);
-  if (!queued) {
+  const ProbedLength* probed = job->device ? nullptr : ProbedBefore(gamePath, size);
+  if (probed) {
+    job->lengthMs = probed->lengthMs;
+    std::vector<unsigned char>().swap(job->bytes);
+  }
+  const bool queued = !probed && DecodeOnWorker() && LooksLikeSound(job->bytes) && QueueSoundDecode(job);
+  if (probed) {
+    if (job->lengthMs < 0) {
+      WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", gamePath);
+      return -1;
+    }
+    s.lengthMs = job->lengthMs;
+  } else if (!queued) {
     // Not a sound by its headers, or no worker to be had: decoded here, as
     // it always was.
     ++g_gameThreadSoundDecodes;
@@ -607,6 +656,7 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
       WriteLog("LoadSoundFile: cannot decode %s (%s)", gamePath, job->error.c_str());
       return -1;
     }
+    if (!job->device) RememberProbe(gamePath, size, job->lengthMs);
     if (!job->device && job->lengthMs < 0) {
       WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", gamePath);
       return -1;
@@ -735,8 +785,10 @@ int ReleaseAllSounds(int /*quiet*/) {
 // effects. The opened piece starts once a frame is shown, or at the first
 // query that needs it; a stop or the next piece drops an open still under
 // way (the worker frees what it made). Damage only the decoder finds is
-// logged, with the line it always had, when the open is taken over, and
-// nothing plays then.
+// logged, with the line it always had, when the open is taken over (for a
+// piece dropped meanwhile, once its open has finished), and nothing plays
+// then. With drawing off the piece is opened here; the silent mixer, which
+// needs its length alone, reads and probes each file once.
 namespace {
 
 // Enough for the kinds' magic numbers and a WAV file's chunk headers; a
@@ -745,6 +797,23 @@ constexpr size_t kMusicHeadBytes = 8192;
 
 // The piece asked for last while the worker opens it; the game's thread only.
 std::shared_ptr<SoundDecode> g_pendingMusic;
+// Pieces dropped while the worker opened them: one that failed is still
+// named, once its open has finished; the game's thread only.
+std::vector<std::shared_ptr<SoundDecode>> g_droppedMusic;
+
+void NameDroppedMusicFailures() {
+  if (g_droppedMusic.empty()) return;
+  std::lock_guard<std::mutex> hold(g_decodes.lock);
+  auto at = g_droppedMusic.begin();
+  while (at != g_droppedMusic.end()) {
+    if (!(*at)->finished) {
+      ++at;
+      continue;
+    }
+    if (!(*at)->failure.empty()) WriteLog("%s", (*at)->failure.c_str());
+    at = g_droppedMusic.erase(at);
+  }
+}
 
 bool HeadLooksLikeSound(const std::vector<unsigned char>& head) {
   return (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) ||
@@ -774,6 +843,7 @@ void OpenMusic(SoundDecode& job) {
     if (!job.music) job.failure = "PlayFileAsCurrentSound: cannot decode " + path + " (" + Mix_GetError() + ")";
   } else {
     job.lengthMs = ProbeClipLengthMs(job.bytes);
+    job.probed = true;
     if (job.lengthMs < 0) job.failure = "PlayFileAsCurrentSound: not an Ogg Vorbis or WAV sound: " + path;
   }
   // The stream reads from the bytes as it plays; nothing else keeps them.
@@ -785,6 +855,7 @@ void OpenMusic(SoundDecode& job) {
 // when it could not be opened or started.
 int StartOpenedMusic(SoundDecode& job) {
   KitCurrentSound& c = gKitCurrentSound;
+  if (job.probed) RememberProbe(job.musicPath, job.fileSize, job.lengthMs);
   if (!job.failure.empty()) {
     WriteLog("%s", job.failure.c_str());
     return -1;
@@ -830,7 +901,12 @@ void DropPendingMusic() {
     finished = job->finished;
     job->dropped = !finished;
   }
-  if (finished) FreeOpenedMusic(*job);
+  if (finished) {
+    if (!job->failure.empty()) WriteLog("%s", job->failure.c_str());
+    FreeOpenedMusic(*job);
+  } else {
+    g_droppedMusic.push_back(job);
+  }
 }
 
 }  // namespace
@@ -861,8 +937,17 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   c.startMs = KitNowMs();
   auto job = std::make_shared<SoundDecode>();
   job->musicPath = gamePath;
+  job->fileSize = whole;
   job->device = KitSoundDeviceOpen();
-  const bool here = whole <= kMusicHeadBytes || !HeadLooksLikeSound(head);
+  if (!job->device) {
+    if (const ProbedLength* probed = ProbedBefore(job->musicPath, whole)) {
+      // Its length is known: nothing more to read or open.
+      job->lengthMs = probed->lengthMs;
+      if (job->lengthMs < 0) job->failure = "PlayFileAsCurrentSound: not an Ogg Vorbis or WAV sound: " + job->musicPath;
+      return StartOpenedMusic(*job);
+    }
+  }
+  const bool here = whole <= kMusicHeadBytes || !HeadLooksLikeSound(head) || !DecodeOnWorker();
   if (head.size() >= whole) job->bytes = std::move(head);   // read whole already
   if (!here && QueueSoundDecode(job, true)) {
     g_pendingMusic = std::move(job);

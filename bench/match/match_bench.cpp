@@ -23,11 +23,14 @@
 // before a match read a win's pictures ahead during play), stored below as
 // measured on the project's build machine: best of seven runs of
 // `bench_match 200 1 both`, each against this build in turn.
+#include <dirent.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "frame/frame_state.h"
@@ -159,6 +162,44 @@ void BusiestTable() {
   BroadcastIndicatorRevealed(1, 1);
 }
 
+// The processor time of the process so far, and of each kind of thread still
+// running, by name (the kit's workers are named; the game's thread goes by the
+// program's): where a worker costs more than it saves shows here.
+void PrintProcessorTime() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  const double user = static_cast<double>(use.ru_utime.tv_sec) + use.ru_utime.tv_usec / 1e6;
+  const double system = static_cast<double>(use.ru_stime.tv_sec) + use.ru_stime.tv_usec / 1e6;
+  std::printf("processor: %.2f s (user %.2f, system %.2f)", user + system, user, system);
+  std::map<std::string, double> byName;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(tasks)) {
+      if (e->d_name[0] == '.') continue;
+      const std::string dir = std::string("/proc/self/task/") + e->d_name;
+      char name[64] = {};
+      if (FILE* f = std::fopen((dir + "/comm").c_str(), "r")) {
+        if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+        std::fclose(f);
+      }
+      name[std::strcspn(name, "\n")] = 0;
+      unsigned long utime = 0, stime = 0;
+      if (FILE* f = std::fopen((dir + "/stat").c_str(), "r")) {
+        char line[1024] = {};
+        const char* after = std::fgets(line, sizeof line, f) ? std::strrchr(line, ')') : nullptr;
+        // Fields 14 and 15 (user and system ticks) follow the name's ')'.
+        if (!after || std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+          utime = stime = 0;
+        std::fclose(f);
+      }
+      if (ticks > 0) byName[name] += static_cast<double>(utime + stime) / ticks;
+    }
+    closedir(tasks);
+  }
+  for (const auto& [name, seconds] : byName) std::printf("; %s %.2f s", name.c_str(), seconds);
+  std::printf(" (threads still running)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +293,7 @@ int main(int argc, char** argv) {
     std::printf("busiest four-seat frame: %.0f frames/s (target 1000: x%.1f)\n", fps, fps / 1000.0);
     if (drawnMatches > 0) PrintDrawnDecodes(drawnMatches, true);
   }
+  PrintProcessorTime();
   ShutDownGame();
   std::printf("peak memory %.1f MB; at 9cfe684 (measured there on this machine, 200 matches) %.1f MB\n",
               PeakResidentKb() / 1024.0, kReferencePeakMb);

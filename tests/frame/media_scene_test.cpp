@@ -174,6 +174,70 @@ TEST_F(MediaTest, ASoundThatCannotBeLoadedIsNamedOnceAndNeverUsed) {
   EXPECT_EQ(headless::CountLogLines("missing.ogg"), 1);
 }
 
+// Files whose headers pass the load's check and whose bodies only the decode
+// refuses: a WAV of an unknown format (0x9999) and an Ogg stream damaged past
+// its first page. Decoded on the kit's worker (drawing on) or at once (drawing
+// off), each is named once, however often the game asks for it, and no later
+// play, stop, volume or release hands its handle to the kit (the fixture
+// fails the test on a refused-handle line). Streamed music keeps no handle:
+// it is named once per start, as a missing piece is.
+TEST_F(MediaTest, ASoundWhoseBodyCannotBeDecodedIsNamedOnceAndNeverUsed) {
+  StartKitOnly();
+  std::vector<unsigned char> wav = EncodeWav(Tone(200));
+  wav[20] = wav[21] = 0x99;   // the format field
+  ASSERT_TRUE(WriteMediaFile(MediaPath("SE/odd.wav"), wav));
+  ASSERT_TRUE(WriteMediaFile(MediaPath("Bgm/odd.wav"), wav));
+  // Noise, so that the file is longer than the head the load reads.
+  PcmSamples noise = Tone(4000);
+  uint32_t seed = 1;
+  for (int16_t& sample : noise.samples) sample = static_cast<int16_t>((seed = seed * 1103515245u + 12345u) >> 17);
+  std::vector<unsigned char> ogg = EncodeOggVorbis(noise);
+  ASSERT_GT(ogg.size(), size_t{16} << 10);
+  for (size_t at = 200; at < ogg.size(); ++at) ogg[at] = static_cast<unsigned char>(at * 7);
+  ASSERT_TRUE(WriteMediaFile(MediaPath("Bgm/torn.ogg"), ogg));
+  WriteOgg("Bgm/fine.ogg");
+  ParseCatalogueLine("SE,8,odd.wav");
+  ParseCatalogueLine("BM,6,odd.wav");
+  ParseCatalogueLine("BM,7,torn.ogg");
+  ParseCatalogueLine("BM,9,fine.ogg");
+
+  for (const bool drawing : {true, false}) {
+    SCOPED_TRACE(drawing ? "decoded on the worker" : "decoded at once");
+    SetDrawingEnabled(drawing ? 1 : 0);
+    SoundCatalogue[0].sound = MusicCatalogue[0].sound = 0;
+    const int seLines = headless::CountLogLines("SE\\odd.wav");
+    const int bgmLines = headless::CountLogLines("Bgm\\odd.wav");
+    GameSettings.bgmMode = 2;
+    for (int i = 0; i < 3; ++i) {
+      PlaySoundEffect(8);
+      PlayBgm(6);
+      SetKeptMusicVolume(9000);
+      PresentFrame();
+      StopBgm();
+      UnloadBgm(6);
+    }
+    EXPECT_EQ(SoundCatalogue[0].sound, -1);
+    EXPECT_EQ(MusicCatalogue[0].sound, -1);
+    EXPECT_EQ(headless::CountLogLines("SE\\odd.wav") - seLines, 1);
+    EXPECT_EQ(headless::CountLogLines("Bgm\\odd.wav") - bgmLines, 1);
+
+    GameSettings.bgmMode = 0;
+    const int tornLines = headless::CountLogLines("torn.ogg");
+    for (int start = 1; start <= 2; ++start) {
+      PlayBgm(7);
+      SetCurrentSoundVolume(9000);
+      PresentFrame();
+      EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+      EXPECT_STREQ(GetCurrentSoundPath(), "");
+      EXPECT_EQ(headless::CountLogLines("torn.ogg") - tornLines, start);
+    }
+    PlayBgm(9);
+    EXPECT_STREQ(GetCurrentSoundPath(), "Bgm\\fine.ogg");
+    StopBgm();
+  }
+  SetDrawingEnabled(1);
+}
+
 TEST_F(MediaTest, LastMusicRecordWithTheIdWins) {
   StartKitOnly();
   WriteOgg("Bgm/late.ogg");

@@ -1,5 +1,6 @@
 // The software renderer, pixel by pixel, on small generated pictures.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -601,6 +602,58 @@ TEST_F(DrawTest, AnimationFramesDecodeIntoTheBuffersOfTheFrameBefore) {
   EXPECT_TRUE(shown(f1) == want);
   EXPECT_EQ(DecodeImageAhead(0x7FFFFFFF), -1);
   EXPECT_EQ(LetImagePixelsGo(0x7FFFFFFF), -1);
+}
+
+// With drawing off (a headless match played for its outcome) a picture that
+// is loaded deferred is neither read nor decoded, and no worker is started for
+// it: nothing would draw it. Switched back on, its first draw (or an ask
+// ahead) reads and decodes it, and it draws as one loaded at once.
+TEST_F(DrawTest, WithDrawingOffADeferredPictureIsReadOnlyWhenItIsFirstDrawn) {
+  constexpr int kW = 800, kH = 600;
+  WriteBusyPictureWithAlpha("off/busy", kW, kH);
+  WriteBusyPictureWithAlpha("off/ahead", kW, kH);
+  auto shown = [this](int handle) {
+    Fill(W);
+    DrawImage(0, 0, handle, 1);
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + kW * kH);
+  };
+  auto picturesHeld = [] {
+    KitMemoryUse use{};
+    GetKitMemoryUse(&use);
+    return use.pictures;
+  };
+  auto letGoWorkers = [] {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      n += name == "hz-letgo";
+    }
+    return n;
+  };
+  const int atOnce = LoadImageFile("off\\busy.png", 0);
+  ASSERT_NE(atOnce, -1);
+  const std::vector<uint16_t> want = shown(atOnce), wantAhead = shown(LoadImageFile("off\\ahead.png", 0));
+  ASSERT_EQ(letGoWorkers(), 0);
+
+  SetDrawingEnabled(0);
+  const size_t before = picturesHeld();
+  const int deferred = LoadImageFileDeferred("off\\busy.png"), ahead = LoadImageFileDeferred("off\\ahead.png");
+  ASSERT_NE(deferred, -1);
+  ASSERT_NE(ahead, -1);
+  EXPECT_EQ(DecodeImageAhead(ahead), 0);
+  headless::StepFrames(3);
+  WaitForImageDecodes();
+  EXPECT_EQ(letGoWorkers(), 0);
+  EXPECT_LT(picturesHeld() - before, size_t{64} << 10) << "files read (or pixels made) for pictures nobody draws";
+
+  SetDrawingEnabled(1);
+  EXPECT_EQ(DecodeImageAhead(ahead), 1);
+  EXPECT_TRUE(shown(deferred) == want);
+  EXPECT_TRUE(shown(ahead) == wantAhead);
+  EXPECT_EQ(headless::CountLogLines("off\\"), 0);
 }
 
 // A let-go picture asked for again lends its files to the worker that

@@ -263,4 +263,31 @@ TEST_F(SoundTest, MusicIsReadAndOpenedOffTheGamesThread) {
   }
 }
 
+// With drawing off no frame is held up, so nothing goes to the sound worker;
+// and the silent mixer, which needs only a clip's length, works that out
+// once per file: a piece started every hand, or an effect loaded again after
+// a release, is not read whole or probed again.
+TEST_F(SoundTest, TheSilentMixerProbesEachFileOnceAndWithDrawingOffOnItsOwnThread) {
+  SetDrawingEnabled(0);
+  PcmSamples noise = clips::Tone(4000, 22050, 2);
+  uint32_t seed = 7;
+  for (int16_t& sample : noise.samples) sample = static_cast<int16_t>((seed = seed * 1103515245u + 12345u) >> 17);
+  const std::string piece = clips::Put("Bgm/hand.ogg", EncodeOggVorbis(noise));
+  const long probes = GetGameThreadSoundDecodeCount();
+  for (int hand = 0; hand < 3; ++hand) {
+    ASSERT_EQ(PlayFileAsCurrentSound(piece.c_str(), PLAY_ONCE), 0);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+    WaitMilliseconds(3000);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 1) << "its length, 4 s, kept";
+    WaitMilliseconds(1100);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+    const int se = LoadSoundFile(wav_.c_str(), 1, -1);
+    ASSERT_NE(se, -1);
+    ASSERT_EQ(StartSoundPlayback(se, PLAY_ONCE, 1), 0);
+    ASSERT_EQ(ReleaseSound(se, 0), 0);
+  }
+  EXPECT_EQ(GetGameThreadSoundDecodeCount() - probes, 2) << "one probe for each file";
+  SetDrawingEnabled(1);
+}
+
 }  // namespace
