@@ -330,6 +330,12 @@ void SetFrameService(void (*service)());               // run once by every Pres
 // the count since the last take, and the first few names joined by spaces.
 void KitNoteFileOpened(const char* gamePath);
 int KitTakeFilesOpened(std::string& names);
+// Waits of the game's thread on a worker (a lock a worker holds, a decode a
+// worker has begun), each noted with its length; other threads' are not
+// kept. The count since the last take, and the longest of them in `longestMs`.
+void KitNoteWorkerWait(double milliseconds);
+int KitTakeWorkerWaits(double* longestMs);
+bool KitOnGameThread();                                // false before the kit marks its thread
 
 //----------------------------------------------------------------------------
 // Network

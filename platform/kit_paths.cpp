@@ -463,6 +463,8 @@ std::thread::id g_gameThread;
 int g_filesOpened = 0;
 std::string g_fileNames;
 constexpr int kFileNamesKept = 6;
+int g_workerWaits = 0;          // the game's thread's alone
+double g_longestWorkerWait = 0;
 }  // namespace
 
 void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
@@ -473,6 +475,22 @@ void KitNoteFileOpened(const char* gamePath) {
     if (!g_fileNames.empty()) g_fileNames += ' ';
     g_fileNames += gamePath;
   }
+}
+
+bool KitOnGameThread() { return g_gameThread != std::thread::id() && std::this_thread::get_id() == g_gameThread; }
+
+void KitNoteWorkerWait(double milliseconds) {
+  if (!KitOnGameThread()) return;
+  ++g_workerWaits;
+  if (milliseconds > g_longestWorkerWait) g_longestWorkerWait = milliseconds;
+}
+
+int KitTakeWorkerWaits(double* longestMs) {
+  if (longestMs) *longestMs = g_longestWorkerWait;
+  const int n = g_workerWaits;
+  g_workerWaits = 0;
+  g_longestWorkerWait = 0;
+  return n;
 }
 
 int KitTakeFilesOpened(std::string& names) {
