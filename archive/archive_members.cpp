@@ -26,6 +26,7 @@
 namespace {
 
 void CompletePendingLoad(Archive* a) {
+  if (a == nullptr || !a->loadPending) return;
   const LayerReading reading;  // the file thread reads the whole archive meanwhile
   while (FinishArchiveLoad(a) == 0) std::this_thread::yield();
 }
@@ -414,6 +415,7 @@ int LocateArchiveMember(ArchiveMember* member, Archive* archive, const char* pat
 int FillArchiveMember(ArchiveMember* member) {
   if (member == nullptr || !member->hasEntry) return -1;
   if (!member->isCompressed) return 0;
+  const LayerReading reading;  // the decode is part of the file's read
   const Archive* archive = member->archive;
   const ArchiveFileEntry& e = member->entry;
   const uint64_t start = uint64_t(archive->dataOffset) + e.dataOffset;
