@@ -485,6 +485,20 @@ void KitNoteWorkerWait(double milliseconds) {
   if (milliseconds > g_longestWorkerWait) g_longestWorkerWait = milliseconds;
 }
 
+namespace {
+double WaitClockMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
+KitWorkerWait::KitWorkerWait(bool waits) : startMs_(waits ? WaitClockMs() : -1) {}
+
+KitWorkerWait::~KitWorkerWait() {
+  if (startMs_ >= 0) KitNoteWorkerWait(WaitClockMs() - startMs_);
+}
+
 int KitTakeWorkerWaits(double* longestMs) {
   if (longestMs) *longestMs = g_longestWorkerWait;
   const int n = g_workerWaits;

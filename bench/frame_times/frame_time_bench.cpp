@@ -92,6 +92,8 @@ struct FrameClock {
   int overGoal = 0, overGoalCpu = 0;
   int scene = 0, subState = 0;     // at the last call
   long lateSeen = 0;               // late decodes by the last shown frame
+  int workerWaits = 0;             // the game thread's waits on a worker, while timed
+  double longestWorkerWait = 0;
 } g_clock;
 
 void OnFrameService() {
@@ -117,11 +119,16 @@ void OnFrameService() {
       // itself: where it was and the files its thread opened.
       std::string files;
       const int opened = KitTakeFilesOpened(files);
+      double longestWait = 0;
+      const int waits = KitTakeWorkerWaits(&longestWait);
+      c.workerWaits += waits;
+      c.longestWorkerWait = std::max(c.longestWorkerWait, longestWait);
       static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
       if (f.cpuMs > cpuList) {
         std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                    "frame %d, files opened %d%s%s; monotonic %.4f-%.4f s\n", cpuList, c.frames.size(), f.cpuMs, f.ms,
-                    f.scene, f.subState, CutInFrame, opened, opened ? ": " : "", files.c_str(), c.lastShownMs / 1000.0,
+                    "frame %d, files opened %d%s%s; waits on a worker %d (longest %.1f ms); monotonic %.4f-%.4f s\n",
+                    cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
+                    opened ? ": " : "", files.c_str(), waits, longestWait, c.lastShownMs / 1000.0,
                     c.lastCallMs / 1000.0);
         std::fflush(stdout);
       }
@@ -152,6 +159,7 @@ void StartTiming() {
   g_lateAtStart = g_clock.lateSeen = GetLateDecodeCount();
   std::string before;
   KitTakeFilesOpened(before);   // what start-up opened is no frame's
+  KitTakeWorkerWaits(nullptr);
   SetFrameService(OnFrameService);
 }
 
@@ -234,6 +242,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   const int rc = RunMode(mode);
   SetFrameService(nullptr);
   g_lateDecodes = GetLateDecodeCount() - g_lateAtStart;
+  // Under the run's label, beside its long frames.
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms\n",
+              g_clock.workerWaits, g_clock.longestWorkerWait);
+  std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;
   if (v.empty()) return 1;
