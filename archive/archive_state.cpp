@@ -53,7 +53,7 @@ LayerHold::LayerHold() {
       const bool reading = ReadingUnderLock.load() > 0;
       const double start = NowMs();
       lock.lock();
-      KitNoteWorkerWait(NowMs() - start);
+      KitNoteWorkerWait("the file layer's lock", NowMs() - start);
       if (reading || ReadsBegunUnderLock.load() != begun) ++GameThreadReadWaits;
     } else {
       lock.lock();

@@ -105,7 +105,7 @@ constexpr int kFindSlots = 64;
 constexpr int kFindSlotBits = 6;
 
 struct DiskFile {
-  FILE* file = nullptr;           // a plain file
+  FILE* file = nullptr;           // open from open to close: a plain file's reads, a threaded one's at a position
   int threaded = 0;
   int cache = 0;
   int async = 0;

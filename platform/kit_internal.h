@@ -17,12 +17,13 @@
 // `waits`: the caller knows, under the lock, whether it will wait at all.
 class KitWorkerWait {
  public:
-  explicit KitWorkerWait(bool waits = true);
+  explicit KitWorkerWait(const char* what, bool waits = true);
   ~KitWorkerWait();
   KitWorkerWait(const KitWorkerWait&) = delete;
   KitWorkerWait& operator=(const KitWorkerWait&) = delete;
 
  private:
+  const char* what_;
   double startMs_;   // below 0: not a wait
 };
 

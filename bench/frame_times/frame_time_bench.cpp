@@ -94,6 +94,7 @@ struct FrameClock {
   long lateSeen = 0;               // late decodes by the last shown frame
   int workerWaits = 0;             // the game thread's waits on a worker, while timed
   double longestWorkerWait = 0;
+  const char* longestWorkerWhat = "nothing";
 } g_clock;
 
 void OnFrameService() {
@@ -120,15 +121,19 @@ void OnFrameService() {
       std::string files;
       const int opened = KitTakeFilesOpened(files);
       double longestWait = 0;
-      const int waits = KitTakeWorkerWaits(&longestWait);
+      const char* waitedFor = "";
+      const int waits = KitTakeWorkerWaits(&longestWait, &waitedFor);
       c.workerWaits += waits;
-      c.longestWorkerWait = std::max(c.longestWorkerWait, longestWait);
+      if (waits > 0 && longestWait >= c.longestWorkerWait) {
+        c.longestWorkerWait = longestWait;
+        c.longestWorkerWhat = waitedFor;
+      }
       static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
       if (f.cpuMs > cpuList) {
         std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                    "frame %d, files opened %d%s%s; waits on a worker %d (longest %.1f ms); monotonic %.4f-%.4f s\n",
+                    "frame %d, files opened %d%s%s; waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
                     cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
-                    opened ? ": " : "", files.c_str(), waits, longestWait, c.lastShownMs / 1000.0,
+                    opened ? ": " : "", files.c_str(), waits, longestWait, waits ? waitedFor : "none", c.lastShownMs / 1000.0,
                     c.lastCallMs / 1000.0);
         std::fflush(stdout);
       }
@@ -243,8 +248,8 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   SetFrameService(nullptr);
   g_lateDecodes = GetLateDecodeCount() - g_lateAtStart;
   // Under the run's label, beside its long frames.
-  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms\n",
-              g_clock.workerWaits, g_clock.longestWorkerWait);
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
+              g_clock.workerWaits, g_clock.longestWorkerWait, g_clock.longestWorkerWhat);
   std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;

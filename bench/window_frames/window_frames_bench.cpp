@@ -124,6 +124,7 @@ struct GameFrames {
   int overGoalCpu = 0;             // frames over 16 ms of the thread's processor time
   int workerWaits = 0;             // the game thread's waits on a worker, while measuring
   double longestWorkerWait = 0;
+  const char* longestWorkerWhat = "nothing";
   // The story run: frames from its match line on (the script has stopped).
   bool story = false;
   double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
@@ -177,17 +178,21 @@ void NoteFrameEnd() {
     std::string files;
     const int opened = KitTakeFilesOpened(files);
     double longestWait = 0;
-    const int waits = KitTakeWorkerWaits(&longestWait);
+    const char* waitedFor = "";
+    const int waits = KitTakeWorkerWaits(&longestWait, &waitedFor);
     g.workerWaits += waits;
-    g.longestWorkerWait = std::max(g.longestWorkerWait, longestWait);
+    if (waits > 0 && longestWait >= g.longestWorkerWait) {
+      g.longestWorkerWait = longestWait;
+      g.longestWorkerWhat = waitedFor;
+    }
     if (cpuMs > kGoalMs) ++g.overGoalCpu;
     if (cpuMs > CpuListMs()) {
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
                   "frame %d, script %s, files opened %d%s%s, page faults %ld, in the kernel about %.0f ms, waits on a "
-                  "worker %d (longest %.1f ms); monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms,
+                  "worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms,
                   SceneId, MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "",
                   files.c_str(), use.faults - g.lastEndUse.faults, use.systemMs - g.lastEndUse.systemMs, waits,
-                  longestWait, g.lastEndMs / 1000.0, now / 1000.0);
+                  longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
@@ -328,8 +333,8 @@ bool SceneReturn(const std::string& mode) {
 int WriteGameResult(const char* resultFile, bool story) {
   const GameFrames& g = g_game;
   // Under the run's label, beside its long frames.
-  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms\n",
-              g.workerWaits, g.longestWorkerWait);
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
+              g.workerWaits, g.longestWorkerWait, g.longestWorkerWhat);
   std::fflush(stdout);
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
