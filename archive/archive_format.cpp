@@ -17,7 +17,7 @@
 #include <cstring>
 #include <thread>
 
-#include "archive/file_layer.h"
+#include "archive/archive_state.h"
 
 // ===========================================================================
 // Key and scrambling
@@ -71,6 +71,7 @@ void XorArchiveBytes(int count, void* buffer, uint32_t offset, const uint8_t key
 int ReadArchiveBytes(int64_t position, StreamHandle file, void* dest, int count,
                      const uint8_t key[kArchiveKeyBytes]) {
   if (count <= 0) return 0;
+  const LayerReading reading;
   if (position < 0) position = TellDiskFile(file);
   int got = ReadDiskFile(dest, 1, count, file);
   while (IsDiskFileIdle(file) == 0) std::this_thread::yield();
@@ -81,6 +82,14 @@ int ReadArchiveBytes(int64_t position, StreamHandle file, void* dest, int count,
   if (got < 0) got = 0;
   if (got < count) std::memset(static_cast<uint8_t*>(dest) + got, 0, size_t(count - got));
   XorArchiveBytes(got, dest, uint32_t(position), key);
+  return got;
+}
+
+int ReadArchiveBytesAt(const Archive* archive, int64_t position, void* dest, int count) {
+  if (archive == nullptr || count <= 0) return 0;
+  int got = ReadDiskFileAt(archive->file, dest, count, position);
+  if (got < count) std::memset(static_cast<uint8_t*>(dest) + got, 0, size_t(count - got));
+  XorArchiveBytes(got, dest, uint32_t(position), archive->key);
   return got;
 }
 

@@ -21,7 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +34,7 @@
 // ===========================================================================
 
 int SetArchiveExtension(const char* extension) {
+  const LayerHold hold;
   size_t len = extension ? std::strlen(extension) : 0;
   if (len == 0 || len >= sizeof ArchiveSettings.extension) {
     ArchiveSettings.extension[0] = 0;
@@ -46,6 +47,7 @@ int SetArchiveExtension(const char* extension) {
 }
 
 int SetArchivePriority(int priority) {
+  const LayerHold hold;
   ArchiveSettings.priority = priority;
   return 0;
 }
@@ -108,18 +110,20 @@ void ForgetDamagedArchives() { DamagedArchives.clear(); }
 // ===========================================================================
 
 Archive* GetCachedArchive(int index) {
+  const LayerHold hold;
   ArchiveCacheEntry* e = CacheEntry(index);
   return e ? &e->archive : nullptr;
 }
 
 int GetArchiveReferenceCount(int index) {
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   ArchiveCacheEntry* e = CacheEntry(index);
   return e ? e->references : -1;
 }
 
 int FindCachedArchive(const char* fullPath) {
   if (fullPath == nullptr) return -1;
+  const LayerHold hold;
   for (int i = 0; i < kArchiveCacheSlots; ++i) {
     ArchiveCacheEntry* e = CacheEntry(i);
     if (e && std::strcmp(e->path, fullPath) == 0) return i;
@@ -130,7 +134,7 @@ int FindCachedArchive(const char* fullPath) {
 void PurgeArchiveCache() {
   // A decode worker may be opening a member of a cached archive through the
   // layer while the game's thread (or a test's tear-down) purges.
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   for (int i = 0; i < kArchiveCacheSlots; ++i) {
     ArchiveCacheEntry* e = CacheEntry(i);
     if (e && e->references <= 0) {
@@ -142,7 +146,7 @@ void PurgeArchiveCache() {
 }
 
 int DropArchiveReference(int index) {
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   ArchiveCacheEntry* e = CacheEntry(index);
   if (e == nullptr || e->references <= 0) return -1;
   --e->references;
@@ -151,6 +155,9 @@ int DropArchiveReference(int index) {
 
 int AcquireArchive(int hint, const char* archivePath, int wholeLoad, int async) {
   if (archivePath == nullptr || std::strlen(archivePath) >= size_t(kFullPathBytes)) return -1;
+  // Held throughout: the first open of an archive reads its table under the
+  // lock (LayerReading counts a wait on it), once per archive and run.
+  const LayerHold hold;
   ArchiveCacheEntry* h = CacheEntry(hint);
   if (h && std::strcmp(h->path, archivePath) == 0) {
     ++h->references;
@@ -197,6 +204,7 @@ int AcquireArchive(int hint, const char* archivePath, int wholeLoad, int async) 
 }
 
 int ReleaseArchiveByPath(const char* path) {
+  const LayerHold hold;
   char full[kFullPathBytes];
   if (BuildFullPath(full, path) != 0) return 0;
   int index = FindCachedArchive(full);
@@ -209,12 +217,14 @@ int ReleaseArchiveByPath(const char* path) {
 }
 
 int PreloadArchive(const char* path, int async) {
+  const LayerHold hold;
   char full[kFullPathBytes];
   if (BuildFullPath(full, path) != 0) return -1;
   return AcquireArchive(-1, full, 1, async) >= 0 ? 0 : -1;
 }
 
 int IsArchiveLoadIdle(const char* path) {
+  const LayerHold hold;
   char full[kFullPathBytes];
   if (BuildFullPath(full, path) != 0) return 0;
   ArchiveCacheEntry* e = CacheEntry(FindCachedArchive(full));
@@ -223,6 +233,7 @@ int IsArchiveLoadIdle(const char* path) {
 }
 
 int IsFileInArchive(const char* archivePath, const char* innerPath) {
+  const LayerHold hold;
   char full[kFullPathBytes];
   if (BuildFullPath(full, archivePath) != 0) return -1;
   int index = AcquireArchive(-1, full, 0, 0);
@@ -274,6 +285,7 @@ bool AppendComponents(std::vector<std::string>& parts, const char* text) {
 int BuildFullPath(char* dest, const char* path) {
   if (dest == nullptr) return -1;
   dest[0] = 0;
+  const LayerHold hold;  // the current directory
   std::vector<std::string> parts;
   if (path == nullptr || !IsSeparator(uint8_t(path[0]))) {
     if (!AppendComponents(parts, DiskCurrentDirectory.c_str())) return -1;
@@ -294,6 +306,7 @@ int BuildFullPath(char* dest, const char* path) {
 }
 
 int ResolveArchiveForPath(const char* path, int* cacheIndex, char* archivePath, char* innerPath) {
+  const LayerHold hold;
   char full[kFullPathBytes];
   if (BuildFullPath(full, path) != 0) return -1;
   // The saved files under DAT are written to the disk; they are read from there too.
@@ -343,7 +356,7 @@ int ResolveArchiveForPath(const char* path, int* cacheIndex, char* archivePath, 
 
 namespace {
 
-StreamFileSlot* FindSlot(StreamHandle handle) {
+StreamFileSlot* FindSlotLocked(StreamHandle handle) {
   int slot;
   uint32_t check;
   if (!SplitTaggedHandle(handle, kArchiveLayerTag, kOpenFileSlotBits, kOpenFileSlots, &slot, &check))
@@ -352,13 +365,22 @@ StreamFileSlot* FindSlot(StreamHandle handle) {
   return OpenFiles.slots[size_t(slot)].get();
 }
 
-// Opens path inside the archive that stands for one of its folders; -1 when
-// no archive does, -2 when one does but the file is not in it.
-int OpenInArchive(StreamFileSlot* slot, const char* path, int async) {
+// The slot's record is its handle's owner's alone: it is used with the lock
+// let go (only the table is shared).
+StreamFileSlot* FindSlot(StreamHandle handle) {
+  const LayerHold hold;
+  return FindSlotLocked(handle);
+}
+
+// Looks path up inside the archive that stands for one of its folders; -1
+// when no archive does, -2 when one does but the file is not in it. Nothing
+// is read yet (FillArchiveMember).
+int LocateInArchive(StreamFileSlot* slot, const char* path, int async) {
+  const LayerHold hold;  // the look-up walks the archive's current directory
   int index = -1;
   char inner[kFullPathBytes];
   if (ResolveArchiveForPath(path, &index, nullptr, inner) != 0) return -1;
-  if (OpenArchiveMember(&slot->member, GetCachedArchive(index), inner, async) != 0) {
+  if (LocateArchiveMember(&slot->member, GetCachedArchive(index), inner, async) != 0) {
     DropArchiveReference(index);
     return -2;
   }
@@ -370,43 +392,67 @@ int OpenInArchive(StreamFileSlot* slot, const char* path, int async) {
 }  // namespace
 
 StreamHandle OpenArchiveLayerFile(const char* path, int cache, int /*unused*/, int async) {
-  if (OpenFiles.inUse >= kOpenFileSlots) {
-    WriteLog("%s", "同時に開けるファイルの数が限界を超えました");
-    return 0;
-  }
-  int slotIndex = -1;
-  for (int i = 0; i < kOpenFileSlots && slotIndex < 0; ++i)
-    if (!OpenFiles.slots[size_t(i)]) slotIndex = i;
-  if (slotIndex < 0 || path == nullptr) return 0;
+  if (path == nullptr) return 0;
   auto slot = std::make_unique<StreamFileSlot>();
-  if (ArchiveSettings.priority == 0) {
-    int r = OpenInArchive(slot.get(), path, async);
-    if (r == -2) return 0;  // the archive stands for the folder: no look on the disk
-    if (r == -1) {
-      slot->diskFile = OpenDiskFile(path, cache, 1, async);
-      if (slot->diskFile == 0) return 0;
+  int priority;
+  {
+    // The look-up and the table under the lock; a loose file's open and a
+    // compressed member's read and decode after it.
+    const LayerHold hold;
+    if (OpenFiles.inUse >= kOpenFileSlots) {
+      WriteLog("%s", "同時に開けるファイルの数が限界を超えました");
+      return 0;
     }
-  } else {
+    priority = ArchiveSettings.priority;
+    // An archive that stands for the folder but lacks the file: no look on the disk.
+    if (priority == 0 && LocateInArchive(slot.get(), path, async) == -2) return 0;
+    ++OpenFiles.inUse;  // the place is kept while the file opens
+  }
+  if (!slot->inArchive) {
+    // The disk set makes the path whole under the lock itself.
     slot->diskFile = OpenDiskFile(path, cache, 1, async);
-    if (slot->diskFile == 0 && OpenInArchive(slot.get(), path, async) != 0) return 0;
+    if (slot->diskFile == 0 && priority != 0) LocateInArchive(slot.get(), path, async);
+  }
+  bool opened = slot->diskFile != 0;
+  if (slot->inArchive) {
+    opened = FillArchiveMember(&slot->member) == 0;
+    if (!opened) DropArchiveReference(slot->cacheIndex);
+  }
+  const LayerHold hold;
+  int slotIndex = -1;
+  if (opened) {
+    for (int i = 0; i < kOpenFileSlots && slotIndex < 0; ++i)
+      if (!OpenFiles.slots[size_t(i)]) slotIndex = i;
+  }
+  if (slotIndex < 0) {
+    --OpenFiles.inUse;
+    if (opened && slot->inArchive) {
+      CloseArchiveMember(&slot->member);
+      DropArchiveReference(slot->cacheIndex);
+    } else if (opened) {
+      CloseDiskFile(slot->diskFile);
+    }
+    return 0;
   }
   OpenFiles.check[size_t(slotIndex)] = NextCheckNumber(OpenFiles.check[size_t(slotIndex)], kOpenFileSlotBits);
   OpenFiles.slots[size_t(slotIndex)] = std::move(slot);
-  ++OpenFiles.inUse;
   return MakeTaggedHandle(kArchiveLayerTag, OpenFiles.check[size_t(slotIndex)], slotIndex, kOpenFileSlotBits);
 }
 
 int CloseArchiveLayerFile(StreamHandle handle) {
-  StreamFileSlot* s = FindSlot(handle);
-  if (s == nullptr) return -1;
+  std::unique_ptr<StreamFileSlot> s;
+  {
+    const LayerHold hold;
+    if (FindSlotLocked(handle) == nullptr) return -1;
+    s = std::move(OpenFiles.slots[size_t(uint32_t(handle) & ((1u << kOpenFileSlotBits) - 1))]);
+    --OpenFiles.inUse;
+  }
   if (s->inArchive) {
-    DropArchiveReference(s->cacheIndex);
     CloseArchiveMember(&s->member);
+    DropArchiveReference(s->cacheIndex);
   } else {
     CloseDiskFile(s->diskFile);
   }
-  OpenFiles.slots[size_t(uint32_t(handle) & ((1u << kOpenFileSlotBits) - 1))].reset();
-  --OpenFiles.inUse;
   return 0;
 }
 
@@ -445,11 +491,13 @@ int IsArchiveLayerIdle(StreamHandle handle) {
 }
 
 int SetArchiveLayerDirectory(const char* path) {
+  const LayerHold hold;
   SetDiskCurrentDirectory(path);
   return 0;
 }
 
 int GetArchiveLayerDirectory(char* buffer) {
+  const LayerHold hold;
   if (buffer == nullptr) return -1;
   char text[260];
   if (GetDiskCurrentDirectory(text) == 0 || std::strlen(text) >= size_t(kFullPathBytes)) {
@@ -477,6 +525,7 @@ StreamFindSlot* FindLayerFind(int handle) {
 }  // namespace
 
 int FindFirstArchiveLayer(const char* pattern, FileFindInfo* info) {
+  const LayerHold hold;
   int slotIndex = -1;
   for (int i = 0; i < kFindSlots && slotIndex < 0; ++i)
     if (!LayerFinds.finds[size_t(i)]) slotIndex = i;
@@ -502,12 +551,14 @@ int FindFirstArchiveLayer(const char* pattern, FileFindInfo* info) {
 }
 
 int FindNextArchiveLayer(int findHandle, FileFindInfo* info) {
+  const LayerHold hold;
   StreamFindSlot* f = FindLayerFind(findHandle);
   if (f == nullptr) return -1;
   return f->inArchive ? FindNextInArchive(f->archiveFind, info) : FindNextDiskFile(f->diskFind, info);
 }
 
 int FindCloseArchiveLayer(int findHandle) {
+  const LayerHold hold;
   StreamFindSlot* f = FindLayerFind(findHandle);
   if (f == nullptr) return -1;
   if (f->inArchive) {

@@ -26,6 +26,8 @@
 namespace {
 
 void CompletePendingLoad(Archive* a) {
+  if (a == nullptr || !a->loadPending) return;
+  const LayerReading reading;  // the file thread reads the whole archive meanwhile
   while (FinishArchiveLoad(a) == 0) std::this_thread::yield();
 }
 
@@ -380,6 +382,11 @@ int FindNextInArchive(ArchiveFind* find, FileFindInfo* info) {
 // ===========================================================================
 
 int OpenArchiveMember(ArchiveMember* member, Archive* archive, const char* path, int async) {
+  if (LocateArchiveMember(member, archive, path, async) != 0) return -1;
+  return FillArchiveMember(member);
+}
+
+int LocateArchiveMember(ArchiveMember* member, Archive* archive, const char* path, int async) {
   if (member == nullptr) return -1;
   *member = ArchiveMember{};
   const uint8_t* raw = FindArchiveFileEntry(path, archive);
@@ -402,16 +409,24 @@ int OpenArchiveMember(ArchiveMember* member, Archive* archive, const char* path,
   member->hasEntry = 1;
   member->async = async;
   member->isCompressed = compressed ? 1 : 0;
-  if (!compressed) return 0;
+  return 0;
+}
 
+int FillArchiveMember(ArchiveMember* member) {
+  if (member == nullptr || !member->hasEntry) return -1;
+  if (!member->isCompressed) return 0;
+  const LayerReading reading;  // the decode is part of the file's read
+  const Archive* archive = member->archive;
+  const ArchiveFileEntry& e = member->entry;
+  const uint64_t start = uint64_t(archive->dataOffset) + e.dataOffset;
+  const uint64_t length = e.packedSize;
   member->decoded.assign(e.size, 0);
   int64_t decoded;
   if (archive->inMemory) {
     decoded = DecodeArchiveBlockChecked(archive->image + start, size_t(length), member->decoded.data(), e.size);
   } else {
     std::vector<uint8_t> packed(size_t(length), 0);
-    SeekDiskFile(archive->file, int(start), 0);
-    if (ReadArchiveBytes(int64_t(start), archive->file, packed.data(), int(length), archive->key) != int(length)) {
+    if (ReadArchiveBytesAt(archive, int64_t(start), packed.data(), int(length)) != int(length)) {
       *member = ArchiveMember{};
       return -1;
     }
@@ -443,9 +458,8 @@ int ReadArchiveMember(ArchiveMember* member, void* dest, int count) {
   } else if (a->inMemory) {
     std::memcpy(dest, a->image + start + uint64_t(member->position), size_t(n));
   } else {
-    const int64_t at = int64_t(start) + member->position;
-    if (TellDiskFile(a->file) != at) SeekDiskFile(a->file, int(at), 0);
-    n = ReadArchiveBytes(at, a->file, dest, n, a->key);  // a short read reports what it got
+    // At its own offset: other threads read the same archive meanwhile.
+    n = ReadArchiveBytesAt(a, int64_t(start) + member->position, dest, n);  // a short read reports what it got
   }
   member->position += n;
   member->atEnd = 0;

@@ -3,6 +3,12 @@
 
 #include "archive/archive_state.h"
 
+#include <time.h>
+
+#include <atomic>
+
+#include "platform/kit.h"
+
 
 DiskFileSlotTable& DiskFiles = *new DiskFileSlotTable;
 DiskFindTable& DiskFinds = *new DiskFindTable;
@@ -13,6 +19,65 @@ ArchiveCacheTable& ArchiveCache = *new ArchiveCacheTable;
 LastArchiveHitRecord LastArchiveHit;
 OpenFileTable& OpenFiles = *new OpenFileTable;
 LayerFindTable& LayerFinds = *new LayerFindTable;
+
+// ---------------------------------------------------------------------------
+// The layer's lock
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::recursive_mutex& LayerMutex() {
+  static std::recursive_mutex& lock = *new std::recursive_mutex;   // never destroyed: a worker may read at exit
+  return lock;
+}
+
+// <chrono> has literals with no Shift-JIS spelling: the system's clock.
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+thread_local int HeldHere = 0;            // this thread's depth in the lock
+std::atomic<int> ReadingUnderLock{0};     // reads going on now with the lock held
+std::atomic<long> ReadsBegunUnderLock{0};
+std::atomic<int> GameThreadReadWaits{0};
+
+}  // namespace
+
+LayerHold::LayerHold() {
+  std::recursive_mutex& lock = LayerMutex();
+  if (!lock.try_lock()) {
+    if (KitOnGameThread()) {
+      const long begun = ReadsBegunUnderLock.load();
+      const bool reading = ReadingUnderLock.load() > 0;
+      const double start = NowMs();
+      lock.lock();
+      KitNoteWorkerWait("the file layer's lock", NowMs() - start);
+      if (reading || ReadsBegunUnderLock.load() != begun) ++GameThreadReadWaits;
+    } else {
+      lock.lock();
+    }
+  }
+  ++HeldHere;
+}
+
+LayerHold::~LayerHold() {
+  --HeldHere;
+  LayerMutex().unlock();
+}
+
+LayerReading::LayerReading() : underLock_(HeldHere > 0) {
+  if (!underLock_) return;
+  ++ReadsBegunUnderLock;
+  ++ReadingUnderLock;
+}
+
+LayerReading::~LayerReading() {
+  if (underLock_) --ReadingUnderLock;
+}
+
+int TakeFileLayerReadWaits() { return GameThreadReadWaits.exchange(0); }
 
 // ---------------------------------------------------------------------------
 // Manual-reset event

@@ -16,6 +16,40 @@
 #include "archive/file_layer.h"
 
 // ---------------------------------------------------------------------------
+// The layer's lock
+// ---------------------------------------------------------------------------
+// The kit reads pictures and music on its workers while the game's thread
+// reads its scripts, so every record below (the slot tables, the archive
+// cache and its last hit, the settings, the current directory, the
+// installed set) is touched only under this lock, and one call at a time:
+// a path is made whole and a file opened or looked up under it, and the
+// bytes are read after it is let go, from records only the handle's owner
+// uses. So the game's thread waits on a worker at most for a table's
+// look-up, never for the worker's read of a large file. Recursive: a call
+// of the layer may call another.
+class LayerHold {
+ public:
+  LayerHold();   // a wait of the game's thread here is counted by the kit
+  ~LayerHold();
+  LayerHold(const LayerHold&) = delete;
+  LayerHold& operator=(const LayerHold&) = delete;
+};
+
+// Marks a file's bytes being read. Read with the lock held (an archive's
+// table at its first open), it makes a wait of the game's thread for the
+// lock meanwhile a wait on a file read (TakeFileLayerReadWaits).
+class LayerReading {
+ public:
+  LayerReading();
+  ~LayerReading();
+  LayerReading(const LayerReading&) = delete;
+  LayerReading& operator=(const LayerReading&) = delete;
+
+ private:
+  bool underLock_;
+};
+
+// ---------------------------------------------------------------------------
 // Manual-reset event (the file thread's hand-over)
 // ---------------------------------------------------------------------------
 
@@ -71,7 +105,7 @@ constexpr int kFindSlots = 64;
 constexpr int kFindSlotBits = 6;
 
 struct DiskFile {
-  FILE* file = nullptr;           // a plain file
+  FILE* file = nullptr;           // open from open to close: a plain file's reads, a threaded one's at a position
   int threaded = 0;
   int cache = 0;
   int async = 0;

@@ -3,7 +3,13 @@
 //
 // Every path goes through the kit's mapper; a plain file is read on the
 // caller's thread, a threaded one by its own std::thread that takes one
-// command at a time, handed over through two manual-reset events.
+// command at a time, handed over through two manual-reset events. Where the
+// system gives no thread, the file is a plain one: read on the caller's
+// thread, each asynchronous read complete when it returns.
+//
+// Only the slot table and the current directory are shared, under the
+// layer's lock; a file's own record is its handle's owner's, and its bytes
+// are read with the lock let go.
 //
 // Index
 //   Paths ............. NormalizeGamePath, MakeDiskGamePath
@@ -77,6 +83,7 @@ bool NormalizeGamePath(const std::string& in, std::string& out) {
 bool MakeDiskGamePath(const char* path, std::string& gamePath) {
   gamePath.clear();
   if (path == nullptr || path[0] == 0) return false;
+  const LayerHold hold;  // the current directory
   std::string joined;
   if (IsSeparator(path[0])) {
     joined = path;  // rooted at the game folder
@@ -94,6 +101,7 @@ bool MakeDiskGamePath(const char* path, std::string& gamePath) {
 // ===========================================================================
 
 DiskFile* FindDiskFile(StreamHandle handle) {
+  const LayerHold hold;
   int slot;
   uint32_t check;
   if (!SplitTaggedHandle(handle, kDiskFileTag, kDiskFileSlotBits, kDiskFileSlots, &slot, &check))
@@ -106,9 +114,6 @@ namespace {
 
 int SlotOf(StreamHandle handle) { return int(uint32_t(handle) & ((1u << kDiskFileSlotBits) - 1)); }
 
-void FreeDiskSlot(StreamHandle handle) {
-  DiskFiles.files[size_t(SlotOf(handle))].reset();
-}
 
 // Opens a mapped disk path for reading; only regular files of less than
 // 2 GB count (positions are 32-bit).
@@ -164,6 +169,16 @@ void ServeRead(DiskFile* f) {
     if (!f->cacheBlock.empty()) RestartCache(f, f->readPosition + got);
   }
   f->lastReadBytes = delivered;
+}
+
+// Ends a file's thread and closes it; 0, or -1 when the close failed.
+int ShutDiskFile(DiskFile* f) {
+  if (f->threaded) {
+    HandOverCommand(f, DISK_EXIT);
+    WaitEvent(f->doneEvent);
+    if (f->thread.joinable()) f->thread.join();
+  }
+  return std::fclose(f->file) == 0 ? 0 : -1;
 }
 
 void ReadAhead(DiskFile* f) {
@@ -272,14 +287,12 @@ int IsOnDisk(const char* path) {
 }
 
 StreamHandle OpenDiskFile(const char* path, int cache, int /*unused*/, int async) {
-  int slot = -1;
-  for (int i = 0; i < kDiskFileSlots; ++i) {
-    if (!DiskFiles.files[size_t(i)]) {
-      slot = i;
-      break;
-    }
+  {
+    const LayerHold hold;
+    bool freeSlot = false;
+    for (int i = 0; i < kDiskFileSlots && !freeSlot; ++i) freeSlot = !DiskFiles.files[size_t(i)];
+    if (!freeSlot) return 0;
   }
-  if (slot < 0) return 0;
   std::string gamePath, diskPath;
   if (!MakeDiskGamePath(path, gamePath) || MapGamePath(gamePath.c_str(), 0, diskPath) != 0) return 0;
 
@@ -292,47 +305,53 @@ StreamHandle OpenDiskFile(const char* path, int cache, int /*unused*/, int async
   SetEvent(f->doneEvent);
 
   int size = 0;
-  FILE* probe = OpenRegularFile(diskPath, &size);
-  if (probe == nullptr) return 0;  // missing files are not worth a log line
+  // Kept open beside a file thread's own: reads at a given position
+  // (ReadDiskFileAt) go through it from any thread.
+  f->file = OpenRegularFile(diskPath, &size);
+  if (f->file == nullptr) return 0;  // missing files are not worth a log line
   f->size = size;
-  if (!f->threaded) {
-    f->file = probe;
-  } else {
-    std::fclose(probe);
+  if (f->threaded) {
     if (cache) f->cacheBlock.assign(size_t(kDiskCacheBytes), 0);
     DiskFile* raw = f.get();
     if (!KitStartThread(f->thread, "hz-disk-file", [raw] { DiskFileThread(raw); })) {
-      WriteLog("%s", "ファイルアクセス専用スレッドの作成に失敗しました");
-      return 0;
-    }
-    HandOverCommand(raw, DISK_OPEN);
-    WaitEvent(raw->doneEvent);
-    if (raw->openFailed) {
-      raw->thread.join();
-      WriteLog("%s", "ファイルのオープンに失敗しました");
-      return 0;
+      // Read here instead (the kit names the refusal): an archive opened
+      // so is as whole as with its thread.
+      f->threaded = 0;
+      f->cacheBlock.clear();
+    } else {
+      HandOverCommand(raw, DISK_OPEN);
+      WaitEvent(raw->doneEvent);
+      if (raw->openFailed) {
+        raw->thread.join();
+        std::fclose(raw->file);
+        WriteLog("%s", "ファイルのオープンに失敗しました");
+        return 0;
+      }
     }
   }
   f->position = 0;
   f->atEnd = 0;
+  const LayerHold hold;
+  int slot = -1;
+  for (int i = 0; i < kDiskFileSlots && slot < 0; ++i)
+    if (!DiskFiles.files[size_t(i)]) slot = i;
+  if (slot < 0) {
+    ShutDiskFile(f.get());
+    return 0;
+  }
   DiskFiles.check[size_t(slot)] = NextCheckNumber(DiskFiles.check[size_t(slot)], kDiskFileSlotBits);
   DiskFiles.files[size_t(slot)] = std::move(f);
   return MakeTaggedHandle(kDiskFileTag, DiskFiles.check[size_t(slot)], slot, kDiskFileSlotBits);
 }
 
 int CloseDiskFile(StreamHandle handle) {
-  DiskFile* f = FindDiskFile(handle);
-  if (f == nullptr) return -1;
-  int result = 0;
-  if (!f->threaded) {
-    result = std::fclose(f->file) == 0 ? 0 : -1;
-  } else {
-    HandOverCommand(f, DISK_EXIT);
-    WaitEvent(f->doneEvent);
-    if (f->thread.joinable()) f->thread.join();
+  std::unique_ptr<DiskFile> f;
+  {
+    const LayerHold hold;
+    if (FindDiskFile(handle) == nullptr) return -1;
+    f = std::move(DiskFiles.files[size_t(SlotOf(handle))]);
   }
-  FreeDiskSlot(handle);
-  return result;
+  return ShutDiskFile(f.get());
 }
 
 int TellDiskFile(StreamHandle handle) {
@@ -378,6 +397,7 @@ int ReadDiskFile(void* dest, int elementSize, int count, StreamHandle handle) {
     }
   }
   const int bytes = elementSize * count;
+  const LayerReading reading;
   if (!f->threaded) {
     const int got = ReadPlainFile(f, static_cast<uint8_t*>(dest), bytes);
     // A file that shrank under us: report what arrived, not what was asked.
@@ -424,6 +444,20 @@ int GetDiskFileSize(StreamHandle handle) {
   return f ? f->size : -1;
 }
 
+int ReadDiskFileAt(StreamHandle handle, void* dest, int count, int64_t at) {
+  DiskFile* f = FindDiskFile(handle);
+  if (f == nullptr || dest == nullptr || count <= 0 || at < 0) return 0;
+  const LayerReading reading;
+  int got = 0;
+  while (got < count) {
+    const ssize_t n = pread(fileno(f->file), static_cast<uint8_t*>(dest) + got, size_t(count - got), off_t(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += int(n);
+  }
+  return got;
+}
+
 int GetDiskFileCacheState(StreamHandle handle, int* cacheStart, int* validBytes) {
   DiskFile* f = FindDiskFile(handle);
   if (f == nullptr || f->cacheBlock.empty()) return -1;
@@ -442,6 +476,7 @@ int GetDiskFileCacheState(StreamHandle handle, int* cacheStart, int* validBytes)
 
 int SetDiskCurrentDirectory(const char* path) {
   if (path == nullptr || path[0] == 0) return 0;
+  const LayerHold hold;
   std::string joined = IsSeparator(path[0]) ? std::string(path)
                                             : DiskCurrentDirectory + "\\" + path;
   std::string normal;
@@ -458,6 +493,7 @@ int SetDiskCurrentDirectory(const char* path) {
 
 int GetDiskCurrentDirectory(char* buffer) {
   if (buffer == nullptr) return 0;
+  const LayerHold hold;
   std::string text = "\\" + DiskCurrentDirectory;
   if (text.size() + 1 > 260) return 0;
   std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -546,6 +582,7 @@ void ToLocalFileDate(uint64_t fileTime, FileDate* date) {
 
 int FindFirstDiskFile(const char* pattern, FileFindInfo* info) {
   if (pattern == nullptr || pattern[0] == 0) return -1;
+  const LayerHold hold;
   // Split off the last component, which may hold the wildcards.
   const unsigned char* p = reinterpret_cast<const unsigned char*>(pattern);
   size_t lastSep = std::string::npos;
@@ -588,6 +625,7 @@ int FindFirstDiskFile(const char* pattern, FileFindInfo* info) {
 }
 
 int FindNextDiskFile(int findHandle, FileFindInfo* info) {
+  const LayerHold hold;
   DiskFindRecord* r = FindDiskFindRecord(findHandle);
   if (r == nullptr || r->next >= r->names.size()) return -1;
   FillDiskFindInfo(*r, r->names[r->next], info);
@@ -596,6 +634,7 @@ int FindNextDiskFile(int findHandle, FileFindInfo* info) {
 }
 
 int FindCloseDiskFile(int findHandle) {
+  const LayerHold hold;
   if (FindDiskFindRecord(findHandle) == nullptr) return -1;
   DiskFinds.finds[size_t(uint32_t(findHandle) & ((1u << kFindSlotBits) - 1))].reset();
   return 0;

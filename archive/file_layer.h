@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "archive/dxa_format.h"
@@ -97,8 +96,9 @@ const StreamFunctionTable& DiskSet();
 void ConnectFileLayerToKit();
 int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& out);
 int ReadGameFileHeadThroughLayer(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole);
-// Held by every call into the installed set (any thread may read through it).
-std::recursive_mutex& FileLayerLock();
+// Waits of the game's thread on the layer's lock while another thread held
+// it over a file's bytes being read, since the last take (tests).
+int TakeFileLayerReadWaits();
 
 // ===========================================================================
 // Game-facing calls
@@ -176,6 +176,10 @@ void ToLocalFileDate(uint64_t fileTime, FileDate* date);  // 100 ns units since 
 // read at a file that shrank shows here), -1 for an unknown handle.
 int GetDiskFileLastReadBytes(StreamHandle file);
 int GetDiskFileSize(StreamHandle file);  // size taken at open, -1 for an unknown handle
+// Reads at an absolute position, on the calling thread and with no
+// position of the file's own, so that threads may share one open file.
+// Bytes read; a file that ends early gives fewer.
+int ReadDiskFileAt(StreamHandle file, void* dest, int count, int64_t at);
 // For tests: the read-ahead cache's start offset and valid bytes.
 int GetDiskFileCacheState(StreamHandle file, int* cacheStart, int* validBytes);
 
@@ -227,6 +231,9 @@ void XorArchiveBytes(int count, void* buffer, uint32_t offset, const uint8_t key
 // delivered are zeroed; the result is the count really read.
 int ReadArchiveBytes(int64_t position, StreamHandle file, void* dest, int count,
                      const uint8_t key[kArchiveKeyBytes]);
+// The same from an open streamed archive's file at an absolute offset,
+// without its file's position: any number of threads may read members at once.
+int ReadArchiveBytesAt(const Archive* archive, int64_t position, void* dest, int count);
 int BuildArchiveNameKey(ArchiveNameKey* key, const Archive* archive, const char* text, int* length);
 int BuildArchiveNameKeyForCharSet(ArchiveNameKey* key, int charSet, const char* text, int* length);
 int OpenArchiveFile(Archive* archive, const char* path, const char* keyString);
@@ -336,6 +343,11 @@ int MatchNextArchiveEntry(ArchiveFind* find, FileFindInfo* info);
 void FreeArchiveFind(ArchiveFind* find);
 
 int OpenArchiveMember(ArchiveMember* member, Archive* archive, const char* path, int async);
+// OpenArchiveMember in two halves: the look-up, which reads nothing, and
+// the read of a compressed member's bytes with their decode (nothing to do
+// for a stored one). A failed fill leaves the member closed.
+int LocateArchiveMember(ArchiveMember* member, Archive* archive, const char* path, int async);
+int FillArchiveMember(ArchiveMember* member);
 int ReadArchiveMember(ArchiveMember* member, void* dest, int count);
 int SeekArchiveMember(ArchiveMember* member, int offset, int origin);
 int TellArchiveMember(ArchiveMember* member);

@@ -5,14 +5,13 @@
 // Index
 //   Built-in sets ....... kArchiveLayerSet, kDiskSet, StreamTable
 //   Table management .... InstallStreamTable, IsBuiltInStreamTable, SetArchiveLayerEnabled, SetArchiveKey
-//   Kit reader .......... FileLayerLock, ReadGameFileThroughLayer, ReadGameFileHeadThroughLayer,
-//                         ConnectFileLayerToKit
+//   Kit reader .......... ReadGameFileThroughLayer, ReadGameFileHeadThroughLayer, ConnectFileLayerToKit
 //   Forwarding .......... StreamOpen ... StreamFindClose
 //   Game-facing calls ... OpenStreamFile ... ReadStreamLine, ReadStreamChar
 //   Memory streams ...... CreateMemoryStream ... CloseMemoryStream, StreamOps sets
 
 #include <cstring>
-#include <mutex>
+#include <string>
 #include <thread>
 
 #include "archive/archive_state.h"
@@ -51,15 +50,6 @@ const StreamFunctionTable& ChosenBuiltInSet() { return DiskFilesOnly ? kDiskSet 
 
 StreamFunctionTable StreamTable = kArchiveLayerSet;
 
-// The kit reads pictures and sounds on its worker threads while the game
-// reads its data files: every call into the installed set, and every change
-// of the set or its settings, holds this. Recursive: a set's slot may call
-// the forwarding entry points again.
-std::recursive_mutex& FileLayerLock() {
-  static std::recursive_mutex& lock = *new std::recursive_mutex;   // never destroyed: a worker may read at exit
-  return lock;
-}
-
 const StreamFunctionTable& ArchiveLayerSet() { return kArchiveLayerSet; }
 const StreamFunctionTable& DiskSet() { return kDiskSet; }
 
@@ -68,15 +58,18 @@ const StreamFunctionTable& DiskSet() { return kDiskSet; }
 // ===========================================================================
 
 int InstallStreamTable(const StreamFunctionTable* table) {
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   StreamTable = table ? *table : ChosenBuiltInSet();
   return 0;
 }
 
-int IsBuiltInStreamTable() { return SameSlotsButIdle(StreamTable, ChosenBuiltInSet()) ? 1 : 0; }
+int IsBuiltInStreamTable() {
+  const LayerHold hold;
+  return SameSlotsButIdle(StreamTable, ChosenBuiltInSet()) ? 1 : 0;
+}
 
 int SetArchiveLayerEnabled(int on) {
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   ConnectFileLayerToKit();
   ForgetDamagedArchives();
   const int diskOnly = on ? 0 : 1;
@@ -88,7 +81,7 @@ int SetArchiveLayerEnabled(int on) {
 }
 
 int SetArchiveKey(const char* key) {
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
+  const LayerHold hold;
   if (key == nullptr) {
     ArchiveSettings.keyFlag = 0;
     ArchiveSettings.key[0] = 0;
@@ -105,12 +98,28 @@ int SetArchiveKey(const char* key) {
 // Kit reader
 // ===========================================================================
 
+namespace {
+
+// The kit's paths are rooted at the game folder, whatever directory the
+// game has set for its own relative paths (and sets meanwhile).
+std::string WholeGamePath(const char* gamePath) {
+  if (gamePath[0] == '\\' || gamePath[0] == '/') return gamePath;
+  return std::string("\\") + gamePath;
+}
+
+void WaitUntilIdle(StreamHandle h) {
+  while (StreamIdle(h) == 0) std::this_thread::yield();
+}
+
+}  // namespace
+
+// Each call takes the layer's lock for itself: the file's bytes are read
+// with it let go, so the game's thread reading a script line is not held up
+// by a worker reading a whole picture or piece of music.
 int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& out) {
   out.clear();
-  // Held for the whole file: the directory a relative path is taken from
-  // must not change between its open and its read.
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
-  StreamHandle h = StreamOpen(gamePath, 0, 1, 0);
+  if (gamePath == nullptr) return -1;
+  StreamHandle h = StreamOpen(WholeGamePath(gamePath).c_str(), 0, 1, 0);
   if (h == 0) return -1;
   StreamSeek(h, 0, 2);
   int size = StreamTell(h);
@@ -119,7 +128,7 @@ int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& o
   if (size > 0) {
     out.resize(size_t(size));
     got = StreamRead(out.data(), 1, size, h);
-    while (StreamIdle(h) == 0) std::this_thread::yield();
+    WaitUntilIdle(h);
   }
   StreamClose(h);
   if (size < 0 || got != std::max(size, 0)) {
@@ -131,8 +140,8 @@ int ReadGameFileThroughLayer(const char* gamePath, std::vector<unsigned char>& o
 
 int ReadGameFileHeadThroughLayer(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole) {
   out.clear();
-  const std::lock_guard<std::recursive_mutex> hold(FileLayerLock());
-  StreamHandle h = StreamOpen(gamePath, 0, 1, 0);
+  if (gamePath == nullptr) return -1;
+  StreamHandle h = StreamOpen(WholeGamePath(gamePath).c_str(), 0, 1, 0);
   if (h == 0) return -1;
   StreamSeek(h, 0, 2);
   const int size = StreamTell(h);
@@ -142,7 +151,7 @@ int ReadGameFileHeadThroughLayer(const char* gamePath, size_t most, std::vector<
   if (want > 0) {
     out.resize(size_t(want));
     got = StreamRead(out.data(), 1, want, h);
-    while (StreamIdle(h) == 0) std::this_thread::yield();
+    WaitUntilIdle(h);
   }
   StreamClose(h);
   if (size < 0 || got != want) {
@@ -163,58 +172,38 @@ void ConnectFileLayerToKit() {
 // ===========================================================================
 
 namespace {
-using LayerHold = std::lock_guard<std::recursive_mutex>;
+
+// The slot as installed now; it is called with the lock let go (the
+// built-in sets take it themselves, for their tables only).
+template <class Slot>
+Slot Installed(Slot StreamFunctionTable::*slot) {
+  const LayerHold hold;
+  return StreamTable.*slot;
+}
+
 }  // namespace
 
 StreamHandle StreamOpen(const char* path, int cache, int unused, int async) {
-  const LayerHold hold(FileLayerLock());
   KitNoteFileOpened(path);
-  return StreamTable.open(path, cache, unused, async);
+  return Installed(&StreamFunctionTable::open)(path, cache, unused, async);
 }
-int StreamClose(StreamHandle h) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.close(h);
-}
-int StreamTell(StreamHandle h) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.tell(h);
-}
-int StreamSeek(StreamHandle h, int offset, int origin) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.seek(h, offset, origin);
-}
+int StreamClose(StreamHandle h) { return Installed(&StreamFunctionTable::close)(h); }
+int StreamTell(StreamHandle h) { return Installed(&StreamFunctionTable::tell)(h); }
+int StreamSeek(StreamHandle h, int offset, int origin) { return Installed(&StreamFunctionTable::seek)(h, offset, origin); }
 int StreamRead(void* dest, int elementSize, int count, StreamHandle h) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.read(dest, elementSize, count, h);
+  return Installed(&StreamFunctionTable::read)(dest, elementSize, count, h);
 }
-int StreamAtEnd(StreamHandle h) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.atEnd(h);
-}
-int StreamIdle(StreamHandle h) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.isIdle(h);
-}
-int StreamSetDirectory(const char* path) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.setDirectory(path);
-}
-int StreamGetDirectory(char* buffer) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.getDirectory(buffer);
-}
+int StreamAtEnd(StreamHandle h) { return Installed(&StreamFunctionTable::atEnd)(h); }
+int StreamIdle(StreamHandle h) { return Installed(&StreamFunctionTable::isIdle)(h); }
+int StreamSetDirectory(const char* path) { return Installed(&StreamFunctionTable::setDirectory)(path); }
+int StreamGetDirectory(char* buffer) { return Installed(&StreamFunctionTable::getDirectory)(buffer); }
 int StreamFindFirst(const char* pattern, FileFindInfo* info) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.findFirst(pattern, info);
+  return Installed(&StreamFunctionTable::findFirst)(pattern, info);
 }
 int StreamFindNext(int findHandle, FileFindInfo* info) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.findNext(findHandle, info);
+  return Installed(&StreamFunctionTable::findNext)(findHandle, info);
 }
-int StreamFindClose(int findHandle) {
-  const LayerHold hold(FileLayerLock());
-  return StreamTable.findClose(findHandle);
-}
+int StreamFindClose(int findHandle) { return Installed(&StreamFunctionTable::findClose)(findHandle); }
 
 // ===========================================================================
 // Game-facing calls
@@ -248,14 +237,6 @@ int IsStreamAtEnd(StreamHandle h) {
   StreamSeek(h, here, 0);
   return here == end ? 1 : 0;
 }
-
-namespace {
-
-void WaitUntilIdle(StreamHandle h) {
-  while (StreamIdle(h) == 0) std::this_thread::yield();
-}
-
-}  // namespace
 
 int ReadStreamLine(char* buffer, int size, StreamHandle h) {
   if (buffer == nullptr || size < 2) {

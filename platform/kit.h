@@ -332,6 +332,13 @@ void SetFrameService(void (*service)());               // run once by every Pres
 // the count since the last take, and the first few names joined by spaces.
 void KitNoteFileOpened(const char* gamePath);
 int KitTakeFilesOpened(std::string& names);
+// Waits of the game's thread on a worker (a lock a worker holds, a decode a
+// worker has begun), each noted with what it waited for (a lasting text)
+// and its length; other threads' are not kept. The count since the last
+// take, and the longest of them: its length and what it waited for.
+void KitNoteWorkerWait(const char* what, double milliseconds);
+int KitTakeWorkerWaits(double* longestMs, const char** longestWhat = nullptr);
+bool KitOnGameThread();                                // false before the kit marks its thread
 
 //----------------------------------------------------------------------------
 // Network

@@ -1199,6 +1199,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
     } else {
       {
         std::unique_lock<std::mutex> hold(g_redecode.lock);
+        const KitWorkerWait timing("a let-go picture's decode", !job->finished);
         g_redecode.done.wait(hold, [job] { return job->finished; });   // it has read: only its end is left
       }
       TakeRedecoded(slot, false);
@@ -1250,6 +1251,7 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
     const auto finished = [job] { return job->finished; };
     if (!job->finished) {
       if (!wait) return false;
+      const KitWorkerWait timing("a drawn picture's decode");
       const bool done = !KitIsHeadless() &&
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {
@@ -1619,6 +1621,7 @@ bool TakePreparedPicture(const char* path, TakenPicture& taken) {
   // lock, which the worker finishing the picture needs: a worker that found
   // it taken would sleep, and wake late.
   const double spinUntil = Processors() > 1 ? MonotonicMs() + kSpinMs : 0;
+  const KitWorkerWait timing("a prepared picture's decode", found->state == PREPARED_DECODING);
   while (found->state == PREPARED_DECODING) {
     if (DecodeOneWaiting(hold)) continue;
     if (MonotonicMs() < spinUntil) {

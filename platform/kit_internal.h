@@ -12,6 +12,21 @@
 #include "platform/kit.h"
 #include "platform/kit_thread.h"
 
+// A wait of the game's thread on a worker (a decode it has begun), timed
+// from here to the end of the scope and noted (KitNoteWorkerWait) when
+// `waits`: the caller knows, under the lock, whether it will wait at all.
+class KitWorkerWait {
+ public:
+  explicit KitWorkerWait(const char* what, bool waits = true);
+  ~KitWorkerWait();
+  KitWorkerWait(const KitWorkerWait&) = delete;
+  KitWorkerWait& operator=(const KitWorkerWait&) = delete;
+
+ private:
+  const char* what_;
+  double startMs_;   // below 0: not a wait
+};
+
 // SDL keeps a record per thread (its last error among them) that only its
 // own threads give back when they end: each thread the kit starts holds one
 // of these so that its record goes with it instead of leaking.

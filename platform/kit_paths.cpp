@@ -466,6 +466,9 @@ std::thread::id g_gameThread;
 int g_filesOpened = 0;
 std::string g_fileNames;
 constexpr int kFileNamesKept = 6;
+int g_workerWaits = 0;          // the game's thread's alone
+double g_longestWorkerWait = 0;
+const char* g_longestWorkerWhat = nullptr;
 }  // namespace
 
 void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
@@ -476,6 +479,41 @@ void KitNoteFileOpened(const char* gamePath) {
     if (!g_fileNames.empty()) g_fileNames += ' ';
     g_fileNames += gamePath;
   }
+}
+
+bool KitOnGameThread() { return g_gameThread != std::thread::id() && std::this_thread::get_id() == g_gameThread; }
+
+void KitNoteWorkerWait(const char* what, double milliseconds) {
+  if (!KitOnGameThread()) return;
+  ++g_workerWaits;
+  if (milliseconds > g_longestWorkerWait || g_longestWorkerWhat == nullptr) {
+    g_longestWorkerWait = milliseconds;
+    g_longestWorkerWhat = what;
+  }
+}
+
+namespace {
+double WaitClockMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+}  // namespace
+
+KitWorkerWait::KitWorkerWait(const char* what, bool waits) : what_(what), startMs_(waits ? WaitClockMs() : -1) {}
+
+KitWorkerWait::~KitWorkerWait() {
+  if (startMs_ >= 0) KitNoteWorkerWait(what_, WaitClockMs() - startMs_);
+}
+
+int KitTakeWorkerWaits(double* longestMs, const char** longestWhat) {
+  if (longestMs) *longestMs = g_longestWorkerWait;
+  if (longestWhat) *longestWhat = g_longestWorkerWhat ? g_longestWorkerWhat : "nothing";
+  const int n = g_workerWaits;
+  g_workerWaits = 0;
+  g_longestWorkerWait = 0;
+  g_longestWorkerWhat = nullptr;
+  return n;
 }
 
 int KitTakeFilesOpened(std::string& names) {

@@ -399,6 +399,7 @@ bool TakeSoundDecode(int slot) {
   g_pendingSounds[slot] = PendingSound{};
   {
     std::unique_lock<std::mutex> hold(g_decodes.lock);
+    const KitWorkerWait timing("a sound's decode", !pending.job->finished);
     g_decodes.done.wait(hold, [&pending] { return pending.job->finished; });
   }
   SoundDecode& job = *pending.job;
@@ -669,6 +670,7 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   if (handle == -1 || slot < 0) {
     if (queued) {
       std::unique_lock<std::mutex> hold(g_decodes.lock);
+      const KitWorkerWait timing("a sound's decode", !job->finished);
       g_decodes.done.wait(hold, [&job] { return job->finished; });
       s.chunk = job->chunk;
     }
@@ -885,6 +887,7 @@ void TakePendingMusic(bool wait) {
     std::unique_lock<std::mutex> hold(g_decodes.lock);
     if (!job->finished) {
       if (!wait) return;
+      const KitWorkerWait timing("a piece of music's open");
       g_decodes.done.wait(hold, [&job] { return job->finished; });
     }
   }

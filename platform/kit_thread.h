@@ -61,7 +61,8 @@
 //   joined   TakeTextAhead / DropTextAhead: the page opening, another face asked for, idle frames;
 //            detached when the process ends before it is done
 //   refused  the page's first frame opens the face
-// hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one
+// hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one; not started while
+//                 drawing is off (headless runs that look at state only decode on the game's thread)
 //   touches  the decode queue and a job's bytes and result under the queue's lock; SDL_mixer's
 //            conversion to the device's format; the file layer (a piece of music's file, read
 //            whole) and SDL_mixer's music stream, opened there and freed there when dropped
@@ -76,7 +77,7 @@
 // hz-disk-file  disk-file threads (archive/disk_file.cpp, OpenDiskFile), one per file opened so
 //   touches  its file and its command record, handed over by events
 //   joined   the file's close (or a failed open)
-//   refused  the open fails, with its log line
+//   refused  the file is kept as a plain one, read on the calling thread
 //
 // Threads that use SDL hold a KitThreadScope (kit_internal.h) so that SDL's
 // per-thread record goes with them. A refusal is logged once per kind; a body

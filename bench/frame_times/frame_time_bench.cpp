@@ -103,6 +103,9 @@ struct FrameClock {
   long lastCallFaults = 0, lastShownFaults = 0;
   unsigned long long lastCallObjects = 0, lastShownObjects = 0;
   std::string longFrames;          // the file the frames over 16 ms of processor go to, for the verdict
+  int workerWaits = 0;             // the game thread's waits on a worker, while timed
+  double longestWorkerWait = 0;
+  const char* longestWorkerWhat = "nothing";
 } g_clock;
 
 void OnFrameService() {
@@ -130,6 +133,14 @@ void OnFrameService() {
       // itself: where it was and the files its thread opened.
       std::string files;
       const int opened = KitTakeFilesOpened(files);
+      double longestWait = 0;
+      const char* waitedFor = "";
+      const int waits = KitTakeWorkerWaits(&longestWait, &waitedFor);
+      c.workerWaits += waits;
+      if (waits > 0 && longestWait >= c.longestWorkerWait) {
+        c.longestWorkerWait = longestWait;
+        c.longestWorkerWhat = waitedFor;
+      }
       static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
       const long frameFaults = c.lastCallFaults - c.lastShownFaults;
       const unsigned long long frameObjects = c.lastCallObjects - c.lastShownObjects;
@@ -137,9 +148,11 @@ void OnFrameService() {
         AppendLongFrame(c.longFrames, {c.lastShownMs, c.lastCallMs, f.cpuMs, opened, frameObjects, frameFaults});
       if (f.cpuMs > cpuList) {
         std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                    "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld; monotonic %.4f-%.4f "
-                    "s\n", cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
-                    opened ? ": " : "", files.c_str(), frameObjects, frameFaults, c.lastShownMs / 1000.0,
+                    "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld; waits on a worker %d "
+                    "(longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
+                    cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
+                    opened ? ": " : "", files.c_str(), frameObjects, frameFaults, waits, longestWait,
+                    waits ? waitedFor : "none", c.lastShownMs / 1000.0,
                     c.lastCallMs / 1000.0);
         std::fflush(stdout);
       }
@@ -174,6 +187,7 @@ void StartTiming() {
   g_lateAtStart = g_clock.lateSeen = GetLateDecodeCount();
   std::string before;
   KitTakeFilesOpened(before);   // what start-up opened is no frame's
+  KitTakeWorkerWaits(nullptr);
   SetFrameService(OnFrameService);
 }
 
@@ -257,6 +271,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   const int rc = RunMode(mode);
   SetFrameService(nullptr);
   g_lateDecodes = GetLateDecodeCount() - g_lateAtStart;
+  // Under the run's label, beside its long frames.
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
+              g_clock.workerWaits, g_clock.longestWorkerWait, g_clock.longestWorkerWhat);
+  std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;
   if (v.empty()) return 1;

@@ -123,6 +123,9 @@ struct GameFrames {
   double mostCpu = 0;
   int mostCpuScene = 0, mostCpuSubState = 0;
   int overGoalCpu = 0;             // frames over 16 ms of the thread's processor time
+  int workerWaits = 0;             // the game thread's waits on a worker, while measuring
+  double longestWorkerWait = 0;
+  const char* longestWorkerWhat = "nothing";
   // The story run: frames from its match line on (the script has stopped).
   bool story = false;
   double longestStart = 0, longestStartCpu = 0, mostStartCpu = 0;
@@ -178,6 +181,14 @@ void NoteFrameEnd() {
     // itself: where it was and the files its thread opened.
     std::string files;
     const int opened = KitTakeFilesOpened(files);
+    double longestWait = 0;
+    const char* waitedFor = "";
+    const int waits = KitTakeWorkerWaits(&longestWait, &waitedFor);
+    g.workerWaits += waits;
+    if (waits > 0 && longestWait >= g.longestWorkerWait) {
+      g.longestWorkerWait = longestWait;
+      g.longestWorkerWhat = waitedFor;
+    }
     if (cpuMs > kGoalMs) {
       ++g.overGoalCpu;
       AppendLongFrame(g.longFrames, {g.lastEndMs, now, cpuMs, opened, objects - g.lastEndObjects,
@@ -186,10 +197,11 @@ void NoteFrameEnd() {
     if (cpuMs > CpuListMs()) {
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
                   "frame %d, script %s, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the "
-                  "kernel about %.0f ms; monotonic %.4f-%.4f s\n", CpuListMs(), g.frames.size(), cpuMs, ms, SceneId,
-                  MatchSubState, CutInFrame, ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "",
-                  files.c_str(), objects - g.lastEndObjects, use.faults - g.lastEndUse.faults,
-                  use.systemMs - g.lastEndUse.systemMs, g.lastEndMs / 1000.0, now / 1000.0);
+                  "kernel about %.0f ms, waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
+                  CpuListMs(), g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame,
+                  ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str(),
+                  objects - g.lastEndObjects, use.faults - g.lastEndUse.faults, use.systemMs - g.lastEndUse.systemMs,
+                  waits, longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
@@ -209,6 +221,7 @@ void NoteFrameEnd() {
   if (!g.measuring) {
     std::string unused;
     KitTakeFilesOpened(unused);
+    KitTakeWorkerWaits(nullptr);
   }
   g.lastEndMs = now;
   g.lastEndCpuMs = cpu;
@@ -328,9 +341,13 @@ bool SceneReturn(const std::string& mode) {
 // The run's figures for the parent, one line; the story run adds its match
 // start's, the others write naughts there.
 int WriteGameResult(const char* resultFile, bool story) {
+  const GameFrames& g = g_game;
+  // Under the run's label, beside its long frames.
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
+              g.workerWaits, g.longestWorkerWait, g.longestWorkerWhat);
+  std::fflush(stdout);
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
-  const GameFrames& g = g_game;
   std::fprintf(f, "%zu %.3f %.3f %.3f %d %d %.3f %.3f %.3f %d %.3f %.3f %d %d %.3f %.3f %d %d %d %.3f\n",
                g.frames.size(), g.longest, Median(g.frames), g.longestCpu, g.longestSubState, g.longestCutInFrame,
                g.longestResult, Percentile99(g.frames), g.longestQueue, g.longestScene, story ? g.longestStart : 0.0,

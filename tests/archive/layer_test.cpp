@@ -1,15 +1,17 @@
 // The archive layer: which of an archive and a loose folder a path reaches,
 // the cache and the last hit, the saved files under DAT, the game folder's
-// bounds, handle checks, finds, and the kit's reader.
+// bounds, handle checks, finds, and the kit's reader beside the game's thread.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "archive_test_support.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "tools/dxa/dxa_writer.h"
 
 namespace {
@@ -234,4 +236,106 @@ TEST(ArchiveLayer, PreloadedArchiveServesFromMemory) {
   ReleaseArchiveByPath("Simg.dxa");
   EXPECT_EQ(FindCachedArchive("SIMG.DXA"), -1);
   EXPECT_EQ(IsArchiveLoadIdle("Simg.dxa"), 0);
+}
+
+// The kit's workers read whole pictures and music through the layer while
+// the game's thread reads its scripts a line at a time: the game's thread
+// never waits for a worker's read, whether the worker's file is loose,
+// stored in the archive the script is in, or compressed there; and a
+// worker's game path holds whatever directory the game sets meanwhile.
+TEST(ArchiveLayer, TheGameThreadNeverWaitsOnAWorkersFileRead) {
+  const std::string dir = FreshGameFolder("nowait");
+  std::vector<uint8_t> noise(size_t(8) << 20), pattern(size_t(1) << 20);
+  uint32_t x = 12345;
+  for (uint8_t& b : noise) {
+    x = x * 1103515245u + 12345u;
+    b = uint8_t(x >> 24);
+  }
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = noise[i % 509] & 0x0F;
+  // The script beside a large stored file in one archive, and a large
+  // compressed file in another (packed apart: our packer is slow on such a
+  // file, and would try the noise too).
+  auto packOne = [&](const char* archive, const char* name, const std::vector<uint8_t>& bytes, bool compress) {
+    DxaTreeNode tree = Tree({{"script.txt", "line one\r\nline two\r\nline three"}});
+    DxaTreeNode f;
+    f.name = name;
+    f.data = bytes;
+    tree.children.push_back(f);
+    DxaPackOptions options;
+    options.compress = compress;
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_EQ(BuildArchiveImage(tree, options, image, &error), 0) << error;
+    if (compress) {
+      ASSERT_LT(image.size(), bytes.size() / 2);
+    }
+    WriteDiskFile(dir, archive, image);
+  };
+  packOne("Data.dxa", "stored.bin", noise, false);
+  packOne("Music.dxa", "packed.bin", pattern, true);
+  WriteDiskFile(dir, "Bgm/loose.bin", noise);
+  WriteDiskFile(dir, "Txt/other.txt", "other");
+  SetArchiveLayerEnabled(1);  // the kit reads through the layer
+  KitMarkGameThread();
+
+  // The script, from wherever the game's directory stands; its three lines.
+  auto readScript = [] {
+    const StreamHandle h = OpenStreamFile("\\Data\\script.txt", 0);
+    int lines = 0;
+    char line[64];
+    while (h != 0 && ReadStreamLine(line, sizeof line, h) >= 0) ++lines;
+    CloseStreamFile(h);
+    return lines;
+  };
+  ASSERT_EQ(readScript(), 3);  // the archive's table is read here, before any worker
+  const int index = FindCachedArchive("DATA.DXA");
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(GetCachedArchive(index)->inMemory, 0);
+
+  struct Case {
+    const char* path;
+    const std::vector<uint8_t>* bytes;
+  };
+  std::vector<unsigned char> first;
+  ASSERT_EQ(KitReadFile("Music\\packed.bin", first), 0);  // its archive opened before any worker
+  for (const Case& c : {Case{"Bgm\\loose.bin", &noise}, Case{"Data\\stored.bin", &noise},
+                        Case{"Music\\packed.bin", &pattern}}) {
+    SCOPED_TRACE(c.path);
+    std::atomic<bool> stop{false};
+    std::atomic<long> generation{0};  // odd while the worker is inside a read
+    std::atomic<int> wrong{0};
+    TakeFileLayerReadWaits();
+    std::thread worker([&] {
+      std::vector<unsigned char> out;
+      while (!stop) {
+        ++generation;
+        const int r = KitReadFile(c.path, out);
+        ++generation;
+        if (r != 0 || out.size() != c.bytes->size() || std::memcmp(out.data(), c.bytes->data(), out.size()) != 0)
+          ++wrong;
+      }
+    });
+    // Script reads begun and ended inside one of the worker's reads; a read
+    // held up behind it would end in a later one.
+    int inside = 0, readWaits = 0, scripts = 0;
+    char where[260] = {};
+    for (int i = 0; i < 20000 && inside < 20 && readWaits == 0; ++i) {
+      StreamSetDirectory(i % 2 ? "\\Txt" : "\\");
+      if (i == 1) StreamGetDirectory(where);
+      const long before = generation;
+      scripts += readScript() == 3 ? 1 : 0;
+      if (before % 2 == 1 && generation == before) ++inside;
+      readWaits += TakeFileLayerReadWaits();
+      if (scripts <= i) break;
+    }
+    stop = true;
+    worker.join();
+    StreamSetDirectory("\\");
+    EXPECT_STREQ(where, "\\Txt");
+    EXPECT_EQ(readWaits, 0);
+    EXPECT_EQ(inside, 20);
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_EQ(GetArchiveReferenceCount(index), 0);
+  EXPECT_EQ(GetArchiveReferenceCount(FindCachedArchive("MUSIC.DXA")), 0);
 }

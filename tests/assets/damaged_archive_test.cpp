@@ -17,6 +17,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/startup.h"
 #include "platform/kit.h"
+#include "platform/kit_thread.h"
 #include "support/font_damage.h"
 
 namespace {
@@ -219,4 +220,44 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
     EXPECT_EQ(CountLines(log, box), c.logged ? 1 : 0) << "once in the whole run\n" << log;
     fs::remove_all(root);
   }
+}
+
+// A system that gives the packed game no file thread for its archives (a
+// process limit) leaves them whole: they are read on the calling thread and
+// the game reaches its title, with no word of a damaged archive.
+TEST(DamagedArchive, ARefusedFileThreadIsNoDamage) {
+  const fs::path packed = HZ_GAME_PACKED_DIR;
+  if (!fs::exists(packed / "Simg.DXA")) GTEST_SKIP() << "no packed game folder";
+  std::string tmpl = (fs::temp_directory_path() / "hzthread-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path folder = tmpl;
+  for (const auto& e : fs::directory_iterator(packed)) {
+    const std::string name = e.path().filename().string();
+    if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
+  }
+  FrameInput = FrameInputState{};
+  FontSet = FontSetHandles{};
+  SceneId = SCENE_TITLE;
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  SetHeadlessMode(1);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  KitRefuseThreadsForTest("hz-disk-file");
+  TitleSecond watch;
+  watch.log = folder / "Log.txt";
+  g_titleSecond = &watch;
+  SetFrameService(WatchTheFirstSecond);
+  EXPECT_EQ(WinMain(), 0);
+  SetFrameService(nullptr);
+  g_titleSecond = nullptr;
+  KitRefuseThreadsForTest(nullptr);
+  UnlockGameFolder();
+  HeadlessSetInput(HeadlessInput{});
+
+  ASSERT_TRUE(watch.seen) << "the title did not run for a second\n" << ReadBytes(watch.log);
+  EXPECT_EQ(watch.scene, SCENE_TITLE);
+  const std::string log = ReadBytes(watch.log);
+  EXPECT_EQ(CountLines(log, "message box: "), 0) << log;
+  EXPECT_EQ(CountLines(log, "archive: "), 0) << log;
+  fs::remove_all(folder);
 }
