@@ -921,8 +921,9 @@ void DropPendingMusic() {
 
 // Pieces a scene will start soon, read and opened by the worker meanwhile
 // (ReadCurrentSoundAhead), oldest first; the game's thread only. A few at
-// most: a table's intro, its hands' and its results' music.
-constexpr size_t kMusicReadAhead = 3;
+// most: a table's intro, item screen, hands' and results' music, or a
+// script's next lines'.
+constexpr size_t kMusicReadAhead = 4;
 std::vector<std::shared_ptr<SoundDecode>> g_musicReadAhead;
 
 // A piece read ahead that no one will start: the worker frees it if still
