@@ -230,6 +230,7 @@ void ReadHandEndAheadStep(int32_t playingSeats, bool network) {
   // The event picture behind the story opponent's talk after the player's
   // win.
   if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] != 1) return;
+  ReadBgmAhead(REACTION_MUSIC);   // the opponent's talk, after a win of the player's or always
   const int32_t reaction = ReactionPictureIfSideOneWins();
   if (reaction == 0) return;
   const uint8_t kind = CurrentPictureKind;
