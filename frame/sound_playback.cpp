@@ -92,6 +92,15 @@ void StopBgm() {
   }
 }
 
+void ReadBgmAhead(int32_t musicId) {
+  if (GameSettings.bgmMode >= 2 || musicId == 0) return;
+  // Not FindMusic: a look-ahead leaves the last found position alone.
+  const char* path = nullptr;
+  for (const MusicRecord& r : MusicCatalogue)
+    if (r.id == musicId) path = r.path;
+  if (path != nullptr && *path != '\0') ReadCurrentSoundAhead(path);
+}
+
 void PreloadBgm(int32_t musicId) {
   int i = FindMusic(musicId);
   if (i >= 0) LoadMusicRecord(MusicCatalogue[i]);

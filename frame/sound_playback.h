@@ -13,6 +13,9 @@ void PlayBgmAsSound(int32_t musicId);
 void PlayBgmAsMusic(int32_t musicId);
 void PlayBgm(int32_t musicId);   // the back-end of the BGM mode
 void StopBgm();
+// A piece about to start read and opened on the kit's worker meanwhile (the
+// streamed back-end's; the other keeps its pieces loaded).
+void ReadBgmAhead(int32_t musicId);
 void PreloadBgm(int32_t musicId);
 void UnloadBgm(int32_t musicId);
 // Every piece kept as a sound (BGM mode 2 and up) set to `volume`.

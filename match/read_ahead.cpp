@@ -38,6 +38,13 @@ constexpr int32_t kMatchEnd[] = {110, 247, 248, 249, 250, 251, 252, 253, 287, 24
 
 constexpr int32_t kDealWaitPage = 79;   // a network client's, between hands
 
+// The music a table starts: its intro's and item screen's, then its
+// opponent's at each deal, and its hand ends' (a win's result, an exhausted
+// wall).
+constexpr int32_t kIntroMusic = 2;
+constexpr int32_t kItemScreenMusic = 27;
+constexpr int32_t kHandEndMusic = 28;
+
 // The sound effects a table plays: a win, the calls, a discard, the dice,
 // a sort; the item screen's event chime.
 constexpr int32_t kTableSounds[] = {8, 10, 11, 12, 13, 14, 23, 24, 35};
@@ -99,6 +106,11 @@ int32_t StageEventEffect(int32_t stageId) {
 bool ReadTableAheadStep(int32_t seatMode, bool itemScreen, bool diceRoll) {
   // With drawing off nothing is shown, so nothing is read ahead.
   if (IsDrawingEnabled() == 0) return false;
+  // Its music first: the worker reads and opens it behind these frames, and
+  // the intro and the deal that start it open no file.
+  ReadBgmAhead(kIntroMusic);
+  if (itemScreen) ReadBgmAhead(kItemScreenMusic);
+  ReadBgmAhead(OpponentMusicId(gMatchProgress.storyChapter));
   // The faces of its balloons, plates and result panels, opened by the
   // kit's helper rather than in the frame of the first call.
   PrepareFontToHandle(FontSet.panelFont);
@@ -205,6 +217,10 @@ bool ReadStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
 
 void ReadHandEndAheadStep(int32_t playingSeats, bool network) {
   if (IsDrawingEnabled() == 0 || playingSeats == 0) return;
+  // The hand's end music, and the opponent's again for the next deal, which
+  // starts it over (asked once; a no-op while still held).
+  ReadBgmAhead(kHandEndMusic);
+  ReadBgmAhead(OpponentMusicId(gMatchProgress.storyChapter));
   // The table's own first: a scene's start lets go of what it has not
   // drawn yet (called tiles, say), and that is asked for again at once.
   const bool table = playingSeats == SEAT_MODE_FOUR ? AskNext(kFourSeatTable) : AskNext(kTwoSeatTable);
@@ -214,6 +230,7 @@ void ReadHandEndAheadStep(int32_t playingSeats, bool network) {
   // The event picture behind the story opponent's talk after the player's
   // win.
   if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] != 1) return;
+  ReadBgmAhead(REACTION_MUSIC);   // the opponent's talk, after a win of the player's or always
   const int32_t reaction = ReactionPictureIfSideOneWins();
   if (reaction == 0) return;
   const uint8_t kind = CurrentPictureKind;

@@ -291,6 +291,10 @@ int SetSoundVolume(int volume, int sound);               // 0-10000 (hundredths 
 int ReleaseSound(int sound, int quiet = 0);              // 0
 int ReleaseAllSounds(int quiet = 0);                     // 0
 int PlayFileAsCurrentSound(const char* gamePath, int playType);   // the one streamed music, replacing the last
+// The piece a scene will start soon, read and opened on the sound worker
+// meanwhile, so that its start opens no file: 1 asked now, 0 already asked
+// (or drawing off: nothing shown to spare), -1 no name.
+int ReadCurrentSoundAhead(const char* gamePath);
 int StopCurrentSound();                                  // 0
 int SetCurrentSoundVolume(int volume);                   // 0-10000
 int IsSoundPlaying(int sound);                           // 1 while a voice sounds, 0 silent (tests)

@@ -53,6 +53,7 @@ bool TakeSoundDecode(int slot);   // section 2
 void DropPendingMusic();          // section 5
 void TakePendingMusic(bool wait); // section 5
 void NameDroppedMusicFailures();  // section 5
+void DropMusicReadAhead();         // section 5
 
 // Slot of a live sound handle, or -1 (logged unless quiet): a decode still
 // on the worker is taken over first.
@@ -538,6 +539,7 @@ int KitSoundStartup(bool deviceAfterFirstFrame) {
   g_pendingSounds.clear();
   g_probedLengths.clear();
   DropPendingMusic();
+  DropMusicReadAhead();
   gKitCurrentSound = KitCurrentSound{};
   if (deviceAfterFirstFrame && !KitIsHeadless())
     g_opener.deferred = true;
@@ -566,6 +568,7 @@ void KitSoundShutdown() {
   KitMovieShutdown();  // movies may hold chunks on the mixer
   StopSoundDecodes();
   NameDroppedMusicFailures();
+  DropMusicReadAhead();
   TakeEverySoundDecode();
   g_pendingSounds.clear();
   g_probedLengths.clear();
@@ -790,7 +793,10 @@ int ReleaseAllSounds(int /*quiet*/) {
 // logged, with the line it always had, when the open is taken over (for a
 // piece dropped meanwhile, once its open has finished), and nothing plays
 // then. With drawing off the piece is opened here; the silent mixer, which
-// needs its length alone, reads and probes each file once.
+// needs its length alone, reads and probes each file once. A piece a scene
+// read ahead was read and opened by the worker in the frames before, and
+// its start opens no file: a missing or damaged one is named as its open is
+// taken over.
 namespace {
 
 // Enough for the kinds' magic numbers and a WAV file's chunk headers; a
@@ -835,6 +841,7 @@ void OpenMusic(SoundDecode& job) {
       read = false;
     }
   }
+  if (read && job.fileSize == 0) job.fileSize = job.bytes.size();   // a piece read ahead
   if (!read) {
     job.failure = "PlayFileAsCurrentSound: cannot read " + path;
   } else if (!WavLengthsFit(job.bytes)) {
@@ -912,7 +919,69 @@ void DropPendingMusic() {
   }
 }
 
+// Pieces a scene will start soon, read and opened by the worker meanwhile
+// (ReadCurrentSoundAhead), oldest first; the game's thread only. A few at
+// most: a table's intro, item screen, hands' and results' music, or a
+// script's next lines'.
+constexpr size_t kMusicReadAhead = 4;
+std::vector<std::shared_ptr<SoundDecode>> g_musicReadAhead;
+
+// A piece read ahead that no one will start: the worker frees it if still
+// under way. A failure is not named: nothing asked to play it.
+void LetGoOfReadAhead(const std::shared_ptr<SoundDecode>& job) {
+  bool finished;
+  {
+    std::lock_guard<std::mutex> hold(g_decodes.lock);
+    finished = job->finished;
+    job->dropped = !finished;
+  }
+  if (finished) FreeOpenedMusic(*job);
+}
+
+// The piece of that name read ahead for the mixer now in use, taken out of
+// the list; null when there is none.
+std::shared_ptr<SoundDecode> TakeMusicReadAhead(const std::string& path) {
+  const bool device = KitSoundDeviceOpen();
+  for (auto at = g_musicReadAhead.begin(); at != g_musicReadAhead.end(); ++at) {
+    if ((*at)->musicPath != path) continue;
+    std::shared_ptr<SoundDecode> job = std::move(*at);
+    g_musicReadAhead.erase(at);
+    if (job->device == device) return job;
+    LetGoOfReadAhead(job);   // read for the mixer before the device opened
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void DropMusicReadAhead() {
+  for (const std::shared_ptr<SoundDecode>& job : g_musicReadAhead) LetGoOfReadAhead(job);
+  g_musicReadAhead.clear();
+}
+
 }  // namespace
+
+int ReadCurrentSoundAhead(const char* gamePath) {
+  if (!gamePath || !*gamePath) {
+    WriteLog("ReadCurrentSoundAhead: no file name");
+    return -1;
+  }
+  // Read ahead only for a frame that is shown: with drawing off the start
+  // opens the piece itself, as the worker would cost more than it saves.
+  if (!DecodeOnWorker()) return 0;
+  const bool device = KitSoundDeviceOpen();
+  for (const std::shared_ptr<SoundDecode>& job : g_musicReadAhead)
+    if (job->musicPath == gamePath && job->device == device) return 0;
+  auto job = std::make_shared<SoundDecode>();
+  job->musicPath = gamePath;
+  job->device = device;
+  if (!QueueSoundDecode(job)) return 0;
+  if (g_musicReadAhead.size() >= kMusicReadAhead) {
+    LetGoOfReadAhead(g_musicReadAhead.front());
+    g_musicReadAhead.erase(g_musicReadAhead.begin());
+  }
+  g_musicReadAhead.push_back(std::move(job));
+  return 1;
+}
 
 int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   if (!gamePath || !*gamePath) {
@@ -926,6 +995,20 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   KitCurrentSound& c = gKitCurrentSound;
   FreeCurrentSound();  // the new sound replaces the last one, even if it fails to start
   c.gamePath.clear();
+  if (std::shared_ptr<SoundDecode> ahead = TakeMusicReadAhead(gamePath)) {
+    // Read ahead: its file is not touched here. Its failures are named as
+    // the worker found them, once its open has finished.
+    c.loop = playType == PLAY_LOOP;
+    c.startMs = KitNowMs();
+    bool finished;
+    {
+      std::lock_guard<std::mutex> hold(g_decodes.lock);
+      finished = ahead->finished;
+    }
+    if (finished) return StartOpenedMusic(*ahead);
+    g_pendingMusic = std::move(ahead);
+    return 0;
+  }
   std::vector<unsigned char> head;
   size_t whole = 0;
   if (KitReadFileHead(gamePath, kMusicHeadBytes, head, whole) != 0 || whole == 0) {

@@ -90,6 +90,7 @@ void ReadHubAhead() {
     const int32_t h = ImageHandleOf(id);
     if (h != 0 && h != -1) DecodeImageAhead(h);
   }
+  ReadBgmAhead(kHubMusic);
 }
 
 void BeginAdventureHub() {

@@ -21,6 +21,7 @@
 #include "frame/effects.h"
 #include "frame/input_poll.h"
 #include "frame/settings.h"
+#include "frame/sound_playback.h"
 #include "frame/transitions.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -140,6 +141,17 @@ void ReadLessonPicturesAhead() {
   for (int32_t id : kResultPanelIds) DecodeAhead(ImageHandleOf(id));
 }
 
+// The music the next lines start, read and opened on the kit's worker
+// while this one is up: the line that starts it opens no file.
+void ReadNextLinesMusicAhead(int32_t line) {
+  constexpr int32_t kLinesAhead = 2;
+  for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r) {
+    const ScriptCommandRecord& c = ScriptCommands[r];
+    if (c.lineIndex > line && c.lineIndex <= line + kLinesAhead && c.musicId != ScriptPlayer.currentMusicId)
+      ReadBgmAhead(c.musicId);
+  }
+}
+
 }  // namespace
 
 void ReadScriptStartAhead(bool addonPictures) {
@@ -156,6 +168,7 @@ void ReadScriptAfterMatchAhead() {
   DecodeAhead(ScriptPlayer.backgroundHandle);
   if (!ScriptPlayer.faceMode) DecodeAhead(ScriptPlayer.spriteHandle);
   ReadScriptScreenAhead();
+  ReadNextLinesMusicAhead(ScriptPlayer.currentLine);
 }
 
 void StartScriptPlayback() {
@@ -231,6 +244,7 @@ void ReadNextLinePicturesAhead(int32_t line) {
       if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadQuizAhead();
     }
   }
+  ReadNextLinesMusicAhead(line);
   CurrentPictureKind = kind;
   LastFoundCataloguePosition = found;
 }

@@ -429,11 +429,12 @@ TEST_F(FreeMatchTest, ATablesFilesFacesAndSoundsAreReadyBeforeItsFramesNeedThem)
     Click(kYesX, kYesY, TitleFrame);
     ASSERT_EQ(SceneId, SCENE_MATCH);
     const long reads = GetGameThreadPictureReadCount();
-    std::string opened, faceFiles;
+    std::string opened, faceFiles, musicFiles;
     auto step = [&] {
       RunMatchScene();
       KitTakeFilesOpened(opened);
       if (MatchSubState != MATCH_INTRO && opened.find("_p04") != std::string::npos) faceFiles += opened + "; ";
+      if (opened.find("Bgm") != std::string::npos) musicFiles += opened + "; ";
     };
     for (int n = 0; n < 400 && MatchSubState != c.playing; ++n) step();
     ASSERT_EQ(MatchSubState, c.playing);
@@ -445,6 +446,8 @@ TEST_F(FreeMatchTest, ATablesFilesFacesAndSoundsAreReadyBeforeItsFramesNeedThem)
     ASSERT_TRUE(handOver());
     for (int n = 0; n < 30 && handOver(); ++n) step();   // the result's frames
     EXPECT_EQ(faceFiles, "") << "the seats' faces read in the table's frames";
+    EXPECT_EQ(musicFiles, "") << "music opened by the intro's, the deal's or the result's frames";
+    EXPECT_EQ(GetCurrentSoundPath(), std::string("Bgm\\bgm28.ogg")) << "the result started its music";
     EXPECT_GT(played, 0);
     EXPECT_GT(GetGameThreadTextWorkCount(), text) << "the hand drew no text";
     EXPECT_EQ(GetGameThreadFaceOpenCount(), faces) << "faces opened in the hand's frames";

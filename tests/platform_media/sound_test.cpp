@@ -3,6 +3,8 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/kit.h"
 #include "platform/kit_media_local.h"
 #include "tests/platform_media/media_clips.h"
@@ -260,6 +262,24 @@ TEST_F(SoundTest, MusicIsReadAndOpenedOffTheGamesThread) {
     EXPECT_STREQ(GetCurrentSoundPath(), "");
     EXPECT_EQ(headless::CountLogLines("Bgm\\bad.ogg"), badLines + 1);
     EXPECT_EQ(KitTakeFilesOpened(opened), 0) << opened;
+
+    // Read ahead, a piece starts with its file gone meanwhile: the worker
+    // has read it. A damaged piece read ahead is named once, as it starts.
+    const std::string ahead = clips::Put("Bgm/ahead.ogg", EncodeOggVorbis(noise));
+    ASSERT_EQ(ReadCurrentSoundAhead(ahead.c_str()), 1);
+    EXPECT_EQ(ReadCurrentSoundAhead(ahead.c_str()), 0);   // asked already
+    ASSERT_EQ(ReadCurrentSoundAhead(bad.c_str()), 1);
+    const int behind = LoadSoundFile(ahead.c_str(), 1, -1);   // queued behind both
+    ASSERT_NE(behind, -1);
+    EXPECT_EQ(IsSoundPlaying(behind), 0);   // its decode taken over: theirs have finished
+    ASSERT_TRUE(std::filesystem::remove(headless::GameFolder() + "/Bgm/ahead.ogg"));
+    ASSERT_EQ(PlayFileAsCurrentSound(ahead.c_str(), PLAY_LOOP), 0);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 1);
+    EXPECT_EQ(GetCurrentSoundPath(), ahead);
+    PlayFileAsCurrentSound(bad.c_str(), PLAY_LOOP);
+    EXPECT_EQ(IsCurrentSoundPlaying(), 0);
+    EXPECT_EQ(headless::CountLogLines("Bgm\\bad.ogg"), badLines + 2);
+    ReleaseSound(behind);
   }
 }
 
