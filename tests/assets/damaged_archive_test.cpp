@@ -31,6 +31,18 @@ std::string ReadBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a fresh start of the game finds: nothing of the last run's input,
+// fonts, catalogues or pictures, the headless kit, and `folder` as its game.
+void ResetForAStartIn(const fs::path& folder) {
+  FrameInput = FrameInputState{};
+  FontSet = FontSetHandles{};
+  SceneId = SCENE_TITLE;
+  ClearAssetCatalogues();
+  ResetImageHandles();
+  SetHeadlessMode(1);
+  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+}
+
 int CountLines(const std::string& text, const std::string& needle) {
   int n = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
@@ -77,13 +89,7 @@ TEST(DamagedArchive, TheGameSaysWhichArchiveAndEndsCleanly) {
       default: std::ofstream(folder / "Simg.DXA", std::ios::binary) << bytes; break;
     }
 
-    FrameInput = FrameInputState{};
-    FontSet = FontSetHandles{};
-    SceneId = SCENE_TITLE;
-    ClearAssetCatalogues();
-    ResetImageHandles();
-    SetHeadlessMode(1);
-    ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(ResetForAStartIn(folder));
     // Should the game run on regardless, the closed window ends its loop.
     HeadlessInput close;
     close.closeRequest = 1;
@@ -191,13 +197,7 @@ TEST(MissingFontFace, AStartWithoutAJapaneseFaceNamesTheFaceAtTheTitle) {
       fs::last_write_time(fonts, when);
     }
 
-    FrameInput = FrameInputState{};
-    FontSet = FontSetHandles{};
-    SceneId = SCENE_TITLE;
-    ClearAssetCatalogues();
-    ResetImageHandles();
-    SetHeadlessMode(1);
-    ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(ResetForAStartIn(folder));
     TitleSecond watch;
     watch.log = folder / "Log.txt";
     g_titleSecond = &watch;
@@ -235,13 +235,7 @@ TEST(DamagedArchive, ARefusedFileThreadIsNoDamage) {
     const std::string name = e.path().filename().string();
     if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
   }
-  FrameInput = FrameInputState{};
-  FontSet = FontSetHandles{};
-  SceneId = SCENE_TITLE;
-  ClearAssetCatalogues();
-  ResetImageHandles();
-  SetHeadlessMode(1);
-  ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(ResetForAStartIn(folder));
   KitRefuseThreadsForTest("hz-disk-file");
   TitleSecond watch;
   watch.log = folder / "Log.txt";
