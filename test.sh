@@ -36,9 +36,12 @@ wait_behind() {
   fi
 }
 
+# Twice as many tests as cores: many of them spend most of their time
+# waiting (a real window at its frame rate, peers at real time, floods at
+# their pace), and a core they leave idle is time the whole run loses.
 run_tests() {
   local dir=$1; shift
-  (cd "$dir" && "$@" ctest --output-on-failure -j "$JOBS" --timeout 900 ${CTEST_ARGS:-}) || status=1
+  (cd "$dir" && "$@" ctest --output-on-failure -j "$((JOBS * 2))" --timeout 900 ${CTEST_ARGS:-}) || status=1
 }
 
 # Each step's minutes, so a slow run shows where its time went.

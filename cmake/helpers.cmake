@@ -23,6 +23,11 @@
 # GoogleTest allows by default, and the whole run stopped there.
 set(hz_discovery_seconds 300)
 
+# A fresh build has no record of how long each test took, and ctest then
+# starts them in the order they were declared: a long test met last keeps
+# the run going with every other core idle. The long ones are started first.
+set(hz_soak_cost 100)
+
 if(NOT TARGET hz_threads_tests)
   add_custom_target(hz_threads_tests)
 endif()
@@ -32,7 +37,7 @@ endif()
 # (gtest_discover_tests cannot pass a list as one property's value.)
 function(hz_label_thread_tests name threads)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_thread_labels.cmake)
-  file(WRITE ${file} "set(hz_threads [==[${threads}]==])\n")
+  file(WRITE ${file} "set(hz_threads [==[${threads}]==])\nset(hz_soak_cost ${hz_soak_cost})\n")
   file(APPEND ${file} [==[
 foreach(kind quick soak)
   foreach(hz_case IN LISTS ]==] "${name}" [==[_${kind})
@@ -40,6 +45,9 @@ foreach(kind quick soak)
       set_tests_properties("${hz_case}" PROPERTIES LABELS "${kind};threads")
     else()
       set_tests_properties("${hz_case}" PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;HZ_THREADS_FORBIDDEN=1")
+    endif()
+    if(kind STREQUAL "soak")
+      set_tests_properties("${hz_case}" PROPERTIES COST ${hz_soak_cost})
     endif()
   endforeach()
 endforeach()
@@ -94,6 +102,7 @@ endfunction()
 function(hz_add_test name)
   cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
@@ -124,12 +133,15 @@ endfunction()
 # mutation driver, run as a test for HZ_FUZZ_SECONDS.
 function(hz_add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  # The driver includes <chrono>, whose micro-second suffix has no Shift-JIS
-  # form; it holds no game text, so it is built with UTF-8.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp
-    PROPERTIES COMPILE_OPTIONS "-fexec-charset=UTF-8")
-  add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
-  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  # The driver is the same for every target, so it is built once.
+  # It includes <chrono>, whose micro-second suffix has no Shift-JIS form; it
+  # holds no game text, so it is built with UTF-8.
+  if(NOT TARGET hz_fuzz_driver)
+    add_library(hz_fuzz_driver OBJECT ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
+    target_compile_options(hz_fuzz_driver PRIVATE -fexec-charset=UTF-8)
+  endif()
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} hz_fuzz_driver)
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set(corpus_arg "")
   if(F_CORPUS)
