@@ -318,7 +318,10 @@ int32_t ShowScriptLine(int32_t line) {
   }
   CurrentPictureKind = L.pictureKind;
   ScriptPlayer.backgroundHandle = GetPicture(ScriptPlayerState.backgroundPictureId);
-  ReadNextLinePicturesAhead(line);
+  // The lines after it are read ahead from the next frame on (the scene's
+  // frame asks for them first thing): this frame already starts the line's
+  // music, pictures and slide, and reading two lines on here would open
+  // their files in it too.
   return SplitScriptRows(L.text, RowWidth());
 }
 
