@@ -51,11 +51,16 @@ constexpr FontSpec kFonts[] = {
 
 bool TitlePicturesMissing();
 
+// Streamed, the piece is read and opened by the kit's sound worker: asked
+// ahead, its start takes the worker's open as it finishes, and the game's
+// thread touches no music file on the way to the title's frames.
 void StartTitleMusic() {
-  if (GameSettings.bgmMode >= 2)
+  if (GameSettings.bgmMode >= 2) {
     PlayBgmAsSound(1);
-  else
+  } else {
+    ReadBgmAhead(1);
     PlayBgmAsMusic(1);
+  }
 }
 void TellFontFaceMissing();
 

@@ -333,7 +333,7 @@ int GetRandomUpTo(int maxValue);                       // MT19937: 0..maxValue i
 void SetFrameService(void (*service)());               // run once by every PresentFrame and WaitMilliseconds; null: none
 // Files the game's thread opened (the file layer notes each open; other
 // threads' are not kept), for benchmarks that name what a long frame did:
-// the count since the last take, and the first few names joined by spaces.
+// the count since the last take, and the first two dozen names joined by spaces.
 void KitNoteFileOpened(const char* gamePath);
 int KitTakeFilesOpened(std::string& names);
 // Waits of the game's thread on a worker (a lock a worker holds, a decode a

@@ -465,7 +465,7 @@ namespace {
 std::thread::id g_gameThread;
 int g_filesOpened = 0;
 std::string g_fileNames;
-constexpr int kFileNamesKept = 6;
+constexpr int kFileNamesKept = 24;   // a start-up frame reads a score of data files
 int g_workerWaits = 0;          // the game's thread's alone
 double g_longestWorkerWait = 0;
 const char* g_longestWorkerWhat = nullptr;

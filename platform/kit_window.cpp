@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -229,6 +230,23 @@ void DestroyWindow() {
   g_win.windowNeedsFrame = true;
 }
 
+// The window's own surface made now, and its pages (two megabytes, shared
+// with the X server) supplied by the kernel in one go, about a millisecond:
+// the first present, which copies the whole frame in, would otherwise take a
+// fault on each page, five milliseconds or more before the title is seen.
+// Their contents stay as they were. A surface SDL makes again later (the
+// window resized) is made as before, at its present.
+void SupplyWindowSurfacePages() {
+  SDL_Surface* surface = SDL_GetWindowSurface(g_win.window);
+  if (!surface || !surface->pixels) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = reinterpret_cast<uintptr_t>(surface->pixels);
+  uintptr_t end = first + static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
+  first = (first + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 // Opens the window; on failure `failure` holds the line for the log, which
 // the caller writes.
 int OpenWindow(std::string& failure) {
@@ -255,6 +273,7 @@ int OpenWindow(std::string& failure) {
     return -1;
   }
   OpenFirstPad();
+  SupplyWindowSurfacePages();
   // The sound device's helper starts once the first frame is up
   // (KitSoundFrameShown), not before: SDL keeps its hints in one list without
   // a lock, which making the window and the pad adds to, and which the audio

@@ -318,7 +318,10 @@ int32_t ShowScriptLine(int32_t line) {
   }
   CurrentPictureKind = L.pictureKind;
   ScriptPlayer.backgroundHandle = GetPicture(ScriptPlayerState.backgroundPictureId);
-  ReadNextLinePicturesAhead(line);
+  // The lines after it are read ahead from the next frame on (the scene's
+  // frame asks for them first thing): this frame already starts the line's
+  // music, pictures and slide, and reading two lines on here would open
+  // their files in it too.
   return SplitScriptRows(L.text, RowWidth());
 }
 
@@ -404,9 +407,11 @@ bool RunScriptSceneFrame() {
   ScriptPlayerRecord& p = ScriptPlayer;
   const int R = RowWidth();
   // Asked for again at every frame: what was decoded ahead before the scene
-  // began (the first lines, read in the frame of the click that started the
-  // script) is let go once the scene's first half second is over, and is
-  // then decoded again well before the line that draws it.
+  // began (the first line's pictures, read in the frame of the click that
+  // started the script) is let go once the scene's first half second is
+  // over, and is then decoded again well before the line that draws it. The
+  // frame that shows a line reads nothing further ahead: this call does,
+  // from the frame after it.
   ReadScriptScreenAhead();
   ReadNextLinePicturesAhead(p.currentLine);
   ClearDrawTarget(nullptr);

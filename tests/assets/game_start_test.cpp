@@ -1,6 +1,7 @@
 // The game's own start, as a player starts it: the title's first frame is up
 // before the player's files are read; they are read, and the title music
-// started the way the stored settings ask, as its second frame begins.
+// started the way the stored settings ask, as its second frame begins,
+// its file read by the kit's sound worker.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,13 @@ struct StartWatch {
 };
 StartWatch* g_watch = nullptr;
 
+void CloseTheWindow() {
+  HeadlessInput close;
+  close.closeRequest = 1;
+  HeadlessSetInput(close);
+}
+
+
 bool TitleMusicLoadedAsSound() {
   for (const MusicRecord& r : MusicCatalogue)
     if (r.id == 1) return r.sound != 0 && r.sound != -1;
@@ -49,27 +57,26 @@ void WatchTheFirstFrames() {
     w.musicAsSoundAtSecond = TitleMusicLoadedAsSound();
     w.sceneAtSecond = SceneId;
   } else if (w.frames == 3) {
-    HeadlessInput close;
-    close.closeRequest = 1;
-    HeadlessSetInput(close);
+    CloseTheWindow();
   }
 }
 
-}  // namespace
-
-TEST(GameStart, ThePlayersSettingsAreReadAsTheTitlesSecondFrameBegins) {
+// A game folder of links to the build's, with a DAT of its own.
+fs::path LinkedGameFolder() {
   std::string tmpl = (fs::temp_directory_path() / "hzstart-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  if (mkdtemp(tmpl.data()) == nullptr) return {};
   const fs::path folder = tmpl;
   for (const auto& e : fs::directory_iterator(HZ_GAME_DIR)) {
     const std::string name = e.path().filename().string();
     if (name != "DAT" && name != "Log.txt") fs::create_symlink(e.path(), folder / name);
   }
   fs::create_directories(folder / "DAT");
-  // Music as a sound per piece ("VE" 2) at level 2: neither is the default.
-  std::ofstream(folder / "DAT" / "config.cfg", std::ios::binary)
-      << "BG,2\r\nSE,3\r\nRE,3\r\nAT,3\r\nFS,1\r\nFT,0\r\nVE,2\r\nGM,0\r\ned\r\nex\r\n";
+  return folder;
+}
 
+// The game's own run in `folder`, headless, `service` inside each shown
+// frame (it closes the window when it has seen enough).
+void RunTheGameIn(const fs::path& folder, void (*service)()) {
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};
   GameSettings = GameSettingsRecord{};
@@ -78,14 +85,25 @@ TEST(GameStart, ThePlayersSettingsAreReadAsTheTitlesSecondFrameBegins) {
   ResetImageHandles();
   SetHeadlessMode(1);
   ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
-  StartWatch watch;
-  g_watch = &watch;
-  SetFrameService(WatchTheFirstFrames);
+  SetFrameService(service);
   EXPECT_EQ(WinMain(), 0);
   SetFrameService(nullptr);
-  g_watch = nullptr;
   UnlockGameFolder();
   HeadlessSetInput(HeadlessInput{});
+}
+
+}  // namespace
+
+TEST(GameStart, ThePlayersSettingsAreReadAsTheTitlesSecondFrameBegins) {
+  const fs::path folder = LinkedGameFolder();
+  // Music as a sound per piece ("VE" 2) at level 2: neither is the default.
+  std::ofstream(folder / "DAT" / "config.cfg", std::ios::binary)
+      << "BG,2\r\nSE,3\r\nRE,3\r\nAT,3\r\nFS,1\r\nFT,0\r\nVE,2\r\nGM,0\r\ned\r\nex\r\n";
+
+  StartWatch watch;
+  g_watch = &watch;
+  RunTheGameIn(folder, WatchTheFirstFrames);
+  g_watch = nullptr;
 
   ASSERT_GE(watch.frames, 3);
   EXPECT_EQ(watch.bgmModeAtFirst, 0) << "the first frame waited for the player's files";
@@ -95,5 +113,47 @@ TEST(GameStart, ThePlayersSettingsAreReadAsTheTitlesSecondFrameBegins) {
   EXPECT_EQ(watch.bgmLevelAtSecond, 2);
   EXPECT_TRUE(watch.musicAsSoundAtSecond) << "the title music did not start the stored way";
   EXPECT_EQ(GameSettings.bgmMode, 2) << "the run ends on the stored settings";
+  fs::remove_all(folder);
+}
+
+namespace {
+
+struct MusicWatch {
+  int frames = 0;
+  std::string musicOpened;   // music files the game's thread opened
+  std::string playingAtLast;
+};
+MusicWatch* g_music = nullptr;
+
+void WatchTheMusicsStart() {
+  MusicWatch& w = *g_music;
+  std::string opened;
+  KitTakeFilesOpened(opened);
+  if (opened.find("Bgm\\") != std::string::npos) w.musicOpened += opened + "; ";
+  if (++w.frames == 8) {
+    w.playingAtLast = IsCurrentSoundPlaying() == 1 ? GetCurrentSoundPath() : "";
+    CloseTheWindow();
+  }
+}
+
+}  // namespace
+
+// The title's music, streamed as the stored settings ask by default, is
+// read and opened by the kit's sound worker: the game's thread opens no
+// music file from the start to the title's first frames, and the piece
+// plays all the same.
+TEST(GameStart, TheTitlesMusicStartsWithNoMusicFileOpenedOnTheGamesThread) {
+  const fs::path folder = LinkedGameFolder();
+  ASSERT_FALSE(folder.empty());
+  std::string opened;
+  KitTakeFilesOpened(opened);
+  MusicWatch watch;
+  g_music = &watch;
+  RunTheGameIn(folder, WatchTheMusicsStart);
+  g_music = nullptr;
+  ASSERT_GE(watch.frames, 8);
+  EXPECT_EQ(GameSettings.bgmMode, 0) << "the run is not on the default setting";
+  EXPECT_EQ(watch.musicOpened, "");
+  EXPECT_EQ(watch.playingAtLast, "Bgm\\bgm01.ogg");
   fs::remove_all(folder);
 }

@@ -91,6 +91,38 @@ class StoryRoadTest : public ExtrasSceneTest {
     Step(HubFrame);
   }
 
+  // Reads the script to its hand-over as a player does, and returns the
+  // picture and music files the game's thread opened in the frames that
+  // showed a new line (each with the line), after `lines` the lines shown.
+  std::string ReadScriptNotingLineFramesOpens(int& lines) {
+    const FrameFn scene = [] { return RunScriptSceneFrame(); };
+    std::string opened, found;
+    KitTakeFilesOpened(opened);
+    lines = 0;
+    auto step = [&] {
+      const int32_t line = ScriptPlayer.currentLine;
+      Step(scene);
+      KitTakeFilesOpened(opened);
+      if (ScriptPlayer.currentLine == line) return;
+      ++lines;
+      for (const char* kind : {".png", ".jpg", "Bgm\\"})
+        if (opened.find(kind) != std::string::npos) {
+          found += std::to_string(ScriptPlayer.currentLine) + ": " + opened + "; ";
+          break;
+        }
+    };
+    for (int n = 0; ScriptActive == 1 && SceneId == SCENE_SCRIPT && n < 200; ++n) {
+      for (int i = 0; i < 300 && ScriptPlayer.typing && ScriptActive == 1; ++i) step();
+      if (ScriptActive != 1) break;
+      headless::PressKey(KEY_RETURN);
+      step();
+      headless::ReleaseKey(KEY_RETURN);
+      step();
+      step();
+    }
+    return found;
+  }
+
   // Clicks a map spot and runs the hub until `done` or the hub hands over.
   bool WalkTo(int x, int y, const std::function<bool()>& done) {
     Click(x, y, HubFrame);
@@ -308,7 +340,8 @@ TEST_F(StoryRoadTest, FromTheTitleThroughEveryChapterToTheEnding) {
 // slot loaded from the title's continue, into the script and into the hub.
 // Each screen's pictures are decoded on the kit's workers while the screen
 // or button before it is up, so none is decoded in the frame that first
-// draws it (the script's first slide included), nor on the drawing thread.
+// draws it (the script's first slide included), nor on the drawing thread;
+// after the match, no frame that shows a line opens a picture or music file.
 TEST_F(StoryRoadTest, TheStorysPicturesAreDecodedAheadOnEveryWayIntoItsScreens) {
   const long drawThread = GetDrawThreadDecodeCount();
   auto expectNoneLate = [](long before, const char* way) {
@@ -354,7 +387,12 @@ TEST_F(StoryRoadTest, TheStorysPicturesAreDecodedAheadOnEveryWayIntoItsScreens) 
   PlayMovie();
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
   BeginScene();
-  ReadScriptToHandOver();
+  // A frame that shows a line opens no picture or music file either: what
+  // it shows and starts was read the lines before, and what the lines after
+  // it show is read in the frames after it.
+  int lines = 0;
+  EXPECT_EQ(ReadScriptNotingLineFramesOpens(lines), "") << "files opened by the frames that showed a line";
+  EXPECT_GT(lines, 10);
   ASSERT_EQ(SceneId, SCENE_HUB);
   BeginScene();
   EnterHub();
