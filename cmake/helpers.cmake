@@ -102,6 +102,10 @@ endfunction()
 function(hz_add_test name)
   cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # All of an executable's files in one unit: the game's headers they share
+  # were most of every build's time, parsed again for each file. A file
+  # whose file-local helpers share a neighbour's name is kept out
+  # (SKIP_UNITY_BUILD_INCLUSION beside its executable).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
