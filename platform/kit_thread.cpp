@@ -16,6 +16,7 @@
 namespace {
 std::atomic<bool> g_forbidden{false};
 std::atomic<bool> g_refusing{false};
+std::atomic<long> g_startsAsked{0};
 std::mutex g_refusedLock;
 std::string g_refused;   // under the lock
 std::set<std::string> g_refusalsLogged;   // under the lock
@@ -35,6 +36,7 @@ void KitNoteThreadThrew(const char* name, const char* what) {
 }
 
 bool KitThreadRefusedForTest(const char* name) {
+  g_startsAsked.fetch_add(1, std::memory_order_relaxed);
   // Seven kinds are the exception, being every scene's: its pictures read
   // ahead, the last scene's let go, the default face looked up ahead, its
   // sounds decoded and its fonts opened ahead, a face name made ahead where
@@ -62,6 +64,8 @@ void KitRefuseThreadsForTest(const char* namePrefix) {
   g_refused = namePrefix ? namePrefix : "";
   g_refusing.store(namePrefix != nullptr, std::memory_order_release);
 }
+
+long KitThreadStartsForTest() { return g_startsAsked.load(std::memory_order_relaxed); }
 
 void KitForbidUnlabelledThreadsForTest() { g_forbidden.store(true, std::memory_order_release); }
 

@@ -146,6 +146,9 @@ void KitRefuseThreadsForTest(const char* namePrefix);
 // (see KitThreadRefusedForTest). The shipped game never calls it: it reads
 // no environment of ours.
 void KitForbidUnlabelledThreadsForTest();
+// How many starts were asked of KitStartThread so far, refused or not: the
+// fuzz driver's check that no target starts a thread for every input.
+long KitThreadStartsForTest();
 // The refused kinds already logged are forgotten, so that a test sees its
 // own refusals logged.
 void KitForgetLoggedRefusalsForTest();

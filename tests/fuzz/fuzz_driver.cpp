@@ -60,6 +60,9 @@ extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
 extern "C" __attribute__((weak)) int __lsan_do_recoverable_leak_check();
 
+// The kit's count of thread starts, where the target links the kit.
+__attribute__((weak)) long KitThreadStartsForTest();
+
 extern char** environ;
 
 namespace {
@@ -398,6 +401,10 @@ int main(int argc, char** argv) {
   for (const Bytes& c : corpus) RunOne(c, timeoutSeconds);
 
   std::mt19937 rng(seed);
+  // Threads started by the mutated inputs alone, the corpus's and the
+  // target's own start-up set aside: a target that starts one per input
+  // spends its time on starts, not on what it was given.
+  const long threadsBefore = KitThreadStartsForTest ? KitThreadStartsForTest() : 0;
   auto start = std::chrono::steady_clock::now();
   long runs = 0;
   for (;;) {
@@ -414,7 +421,8 @@ int main(int argc, char** argv) {
     ++runs;
   }
   if (g_detectLeaks && !g_suspects.empty()) CheckForLeaksNow();
-  std::printf("fuzz: %ld runs, corpus %zu, no crash", runs, corpus.size());
+  const long threadsStarted = KitThreadStartsForTest ? KitThreadStartsForTest() - threadsBefore : 0;
+  std::printf("fuzz: %ld runs, corpus %zu, %ld threads started, no crash", runs, corpus.size(), threadsStarted);
   if (g_detectLeaks && __lsan_do_recoverable_leak_check)
     std::printf("; %ld leak checks, %.2f s of them", g_checks, g_checkSeconds);
   std::printf("\n");
