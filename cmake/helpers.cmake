@@ -107,6 +107,10 @@ function(hz_add_test name)
   # whose file-local helpers share a neighbour's name is kept out
   # (SKIP_UNITY_BUILD_INCLUSION beside its executable).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # Each file of a unit is #included, and GCC then takes a fixture in a
+  # file's anonymous namespace, which its tests derive from, for one a header
+  # gives every file: a warning for each test, about nothing.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

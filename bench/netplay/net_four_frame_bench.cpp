@@ -269,7 +269,11 @@ int main(int argc, char** argv) {
   // list of the seats' characters has gone out): the three join first.
   for (int32_t seat = 2; seat <= 4; ++seat) {
     std::string join = std::to_string(NET_JOIN_SEAT2 + seat - 2) + ",1";
-    for (int v = 2; v <= 41; ++v) join += "," + std::to_string(v == 14 ? MATCH_START_POINTS : v == 15 ? seat : 0);
+    // Piece by piece: "," + std::string trips a false -Wrestrict in GCC 12.
+    for (int v = 2; v <= 41; ++v) {
+      join += ',';
+      join += std::to_string(v == 14 ? MATCH_START_POINTS : v == 15 ? seat : 0);
+    }
     join += ",1";
     SendUdpDatagram(gClients[seat], Ipv4Address{127, 0, 0, 1}, kPort, join.data(), static_cast<int>(join.size()));
   }
