@@ -356,11 +356,20 @@ int main(int argc, char** argv) {
         return 1;
       }
       setenv("DISPLAY", display.c_str(), 1);
-      const DisplayLook look = LookAt(display.c_str());
-      foreign = look.w != wantW || look.h != wantH;
+      // A server that said it takes clients can still refuse the first on
+      // a machine this busy: it is asked again for a few seconds before
+      // another server is tried.
+      DisplayLook look = LookAt(display.c_str());
+      for (int wait = 0; !look.opened && wait < 50; ++wait) {
+        timespec step{0, 100000000};
+        nanosleep(&step, nullptr);
+        look = LookAt(display.c_str());
+      }
+      foreign = !look.opened || look.w != wantW || look.h != wantH;
       if (foreign) {
-        noManager = "display " + display + " answers with a screen of " + std::to_string(look.w) + "x" +
-                    std::to_string(look.h) + ", another server's";
+        noManager = look.opened ? "display " + display + " answers with a screen of " + std::to_string(look.w) + "x" +
+                                      std::to_string(look.h) + ", another server's"
+                                : "display " + display + " took no client in 5 s";
         continue;
       }
       manager = StartWindowManager(folder, noManager);
