@@ -100,13 +100,16 @@ function(hz_link_thread_guard name libs)
 endfunction()
 
 function(hz_add_test name)
-  cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SOAK;THREADS" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # All of an executable's files in one unit: the game's headers they share
-  # were most of every build's time, parsed again for each file. A file
-  # whose file-local helpers share a neighbour's name is kept out
-  # (SKIP_UNITY_BUILD_INCLUSION beside its executable).
+  # were most of every build's time, parsed again for each file. The files
+  # named ALONE, whose file-local helpers share a neighbour's name, are
+  # compiled on their own.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  if(T_ALONE)
+    set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   # Each file of a unit is #included, and GCC then takes a fixture in a
   # file's anonymous namespace, which its tests derive from, for one a header
   # gives every file: a warning for each test, about nothing.
