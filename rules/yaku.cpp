@@ -434,7 +434,12 @@ void SetYakuListEntry(int32_t id, int32_t index) {
   gYakuList.ForEach([&](YakuListValue& l) { l[index] = id; });
 }
 
+// Every win is judged here, whichever table, seat count or side declared
+// it, so the flags that depend on the moment of the hand are brought up to
+// date here too: a declaring step that set them itself (or forgot to) can
+// never leave a win judged with another moment's first turn or last tile.
 void DetectYaku() {
+  UpdateFirstTurnAndLastTile();
   YakuInputs& y = gYakuInputs;
   const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::YAKU);
   const bool seatOk = winner >= 1 && winner <= 4;
