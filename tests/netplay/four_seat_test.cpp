@@ -1161,6 +1161,8 @@ TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePena
   // What an earlier hand's result left behind.
   gRoundResult.fu = 40;
   gRoundResult.yakuhaiCount = 2;
+  // In mid-hand: a win in the first turn would be worth its 人和 or 地和.
+  BroadcastDiscardCount(20);
   BroadcastCurrentTile(6);
   CollectFourSeatWinningHand(3);
   NetFourSeatTurn.winFlag = 1;
@@ -1208,8 +1210,9 @@ INSTANTIATE_TEST_SUITE_P(
 // order they were called, and a kan's fourth tile at v(20 - k) for the k-th
 // call. Seat 3 called a pon of white first and a kan of 5m second, and wins
 // on a 6m pair.
-// Seat 3 declares a ron on seat 1's 6 and the host judges it.
+// Seat 3 declares a ron on seat 1's 6 in mid-hand and the host judges it.
 static void Seat3RonsOnSeat1sSix() {
+  BroadcastDiscardCount(20);
   gWinnerSeat.Broadcast(3);
   gTsumoFlag.Broadcast(0);
   SetRoundResultDiscarder(1);
