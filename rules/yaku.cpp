@@ -435,9 +435,10 @@ void SetYakuListEntry(int32_t id, int32_t index) {
 }
 
 // Every win is judged here, whichever table, seat count or side declared
-// it, so the flags that depend on the moment of the hand are brought up to
-// date here too: a declaring step that set them itself (or forgot to) can
-// never leave a win judged with another moment's first turn or last tile.
+// it, so the flags that describe the moment of the hand (first turn, last
+// tile) are brought up to date here from the hand's own discard count: no
+// path that judges a win has to remember to, and none can judge it with
+// what the flags held at some other moment.
 void DetectYaku() {
   UpdateFirstTurnAndLastTile();
   YakuInputs& y = gYakuInputs;
