@@ -294,16 +294,18 @@ Painter Walker(std::string mark) {
 }
 
 // A map spot's plate: its name at the top, above where the walkers stand
-// on it (from kWalkerTop - 10 down, a step short of its point).
+// on it (from kWalkerTop - 10 down, a step short of its point, less a row
+// of the heads' soft edge).
+constexpr int kSpotNameHeight = kWalkerTop - 10 - 6;
 Painter SpotPlates(int cellW, int cellH, std::vector<std::string> labels) {
   return [=](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     for (size_t i = 0; i < labels.size(); ++i) {
       const int y = int(i) * cellH;
       Panel(p, Box{0, y, cellW, cellH}, MakeRgba(52, 74, 118, 235), MakeRgba(200, 212, 235), 6);
-      DrawLabel(p, Box{4, y + 3, cellW - 8, kWalkerTop - 14}, labels[i], kWalkerTop - 14, kWhite);
+      DrawLabel(p, Box{4, y + 3, cellW - 8, kSpotNameHeight}, labels[i], kSpotNameHeight, kWhite);
       Panel(p, Box{cellW, y, cellW, cellH}, MakeRgba(250, 196, 70, 245), MakeRgba(255, 250, 225), 6);
-      DrawLabel(p, Box{cellW + 4, y + 3, cellW - 8, kWalkerTop - 14}, labels[i], kWalkerTop - 14,
+      DrawLabel(p, Box{cellW + 4, y + 3, cellW - 8, kSpotNameHeight}, labels[i], kSpotNameHeight,
                 MakeRgba(70, 30, 0));
     }
     return p;
