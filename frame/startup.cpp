@@ -421,9 +421,10 @@ int WinMain() {
     // Memory the system refused the game's own thread (a picture's or a
     // text's buffer) ends the run as the other faults it cannot play past
     // do: said in the log and a box, then the usual shut-down. Every save and
-    // setting was written whole before or not at all, so they stay as they
-    // were; what the frames held is given back by the unwinding, which
-    // leaves room for the box.
+    // setting replaces its file whole or not at all, so they stay as they
+    // were (a write cut short leaves only its temporary file, which the next
+    // start removes); what the frames held is given back by the unwinding,
+    // which leaves room for the box.
     TellOutOfMemory();
     ShutDownGame();
     return 1;
