@@ -18,7 +18,9 @@ namespace {
 constexpr int kUntilAnswered = -1;
 constexpr int kReplayNoticeFrames = 120;
 // The release of the click that saved arrives as a click of its own: the
-// notice takes no click for its first half second.
+// notice takes no click for its first half second. A button or key still
+// held from before it (each frame it is held reads as a click) answers it
+// only once let go and pressed again.
 constexpr int kUnskippableFrames = 30;
 constexpr KitRect kPanel = {170, 250, 630, 340};
 
@@ -31,6 +33,7 @@ void DrawNotice(const char* first, const char* second) {
 
 void ShowNotice(const char* first, const char* second, int frames) {
   FrameInput.event = INPUT_NONE;
+  bool armed = false;   // a frame with nothing held has been seen
   for (int shown = 0; frames == kUntilAnswered || shown < frames;) {
     DrawNotice(first, second);
     if (PresentFrame() == -1 || PumpMessages() == -1) return;
@@ -38,7 +41,8 @@ void ShowNotice(const char* first, const char* second, int frames) {
     FrameInput.event = INPUT_NONE;
     PollInputEvent();
     const bool answered = FrameInput.event == INPUT_CLICK || FrameInput.event == INPUT_CONFIRM;
-    if (answered && shown >= kUnskippableFrames) break;
+    if (answered && armed && shown >= kUnskippableFrames) break;
+    if (!answered) armed = true;
     if (shown < INT_MAX) ++shown;
   }
   FrameInput.event = INPUT_NONE;

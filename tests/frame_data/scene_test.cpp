@@ -85,13 +85,14 @@ int g_answerNoticeAt = 40;
 int g_noticeStood = 0;
 const HeadlessInput* g_playerInput = nullptr;   // the fixture's
 
-// The player answers a notice with Return once it has stood a while, the
-// pointer and buttons as they are.
+// The player answers a notice once it has stood a while: lets go of the
+// button, then taps Return, the pointer where it is.
 void AnswerNotice(int shown) {
   g_noticeStood = shown + 1;
-  if (shown != g_answerNoticeAt) return;
+  if (shown != g_answerNoticeAt && shown != g_answerNoticeAt + 2) return;
   HeadlessInput in = g_playerInput ? *g_playerInput : HeadlessInput{};
-  in.keysTapped[KEY_RETURN] = 1;
+  in.mouseButtons = 0;
+  in.keysTapped[KEY_RETURN] = shown == g_answerNoticeAt + 2 ? 1 : 0;
   HeadlessSetInput(in);
 }
 
@@ -973,15 +974,23 @@ TEST_F(DataSceneTest, AFailedSaveOnTheSavePageShowsItsNotice) {
 }
 
 // A notice that something was not kept is the player's only word of it:
-// each stands, whatever time passes, until the player answers it.
+// each stands, whatever time passes, until the player answers it; a button
+// still held from the click that saved is no answer.
 TEST_F(DataSceneTest, ANoticeThatNothingWasKeptStandsUntilThePlayerAnswers) {
   Start();
-  for (void (*show)() : {ShowSaveFailedNotice, ShowReadOnlyFolderNotice}) {
-    g_answerNoticeAt = 20 * 60;   // twenty seconds
-    g_noticeStood = 0;
-    show();
-    EXPECT_EQ(g_noticeStood, g_answerNoticeAt + 2) << "the notice went before it was answered, or stood after";
+  for (const bool held : {false, true}) {
+    for (void (*show)() : {ShowSaveFailedNotice, ShowReadOnlyFolderNotice}) {
+      SCOPED_TRACE(held ? "the button held" : "nothing held");
+      input_.mouseButtons = held ? MOUSE_LEFT : 0;
+      Input();
+      g_answerNoticeAt = 20 * 60;   // twenty seconds
+      g_noticeStood = 0;
+      show();
+      EXPECT_EQ(g_noticeStood, g_answerNoticeAt + 4) << "the notice went before it was answered, or stood after";
+    }
   }
+  input_.mouseButtons = 0;
+  Input();
 }
 
 namespace {

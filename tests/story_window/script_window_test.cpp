@@ -58,9 +58,11 @@ void HookStep() {
   step();
 }
 
-// The player answers a save's notice with Return once it has stood a while.
+// The player answers a save's notice once it has stood a while: lets go of
+// the button, then taps Return.
 void AnswerNotice(int shown) {
-  if (shown == 40) headless::TapKeyWithinPump(KEY_RETURN);
+  if (shown == 40) headless::ReleaseMouse();
+    if (shown == 42) headless::TapKeyWithinPump(KEY_RETURN);
 }
 
 void Idle(int frames = 1) {
