@@ -171,7 +171,8 @@ int PresentFrame();                                    // shows the back screen,
                                                        // (a closed window's frames are neither shown nor paced)
 int SetClipRect(int x1, int y1, int x2, int y2);       // draws touch x1..x2-1, y1..y2-1 only
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType,
-                   int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG
+                   int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG;
+                                                       // -1 with errno the system's reason (0: none, or nothing captured)
 
 //----------------------------------------------------------------------------
 // Images and drawing
