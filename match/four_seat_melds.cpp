@@ -204,12 +204,6 @@ int32_t ConfirmedSlot() {
   return id;
 }
 
-bool FormsRun(TileCode a, TileCode b, TileCode offered) {
-  TileCode t[3] = {PlainCode(a), PlainCode(b), PlainCode(offered)};
-  std::sort(t, t + 3);
-  return IsNumberTile(t[0]) && t[1] == t[0] + 1 && t[2] == t[0] + 2;
-}
-
 }  // namespace
 
 void DrawChoiceHandButtonsFourSeat() {

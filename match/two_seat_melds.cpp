@@ -238,12 +238,6 @@ void DialogHandButtons() {
 }
 
 // Whether hand tiles a and b make a run with the offered tile.
-bool FormsRun(TileCode a, TileCode b, TileCode offered) {
-  TileCode t[3] = {PlainCode(a), PlainCode(b), PlainCode(offered)};
-  std::sort(t, t + 3);
-  return IsNumberTile(t[0]) && t[1] == t[0] + 1 && t[2] == t[0] + 2;
-}
-
 }  // namespace
 
 // Only partners that make a run with the offered tile are accepted: two

@@ -106,6 +106,9 @@ void RebuildHandFromCounts(int32_t seat);
 void ClearCallFlags();
 void FindCallOptions(int32_t chiSeat);
 void FindChiPartners(int32_t seat);
+// Whether two hand tiles and the offered one make a run of one suit (a chi),
+// special copies as their plain tiles.
+bool FormsRun(TileCode a, TileCode b, TileCode offered);
 void MarkKanCandidates(int32_t seat);
 void ClearCallMeldTiles();
 // Every seat's meld count to 0 in every copy.
