@@ -32,13 +32,7 @@ constexpr int32_t kSeatCaptions[4] = {242, 243, 261, 262};
 constexpr int32_t kTenpaiCaption = 245;
 constexpr int32_t kNotenCaption = 244;
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
 int32_t DrawSeatMode() { return gSeatMode.Read(SeatModeCopy::EXHAUSTIVE_DRAW); }
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
 
 }  // namespace
 

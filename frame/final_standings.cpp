@@ -56,11 +56,6 @@ constexpr int32_t kTwoSeatBannerY = 400;
 constexpr int kPanelX[4] = {0, 400, 0, 400};
 constexpr int kPanelY[4] = {100, 100, 350, 350};
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 const SeatInts& Scores() { return gScores.Read(ScoresCopy::STANDINGS); }
 
 void DrawSeatLabel(int32_t seat, int x, int y) {

@@ -37,8 +37,6 @@ constexpr ClaimPlace kClaimPlaces[] = {
 constexpr int kAnimationLine[5] = {0, 545, 600, 5, 5};
 
 bool ClaimComputer(int32_t seat) { return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_CLAIMS)[seat] != 0; }
-bool InRiichi(int32_t seat) { return gTwoSeatHand.riichi[seat] != 0; }
-int32_t MeldCount(int32_t seat) { return gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat]; }
 bool RobbedKan() { return gYakuInputs.chankan == 1; }
 
 void ShowClaimButton(int32_t seat, int32_t id) {
@@ -70,7 +68,7 @@ void PassDiscard() {
 void AfterCall(int32_t seat, int32_t sound, int32_t situation) {
   SetLastDiscardCalledFourSeat(gFourSeat.lastDiscarder);
   PlaySoundEffect(sound);
-  PlayCallAnimationFourSeat(MeldCount(seat), seat, kAnimationLine[seat], situation);
+  PlayCallAnimationFourSeat(MeldsCounted(MeldCountCopy::FOUR_SEAT_TABLE, seat), seat, kAnimationLine[seat], situation);
 }
 
 // One frame of the claim menu of a seat.

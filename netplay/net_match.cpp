@@ -68,7 +68,6 @@ constexpr int32_t kNoticeMs = 3000;
 constexpr int32_t kRejoinWaitMs = 3000;
 constexpr int32_t kDealBackButton = 19;
 
-bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t Now() { return GetTickMilliseconds(0); }
 
 // Two seats leave seat 3's points in the deal free: they carry the host's

@@ -45,11 +45,6 @@ constexpr OpponentButton kButtons[13] = {
 constexpr int32_t kFirstButton = 4;
 constexpr int32_t kLastButton = 16;
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 bool ButtonShown(const OpponentButton& b) {
   if (b.shownWhen == SHOWN_CHAPTER) return StoryChapterCopies[STORY_COPY_HUB] >= b.need;
   return AddonPacks.extraUnlock[b.need] == 1;
