@@ -15,6 +15,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_ready.h"
 #include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
@@ -88,10 +89,6 @@ void LoadGalleryPictures() {
 
 bool Confirmed() { return FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3; }
 
-void DecodeAhead(int32_t handle) {
-  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
-}
-
 // The whole-screen picture a slot opens (or the variant a viewer step
 // shows), looked up as the viewer does; 0 or -1 when it is not there (an
 // add-on page whose pack is not installed). The picture kind and add-on mode
@@ -112,7 +109,7 @@ int32_t SlotPicture(int32_t scene, int32_t page) {
 // picture before it: the opening frame then only draws it.
 void ReadSlotPictureAhead(int32_t scene, int32_t page) {
   if (IsCgSeen(scene, page) != 1) return;
-  DecodeAhead(SlotPicture(scene, page));
+  ReadyPictureHandle(SlotPicture(scene, page));
 }
 
 // What a page shows beside its frames, decoded on the kit's workers (the
@@ -123,8 +120,8 @@ void ReadPageAhead(int32_t page) {
   const GalleryPage& p = kPages[page];
   const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
   const int32_t found = LastFoundCataloguePosition;
-  DecodeAhead(ImageHandleOf(271));
-  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  ReadyPictureHandle(ImageHandleOf(271));
+  ReadyPictureHandle(LoadCharacterStanding(p.character, p.pose));
   for (int32_t slot = 1; slot <= p.slots; ++slot) {
     const int32_t scene = 10 * slot;
     if (IsCgSeen(scene, page) != 1) continue;
@@ -134,11 +131,11 @@ void ReadPageAhead(int32_t page) {
         GetPictureThumbnail(GetCgPictureId(scene, page));
         break;
       case SLOTS_INTERFACE:
-        DecodeAhead(ImageHandleOf(p.pictures[slot - 1]));
+        ReadyPictureHandle(ImageHandleOf(p.pictures[slot - 1]));
         break;
       case SLOTS_ADDON:
         AddonPictureMode = 1;
-        DecodeAhead(GetPicture(p.pictures[slot - 1]));
+        ReadyPictureHandle(GetPicture(p.pictures[slot - 1]));
         AddonPictureMode = addon;
         break;
     }
@@ -200,10 +197,10 @@ bool ReadGalleryAheadPart(int part) {
       // First what the page's first frame would otherwise decode itself.
       for (int32_t id : kDecodedAheadPictures) {
         LoadCatalogueImage(id);
-        DecodeAhead(ImageHandleOf(id));
+        ReadyPictureHandle(ImageHandleOf(id));
       }
-      DecodeAhead(ImageHandleOf(0));
-      DecodeAhead(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
+      ReadyPictureHandle(ImageHandleOf(0));
+      ReadyPictureHandle(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
       return false;
     default: {
       // The small ones a few a frame: each is read and decoded whole on the
@@ -364,7 +361,7 @@ void RunGalleryPage() {
   if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
   if (EditionFlag != 1 && (hovered == kLeftArrow || hovered == kRightArrow))
     ReadPageAhead(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
-  if (hovered == kPageBack) ReadTitleAhead();
+  if (hovered == kPageBack) ReadyScene(READY_TITLE);
 
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;

@@ -112,7 +112,7 @@ bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId) {
   };
   const bool read = readAll(kIntroPictures);
   return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures) ||
-         ReadStoryStartEffectsStep(seatMode, stageId);
+         ReadyStoryStartEffectsStep(seatMode, stageId);
 }
 
 
@@ -146,7 +146,7 @@ void RunItemScreenFrame() {
   }
   if (SceneId == SCENE_QUIT) return;
   if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
-    ReadStoryStartEffectsStep(FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO, MatchItemState.stageId);
+    ReadyStoryStartEffectsStep(FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO, MatchItemState.stageId);
   DrawMouseCursor();
   PresentMatchFrame();
 }

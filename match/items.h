@@ -26,7 +26,7 @@ inline constexpr int32_t kItemScreenPictures[] = {204, 254, 255, 256};
 // One step of reading them ahead (a story match reads them while its versus
 // screen is up): their files read in the first call, then one picture
 // decoded a call, then the match's start animations a file a call
-// (ReadStoryStartEffectsStep).
+// (ReadyStoryStartEffectsStep).
 // False once all are ready.
 bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId);
 void PrepareItemScreen();

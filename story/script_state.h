@@ -181,18 +181,14 @@ bool ScriptCutShort();
 // Scene and playback
 void StartScriptPlayback();
 void LoadScriptScreenImages();
-// A few more of them loaded (`count` at most), on the idle frames of a page
-// that leads to the script screen, so that the frame of the click that opens
-// it does not load them all; true once all are.
-bool LoadScriptScreenImagesAhead(int count);
-// Decoded on the kit's workers while a screen that starts or resumes a
+// Readied by the scene loader while a screen that starts or resumes a
 // script is up: the background a script's first slide starts from (a new
 // script slides from the last one's background, or picture 30), and, for
-// the script a story match returns to, its background, standing picture and
-// message window. An episode's script looks its pictures up among the
-// add-on packs' (addonPictures).
-void ReadScriptStartAhead(bool addonPictures = false);
-void ReadScriptAfterMatchAhead();
+// the script a story match returns to, its background, standing picture,
+// message window and the lines ahead. An episode's script looks its
+// pictures up among the add-on packs' (addonPictures).
+void ReadyScriptStart(bool addonPictures = false);
+void ReadyScriptAfterMatch();
 int32_t ShowScriptLine(int32_t line);
 void RunScriptScene();
 bool RunScriptSceneFrame();             // one frame; false once the loop should end
