@@ -107,7 +107,8 @@ int32_t SlotPicture(int32_t scene, int32_t page) {
 
 // Decoded on the kit's workers while the player is still on the slot or the
 // picture before it: the opening frame then only draws it.
-void ReadSlotPictureAhead(int32_t scene, int32_t page) {
+void ReadyGallerySlot(int32_t scene, int32_t page) {
+  const ReadyingGets gets;
   if (IsCgSeen(scene, page) != 1) return;
   ReadyPictureHandle(SlotPicture(scene, page));
 }
@@ -116,7 +117,8 @@ void ReadSlotPictureAhead(int32_t scene, int32_t page) {
 // small thumbnails load whole now): the page an arrow turns to, while the
 // arrow is lit, so that the turn's frame only draws. The look-ups are the
 // page's own; the picture kind and add-on mode are put back.
-void ReadPageAhead(int32_t page) {
+void ReadyGalleryPage(int32_t page) {
+  const ReadyingGets gets;
   const GalleryPage& p = kPages[page];
   const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
   const int32_t found = LastFoundCataloguePosition;
@@ -188,7 +190,8 @@ int32_t PageAfterTurn(int32_t page, int32_t delta) {
 
 }  // namespace
 
-bool ReadGalleryAheadPart(int part) {
+bool ReadyGalleryPart(int part) {
+  const ReadyingGets gets;
   const int32_t first = EditionFlag == 1 ? 14 : 1;
   constexpr int kSmallCount = static_cast<int>(std::size(kSmallPictures));
   constexpr int kSmallPerFrame = 3;
@@ -210,14 +213,14 @@ bool ReadGalleryAheadPart(int part) {
         for (int i = from; i < std::min(from + kSmallPerFrame, kSmallCount); ++i) LoadCatalogueImage(kSmallPictures[i]);
         return false;
       }
-      ReadPageAhead(first);
+      ReadyGalleryPage(first);
       return true;
     }
   }
 }
 
-void ReadGalleryAhead() {
-  for (int part = 0; !ReadGalleryAheadPart(part); ++part) {
+void ReadyGallery() {
+  for (int part = 0; !ReadyGalleryPart(part); ++part) {
   }
 }
 
@@ -358,9 +361,9 @@ void RunGalleryPage() {
   }
   DrawImageButton(0, 720, 75, 570, 30, kPageBack);
   const int32_t hovered = FrameInput.hoveredButton;
-  if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
+  if (hovered >= 3 && hovered <= 2 + p.slots) ReadyGallerySlot(10 * (hovered - 2), page);
   if (EditionFlag != 1 && (hovered == kLeftArrow || hovered == kRightArrow))
-    ReadPageAhead(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
+    ReadyGalleryPage(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
   if (hovered == kPageBack) ReadyScene(READY_TITLE);
 
   if (!Confirmed()) return;
@@ -394,7 +397,7 @@ void ViewGalleryPicture(int32_t pictureId) {
     const GalleryRecord& g = GalleryState;
     const int32_t s = g.state;
     if (s >= 2 && s <= 5 && HasNextCgVariant(g.sceneBase + s - 2, g.page) == 1)
-      ReadSlotPictureAhead(g.sceneBase + s - 1, g.page);
+      ReadyGallerySlot(g.sceneBase + s - 1, g.page);
   }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton != kViewerBack) return;
   GalleryRecord& g = GalleryState;

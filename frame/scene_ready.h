@@ -36,6 +36,8 @@ enum ReadyEntry : uint8_t {
   READY_EXTRAS,             // the extras and settings page
   READY_EXTRA_SCENARIOS,    // the extra scenarios' select
   READY_RULES_BOOK,         // the rules book's viewer and its top menu
+  READY_FREE_MATCH_SETUP,   // the free match's set-up page
+  READY_CHARACTER_GRID,     // the free match's character grid
   READY_HUB,                // the story's map
   READY_QUIZ,               // the quiz's problems
   READY_TWO_SEAT_TABLE,     // a table of two: its first frames, its sounds
@@ -50,6 +52,7 @@ enum ReadyEntry : uint8_t {
   READY_SCRIPT_SCREEN,      // the script screen's pictures (files; decoded as drawn)
   READY_MESSAGE_WINDOW,     // the script's message window and its face
   READY_LESSON_PAGE,        // a lesson's page: the script screen's pictures and the result panel
+  READY_VERSUS_SCREEN,      // a story match's versus screen (its standing pictures are the entry's)
   READY_SCENE_COUNT
 };
 

@@ -399,8 +399,8 @@ void RunExtrasScreen() {
   // The gallery opens from here: its first page is made ready meanwhile, a
   // part a frame from the page's second frame on (the first only draws),
   // then asked again each frame for what was let go.
-  if (gGalleryReady) ReadGalleryAhead();
-  else if (gExtrasFrames > 0) gGalleryReady = ReadGalleryAheadPart(gExtrasFrames - 1);
+  if (gGalleryReady) ReadyGallery();
+  else if (gExtrasFrames > 0) gGalleryReady = ReadyGalleryPart(gExtrasFrames - 1);
   if (gExtrasFrames < 1000) ++gExtrasFrames;
 
   DrawWhole(kPicBackground, 0, 0);

@@ -141,6 +141,7 @@ void LoadSoundEffect(int32_t effectId) {
 }
 
 bool ReadySound(int32_t effectId) {
+  if (IsDrawingEnabled() == 0) return false;
   const int i = FindSound(effectId);
   if (i < 0 || SoundCatalogue[i].sound != 0) return false;
   const ReadyingGets gets;

@@ -168,6 +168,7 @@ void RunTitleMenu() {
     case 4: ReadyScene(READY_LOAD_PAGE); break;
     case 6: ReadyScene(READY_EXTRAS); break;
     case 7: ReadyScene(READY_RULES_BOOK); break;
+    case 8: ReadyScene(READY_FREE_MATCH_SETUP); break;
     case 10: ReadyScene(READY_EXTRA_SCENARIOS); break;
     default: break;
   }

@@ -46,7 +46,7 @@ int32_t PlayingSeats() {
 
 int PresentMatchFrame() {
   const int r = PresentFrame();
-  ReadWinCutInAheadStep();
+  ReadyWinCutInStep();
   ReadyHandEndStep(PlayingSeats(), SceneId == SCENE_NET_MATCH);
   if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
   return r;

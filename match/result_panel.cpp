@@ -6,6 +6,7 @@
 #include <array>
 
 #include "frame/image_catalogue.h"
+#include "frame/scene_ready.h"
 #include "match/round_result.h"
 #include "match/tile_sprites.h"
 #include "platform/kit.h"
@@ -254,7 +255,8 @@ int32_t SeatCount() { return TwoSeats() ? 2 : 4; }
 
 }  // namespace
 
-bool ReadWinResultAheadStep() {
+bool ReadyWinResultStep() {
+  const ReadyingGets gets;
   for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id)
     if (ImageHandleOf(id) == 0) {
       LoadCatalogueImage(id);
@@ -275,7 +277,8 @@ bool ReadWinResultAheadStep() {
   return false;
 }
 
-bool DecodeWinResultAheadStep(int32_t winner, int step) {
+bool DecodeWinResultStep(int32_t winner, int step) {
+  const ReadyingGets gets;
   std::array<int32_t, kLastPanelPicture - kFirstPanelPicture + 1 + 4> handles{};
   int n = 0;
   for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id) handles[n++] = Picture(id);
@@ -287,6 +290,6 @@ bool DecodeWinResultAheadStep(int32_t winner, int step) {
     }
   }
   if (step < 0 || step >= n) return false;
-  if (IsPictureHandle(handles[step])) DecodeImageAhead(handles[step]);
+  if (IsPictureHandle(handles[step])) ReadyPictureHandle(handles[step]);
   return true;
 }

@@ -116,6 +116,12 @@ bool ShopFrame() {
 
 }  // namespace
 
+void ReadyEpisodeFaces() {
+  const ReadyingGets gets;
+  for (const EpisodeButton& e : kEpisodes)
+    if (e.pack == 0 || AddonPacks.extraUnlock[e.pack] == 1) ReadyPictureHandle(GetCharacterFaceMedium(e.character, 4));
+}
+
 void OpenExtraScenarioSelect() {
   SetStoryMoneyEverywhere(30000);
   // Every chapter's row, and those of the installed packs.

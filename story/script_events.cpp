@@ -273,7 +273,7 @@ void FlagChapterPictures(int32_t page, int lastScene) {
 
 // Each hand-over out of a script puts back the progress an event replay
 // held: a replayed chapter moves no live chapter or money.
-void ReadStoryMatchAheadStep() {
+void ReadyStoryMatchStep() {
   // A lesson's boards, raised after its lines: asked again each frame, so
   // that what the scene's start let go is back before a board shows.
   if (ScriptActive == 1 && StoryProgress.scriptId >= 14 && StoryProgress.scriptId <= 21) ReadyScene(READY_LESSON_BOARD);
@@ -283,8 +283,8 @@ void ReadStoryMatchAheadStep() {
   for (int i = 0; i < ScriptRecordCount && i < kScriptRecordCapacity; ++i)
     if (ScriptCommands[i].lineIndex == next && ScriptCommands[i].eventId == EVENT_STORY_MATCH) matchNext = true;
   if (!matchNext) return;
-  if (IsChapterMatch()) ReadVersusScreenAheadStep(Chapter());
-  else if (IsEpisodeMatch()) ReadVersusScreenAheadStep(9 + SpecialEpisode);
+  if (IsChapterMatch()) ReadyVersusScreenStep(Chapter());
+  else if (IsEpisodeMatch()) ReadyVersusScreenStep(9 + SpecialEpisode);
 }
 
 void RunScriptEvent(int32_t event) {

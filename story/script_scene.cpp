@@ -182,6 +182,7 @@ void ReadyNextLines(int32_t line) {
       const ScriptCommandRecord& c = ScriptCommands[r];
       if (c.lineIndex != next) continue;
       if (c.musicId != ScriptPlayer.currentMusicId) ReadyMusic(c.musicId);
+      if (c.soundId >= 1) ReadySound(c.soundId);
       if (c.effectId != 0) {
         LoadEffectFrames(c.effectId);
         DecodeEffectFrameAhead(c.effectId, 0);
@@ -435,7 +436,7 @@ bool RunScriptSceneFrame() {
   }
 
   ++p.frameCount;
-  ReadStoryMatchAheadStep();
+  ReadyStoryMatchStep();
   if (PumpMessages() == -1) return false;
   WaitMilliseconds(10);
   DrawMouseCursor();

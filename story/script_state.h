@@ -209,8 +209,8 @@ void DrawLessonPage(int32_t page);
 // Events and openers
 void RunScriptEvent(int32_t event);
 // While the line before the script's story-match line is up: one step of
-// reading that match's versus screen ahead (ReadVersusScreenAheadStep).
-void ReadStoryMatchAheadStep();
+// readying that match's versus screen (ReadyVersusScreenStep).
+void ReadyStoryMatchStep();
 // False when the script is missing or has no text line: nothing is started
 // and the chapter, episode and picture mode are as they were.
 bool OpenScriptById(int32_t scriptId);
