@@ -67,21 +67,6 @@ void PassDiscard() {
   BroadcastTurnPhase(TURN_DRAW_NEXT);
 }
 
-void DeclareRonFourSeat(int32_t seat) {
-  gWinnerSeat.Broadcast(seat);
-  gTsumoFlag.Broadcast(0);
-  // A robbed kan is paid by the seat that declared it.
-  if (RobbedKan()) SetRoundResultDiscarder(gKanModule.declarer);
-  BroadcastCurrentTile(gRoundRecord.lastDiscard);
-  CollectFourSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
-  CountWinningHandTiles();
-  DetectYaku();
-  PlaySoundEffect(8);
-  PlayWinCutIn(seat, 0);
-  gHandEndFlags.fourSeatHandWon = 1;
-}
-
 void AfterCall(int32_t seat, int32_t sound, int32_t situation) {
   SetLastDiscardCalledFourSeat(gFourSeat.lastDiscarder);
   PlaySoundEffect(sound);
@@ -191,6 +176,20 @@ void RunClaimMenu(int32_t seat) {
 }
 
 }  // namespace
+
+void DeclareRonFourSeat(int32_t seat) {
+  gWinnerSeat.Broadcast(seat);
+  gTsumoFlag.Broadcast(0);
+  // A robbed kan is paid by the seat that declared it.
+  if (RobbedKan()) SetRoundResultDiscarder(gKanModule.declarer);
+  BroadcastCurrentTile(gRoundRecord.lastDiscard);
+  CollectFourSeatWinningHand(seat);
+  CountWinningHandTiles();
+  DetectYaku();
+  PlaySoundEffect(8);
+  PlayWinCutIn(seat, 0);
+  gHandEndFlags.fourSeatHandWon = 1;
+}
 
 void StartClaimMenuInput() {
   FrameInput.event = INPUT_NONE;

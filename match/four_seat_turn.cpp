@@ -129,7 +129,6 @@ void DeclareTsumoFourSeat(int32_t seat) {
   gTsumoFlag.Broadcast(1);
   gWinnerSeat.Broadcast(seat);
   CollectFourSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
   CountWinningHandTiles();
   DetectYaku();
   PlaySoundEffect(8);

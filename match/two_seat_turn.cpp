@@ -135,7 +135,6 @@ void DeclareTsumoTwoSeat(int32_t seat) {
   gTsumoFlag.Broadcast(1);
   gWinnerSeat.Broadcast(seat);
   CollectTwoSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
   CountWinningHandTiles();
   DetectYaku();
   PlaySoundEffect(8);

@@ -21,7 +21,7 @@
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/rules_hooks.h"

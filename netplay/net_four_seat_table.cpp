@@ -12,7 +12,7 @@
 #include "netplay/net_four_seat.h"
 #include "netplay/netplay_state.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
 #include "rules/wall_draws.h"

@@ -41,7 +41,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/furiten.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/hand_analysis.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"

@@ -428,6 +428,7 @@ long GetLateDecodeCount();                             // draws whose picture wa
                                                        // its pixels not there nor asked for in an earlier frame
 long GetDrawThreadDecodeCount();                       // of them, those decoded on the drawing thread itself
 long GetGameThreadPictureReadCount();                   // whole picture files read on the game's thread
+long GetGameThreadPictureHeadReadCount();               // picture files' heads read there (deferred loads)
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG

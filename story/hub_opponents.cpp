@@ -7,7 +7,7 @@
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "story/hub_state.h"
 #include "story/story_match.h"
 

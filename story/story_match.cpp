@@ -26,7 +26,7 @@
 #include "match/match_state.h"
 #include "match/read_ahead.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "story/hub_state.h"

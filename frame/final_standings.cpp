@@ -6,7 +6,7 @@
 //   3. Outcome and settlement
 //   4. The rematch wait
 //   5. RunFinalStandings
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@
 #include "frame/scene_ready.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/rules_hooks.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"

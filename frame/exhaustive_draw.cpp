@@ -1,5 +1,5 @@
 // Exhaustive draw: the screen, the noten payments and the counters.
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/rules_hooks.h"
 #include "rules/score_digits.h"
 
