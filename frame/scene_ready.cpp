@@ -52,8 +52,9 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_SAVE_PAGE: the same with the save title.
     {READY_SAVE_PAGE, {40, 114, 91, 188, 52, 0}, {}, {}, {}, {}},
     // READY_EXTRAS: background, line, group headers, level cells and
-    // buttons, entrances, back, the face's apply button and arrows.
-    {READY_EXTRAS, {20, 28, 21, 22, 23, 24, 0, 27, 190}, {}, {}, {}, {}, ReadyExtrasFaces},
+    // buttons, entrances, back, the face's apply button and arrows, the
+    // screen mode's cells and buttons.
+    {READY_EXTRAS, {20, 28, 21, 22, 23, 24, 0, 27, 190, 25, 19}, {}, {}, {}, {}, ReadyExtrasFaces},
     // READY_EXTRA_SCENARIOS: background, lesson cells and frame, episode
     // frame, back; its music; the offered episodes' faces.
     {READY_EXTRA_SCENARIOS, {182, 307, 308, 177, 0}, {}, {}, {1}, {}, ReadyEpisodeFaces},

@@ -4,12 +4,12 @@
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/progression.h"
 #include "frame/scene_ready.h"
 #include "match/cast.h"
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "frame/progression.h"
 #include "rules/match_state.h"
 
 namespace {
