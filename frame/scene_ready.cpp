@@ -83,9 +83,11 @@ const SceneNeeds kSceneNeeds[] = {
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
      {},
      {&FontSetHandles::panelFont, &FontSetHandles::slotFont}},
-    // READY_FOUR_SEAT_TABLE: the same at four seats.
+    // READY_FOUR_SEAT_TABLE: the same at four seats, with what an episode's
+    // table draws too (its plates, life bars, fog and dice).
     {READY_FOUR_SEAT_TABLE, {191, 193, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227,
-      228, 229, 230, 231, 232, 233, 259, 260, 108, 263, 269, 286, 154, 194, 201},
+      228, 229, 230, 231, 232, 233, 259, 260, 108, 263, 269, 286, 154, 194, 201,
+      253, 258, 267, 268, 270, 288, 289, 290, 304},
      {},
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
      {},

@@ -192,6 +192,10 @@ void ReadyNextLines(int32_t line) {
       if (c.eventId == EVENT_CHAPTER_DONE) ReadyScene(READY_HUB);
       if (c.lessonPage != 0) ReadyScene(READY_LESSON_PAGE);
       if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadyScene(READY_QUIZ);
+      // An episode's hand is a table of four: a step of it a frame.
+      if (c.eventId == EVENT_EPISODE_MATCH_1 || c.eventId == EVENT_EPISODE_MATCH_2 ||
+          c.eventId == EVENT_EPISODE_MATCH_3 || c.eventId == EVENT_EPISODE_MATCH_4)
+        ReadySceneStep(READY_FOUR_SEAT_TABLE);
     }
   }
   CurrentPictureKind = kind;
