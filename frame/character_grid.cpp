@@ -12,6 +12,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/items.h"
 #include "match/match_state.h"
@@ -167,6 +168,10 @@ void DrawGrid() {
     DrawPicturePart(350, 150, 0, 0, 200, 30, ImageHandleOf(181), 1, 0);
     DrawSheetButton(181, 350, 100, 180, 30, 30, kYesButton);
     DrawSheetButton(181, 450, 100, 180, 60, 30, kNoButton);
+    // The match that yes opens: its item screen and table, a step a frame
+    // while the dialog is up.
+    if (!ReadySceneStep(READY_ITEM_SCREEN))
+      ReadySceneStep(s.gridSeatCount == FREE_SEATS_FOUR ? READY_FOUR_SEAT_TABLE : READY_TWO_SEAT_TABLE);
   }
 }
 
@@ -238,6 +243,12 @@ void StepOverHiddenSlots() {
 }
 
 }  // namespace
+
+void ReadyGridFaces() {
+  const ReadyingGets gets;
+  for (int32_t slot = 1; slot <= kGridSlots; ++slot)
+    if (SlotShown(slot)) ReadyPictureHandle(GetCharacterFaceMedium(kSlots[slot].character, kFacePose));
+}
 
 // The grid acts on the event its caller (the title loop or the set-up) has
 // already polled and moved the keyboard cursor with: polling again in the

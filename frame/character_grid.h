@@ -3,3 +3,6 @@
 #pragma once
 
 #include "frame/free_match_setup.h"
+// The grid's faces (each shown slot's character, by the catalogue), for the
+// scene loader's READY_CHARACTER_GRID.
+void ReadyGridFaces();

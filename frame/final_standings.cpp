@@ -16,6 +16,7 @@
 #include "frame/input_poll.h"
 #include "frame/movie_scene.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "frame/progression.h"
@@ -319,8 +320,12 @@ void RunFinalStandings() {
   const int32_t id = FrameInput.hoveredButton;
   // Where a won story match goes on (its script, or the hub that launched
   // it) is decoded while the next button is lit.
-  if (id == STANDINGS_NEXT_BUTTON && st.netGame != 1 && MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
-    st.hubMatch == 1 ? ReadHubAhead() : ReadScriptAfterMatchAhead();
+  if (id == STANDINGS_NEXT_BUTTON && st.netGame != 1 && MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1) {
+    if (st.hubMatch == 1)
+      ReadyScene(READY_HUB);
+    else
+      ReadyScriptAfterMatch();
+  }
   if (FrameInput.event == INPUT_CONFIRM && id >= STANDINGS_NEXT_BUTTON) {
     if (id == STANDINGS_NEXT_BUTTON) {
       DecideMatchOutcome();

@@ -11,6 +11,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "netplay/net_setup.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
@@ -214,6 +215,7 @@ void StartStep() {
   DrawSetupModeOptions(false);
   DrawSetupSeatOptions(false);
   DrawImageButton(7, 100, 100, 400, 50, 8);
+  if (FrameInput.hoveredButton == 8) ReadyScene(READY_CHARACTER_GRID);
   if (!Confirmed()) return;
   FreeMatchSetupRecord& s = FreeMatchSetup;
   if (FrameInput.hoveredButton == 8) {

@@ -15,6 +15,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_ready.h"
 #include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/cg_table.h"
@@ -88,10 +89,6 @@ void LoadGalleryPictures() {
 
 bool Confirmed() { return FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 3; }
 
-void DecodeAhead(int32_t handle) {
-  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
-}
-
 // The whole-screen picture a slot opens (or the variant a viewer step
 // shows), looked up as the viewer does; 0 or -1 when it is not there (an
 // add-on page whose pack is not installed). The picture kind and add-on mode
@@ -110,21 +107,23 @@ int32_t SlotPicture(int32_t scene, int32_t page) {
 
 // Decoded on the kit's workers while the player is still on the slot or the
 // picture before it: the opening frame then only draws it.
-void ReadSlotPictureAhead(int32_t scene, int32_t page) {
+void ReadyGallerySlot(int32_t scene, int32_t page) {
+  const ReadyingGets gets;
   if (IsCgSeen(scene, page) != 1) return;
-  DecodeAhead(SlotPicture(scene, page));
+  ReadyPictureHandle(SlotPicture(scene, page));
 }
 
 // What a page shows beside its frames, decoded on the kit's workers (the
 // small thumbnails load whole now): the page an arrow turns to, while the
 // arrow is lit, so that the turn's frame only draws. The look-ups are the
 // page's own; the picture kind and add-on mode are put back.
-void ReadPageAhead(int32_t page) {
+void ReadyGalleryPage(int32_t page) {
+  const ReadyingGets gets;
   const GalleryPage& p = kPages[page];
   const uint8_t kind = CurrentPictureKind, addon = AddonPictureMode;
   const int32_t found = LastFoundCataloguePosition;
-  DecodeAhead(ImageHandleOf(271));
-  DecodeAhead(LoadCharacterStanding(p.character, p.pose));
+  ReadyPictureHandle(ImageHandleOf(271));
+  ReadyPictureHandle(LoadCharacterStanding(p.character, p.pose));
   for (int32_t slot = 1; slot <= p.slots; ++slot) {
     const int32_t scene = 10 * slot;
     if (IsCgSeen(scene, page) != 1) continue;
@@ -134,11 +133,11 @@ void ReadPageAhead(int32_t page) {
         GetPictureThumbnail(GetCgPictureId(scene, page));
         break;
       case SLOTS_INTERFACE:
-        DecodeAhead(ImageHandleOf(p.pictures[slot - 1]));
+        ReadyPictureHandle(ImageHandleOf(p.pictures[slot - 1]));
         break;
       case SLOTS_ADDON:
         AddonPictureMode = 1;
-        DecodeAhead(GetPicture(p.pictures[slot - 1]));
+        ReadyPictureHandle(GetPicture(p.pictures[slot - 1]));
         AddonPictureMode = addon;
         break;
     }
@@ -191,7 +190,8 @@ int32_t PageAfterTurn(int32_t page, int32_t delta) {
 
 }  // namespace
 
-bool ReadGalleryAheadPart(int part) {
+bool ReadyGalleryPart(int part) {
+  const ReadyingGets gets;
   const int32_t first = EditionFlag == 1 ? 14 : 1;
   constexpr int kSmallCount = static_cast<int>(std::size(kSmallPictures));
   constexpr int kSmallPerFrame = 3;
@@ -200,10 +200,10 @@ bool ReadGalleryAheadPart(int part) {
       // First what the page's first frame would otherwise decode itself.
       for (int32_t id : kDecodedAheadPictures) {
         LoadCatalogueImage(id);
-        DecodeAhead(ImageHandleOf(id));
+        ReadyPictureHandle(ImageHandleOf(id));
       }
-      DecodeAhead(ImageHandleOf(0));
-      DecodeAhead(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
+      ReadyPictureHandle(ImageHandleOf(0));
+      ReadyPictureHandle(LoadCharacterStanding(kPages[first].character, kPages[first].pose));
       return false;
     default: {
       // The small ones a few a frame: each is read and decoded whole on the
@@ -213,14 +213,14 @@ bool ReadGalleryAheadPart(int part) {
         for (int i = from; i < std::min(from + kSmallPerFrame, kSmallCount); ++i) LoadCatalogueImage(kSmallPictures[i]);
         return false;
       }
-      ReadPageAhead(first);
+      ReadyGalleryPage(first);
       return true;
     }
   }
 }
 
-void ReadGalleryAhead() {
-  for (int part = 0; !ReadGalleryAheadPart(part); ++part) {
+void ReadyGallery() {
+  for (int part = 0; !ReadyGalleryPart(part); ++part) {
   }
 }
 
@@ -361,10 +361,10 @@ void RunGalleryPage() {
   }
   DrawImageButton(0, 720, 75, 570, 30, kPageBack);
   const int32_t hovered = FrameInput.hoveredButton;
-  if (hovered >= 3 && hovered <= 2 + p.slots) ReadSlotPictureAhead(10 * (hovered - 2), page);
+  if (hovered >= 3 && hovered <= 2 + p.slots) ReadyGallerySlot(10 * (hovered - 2), page);
   if (EditionFlag != 1 && (hovered == kLeftArrow || hovered == kRightArrow))
-    ReadPageAhead(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
-  if (hovered == kPageBack) ReadTitleAhead();
+    ReadyGalleryPage(PageAfterTurn(page, hovered == kLeftArrow ? -1 : +1));
+  if (hovered == kPageBack) ReadyScene(READY_TITLE);
 
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;
@@ -397,7 +397,7 @@ void ViewGalleryPicture(int32_t pictureId) {
     const GalleryRecord& g = GalleryState;
     const int32_t s = g.state;
     if (s >= 2 && s <= 5 && HasNextCgVariant(g.sceneBase + s - 2, g.page) == 1)
-      ReadSlotPictureAhead(g.sceneBase + s - 1, g.page);
+      ReadyGallerySlot(g.sceneBase + s - 1, g.page);
   }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton != kViewerBack) return;
   GalleryRecord& g = GalleryState;

@@ -31,12 +31,12 @@ bool GalleryFrame();
 
 // While the screen that opens the gallery is up: its first page's pictures
 // read and decoded on the kit's workers, so that its first frame only draws.
-void ReadGalleryAhead();
+void ReadyGallery();
 // The same a piece at a time, `part` 0, 1, ... until it answers true: all
 // at once, on a gallery not loaded yet, it costs a frame more than a
 // refresh. The first piece is what its first page would otherwise decode in
 // its own frame.
-bool ReadGalleryAheadPart(int part);
+bool ReadyGalleryPart(int part);
 
 void RunGalleryPage();                        // one frame of the page
 void ViewGalleryPicture(int32_t pictureId);   // one frame of the viewer

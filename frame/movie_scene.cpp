@@ -6,6 +6,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/scene_entries.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
@@ -30,7 +31,7 @@ void PlayMovieThenHub(const char* file) {
         // The movie covers the whole screen: no clearing, no cursor.
         DrawPictureStretched(0, 0, 800, 600, MovieHandle, 0);
         // The hub comes next: its map is decoded meanwhile.
-        ReadHubAhead();
+        ReadyScene(READY_HUB);
         PresentFrame();
         WaitMilliseconds(10);
         if (FrameInput.event == INPUT_CLICK) {

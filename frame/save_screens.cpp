@@ -12,6 +12,7 @@
 #include "frame/scene_entries.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "platform/kit.h"
 #include "rules/score_digits.h"
 
@@ -91,14 +92,6 @@ void PreparePictures(int32_t titlePicture) {
 
 }  // namespace
 
-void ReadProgressScreenAhead(bool save) {
-  for (int32_t id : {kPicBackground, save ? kPicSaveTitle : kPicLoadTitle, kPicPanel, kPicItems, kPicSlotButton, kPicBack}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-}
-
 void BeginSaveProgressScreen() {
   PreparePictures(kPicSaveTitle);
   BeginPage();
@@ -150,7 +143,12 @@ bool LoadProgressScreenFrame() {
   // What the lit slot opens (the hub past chapter 1, else the script's
   // first slide) is decoded while the pointer is on it.
   if (in.hoveredButton >= 3 && in.hoveredButton <= 6 && !ProgressSlotEmpty(in.hoveredButton - 2))
-    SaveSlotTable[in.hoveredButton - 2 + 10].chapter > 1 ? ReadHubAhead() : ReadScriptStartAhead(false);
+  {
+    if (SaveSlotTable[in.hoveredButton - 2 + 10].chapter > 1)
+      ReadyScene(READY_HUB);
+    else
+      ReadyScriptStart(false);
+  }
   if (in.event == INPUT_CLICK) in.event = INPUT_CONFIRM;
   if (in.event == INPUT_CONFIRM && in.hoveredButton >= 3) {
     int32_t id = in.hoveredButton;

@@ -16,9 +16,6 @@ void BeginSaveProgressScreen();
 bool SaveProgressScreenFrame();
 void BeginLoadProgressScreen();
 bool LoadProgressScreenFrame();
-// A page's pictures read and decoded ahead, while the button that opens it
-// is lit (save: true for the save page, else the load page).
-void ReadProgressScreenAhead(bool save);
 
 // A progress slot nothing was ever saved into: every value still zero.
 bool ProgressSlotEmpty(int32_t slot);                // progress slot 1..4

@@ -24,18 +24,15 @@ void RunGallery();              // MENU_GALLERY, own loop
 void RunEventReplayScreen();    // MENU_EVENT_REPLAY, one frame
 void RunStoryModeChoice();      // MENU_STORY_MODE, one frame
 void OpenStoryModeChoice();     // new story: prepares the mode choice page
-void ReadStoryModeChoiceAhead();  // its pictures read and decoded ahead, while its title button is lit
 void RunRulesBookViewer();      // rules explanation: own loop, back to the title
-void ReadRulesBookAhead();      // its pictures made ready while its button is lit
+void ReadyRulesBookPages();     // its topic pages' pictures, for the scene loader
 void OpenExtraScenarioSelect();  // extra scenarios: money, unlocks, then the select screen
-void ReadExtraScenarioSelectAhead();  // its pictures read and decoded ahead, while its title button is lit
+void ReadyEpisodeFaces();       // its episodes' faces, for the scene loader
 
-// The story's screens read and decoded ahead while what leads to them is
-// up: the hub's map (an opening movie's end, a save's slot), and the
-// background a script's first slide starts from (`addonPictures`: an extra
+// The background a script's first slide starts from, read and decoded
+// ahead while what leads to it is up (`addonPictures`: an extra
 // scenario's, from the add-on pictures).
-void ReadHubAhead();
-void ReadScriptStartAhead(bool addonPictures);
+void ReadyScriptStart(bool addonPictures);
 
 // Script loading.
 void LoadRulesBook();           // reads txt\tsetu.txt from DataFileStream, closes it

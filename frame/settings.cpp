@@ -134,19 +134,13 @@ ColorValue FontNameColor() { return MakeColorValue(0, 0, 0); }
 
 }  // namespace
 
-void ReadExtrasScreenAhead() {
+void ReadyExtrasFaces() {
   // The page lists the installed Japanese faces, which the face look-ahead
   // does: a player quicker than its start begins it with the hover.
   StartDefaultFontLookAhead();
   // The page shows the chosen face's name in that face: opening the face
   // and rendering its letters is left to a helper meanwhile.
   PrepareInstalledFontName(GameSettings.fontIndex, kExtrasFontSize, FontNameColor());
-  for (int32_t id : {kPicBackground, kPicLine, kPicGroupHeaders, kPicLevelCells, kPicLevelButtons, kPicEntrances,
-                     kPicBack, kPicApplyFont, kPicFontArrows}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
 }
 
 namespace {
@@ -405,8 +399,8 @@ void RunExtrasScreen() {
   // The gallery opens from here: its first page is made ready meanwhile, a
   // part a frame from the page's second frame on (the first only draws),
   // then asked again each frame for what was let go.
-  if (gGalleryReady) ReadGalleryAhead();
-  else if (gExtrasFrames > 0) gGalleryReady = ReadGalleryAheadPart(gExtrasFrames - 1);
+  if (gGalleryReady) ReadyGallery();
+  else if (gExtrasFrames > 0) gGalleryReady = ReadyGalleryPart(gExtrasFrames - 1);
   if (gExtrasFrames < 1000) ++gExtrasFrames;
 
   DrawWhole(kPicBackground, 0, 0);

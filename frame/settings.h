@@ -57,10 +57,9 @@ extern int32_t ExtrasEditValue[9];    // the keyboard's choice per group
 extern int32_t ExtrasFrameHover;      // hovered id at the start of the frame; clicks act on it
 
 void InitExtrasScreen();       // before MenuPageId := MENU_EXTRAS
-// Its pictures read and decoded ahead, and the chosen face's name made on a
-// helper, while a button that opens it is lit (the title's, the replay
-// page's back).
-void ReadExtrasScreenAhead();
+// The faces the page draws its face list and the chosen face's name in,
+// made on a helper (the scene loader's READY_EXTRAS asks for them).
+void ReadyExtrasFaces();
 void RunExtrasScreen();        // one frame, inside the title loop
 // The window closed on the extras page: what was changed there is written,
 // as every other way off the page writes it.

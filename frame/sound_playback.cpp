@@ -4,6 +4,7 @@
 #include "frame/sound_playback.h"
 
 #include "frame/asset_catalogues.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "platform/kit.h"
 
@@ -92,13 +93,21 @@ void StopBgm() {
   }
 }
 
-void ReadBgmAhead(int32_t musicId) {
-  if (GameSettings.bgmMode >= 2 || musicId == 0) return;
+// The scene loader's music and sound effects (scene_ready.h).
+void ReadyMusic(int32_t musicId) {
+  if (musicId == 0 || IsDrawingEnabled() == 0) return;
   // Not FindMusic: a look-ahead leaves the last found position alone.
-  const char* path = nullptr;
-  for (const MusicRecord& r : MusicCatalogue)
-    if (r.id == musicId) path = r.path;
-  if (path != nullptr && *path != '\0') ReadCurrentSoundAhead(path);
+  MusicRecord* found = nullptr;
+  for (MusicRecord& r : MusicCatalogue)
+    if (r.id == musicId) found = &r;
+  if (found == nullptr || found->path[0] == '\0') return;
+  const ReadyingGets gets;
+  // Streamed: opened on the sound worker; a sound per piece: its file read
+  // now and decoded on the worker, kept as every piece is in that mode.
+  if (GameSettings.bgmMode < 2)
+    ReadCurrentSoundAhead(found->path);
+  else
+    LoadMusicRecord(*found);
 }
 
 void PreloadBgm(int32_t musicId) {
@@ -131,9 +140,11 @@ void LoadSoundEffect(int32_t effectId) {
     SoundCatalogue[i].sound = LoadSoundFile(SoundCatalogue[i].path, kSoundVoices, -1);
 }
 
-bool LoadSoundEffectAhead(int32_t effectId) {
+bool ReadySound(int32_t effectId) {
+  if (IsDrawingEnabled() == 0) return false;
   const int i = FindSound(effectId);
   if (i < 0 || SoundCatalogue[i].sound != 0) return false;
+  const ReadyingGets gets;
   LoadSoundEffect(effectId);
   return true;
 }

@@ -13,17 +13,13 @@ void PlayBgmAsSound(int32_t musicId);
 void PlayBgmAsMusic(int32_t musicId);
 void PlayBgm(int32_t musicId);   // the back-end of the BGM mode
 void StopBgm();
-// A piece about to start read and opened on the kit's worker meanwhile (the
-// streamed back-end's; the other keeps its pieces loaded).
-void ReadBgmAhead(int32_t musicId);
 void PreloadBgm(int32_t musicId);
 void UnloadBgm(int32_t musicId);
 // Every piece kept as a sound (BGM mode 2 and up) set to `volume`.
 void SetKeptMusicVolume(int volume);
 void LoadSoundEffect(int32_t effectId);
-// Loaded (decoded on the kit's worker) before a scene first plays it, unless
-// it is loaded already: true when it was loaded now.
-bool LoadSoundEffectAhead(int32_t effectId);
+// Music and effects a scene will play are readied by the scene loader
+// (ReadyMusic, ReadySound in scene_ready.h).
 void PlaySoundEffect(int32_t effectId);
 // Told of every effect played (null in the game): tests and tools listen here.
 extern void (*gSoundEffectObserver)(int32_t effectId);

@@ -20,6 +20,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/save_slots.h"
 #include "frame/scene_entries.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/title_menus.h"
@@ -53,16 +54,17 @@ constexpr FontSpec kFonts[] = {
 
 bool TitlePicturesMissing();
 
-// Streamed, the piece is read and opened by the kit's sound worker: asked
-// ahead, its start takes the worker's open as it finishes, and the game's
-// thread touches no music file on the way to the title's frames.
+// The title's music is readied by the scene loader before the title's first
+// frame (start-up, once the settings name the music mode): streamed, the
+// kit's sound worker reads and opens it and its start takes that open; as a
+// sound per piece, its file is read during start-up and decoded on the
+// worker. Its start in the title's second frame then opens no file.
 void StartTitleMusic() {
-  if (GameSettings.bgmMode >= 2) {
+  ReadyMusic(1);
+  if (GameSettings.bgmMode >= 2)
     PlayBgmAsSound(1);
-  } else {
-    ReadBgmAhead(1);
+  else
     PlayBgmAsMusic(1);
-  }
 }
 void TellFontFaceMissing();
 
@@ -201,6 +203,7 @@ int StartUpGame() {
   // settings as read decide (a player who chose full screen expects the next
   // run to start that way).
   if (!titleFirst) ApplyScreenModeSetting();
+  if (!titleFirst) ReadyMusic(1);
 
   // The title's music starts once its first frame is shown: the frame does
   // not wait for the music's opening.

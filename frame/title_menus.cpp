@@ -15,6 +15,7 @@
 #include "frame/save_notice.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "match/items.h"
 #include "platform/kit.h"
@@ -70,19 +71,6 @@ void PrepareTitlePictures() {
   int n = 3;
   for (const TitleButton& b : kTitleButtons) ids[n++] = b.image;
   PrepareCatalogueImages(ids, n);
-}
-
-void ReadTitleAhead() {
-  for (int32_t id : {2, 176}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-  for (const TitleButton& b : kTitleButtons) {
-    LoadCatalogueImage(b.image);
-    const int32_t h = ImageHandleOf(b.image);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
 }
 
 bool RunTitleLoopFrame() {
@@ -175,11 +163,15 @@ void RunTitleMenu() {
   // What a button opens is made ready while it is lit, so that the first
   // frame of the page (or the rules book, which opens inside the frame of
   // its click) only draws.
-  if (FrameInput.hoveredButton == 3) ReadStoryModeChoiceAhead();
-  if (FrameInput.hoveredButton == 4) ReadProgressScreenAhead(false);
-  if (FrameInput.hoveredButton == 6) ReadExtrasScreenAhead();
-  if (FrameInput.hoveredButton == 7) ReadRulesBookAhead();
-  if (FrameInput.hoveredButton == 10) ReadExtraScenarioSelectAhead();
+  switch (FrameInput.hoveredButton) {
+    case 3: ReadyScene(READY_STORY_MODE_CHOICE); break;
+    case 4: ReadyScene(READY_LOAD_PAGE); break;
+    case 6: ReadyScene(READY_EXTRAS); break;
+    case 7: ReadyScene(READY_RULES_BOOK); break;
+    case 8: ReadyScene(READY_FREE_MATCH_SETUP); break;
+    case 10: ReadyScene(READY_EXTRA_SCENARIOS); break;
+    default: break;
+  }
 
   if (FrameInput.mouseX < 550 || FrameInput.mouseX > 750 || FrameInput.mouseY < 250 ||
       FrameInput.mouseY > 600)
@@ -227,8 +219,8 @@ void RunShortTitleMenu() {
   DrawImageButton(166, 550, 200, 300, 40, 3);
   DrawImageButton(143, 550, 200, 400, 40, 4);
   DrawImageButton(144, 550, 200, 500, 40, 5);
-  if (FrameInput.hoveredButton == 3) ReadScriptStartAhead(true);
-  if (FrameInput.hoveredButton == 4) ReadExtrasScreenAhead();
+  if (FrameInput.hoveredButton == 3) ReadyScriptStart(true);
+  if (FrameInput.hoveredButton == 4) ReadyScene(READY_EXTRAS);
 
   if (!ConfirmedThisFrame()) return;
   switch (FrameInput.keyCursor) {

@@ -16,9 +16,6 @@ void AskTitleArrivalPage(int32_t page);
 // Starts decoding the pictures of the first title frame (background, logo,
 // cursor, the full page's buttons) on the kit's worker threads.
 void PrepareTitlePictures();
-// The title page's pictures read and decoded ahead, while the button that
-// leads back to it is lit (what the page left may have let them go).
-void ReadTitleAhead();
 
 // A task run once, as the title frame after the next shown one begins: what
 // the first frame does not show (start-up's music) waits for it.

@@ -6,7 +6,6 @@
 
 #include "frame/image_catalogue.h"
 #include "match/four_seat_play.h"
-#include "match/read_ahead.h"
 #include "match/round_result.h"
 #include "match/two_seat_play.h"
 #include "match/win_result.h"
@@ -281,12 +280,3 @@ void ShowLessonResultPanel() {
   DrawResultPanel();
 }
 
-// The boards' pictures: the page, the mat, the board and its panels, the
-// tile sheets.
-void ReadLessonBoardAhead() {
-  static constexpr int32_t kLessonBoard[] = {LESSON_PIC_PAGE,       LESSON_PIC_MAT,       LESSON_PIC_BOARD,
-                                             LESSON_PIC_SIDE_PANEL, LESSON_PIC_ROW_PANEL, LESSON_PIC_RIICHI,
-                                             LESSON_PIC_WINDS,      LESSON_PIC_SMALL_SHEET, LESSON_PIC_LARGE_SHEET};
-  if (IsDrawingEnabled() == 0) return;
-  ReadPicturesAhead(kLessonBoard);
-}

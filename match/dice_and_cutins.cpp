@@ -15,6 +15,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/balloons.h"
 #include "match/four_seat_play.h"
@@ -175,8 +176,9 @@ namespace {
 bool CutInShowing = false;
 
 // One file of the cut-in read; false once all are.
-bool ReadCutInAheadStep() {
+bool ReadyCutInFilesStep() {
   if (CutInsEnabled == 0) return false;
+  const ReadyingGets gets;
   const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
   for (int32_t seat = 1; seat <= seats; ++seat) {
     const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
@@ -199,10 +201,11 @@ bool ReadCutInAheadStep() {
 // one a frame (the frames after it each decode one picture of each effect
 // into the buffers of the one before), then its balloon's lines made ready;
 // false once all are.
-bool DecodeCutInAheadStep() {
+bool DecodeCutInStep() {
   if (CutInsEnabled == 0 || CutInShowing) return false;
+  const ReadyingGets gets;
   const int32_t overlay = ImageHandleOf(kCutInOverlay);
-  if (overlay != 0 && overlay != -1 && DecodeImageAhead(overlay) == 1) return true;
+  if (ReadyPictureHandle(overlay)) return true;
   const int32_t seats = gSeatMode.Read(SeatModeCopy::DICE) == SEAT_MODE_FOUR ? 4 : 2;
   for (int32_t seat = 1; seat <= seats; ++seat) {
     const int32_t effect = CutInPortraitEffect(gSeatCharacter.Read(SeatCharacterCopy::DICE)[seat]);
@@ -229,9 +232,9 @@ bool DecodeCutInAheadStep() {
 // hold). What is shown, and when, stays the same. With drawing off nothing
 // is shown, so nothing is read ahead: a headless match only pays for what
 // it plays.
-void ReadWinCutInAheadStep() {
+void ReadyWinCutInStep() {
   if (IsDrawingEnabled() == 0) return;
-  if (!ReadCutInAheadStep() && !DecodeCutInAheadStep()) ReadWinResultAheadStep();
+  if (!ReadyCutInFilesStep() && !DecodeCutInStep()) ReadyWinResultStep();
 }
 
 void PlayWinCutIn(int32_t seat, int32_t tsumo) {
@@ -273,7 +276,7 @@ void PlayWinCutIn(int32_t seat, int32_t tsumo) {
   for (int ahead = 0; !HasSecondsElapsed(3); ++ahead) {
     drawFrame();
     if (WindowClosed()) return;
-    if (IsDrawingEnabled() == 1) DecodeWinResultAheadStep(seat, ahead);
+    if (IsDrawingEnabled() == 1) DecodeWinResultStep(seat, ahead);
   }
   // Its frames are decoded again at the next win; meanwhile their memory
   // goes to the panel.

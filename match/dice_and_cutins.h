@@ -25,6 +25,6 @@ void DrawDieFace(int x, int32_t face);
 void PlayWinCutIn(int32_t seat, int32_t tsumo);
 // One piece of the cut-in read ahead (a file of a seated character's portrait
 // or of a word, or the overlay); every frame the match shows calls it.
-void ReadWinCutInAheadStep();
+void ReadyWinCutInStep();
 // Frame CutInFrame of the character's portrait effect (none for some).
 void DrawCutInPortrait(int32_t character);

@@ -157,7 +157,7 @@ void StartFourSeatMatchStep() {
   gFourSeat.diceDealer = Dealer();
   MatchSubState = MATCH_INTRO;
   // As on the two-seat table: the screen before stays up while they are read.
-  ReadTableAheadWhileShown(SEAT_MODE_FOUR, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
+  ReadyTableWhileShown(SEAT_MODE_FOUR, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 void NewFourSeatHandStep() {

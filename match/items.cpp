@@ -89,33 +89,6 @@ void SetMatchStageId(int32_t stageId) { MatchItemState.stageId = stageId; }
 // 2. Item screen and its two pages
 // ---------------------------------------------------------------------------
 
-// The first frame of the match would otherwise read nine files and decode
-// the item screen's full-screen background and its sheets all at once. The
-// files are read in one step (reading is the small part), the pictures
-// decoded one a step, so that a slow machine's few frames still get there.
-bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId) {
-  auto readAll = [](const auto& ids) {
-    bool read = false;
-    for (int32_t id : ids)
-      if (ImageHandleOf(id) == 0) {
-        LoadCatalogueImage(id);
-        read = true;
-      }
-    return read;
-  };
-  auto decodeOne = [](const auto& ids) {
-    for (int32_t id : ids) {
-      const int32_t h = ImageHandleOf(id);
-      if (h != 0 && h != -1 && DecodeImageAhead(h) == 1) return true;
-    }
-    return false;
-  };
-  const bool read = readAll(kIntroPictures);
-  return readAll(kItemScreenPictures) || read || decodeOne(kItemScreenPictures) || decodeOne(kIntroPictures) ||
-         ReadStoryStartEffectsStep(seatMode, stageId);
-}
-
-
 void PrepareItemScreen() {
   MatchItemStateRecord& s = MatchItemState;
   for (int i = 22; i < 40; ++i) s.chosen[i] = 0;
@@ -145,8 +118,11 @@ void RunItemScreenFrame() {
     RunItemChoicePage();
   }
   if (SceneId == SCENE_QUIT) return;
-  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1)
-    ReadStoryStartEffectsStep(FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO, MatchItemState.stageId);
+  // The table that follows, readied while its items are chosen: the frame
+  // of the confirm then opens nothing of it.
+  const int32_t seatMode = FourSeats() ? SEAT_MODE_FOUR : SEAT_MODE_TWO;
+  if (MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1) ReadyStoryStartEffectsStep(seatMode, MatchItemState.stageId);
+  ReadyTableStep(seatMode, false, false);
   DrawMouseCursor();
   PresentMatchFrame();
 }

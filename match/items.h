@@ -23,12 +23,6 @@ inline constexpr int32_t ITEM_CONFIRM_BUTTON = 18;
 // drawn in the match's first shown frame.
 inline constexpr int32_t kIntroPictures[] = {6, 27, 265, 266, 286};
 inline constexpr int32_t kItemScreenPictures[] = {204, 254, 255, 256};
-// One step of reading them ahead (a story match reads them while its versus
-// screen is up): their files read in the first call, then one picture
-// decoded a call, then the match's start animations a file a call
-// (ReadStoryStartEffectsStep).
-// False once all are ready.
-bool ReadMatchStartAheadStep(int32_t seatMode, int32_t stageId);
 void PrepareItemScreen();
 void RunItemScreenFrame();
 void RunMagicStonePage();

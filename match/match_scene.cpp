@@ -61,7 +61,7 @@ void StartTwoSeatMatchStep() {
   MatchSubState = MATCH_INTRO;
   // The item screen's and the table's files are read, a few a frame, and
   // their pictures decoded on the workers while the screen before stays up.
-  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
+  ReadyTableWhileShown(SEAT_MODE_TWO, true, MatchItemState.owned[ITEM_OWNED_STORY_MATCH] == 1);
 }
 
 // ---------------------------------------------------------------------------

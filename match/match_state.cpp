@@ -2,6 +2,7 @@
 #include "match/match_state.h"
 
 #include "frame/frame_state.h"
+#include "frame/scene_ready.h"
 #include "match/balloons.h"
 #include "match/dice_and_cutins.h"
 #include "match/four_seat_play.h"
@@ -45,8 +46,8 @@ int32_t PlayingSeats() {
 
 int PresentMatchFrame() {
   const int r = PresentFrame();
-  ReadWinCutInAheadStep();
-  ReadHandEndAheadStep(PlayingSeats(), SceneId == SCENE_NET_MATCH);
+  ReadyWinCutInStep();
+  ReadyHandEndStep(PlayingSeats(), SceneId == SCENE_NET_MATCH);
   if (gMatchFrameObserver != nullptr) gMatchFrameObserver();
   return r;
 }
@@ -156,8 +157,8 @@ void BeginMatchRecords(MatchWay way) {
 
   // A lesson's boards come after its first lines, which give their
   // pictures time to be decoded on the workers. A table's start asks for
-  // its own (ReadTableAheadStep), knowing its seats.
-  if (way == MatchWay::LESSON_BOARD) ReadLessonBoardAhead();
+  // its own (ReadyTableStep), knowing its seats.
+  if (way == MatchWay::LESSON_BOARD) ReadyScene(READY_LESSON_BOARD);
 }
 
 void EndMatchRecords() {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "frame/image_catalogue.h"
+#include "frame/scene_ready.h"
 #include "match/round_result.h"
 #include "match/tile_sprites.h"
 #include "platform/kit.h"
@@ -245,7 +246,8 @@ int32_t SeatCount() { return TwoSeats() ? 2 : 4; }
 
 }  // namespace
 
-bool ReadWinResultAheadStep() {
+bool ReadyWinResultStep() {
+  const ReadyingGets gets;
   for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id)
     if (ImageHandleOf(id) == 0) {
       LoadCatalogueImage(id);
@@ -266,7 +268,8 @@ bool ReadWinResultAheadStep() {
   return false;
 }
 
-bool DecodeWinResultAheadStep(int32_t winner, int step) {
+bool DecodeWinResultStep(int32_t winner, int step) {
+  const ReadyingGets gets;
   std::array<int32_t, kLastPanelPicture - kFirstPanelPicture + 1 + 4> handles{};
   int n = 0;
   for (int32_t id = kFirstPanelPicture; id <= kLastPanelPicture; ++id) handles[n++] = Picture(id);
@@ -278,6 +281,6 @@ bool DecodeWinResultAheadStep(int32_t winner, int step) {
     }
   }
   if (step < 0 || step >= n) return false;
-  if (HoldsPicture(handles[step])) DecodeImageAhead(handles[step]);
+  if (HoldsPicture(handles[step])) ReadyPictureHandle(handles[step]);
   return true;
 }

@@ -37,8 +37,8 @@ void ComputeResultScores();
 // false once every one is. Decoded: the step-th of the pictures the panel
 // shows for this winner decoded now (a frame of the cut-in's hold, which
 // redraws one picture); false past the last.
-bool ReadWinResultAheadStep();
-bool DecodeWinResultAheadStep(int32_t winner, int step);
+bool ReadyWinResultStep();
+bool DecodeWinResultStep(int32_t winner, int step);
 
 // The outgoing medium network message of a win result (kind 21).
 inline constexpr int32_t NET_WIN_RESULT = 21;

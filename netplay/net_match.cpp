@@ -329,7 +329,7 @@ void StartStep() {
   SetUpDeadWall();
   // The roll, the table and the item screen after it are read and decoded
   // on the workers while the screen before stays up.
-  ReadTableAheadWhileShown(SEAT_MODE_TWO, true, true);
+  ReadyTableWhileShown(SEAT_MODE_TWO, true, true);
   RollDiceTwoSeat();
   NetMatchState = NET_MATCH_HAND_START;
 }
@@ -648,7 +648,7 @@ void AwaitSeatCharactersStep() {
   CutInsEnabled = 1;
   gMatchProgress.storyStartedFlag = 0;
   // The deal's dice and dealer stand; the roll only shows them.
-  ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, true);
+  ReadyTableWhileShown(SEAT_MODE_FOUR, false, true);
   RollDiceFourSeat();
   NetMatchState = NET_MATCH_HAND_START_FOUR_SEAT;
 }

@@ -337,6 +337,14 @@ void SetFrameService(void (*service)());               // run once by every Pres
 // the count since the last take, and the first two dozen names joined by spaces.
 void KitNoteFileOpened(const char* gamePath);
 int KitTakeFilesOpened(std::string& names);
+// Pictures, sounds and music the game's thread opened outside the scene
+// loader's work (frame/scene_ready.h): what no scene named ahead, loaded as
+// it was asked for. Counted for good; the names of the last take's opens
+// (the first two dozen) with the count since that take.
+void KitBeginReadying();                               // the scene loader's own opens from here...
+void KitEndReadying();                                 // ...to here (nested calls count once)
+long GetUnreadyMediaOpenCount();                       // since the kit's process began
+int KitTakeUnreadyMediaOpens(std::string& names);
 // Waits of the game's thread on a worker (a lock a worker holds, a decode a
 // worker has begun), each noted with what it waited for (a lasting text)
 // and its length; other threads' are not kept. The count since the last

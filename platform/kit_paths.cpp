@@ -12,6 +12,7 @@
 //   5. Shift-JIS string helpers
 #include <dirent.h>
 #include <iconv.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -466,6 +467,10 @@ std::thread::id g_gameThread;
 int g_filesOpened = 0;
 std::string g_fileNames;
 constexpr int kFileNamesKept = 24;   // a start-up frame reads a score of data files
+int g_readying = 0;             // depth of the scene loader's work
+long g_unreadyOpens = 0;        // for good
+int g_unreadyTaken = 0;         // since the last take
+std::string g_unreadyNames;
 int g_workerWaits = 0;          // the game's thread's alone
 double g_longestWorkerWait = 0;
 const char* g_longestWorkerWhat = nullptr;
@@ -473,8 +478,38 @@ const char* g_longestWorkerWhat = nullptr;
 
 void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
 
+// A picture, sound or music file by its extension (a movie, a script or a
+// catalogue is not one of them).
+static bool IsMediaFile(const char* gamePath) {
+  const char* dot = std::strrchr(gamePath, '.');
+  if (dot == nullptr) return false;
+  for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".ogg", ".wav", ".mp3"})
+    if (strcasecmp(dot, ext) == 0) return true;
+  return false;
+}
+
+void KitBeginReadying() { ++g_readying; }
+void KitEndReadying() {
+  if (g_readying > 0) --g_readying;
+}
+long GetUnreadyMediaOpenCount() { return g_unreadyOpens; }
+int KitTakeUnreadyMediaOpens(std::string& names) {
+  names.swap(g_unreadyNames);
+  g_unreadyNames.clear();
+  const int n = g_unreadyTaken;
+  g_unreadyTaken = 0;
+  return n;
+}
+
 void KitNoteFileOpened(const char* gamePath) {
   if (!gamePath || std::this_thread::get_id() != g_gameThread) return;
+  if (g_readying == 0 && IsMediaFile(gamePath)) {
+    ++g_unreadyOpens;
+    if (++g_unreadyTaken <= kFileNamesKept) {
+      if (!g_unreadyNames.empty()) g_unreadyNames += ' ';
+      g_unreadyNames += gamePath;
+    }
+  }
   if (++g_filesOpened <= kFileNamesKept) {
     if (!g_fileNames.empty()) g_fileNames += ' ';
     g_fileNames += gamePath;

@@ -15,6 +15,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/movie_scene.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/four_seat_play.h"
 #include "match/hand_end_link.h"
@@ -187,7 +188,7 @@ void RunEpisodeMatchScene() {
       e.state = EPISODE_HAND;
       // The table's pictures are read and decoded on the workers while the
       // script's last frame stays up.
-      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
+      ReadyTableWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -197,7 +198,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_HAND_START:
       StartEpisodeHand();
       e.state = EPISODE_HAND;
-      ReadTableAheadWhileShown(SEAT_MODE_FOUR, false, false);
+      ReadyTableWhileShown(SEAT_MODE_FOUR, false, false);
       RunFourSeatHandFrame();
       TestHandEnd();
       break;
@@ -208,7 +209,7 @@ void RunEpisodeMatchScene() {
     case EPISODE_QUIZ:
       // Its first problem's pictures are decoded on the workers while the
       // script's last frame stays up one more.
-      if (ReadPicturesAhead(kQuizPictures)) PresentMatchFrame();
+      if (ReadyScene(READY_QUIZ)) PresentMatchFrame();
       RunQuizScene();
       if (EpisodeQuizLine(e.state) != 0) ResumeScriptAt(EpisodeQuizLine(e.state));
       break;

@@ -13,6 +13,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/title_menus.h"
@@ -115,12 +116,10 @@ bool ShopFrame() {
 
 }  // namespace
 
-void ReadExtraScenarioSelectAhead() {
-  for (int32_t id : {kBackground, kLessonCells, kLessonFrame, kEpisodeFrame, 0}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
+void ReadyEpisodeFaces() {
+  const ReadyingGets gets;
+  for (const EpisodeButton& e : kEpisodes)
+    if (e.pack == 0 || AddonPacks.extraUnlock[e.pack] == 1) ReadyPictureHandle(GetCharacterFaceMedium(e.character, 4));
 }
 
 void OpenExtraScenarioSelect() {
@@ -180,7 +179,10 @@ bool ExtraScenarioSelectFrame() {
   if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton) {
     bool episode = false;
     for (const EpisodeButton& e : kEpisodes) episode = episode || e.id == id;
-    id == kBackButton ? ReadTitleAhead() : ReadScriptStartAhead(episode);
+    if (id == kBackButton)
+      ReadyScene(READY_TITLE);
+    else
+      ReadyScriptStart(episode);
   }
   // Only a button on the screen acts: the keys cannot open an episode whose
   // pack is not installed.
@@ -261,8 +263,8 @@ void RunEventReplayScreen() {
 
   // A replay lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;
-  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadScriptStartAhead(lit >= 13);
-  if (lit == kReplayBack) ReadExtrasScreenAhead();
+  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadyScriptStart(lit >= 13);
+  if (lit == kReplayBack) ReadyScene(READY_EXTRAS);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM) return;

@@ -13,8 +13,6 @@ extern ExtraScenarioSelectRecord ExtraScenarioSelect;
 
 // Title button 10: money 30000 and the shop's rows, then the select.
 void OpenExtraScenarioSelect();
-// Its pictures read and decoded ahead, while the title's button is lit.
-void ReadExtraScenarioSelectAhead();
 // SCENE_EXTRA_SCENARIOS: the select's own loop until it hands over. Begin
 // on entry, then Frame until it answers false (tests drive these).
 void RunExtraScenarioSelect();

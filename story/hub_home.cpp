@@ -7,6 +7,7 @@
 #include "frame/scene_entries.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "platform/kit.h"
 #include "rules/score_digits.h"
 #include "story/hub_state.h"
@@ -82,7 +83,7 @@ void RunHomeScreen() {
   DrawSheetButton(kHomeMenuPicture, 300, 200, 450, 150, 50, HOME_TITLE);
 
   if (FrameInput.hoveredButton == HOME_SAVE || FrameInput.hoveredButton == HOME_LOAD)
-    ReadProgressScreenAhead(FrameInput.hoveredButton == HOME_SAVE);
+    ReadyScene(FrameInput.hoveredButton == HOME_SAVE ? READY_SAVE_PAGE : READY_LOAD_PAGE);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < HOME_INVENTORY) return;

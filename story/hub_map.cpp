@@ -84,15 +84,6 @@ void RunHubScreen() {
 
 }  // namespace
 
-void ReadHubAhead() {
-  for (int32_t id : {kMapPicture, kSpotSheets[0], kSpotSheets[1], kPartnerFigure, kHeroineFigure}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-  ReadBgmAhead(kHubMusic);
-}
-
 void BeginAdventureHub() {
   // Whatever led here, the hub shows the live story: a replay that came
   // this way is over. One begun with no story has no hub to show (chapter
@@ -302,7 +293,7 @@ void RunAdventureMap() {
   // slide starts from (the walker may already stand on the spot clicked).
   for (int32_t id : {FrameInput.hoveredButton, w.targetSpot})
     if (id >= 4 && id < kSpotIds && kSpots[id].action == SPOT_CHAPTER && ChapterSpotShown(kSpots[id].chapter)) {
-      ReadScriptStartAhead();
+      ReadyScriptStart();
       break;
     }
   if (w.targetSpot == 0) return;

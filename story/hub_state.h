@@ -62,11 +62,6 @@ extern uint8_t HubMatchPending;
 // wait for them before a story match).
 extern uint8_t HubStoryLoadMode;
 
-// The map's pictures read and decoded on the kit's workers while a screen
-// that leads to the hub is up (the script that finishes a chapter, the
-// opening movie, the standings of a match the hub launched, a save's load).
-void ReadHubAhead();
-
 // The description the opponent choice shows (kept between visits) and the
 // message the shrine shows (kept between visits).
 extern int32_t OpponentDescriptionShown;

@@ -7,6 +7,7 @@
 //   3. Point problems: wheels, layout, judging
 //   4. Wait problems: grid, picks, panel, layout, judging
 //   5. Results screen
+#include "frame/scene_ready.h"
 #include "story/episode_match.h"
 #include "story/quiz.h"
 #include "story/script_state.h"
@@ -213,14 +214,6 @@ void DealQuizProblems() {
 // 2. A problem: start, frame, end
 // ---------------------------------------------------------------------------
 
-void ReadQuizAhead() {
-  for (int32_t id : {191, 40, 43, 57, 146, 47, 49, 7, 148, 149, 150, 151, 152, 153, 154, 159, 162, 296, 297}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-}
-
 bool StartQuizProblem() {
   gProblemOver = false;
   if (QuizProblemList.position + 1 >= kQuizProblemsShown) {
@@ -271,7 +264,7 @@ bool QuizProblemFrame() {
   // and the back screen still holds the last one when the loop ends.
   ClearDrawTarget(nullptr);
   GetMousePosition(&in.mouseX, &in.mouseY);
-  ReadQuizAhead();
+  ReadyScene(READY_QUIZ);
   DrawPicture(0, 0, ImageHandleOf(kProblemBackground), 1);
   if (QuizProblemList.quizKind == QUIZ_POINTS) {
     DrawPointsProblem();
@@ -435,7 +428,7 @@ bool QuizResultsFrame() {
   DrawPicture(0, 0, ImageHandleOf(kResultsBackground), 1);
   DrawImageButton(0, 720, 75, 570, 30, 3);
   // The script the back button returns to.
-  ReadScriptAfterMatchAhead();
+  ReadyScriptAfterMatch();
   if (PumpMessages() == -1) return false;
   DrawResultRows();
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;

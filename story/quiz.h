@@ -54,10 +54,6 @@ inline constexpr int32_t kQuizPictures[] = {191, 40, 43, 57, 146, 149, 150, 151,
 // StartQuizProblem returns false when the window closed at once or no
 // problem is left; QuizProblemFrame false once the problem has ended.
 bool StartQuizProblem();
-// Every picture the quiz and its results draw, read and decoded on the
-// kit's workers: while the script's line before the quiz is up, and again
-// at each problem's frame (the results are drawn only after the last one).
-void ReadQuizAhead();
 bool QuizProblemFrame();
 void EndQuizProblem();
 

@@ -14,6 +14,7 @@
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
+#include "frame/scene_ready.h"
 #include "frame/title_menus.h"
 #include "platform/kit.h"
 #include "story/rules_book.h"
@@ -48,10 +49,6 @@ void GiveBackScriptInput() {
 
 void DrawCatalogue(int id, int x, int y) { DrawPicture(x, y, ImageHandleOf(id), 1); }
 
-void DecodeAhead(int32_t handle) {
-  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
-}
-
 void LoadViewerPictures() {
   PrepareFontToHandle(FontSet.ruleTextFont);   // its pages' face, opened by the kit's helper
   for (int id : {kPointSheet, kBackId, kTitleStrip, kMenuWindow, kMenuBackground, kTopicSheet, 183, 184, 185, 186, 187})
@@ -61,10 +58,9 @@ void LoadViewerPictures() {
   GetExplanationPicture(kTopicTitles);
 }
 
-// A menu's own pictures, decoded on the kit's workers.
-void ReadMenuAhead(int32_t figure) {
-  for (int32_t id : {kMenuBackground, figure, kPointSheet, kMenuWindow, kTitleStrip, kTopicSheet})
-    DecodeAhead(ImageHandleOf(id));
+// A menu's own pictures, readied by the scene loader.
+void ReadyMenu(int32_t figure) {
+  for (int32_t id : {kMenuBackground, figure, kPointSheet, kMenuWindow, kTitleStrip, kTopicSheet}) ReadyPicture(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -166,18 +162,19 @@ void RunMenuPage(const MenuPage& m) {
     if (b.srcY == kNextButton) DrawImageButton(kNextId, 670, 40, 560, 40, b.id);
     if (b.srcY == kBackButton) DrawImageButton(kBackId, 720, 75, 570, 30, b.id);
   }
-  // What the topic under the pointer opens is decoded meanwhile: the frame
-  // that opens it then only draws.
+  // What the topic under the pointer opens is readied meanwhile (the
+  // choices the page offers): the frame that opens it then only draws.
+  const ReadyingGets gets;
   for (int i = 0; i < m.buttonCount; ++i) {
     const TopicButton& b = m.buttons[i];
     if (b.id != FrameInput.hoveredButton) continue;
-    if (b.kind == TOPIC_PICTURE) DecodeAhead(GetExplanationPicture(b.target));
+    if (b.kind == TOPIC_PICTURE) ReadyPictureHandle(GetExplanationPicture(b.target));
     if (b.kind == TOPIC_TEXT)
-      for (int32_t id : {kTextFrame, kTextBackground, kTopicTitles}) DecodeAhead(GetExplanationPicture(id));
+      for (int32_t id : {kTextFrame, kTextBackground, kTopicTitles}) ReadyPictureHandle(GetExplanationPicture(id));
     if (b.kind == TOPIC_MENU)
       for (const MenuPage& other : kMenus)
-        if (other.page == b.target) ReadMenuAhead(other.figure);
-    if (b.kind == TOPIC_LEAVE) ReadTitleAhead();
+        if (other.page == b.target) ReadyMenu(other.figure);
+    if (b.kind == TOPIC_LEAVE) ReadyScene(READY_TITLE);
   }
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < 3) return;
   for (int i = 0; i < m.buttonCount; ++i) {
@@ -347,9 +344,9 @@ bool RunRulesBookViewerFrame() {
   return true;
 }
 
-void ReadRulesBookAhead() {
-  LoadViewerPictures();
-  ReadMenuAhead(kMenus[0].figure);
+void ReadyRulesBookPages() {
+  const ReadyingGets gets;
+  for (int32_t id : {kTextFrame, kTextBackground, kTopicTitles}) GetExplanationPicture(id);
 }
 
 void RunRulesBookViewer() {

@@ -34,9 +34,10 @@ extern RulesViewerStateRecord RulesViewerState;
 
 // The viewer's loop; leaves with SCENE_TITLE, or SCENE_QUIT on a window close.
 void RunRulesBookViewer();
-// While the button that opens the viewer is lit: its pictures read, and its
-// first menu's decoded on the kit's workers.
-void ReadRulesBookAhead();
+// The explanation pages every topic page draws (its frame, background and
+// titles): the scene loader's READY_RULES_BOOK asks for them with the
+// viewer's own pictures while the button that opens it is lit.
+void ReadyRulesBookPages();
 
 // One frame of the viewer (input, the page, leaving, pump, cursor, present);
 // false once it has left. The viewer's start must have run.

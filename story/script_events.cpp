@@ -19,6 +19,7 @@
 #include "frame/movie_scene.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/items.h"
 #include "match/match_state.h"
@@ -185,17 +186,9 @@ void OpenStoryModeChoice() {
   MenuPageId = MENU_STORY_MODE;
 }
 
-void ReadStoryModeChoiceAhead() {
-  for (int32_t id : {175, 129, 131}) {
-    LoadCatalogueImage(id);
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-}
-
 void RunStoryModeChoice() {
-  LoadScriptScreenImagesAhead(2);
-  ReadScriptStartAhead();
+  ReadySceneStep(READY_SCRIPT_SCREEN);
+  ReadyScriptStart();
   DrawPicture(0, 0, ImageHandleOf(175), 1);
   DrawPicture(0, 40, ImageHandleOf(129), 1);
   DrawImageButton(131, 0, 800, 40, 280, 3);
@@ -280,18 +273,18 @@ void FlagChapterPictures(int32_t page, int lastScene) {
 
 // Each hand-over out of a script puts back the progress an event replay
 // held: a replayed chapter moves no live chapter or money.
-void ReadStoryMatchAheadStep() {
+void ReadyStoryMatchStep() {
   // A lesson's boards, raised after its lines: asked again each frame, so
   // that what the scene's start let go is back before a board shows.
-  if (ScriptActive == 1 && StoryProgress.scriptId >= 14 && StoryProgress.scriptId <= 21) ReadLessonBoardAhead();
+  if (ScriptActive == 1 && StoryProgress.scriptId >= 14 && StoryProgress.scriptId <= 21) ReadyScene(READY_LESSON_BOARD);
   if (EventReplayMode || ScriptActive != 1 || ScriptEventsHeld != 0) return;
   const int32_t next = ScriptPlayer.currentLine + 1;
   bool matchNext = false;
   for (int i = 0; i < ScriptRecordCount && i < kScriptRecordCapacity; ++i)
     if (ScriptCommands[i].lineIndex == next && ScriptCommands[i].eventId == EVENT_STORY_MATCH) matchNext = true;
   if (!matchNext) return;
-  if (IsChapterMatch()) ReadVersusScreenAheadStep(Chapter());
-  else if (IsEpisodeMatch()) ReadVersusScreenAheadStep(9 + SpecialEpisode);
+  if (IsChapterMatch()) ReadyVersusScreenStep(Chapter());
+  else if (IsEpisodeMatch()) ReadyVersusScreenStep(9 + SpecialEpisode);
 }
 
 void RunScriptEvent(int32_t event) {

@@ -20,6 +20,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/effects.h"
 #include "frame/input_poll.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/transitions.h"
@@ -86,94 +87,43 @@ void TypeInto(int row, int32_t n) {
 // ---------------------------------------------------------------------------
 // 2. Playback start and the screen pictures
 // ---------------------------------------------------------------------------
-namespace {
-
-// The script screen's pictures, the message window's and the side buttons'
-// first: some fifty small ones, which load whole, tens of milliseconds of
-// decoding together.
-constexpr int32_t kScriptScreenIds[] = {
-    30,  31,  32,  33,  34,  36,  37,  54,  55,  182, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223,
-    224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 123, 124, 154, 237, 238, 239, 191, 192, 193, 194,
-    195, 196, 197, 198, 199, 200, 203, 236, 244, 245, 155, 156, 204, 305, 306, 307};
-
-}  // namespace
+// The script screen's pictures are the scene loader's READY_SCRIPT_SCREEN
+// (read on the idle frames of a page that leads to the script), its message
+// window READY_MESSAGE_WINDOW, a lesson's page READY_LESSON_PAGE; what the
+// lines ahead name (their backgrounds, standing pictures, effects, flashes,
+// music and the scenes they hand over to) the script's look-ahead asks of
+// the loader by the catalogue's ids.
 
 void LoadScriptScreenImages() {
   ScriptPlayer.sideButtonsOn = 1;
-  for (int32_t id : kScriptScreenIds) LoadCatalogueImage(id);
+  ReadyScene(READY_SCRIPT_SCREEN);
 }
 
-bool LoadScriptScreenImagesAhead(int count) {
-  PrepareFontToHandle(FontSet.messageFont);   // the message window's face, opened by the kit's helper
-  for (int32_t id : kScriptScreenIds) {
-    if (ImageHandleOf(id) != 0) continue;
-    if (count-- == 0) return false;
-    LoadCatalogueImage(id);
-  }
-  return true;
-}
-
-namespace {
-
-// The message window's pictures, decoded on the kit's workers while the
-// first line's slide plays (the name plate, 31, is not drawn while
-// narration lasts).
-void ReadScriptScreenAhead() {
-  PrepareFontToHandle(FontSet.messageFont);
-  for (int32_t id : {30, 31, 36, 37}) {
-    const int32_t h = ImageHandleOf(id);
-    if (h != 0 && h != -1) DecodeImageAhead(h);
-  }
-}
-
-void DecodeAhead(int32_t handle) {
-  if (handle != 0 && handle != -1) DecodeImageAhead(handle);
-}
-
-// A lesson's page draws its mat, board, tiles and, for a hand's end, the
-// result panel, all from the script screen's pictures and the panel's: a
-// line that raises a page has them decoded while a line before it is up.
-constexpr int32_t kResultPanelIds[] = {204, 205, 206, 207, 208, 209, 210, 211, 212, 286};
-
-void ReadLessonPicturesAhead() {
-  for (int32_t id : kResultPanelIds) LoadCatalogueImage(id);
-  for (int32_t id : kScriptScreenIds) DecodeAhead(ImageHandleOf(id));
-  for (int32_t id : kResultPanelIds) DecodeAhead(ImageHandleOf(id));
-}
-
-// The music the next lines start, read and opened on the kit's worker
-// while this one is up: the line that starts it opens no file.
-void ReadNextLinesMusicAhead(int32_t line) {
-  constexpr int32_t kLinesAhead = 2;
-  for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r) {
-    const ScriptCommandRecord& c = ScriptCommands[r];
-    if (c.lineIndex > line && c.lineIndex <= line + kLinesAhead && c.musicId != ScriptPlayer.currentMusicId)
-      ReadBgmAhead(c.musicId);
-  }
-}
-
-}  // namespace
-
-void ReadScriptStartAhead(bool addonPictures) {
+void ReadyScriptStart(bool addonPictures) {
+  const ReadyingGets gets;
   const int32_t found = LastFoundCataloguePosition;
   const uint8_t addon = AddonPictureMode;
   AddonPictureMode = addonPictures ? 1 : 0;
   const int32_t from = ScriptPlayerState.backgroundPictureId;
-  DecodeAhead(GetPicture(from != 0 ? from : 30));
+  ReadyPictureHandle(GetPicture(from != 0 ? from : 30));
   AddonPictureMode = addon;
   LastFoundCataloguePosition = found;
 }
 
-void ReadScriptAfterMatchAhead() {
-  DecodeAhead(ScriptPlayer.backgroundHandle);
-  if (!ScriptPlayer.faceMode) DecodeAhead(ScriptPlayer.spriteHandle);
-  ReadScriptScreenAhead();
-  ReadNextLinesMusicAhead(ScriptPlayer.currentLine);
+namespace {
+void ReadyNextLines(int32_t line);
+}  // namespace
+
+void ReadyScriptAfterMatch() {
+  ReadyPictureHandle(ScriptPlayer.backgroundHandle);
+  if (!ScriptPlayer.faceMode) ReadyPictureHandle(ScriptPlayer.spriteHandle);
+  ReadyScene(READY_MESSAGE_WINDOW);
+  ReadyNextLines(ScriptPlayer.currentLine);
 }
 
 void StartScriptPlayback() {
   LoadScriptScreenImages();
-  ReadScriptScreenAhead();
+  ReadyScene(READY_MESSAGE_WINDOW);
   TilesFaceUp = 1;
   LoadEffectFrames(0);
   ScriptPlayer.currentLine = 0;
@@ -187,7 +137,7 @@ void StartScriptPlayback() {
 void ResumeScriptPlayback(int32_t line) {
   if (PastLastLine(line)) line = 0;
   LoadScriptScreenImages();
-  ReadScriptScreenAhead();
+  ReadyScene(READY_MESSAGE_WINDOW);
   TilesFaceUp = 1;
   LoadEffectFrames(0);
   ScriptPlayerRecord& p = ScriptPlayer;
@@ -212,39 +162,42 @@ int32_t GetScriptScreenValue(int32_t kind) {
 
 namespace {
 
-// While a line is up, the next lines' backgrounds and standing pictures are
-// decoded on the kit's workers: the line that shows one then only draws it.
+// While a line is up, what the next lines' commands name is readied: their
+// backgrounds and standing pictures, the first frame of their effects,
+// their flash pictures, their music and the scene a line hands over to.
 // The look-ups are those the lines will make, the picture kind theirs.
-void ReadNextLinePicturesAhead(int32_t line) {
+void ReadyNextLines(int32_t line) {
   constexpr int32_t kLinesAhead = 2;
+  const ReadyingGets gets;
   const uint8_t kind = CurrentPictureKind;
   const int32_t found = LastFoundCataloguePosition;
-  auto ahead = [](int32_t handle) {
-    if (handle != 0 && handle != -1) DecodeImageAhead(handle);
-  };
   for (int32_t next = line + 1; next <= line + kLinesAhead && !PastLastLine(next); ++next) {
     const ScriptLine& L = ScriptLines[next];
     CurrentPictureKind = L.pictureKind;
-    ahead(GetPicture(L.backgroundId));
+    ReadyPictureHandle(GetPicture(L.backgroundId));
     if (!ScriptPlayer.faceMode && L.spriteCharacter != SCRIPT_NO_CHARACTER)
-      ahead(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
-    // The first frame of the line's effect, and its flash picture.
+      ReadyPictureHandle(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
     if (L.hasCommands != 1) continue;
     for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r) {
       const ScriptCommandRecord& c = ScriptCommands[r];
       if (c.lineIndex != next) continue;
+      if (c.musicId != ScriptPlayer.currentMusicId) ReadyMusic(c.musicId);
+      if (c.soundId >= 1) ReadySound(c.soundId);
       if (c.effectId != 0) {
         LoadEffectFrames(c.effectId);
         DecodeEffectFrameAhead(c.effectId, 0);
       }
-      if (c.flashPicture != 0) ahead(GetPicture(c.flashPicture));
+      if (c.flashPicture != 0) ReadyPictureHandle(GetPicture(c.flashPicture));
       // The line that finishes the chapter hands over to the hub's map.
-      if (c.eventId == EVENT_CHAPTER_DONE) ReadHubAhead();
-      if (c.lessonPage != 0) ReadLessonPicturesAhead();
-      if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadQuizAhead();
+      if (c.eventId == EVENT_CHAPTER_DONE) ReadyScene(READY_HUB);
+      if (c.lessonPage != 0) ReadyScene(READY_LESSON_PAGE);
+      if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadyScene(READY_QUIZ);
+      // An episode's hand is a table of four: a step of it a frame.
+      if (c.eventId == EVENT_EPISODE_MATCH_1 || c.eventId == EVENT_EPISODE_MATCH_2 ||
+          c.eventId == EVENT_EPISODE_MATCH_3 || c.eventId == EVENT_EPISODE_MATCH_4)
+        ReadySceneStep(READY_FOUR_SEAT_TABLE);
     }
   }
-  ReadNextLinesMusicAhead(line);
   CurrentPictureKind = kind;
   LastFoundCataloguePosition = found;
 }
@@ -412,8 +365,8 @@ bool RunScriptSceneFrame() {
   // over, and is then decoded again well before the line that draws it. The
   // frame that shows a line reads nothing further ahead: this call does,
   // from the frame after it.
-  ReadScriptScreenAhead();
-  ReadNextLinePicturesAhead(p.currentLine);
+  ReadyScene(READY_MESSAGE_WINDOW);
+  ReadyNextLines(p.currentLine);
   ClearDrawTarget(nullptr);
   // Episodes 1 and 2 play without their packs on a screen with no
   // background of theirs.
@@ -487,7 +440,7 @@ bool RunScriptSceneFrame() {
   }
 
   ++p.frameCount;
-  ReadStoryMatchAheadStep();
+  ReadyStoryMatchStep();
   if (PumpMessages() == -1) return false;
   WaitMilliseconds(10);
   DrawMouseCursor();

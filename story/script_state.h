@@ -181,18 +181,14 @@ bool ScriptCutShort();
 // Scene and playback
 void StartScriptPlayback();
 void LoadScriptScreenImages();
-// A few more of them loaded (`count` at most), on the idle frames of a page
-// that leads to the script screen, so that the frame of the click that opens
-// it does not load them all; true once all are.
-bool LoadScriptScreenImagesAhead(int count);
-// Decoded on the kit's workers while a screen that starts or resumes a
+// Readied by the scene loader while a screen that starts or resumes a
 // script is up: the background a script's first slide starts from (a new
 // script slides from the last one's background, or picture 30), and, for
-// the script a story match returns to, its background, standing picture and
-// message window. An episode's script looks its pictures up among the
-// add-on packs' (addonPictures).
-void ReadScriptStartAhead(bool addonPictures = false);
-void ReadScriptAfterMatchAhead();
+// the script a story match returns to, its background, standing picture,
+// message window and the lines ahead. An episode's script looks its
+// pictures up among the add-on packs' (addonPictures).
+void ReadyScriptStart(bool addonPictures = false);
+void ReadyScriptAfterMatch();
 int32_t ShowScriptLine(int32_t line);
 void RunScriptScene();
 bool RunScriptSceneFrame();             // one frame; false once the loop should end
@@ -213,8 +209,8 @@ void DrawLessonPage(int32_t page);
 // Events and openers
 void RunScriptEvent(int32_t event);
 // While the line before the script's story-match line is up: one step of
-// reading that match's versus screen ahead (ReadVersusScreenAheadStep).
-void ReadStoryMatchAheadStep();
+// readying that match's versus screen (ReadyVersusScreenStep).
+void ReadyStoryMatchStep();
 // False when the script is missing or has no text line: nothing is started
 // and the chapter, episode and picture mode are as they were.
 bool OpenScriptById(int32_t scriptId);

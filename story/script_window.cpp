@@ -382,7 +382,7 @@ void RunScriptLoadPage() {
   DrawScriptSaveSlots();
   // A saved slot lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;
-  if (lit >= 3 && lit <= 10 && SaveSlotTable[lit - 2].year >= 1) ReadScriptStartAhead();
+  if (lit >= 3 && lit <= 10 && SaveSlotTable[lit - 2].year >= 1) ReadyScriptStart();
   const int32_t id = ConfirmedButton();
   if (id >= 3 && id <= 10) {
     // A slot never saved holds no story: loading it would throw the

@@ -20,9 +20,11 @@
 #include "frame/input_poll.h"
 #include "frame/scene_entries.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/items.h"
 #include "match/match_state.h"
+#include "match/read_ahead.h"
 #include "platform/kit.h"
 #include "frame/final_standings.h"
 #include "rules/match_state.h"
@@ -91,17 +93,13 @@ void StepSet(int32_t set) {
 // kit's workers, so that the match's first frame only draws it.
 constexpr int32_t kStageEventEntries[] = {1, 2, 4, 8, 12};
 
-bool ReadStageEventAheadStep(int32_t entry) {
+bool ReadyStageEventStep(int32_t entry) {
   if (!IsEntry(entry) || StoryMatchNoStageEvents == 1) return false;
   if (std::find(std::begin(kStageEventEntries), std::end(kStageEventEntries), entry) == std::end(kStageEventEntries))
     return false;
-  const int32_t set = kOpponents[entry].firstSet;
-  // Its files only: the preload's readiness stays the loading mode's own.
-  if (IsEffectLoaded(set) == 0) {
-    LoadNextEffectFrame(set);
-    return true;
-  }
-  return DecodeEffectFrameAhead(set, 0) == 1;
+  // Its files, then its first frame: the preload's readiness stays the
+  // loading mode's own.
+  return ReadyEffect(kOpponents[entry].firstSet);
 }
 
 
@@ -209,18 +207,18 @@ void LaunchStoryMatch(int32_t entry) {
   // are asked of the workers all at once (the script's line may have been
   // up too briefly to read them ahead) while the frame before stays up one
   // frame more.
-  if (gVersusScreen.readAhead == 0) {
-    gVersusScreen.readAhead = 1;
+  if (gVersusScreen.readied == 0) {
+    gVersusScreen.readied = 1;
     bool asked = false;
-    while (ReadVersusScreenAheadStep(entry)) asked = true;
+    while (ReadyVersusScreenStep(entry)) asked = true;
     if (asked) return;
   }
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
-  if (!ReadVersusScreenAheadStep(entry) && !ReadStageEventAheadStep(entry))
-    ReadMatchStartAheadStep(o.fourSeats ? SEAT_MODE_FOUR : SEAT_MODE_TWO, entry);
+  if (!ReadyVersusScreenStep(entry) && !ReadyStageEventStep(entry))
+    if (!ReadySceneStep(READY_ITEM_SCREEN)) ReadyStoryStartEffectsStep(o.fourSeats ? SEAT_MODE_FOUR : SEAT_MODE_TWO, entry);
   if (HubStoryLoadMode == 1) PreloadOpponentImages(entry);
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
@@ -232,7 +230,7 @@ void LaunchStoryMatch(int32_t entry) {
   MatchItemState.owned[ITEM_OWNED_STORY_MATCH] = 1;
   MatchItemState.owned[ITEM_OWNED_NO_STAGE_EVENTS] = StoryMatchNoStageEvents;
   gHubFlags.matchReady = 1;
-  gVersusScreen.readAhead = 0;
+  gVersusScreen.readied = 0;
 }
 
 int32_t GetHubValue(int32_t which) {
@@ -282,30 +280,28 @@ int StandingsShown(int32_t entry, int32_t (&out)[3][2]) {
 // full-width pictures). While the script's last line before its match is
 // up they are read ahead, the files in one frame, then decoded, one a frame,
 // as the win's cut-in pictures are during play; the screen then only draws.
-bool ReadVersusScreenAheadStep(int32_t entry) {
+bool ReadyVersusScreenStep(int32_t entry) {
   if (!IsEntry(entry)) return false;
+  const ReadyingGets gets;
   int32_t standings[3][2];
   const int shown = StandingsShown(entry, standings);
   // The files in one step: reading them is the small part, and the line
   // may be up for only a few frames.
   bool read = false;
-  for (int32_t id : kVersusPictures)
-    if (ImageHandleOf(id) == 0) {
-      LoadCatalogueImage(id);
-      read = true;
-    }
+  while (ReadySceneStep(READY_VERSUS_SCREEN)) {
+    read = true;
+    if (std::all_of(std::begin(kVersusPictures), std::end(kVersusPictures),
+                    [](int32_t id) { return ImageHandleOf(id) != 0; }))
+      break;
+  }
   for (int i = 0; i < shown; ++i)
     if (IsCharacterStandingLoaded(standings[i][0], standings[i][1]) == 0) {
       LoadCharacterStanding(standings[i][0], standings[i][1]);
       read = true;
     }
   if (read) return true;
-  for (int32_t id : kVersusPictures)
-    if (HoldsPicture(ImageHandleOf(id)) && DecodeImageAhead(ImageHandleOf(id)) == 1) return true;
-  for (int i = 0; i < shown; ++i) {
-    const int32_t h = LoadCharacterStanding(standings[i][0], standings[i][1]);
-    if (HoldsPicture(h) && DecodeImageAhead(h) == 1) return true;
-  }
+  for (int i = 0; i < shown; ++i)
+    if (ReadyPictureHandle(LoadCharacterStanding(standings[i][0], standings[i][1]))) return true;
   return false;
 }
 

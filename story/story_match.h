@@ -23,7 +23,7 @@ struct VersusScreenState {
   int32_t captionRow = 0;
   int32_t loadingCaption = 0;  // 0..5
   int32_t standingsEntry = 0;  // the entry as the final standings keep it
-  uint8_t readAhead = 0;       // this launch has asked for the screen's pictures
+  uint8_t readied = 0;         // this launch has asked for the screen's pictures
 };
 extern VersusScreenState gVersusScreen;
 
@@ -37,10 +37,11 @@ extern int32_t StoryMatchStage;
 // One step of the launch for that entry; an entry outside 1..13 does nothing.
 void LaunchStoryMatch(int32_t entry);
 void DrawVersusScreen();
-// One step of reading the versus screen ahead for that entry: its pictures
-// and the standing pictures it shows read in the first call, then decoded,
-// one a call. False once all are ready (and for an entry outside 1..13).
-bool ReadVersusScreenAheadStep(int32_t entry);
+// One step of readying the versus screen for that entry: its row of the
+// scene loader and the standing pictures it shows read in the first call,
+// then decoded, one a call. False once all are ready (and for an entry
+// outside 1..13).
+bool ReadyVersusScreenStep(int32_t entry);
 void PreloadOpponentImages(int32_t entry);
 void LoadCommonMatchEffects();
 void LoadTwoSeatBaseEffects();

@@ -77,12 +77,15 @@ void ExtrasSceneTest::StartGameIn(const ExtrasFolder& layout) {
   pack(layout.packs12, "MIO");
   pack(layout.pack3, "MIZUHO");
   pack(layout.pack4, "YAYOI");
-  if (!layout.cgFlags.empty()) {
-    std::ofstream out(fs::path(folder_) / "DAT" / "CGFLG.txt", std::ios::binary);
+  auto write = [&](const std::string& lines, const char* name) {
+    if (lines.empty()) return;
+    std::ofstream out(fs::path(folder_) / "DAT" / name, std::ios::binary);
     std::string text;
-    for (char c : layout.cgFlags + "\ned\nex\n") text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : lines + "\ned\nex\n") text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     out << text;
-  }
+  };
+  write(layout.cgFlags, "CGFLG.txt");
+  write(layout.config, "config.cfg");
 
   ASSERT_EQ(SetGameFolder(folder_.c_str()), 0);
   SetHeadlessMode(1);

@@ -14,6 +14,7 @@ struct ExtrasFolder {
   bool pack3 = false;    // Mizuho
   bool pack4 = false;    // Yayoi
   std::string cgFlags = {};  // lines of DAT\CGFLG.txt ("CC,page,scene,seen"), empty: the default file
+  std::string config = {};   // lines of DAT\config.cfg ("VE,2"), empty: the default file
 };
 
 class ExtrasSceneTest : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "frame/movie_scene.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/startup.h"
 #include "frame/title_menus.h"
 #include "frame_extras/extras_fixture.h"
@@ -357,7 +358,7 @@ TEST_F(StoryRoadTest, TheStorysPicturesAreDecodedAheadOnEveryWayIntoItsScreens) 
   // While the player reads the choice, the script screen's small pictures
   // load a few a frame, not all in the frame of the click that opens it.
   for (int i = 0; i < 30; ++i) Step(TitleFrame);
-  EXPECT_TRUE(LoadScriptScreenImagesAhead(0)) << "the script screen's pictures, by the click";
+  EXPECT_FALSE(ReadySceneStep(READY_SCRIPT_SCREEN)) << "the script screen's pictures, by the click";
   Click(400, 450, TitleFrame);
   ASSERT_EQ(SceneId, SCENE_SCRIPT);
   BeginScene();
