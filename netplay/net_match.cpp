@@ -1114,6 +1114,7 @@ void RunNetMatchScene() {
     MatchSubState = MATCH_ITEM_SCREEN;
   }
   if (NetRole != 0 && SceneId == SCENE_NET_MATCH) LoadNetEffectsWhileReceiving();
+  TurnAwayLateJoins();
   if (PumpMessages() == -1) {
     LeaveNetLinkOnQuit();
     SceneId = SCENE_QUIT;

@@ -123,22 +123,36 @@ void DropCandidate(NetCandidate& c, const char* why, const char* word = nullptr)
   c = NetCandidate{};
 }
 
-// The listener and every connection not seated, each told why when it is
-// turned away for a reason its player can act on. Connections the system
-// has taken but the host has not yet accepted are told too: a player who
-// connected in the last moment hears the table is full, not nothing.
-void EndMeeting(const char* word) {
-  for (NetCandidate& c : NetConnection.candidates)
-    if (c.tcp >= 0) DropCandidate(c, word == NET_WORD_FULL ? "every seat is taken" : "hosting ended", word);
-  for (int taken = 0; taken < 256; ++taken) {
+// Connections the system has taken but the host has not yet accepted,
+// turned away in words, at most `most` of them.
+void TurnAwayWaiting(const char* why, const char* word, int most) {
+  for (int taken = 0; taken < most; ++taken) {
     NetCandidate late;
     late.tcp = TakeAcceptedTcpConnection();
     if (late.tcp < 0) break;
     GetTcpPeerAddress(late.tcp, &late.from);
-    DropCandidate(late, word == NET_WORD_FULL ? "every seat is taken" : "hosting ended", word);
+    DropCandidate(late, why, word);
   }
-  NetConnection.accepting = 0;
+}
+
+void StopListening() {
   StopTcpListening();
+  NetConnection.listening = 0;
+}
+
+// Every connection not seated, each told why when it is turned away for a
+// reason its player can act on, those the system has taken but the host
+// has not yet accepted among them: a player who connected in the last
+// moment hears the table is full, not nothing. A full table keeps its
+// listener, to tell later joins so (TurnAwayLateJoins); a meeting called
+// off closes it.
+void EndMeeting(const char* word) {
+  const char* why = word == NET_WORD_FULL ? "every seat is taken" : "hosting ended";
+  for (NetCandidate& c : NetConnection.candidates)
+    if (c.tcp >= 0) DropCandidate(c, why, word);
+  TurnAwayWaiting(why, word, 256);
+  NetConnection.accepting = 0;
+  if (word != NET_WORD_FULL) StopListening();
 }
 
 // Datagrams are told apart by address alone, so two players on one address
@@ -600,6 +614,7 @@ void RunNetHostPage() {
         CancelNetMeeting();
         NetConnection.notice = NET_NOTICE_PORT_IN_USE;
       } else {
+        NetConnection.listening = 1;
         ClearPeers();
         NetConnection.notice = NET_NOTICE_NONE;
         NetConnection.accepting = 1;
@@ -662,7 +677,13 @@ void WatchMeetingConnection() {
   }
 }
 
+void TurnAwayLateJoins() {
+  if (NetRole != NET_ROLE_HOST || !NetConnection.listening || NetConnection.accepting) return;
+  TurnAwayWaiting("every seat is taken", NET_WORD_FULL, 16);
+}
+
 void CloseNetSockets() {
+  if (NetConnection.listening) StopListening();
   CloseMeetingConnections();
   if (NetConnection.udpSocket >= 0) CloseUdpSocket(NetConnection.udpSocket);
   NetConnection.udpSocket = -1;

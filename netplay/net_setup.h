@@ -46,6 +46,9 @@ void CancelNetMeeting();
 void CloseNetSockets();
 // Closes the meeting's TCP connections alone.
 void CloseMeetingConnections();
+// The host, once its table is full and until it leaves the match: each
+// join that comes is told the table is full, and closed.
+void TurnAwayLateJoins();
 // A client waiting for its first deal: hears its host on the meeting
 // connection and sends its own heartbeat there. A closed connection ends
 // the link as the host's leaving, a silent one as the host's silence.

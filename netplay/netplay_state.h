@@ -121,6 +121,9 @@ struct NetConnectionRecord {
   // filled next, and when the wait began or the last player joined.
   uint8_t accepting = 0;
   int32_t acceptSlot = 0;
+  // The host's listener is open: from its opening until it leaves the
+  // match (a full table turns later joins away in words).
+  uint8_t listening = 0;
   int32_t acceptStartMs = 0;
   NetCandidate candidates[NET_CANDIDATES];
   int32_t notice = NET_NOTICE_NONE;
