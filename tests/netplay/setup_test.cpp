@@ -423,9 +423,9 @@ TEST_F(NetSetupTest, FortyHeldUngreetedConnectionsRenewedEverySixSecondsCrowdOut
     for (int fd : held) close(fd);
     held.clear();
     for (int i = 0; i < 40; ++i) held.push_back(OpenStrangerStream("127.0.0.9", port));
-    // The host's frames of the next few seconds, the stranger's connections
-    // taken as they come; the player joins in the middle of them.
-    for (int frame = 0; frame < 20; ++frame) {
+    // The host's frames take the stranger's connections as they come; the
+    // player joins while they are held, well within the greeting's time.
+    for (int frame = 0; frame < 3; ++frame) {
       Frame();
       WaitMilliseconds(100);
     }
@@ -436,7 +436,7 @@ TEST_F(NetSetupTest, FortyHeldUngreetedConnectionsRenewedEverySixSecondsCrowdOut
       return NetConnection.acceptSlot > seatedBefore || NetSetupPage == NET_PAGE_START;
     }, 10.0);
     EXPECT_TRUE(seated) << player << " was not seated beside the held connections";
-    WaitMilliseconds(6000 - 2000);
+    WaitMilliseconds(6000 - 300);
   }
   EXPECT_EQ(NetSetupPage, NET_PAGE_START);
   EXPECT_EQ(NetPeers[0].d4, 2);
