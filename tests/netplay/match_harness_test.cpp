@@ -327,25 +327,49 @@ size_t CountTraceLines(const Peer& peer, const std::string& wanted) {
 std::string Describe(const Peer& p);
 
 // Waits until the peer has traced `wanted` `count` times, within the
-// budget; a peer that has ended or gone to the title fails the wait at once.
-void WaitForTraceLines(Peer& peer, const std::string& wanted, size_t count) {
+// budget. The wait fails at once when the peer, or one of `makers` (the
+// peers whose doing the line waits on, a joining client for the host's
+// "seated"), has ended or gone to the title: the line will not come.
+bool WaitForTraceLines(Peer& peer, const std::string& wanted, size_t count, const std::vector<Peer*>& makers = {}) {
   const double start = RealSeconds();
   while (RealSeconds() - start < kBudgetSeconds) {
-    if (CountTraceLines(peer, wanted) >= count) return;
-    if (PeerGoneBy(peer)) {
-      if (CountTraceLines(peer, wanted) >= count) return;
-      ADD_FAILURE() << "the peer ended or went to the title before " << count << " \"" << wanted << "\""
-                    << Describe(peer);
-      return;
+    if (CountTraceLines(peer, wanted) >= count) return true;
+    Peer* gone = PeerGoneBy(peer) ? &peer : nullptr;
+    for (Peer* m : makers)
+      if (gone == nullptr && PeerGoneBy(*m)) gone = m;
+    if (gone != nullptr) {
+      if (CountTraceLines(peer, wanted) >= count) return true;
+      ADD_FAILURE() << "a peer ended or went to the title before " << count << " \"" << wanted << "\" in "
+                    << peer.trace << ", after " << RealSeconds() - start << " s:" << Describe(*gone);
+      return false;
     }
     usleep(10000);
   }
   ADD_FAILURE() << "waited " << kBudgetSeconds << " s for " << count << " \"" << wanted << "\" in " << peer.trace;
+  return false;
 }
 
-void WaitForTraceLine(Peer& peer, const std::string& wanted) { WaitForTraceLines(peer, wanted, 1); }
+bool WaitForTraceLine(Peer& peer, const std::string& wanted, const std::vector<Peer*>& makers = {}) {
+  return WaitForTraceLines(peer, wanted, 1, makers);
+}
 
-void WaitUntilAccepting(Peer& host) { WaitForTraceLine(host, "accepting"); }
+// The peers a test started that are still running when it leaves (a failed
+// wait ends it early) are ended, each by its own id: only a child of this
+// process not yet waited for is.
+struct EndStillRunning {
+  std::vector<Peer*> peers;
+  ~EndStillRunning() {
+    for (Peer* p : peers) {
+      int status = 0;
+      if (p->pid > 0 && waitpid(p->pid, &status, WNOHANG) == 0) {
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, &status, 0);
+      }
+    }
+  }
+};
+
+bool WaitUntilAccepting(Peer& host) { return WaitForTraceLine(host, "accepting"); }
 
 // The peers' clock runs 50 times as fast as real time, which would make
 // every limit of the link (silence, re-sends, the match standing still) a
@@ -1749,17 +1773,19 @@ TEST(NetMatchHarness, AFourSeatMeetingFreesTheSeatOfAPlayerWhoLeftForItsAddressT
                                                      "--character", character}));
     };
     Peer host = StartPeer(name + "-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--character", "21"}));
-    WaitUntilAccepting(host);
-    Peer second = join("second", 2, "18");
-    WaitForTraceLines(host, "seated 1", 1);
-    Peer gone = join("gone", 3, "5");
-    WaitForTraceLines(host, "seated 2", 1);
-    WaitForTraceLine(gone, "waiting for the deal");
+    Peer second, gone, back, fourth;
+    EndStillRunning ender{{&host, &second, &gone, &back, &fourth}};
+    ASSERT_TRUE(WaitUntilAccepting(host));
+    second = join("second", 2, "18");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 1", 1, {&second}));
+    gone = join("gone", 3, "5");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 2", 1, {&gone}));
+    ASSERT_TRUE(WaitForTraceLine(gone, "waiting for the deal"));
     StopPeer(gone, c.signal);
-    WaitForTraceLines(host, "unseated 1", 1);
-    Peer back = join("back", 3, "28");
-    WaitForTraceLines(host, "seated 2", 2);
-    Peer fourth = join("fourth", 4, "6");
+    ASSERT_TRUE(WaitForTraceLines(host, "unseated 1", 1));
+    back = join("back", 3, "28");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 2", 2, {&back}));
+    fourth = join("fourth", 4, "6");
     std::vector<Peer> peers = {host, second, back, fourth};
     EndAfterHands(peers);
 
@@ -1798,15 +1824,16 @@ TEST(NetMatchHarness, AHostThatStopsHostingSendsItsSeatedPlayersToTheTitleWithTh
     const std::string name = std::string("four-host-gone-") + c.name;
     const std::vector<std::string> four = With(Common(port, 1301), {"--seats", "4"});
     Peer host = StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), c.hostArgs));
-    WaitUntilAccepting(host);
-    std::vector<Peer> clients;
+    std::vector<Peer> clients(2);
+    EndStillRunning ender{{&host, &clients[0], &clients[1]}};
+    ASSERT_TRUE(WaitUntilAccepting(host));
     for (int last : {2, 3}) {
-      clients.push_back(StartPeer(name + "-client" + std::to_string(last),
-                                  With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last), "--host",
-                                              "127.0.0.1"})));
-      WaitForTraceLines(host, "seated " + std::to_string(last - 1), 1);
+      clients[last - 2] = StartPeer(name + "-client" + std::to_string(last),
+                                    With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last), "--host",
+                                                "127.0.0.1"}));
+      ASSERT_TRUE(WaitForTraceLines(host, "seated " + std::to_string(last - 1), 1, {&clients[last - 2]}));
     }
-    for (Peer& p : clients) WaitForTraceLine(p, "waiting for the deal");
+    for (Peer& p : clients) ASSERT_TRUE(WaitForTraceLine(p, "waiting for the deal"));
     if (c.signal != 0) StopPeer(host, c.signal);
     std::vector<Peer*> all = {&clients[0], &clients[1]};
     if (c.signal == 0) all.push_back(&host);
@@ -1836,10 +1863,12 @@ TEST(NetMatchHarness, AJoinAtAFullTableIsToldSoAtOnce) {
   const int port = HarnessPort(6);
   const std::vector<std::string> two = With(Common(port, 1401), {"--at-standings", "stay"});
   Peer host = StartPeer("full-host", With(two, {"--role", "host", "--bind", "127.0.0.1"}));
-  WaitUntilAccepting(host);
-  Peer first = StartPeer("full-first", With(two, {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
-  WaitForTraceLine(first, "seat 2");
-  Peer late = StartPeer("full-late", With(two, {"--role", "join", "--bind", "127.0.0.3", "--host", "127.0.0.1"}));
+  Peer first, late;
+  EndStillRunning ender{{&host, &first, &late}};
+  ASSERT_TRUE(WaitUntilAccepting(host));
+  first = StartPeer("full-first", With(two, {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
+  ASSERT_TRUE(WaitForTraceLine(first, "seat 2", {&host}));
+  late = StartPeer("full-late", With(two, {"--role", "join", "--bind", "127.0.0.3", "--host", "127.0.0.1"}));
   FinishAll({&late}, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
   EXPECT_EQ(late.status, 4) << Describe(late);
   EXPECT_EQ(Lines(late.trace, "refused"), std::vector<std::string>{"refused " + std::to_string(NET_NOTICE_REFUSED_FULL)})
