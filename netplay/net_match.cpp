@@ -792,8 +792,10 @@ void ReceiveNetDeal() {
       return;
     }
     // Until the first deal the host may still be waiting for other players;
-    // it sends its heartbeat meanwhile, so its silence here is a host gone.
+    // its meeting connection says whether it is still there: closed, it has
+    // gone (killed, or it stopped hosting), silent, it cannot be heard.
     if (NetAutoplay.dealWait != nullptr) NetAutoplay.dealWait();
+    WatchMeetingConnection();
     ReceiveNetMessage();
     // Standings were called while waiting, or the link gave up.
     if (NetMatchState != entered || NetLinkHasEnded()) return;
@@ -1111,6 +1113,7 @@ void RunNetMatchScene() {
     MatchSubState = MATCH_ITEM_SCREEN;
   }
   if (NetRole != 0 && SceneId == SCENE_NET_MATCH) LoadNetEffectsWhileReceiving();
+  TurnAwayLateJoins();
   if (PumpMessages() == -1) {
     LeaveNetLinkOnQuit();
     SceneId = SCENE_QUIT;

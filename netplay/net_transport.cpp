@@ -509,7 +509,14 @@ void ServiceStreams() {
         return;
       }
       ++s.resends;
+      // A re-send says nothing the peer has not had, and the peer may drop
+      // it (a value it does not take): the heartbeat goes on beside it, so
+      // the peer still hears this side, and this side's give-up after its
+      // re-sends, with its close notice, comes before the peer's silence
+      // limit.
+      const int32_t lastSent = s.lastSentMs;
       SendHead(slot);
+      s.lastSentMs = lastSent;
     } else if (!s.inFlight && s.outCount > 0) {
       SendHead(slot);
     }
@@ -670,7 +677,13 @@ bool HandleNetDatagram(const char* data, int size, Ipv4Address from, int fromPor
   // reading before the peers' own datagrams.
   NetStreamRecord& s = NetStreams[slot];
   if (messageClass == NET_CLASS_SHORT && values[0] == NET_ACK) {
-    if (values[1] == NET_CLOSE_NOTICE) return HearCloseNotice(slot);
+    if (values[1] == NET_CLOSE_NOTICE) {
+      // Until its first deal a client hears its host leave by the meeting
+      // connection, which nobody else can close: a notice from the host's
+      // address then may be anybody's.
+      if (NetRole != NET_ROLE_HOST && NetConnection.tcp[0] >= 0) return false;
+      return HearCloseNotice(slot);
+    }
     if (values[6] == 0) {
       // A heartbeat says the peer is there and does nothing else: it costs
       // the run's cap nothing.

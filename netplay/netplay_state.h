@@ -88,8 +88,12 @@ struct NetCandidate {
   int32_t acceptedMs = 0;
   int32_t got = 0;              // greeting bytes received so far
   char bytes[32] = {};
+  Ipv4Address from{};
 };
-inline constexpr int32_t NET_CANDIDATES = 8;
+inline constexpr int32_t NET_CANDIDATES = 16;
+// Ungreeted connections one address may hold at once: a stranger holding
+// many open from one address cannot leave a real join no room.
+inline constexpr int32_t NET_CANDIDATES_PER_ADDRESS = 2;
 
 // What the set-up page tells the player under its buttons.
 enum NetNoticeValue : int32_t {
@@ -99,6 +103,15 @@ enum NetNoticeValue : int32_t {
   NET_NOTICE_BAD_PORT = 3,
   NET_NOTICE_PORT_HELD_HERE = 4,  // the join's datagram port is held on this computer (a copy hosting here)
   NET_NOTICE_BAD_ADDRESS = 5,     // an address octet over 255
+  // The host turned the join away (its word on the meeting connection, or
+  // its connection closed before it seated this side).
+  NET_NOTICE_REFUSED_BUILD = 6,    // the greeting is another build's
+  NET_NOTICE_REFUSED_FULL = 7,     // every seat is taken
+  NET_NOTICE_REFUSED_ADDRESS = 8,  // this address already has a seat
+  NET_NOTICE_REFUSED = 9,          // closed with no word, or a word this build does not know
+  NET_NOTICE_NO_ANSWER = 10,       // the host neither seated nor refused in time
+  NET_NOTICE_REFUSED_LATE = 11,    // the greeting came after the host's time-out
+  NET_NOTICE_REFUSED_CLOSED = 12,  // the host stopped hosting
 };
 
 struct NetConnectionRecord {
@@ -109,14 +122,27 @@ struct NetConnectionRecord {
   // filled next, and when the wait began or the last player joined.
   uint8_t accepting = 0;
   int32_t acceptSlot = 0;
+  // The host's listener is open: from its opening until it leaves the
+  // match (a full table turns later joins away in words).
+  uint8_t listening = 0;
   int32_t acceptStartMs = 0;
   NetCandidate candidates[NET_CANDIDATES];
   int32_t notice = NET_NOTICE_NONE;
   // Host, until the match starts: when each seat's player was last heard
-  // from (its heartbeat) and last sent ours. A seat whose player goes quiet,
-  // closes its connection or sends its close notice is freed.
+  // from on its meeting connection and last sent ours. A seat whose
+  // connection closes or goes quiet is freed; nothing sent by datagram
+  // frees or keeps a seat, since anybody can send one from its address.
   int32_t seatHeardMs[3] = {};
   int32_t seatSentMs[3] = {};
+  // A client, until its first deal: it waits on the join page for the
+  // host's answer (1 while it does), then in the deal wait hears the host
+  // on the same connection. The host's words come a line at a time.
+  uint8_t joining = 0;
+  int32_t joinStartMs = 0;
+  int32_t hostHeardMs = 0;
+  int32_t hostSentMs = 0;
+  char answer[32] = {};
+  int32_t answerGot = 0;
 };
 extern NetConnectionRecord NetConnection;
 

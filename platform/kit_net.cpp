@@ -206,7 +206,10 @@ int StartTcpListening(int port) {
     close(fd);
     return -1;
   }
-  if (listen(fd, 8) != 0) {
+  // Room for the connections of a burst (a stranger opening many at once)
+  // until the game's next frame takes them all: a player's join then
+  // queues beside them rather than being turned away by the system.
+  if (listen(fd, 64) != 0) {
     WriteLog("StartTcpListening: listen failed (%s)", std::strerror(errno));
     close(fd);
     return -1;

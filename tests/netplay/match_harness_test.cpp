@@ -302,19 +302,74 @@ void ExpectTracesAgree(const Peer& host, const Peer& client, size_t fewestHostMo
 
 // The host first; the client once the host is accepting, as two players
 // would agree on.
-// Waits until the peer has traced `line`, within the budget.
-void WaitForTraceLine(const Peer& peer, const std::string& wanted) {
-  const double start = RealSeconds();
-  while (RealSeconds() - start < kBudgetSeconds) {
-    std::ifstream in(peer.trace);
-    for (std::string line; std::getline(in, line);)
-      if (line == wanted) return;
-    usleep(10000);
+// True once the peer's process has ended (its status then taken) or its
+// side has gone to the title: what a test waits for will not come.
+bool PeerGoneBy(Peer& peer) {
+  int status = 0;
+  if (peer.pid > 0 && waitpid(peer.pid, &status, WNOHANG) == peer.pid) {
+    peer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    peer.pid = -1;
   }
-  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for \"" << wanted << "\" in " << peer.trace;
+  if (peer.pid <= 0) return true;
+  std::ifstream in(peer.trace);
+  for (std::string line; std::getline(in, line);)
+    if (line == "title") return true;
+  return false;
 }
 
-void WaitUntilAccepting(const Peer& host) { WaitForTraceLine(host, "accepting"); }
+size_t CountTraceLines(const Peer& peer, const std::string& wanted) {
+  size_t n = 0;
+  std::ifstream in(peer.trace);
+  for (std::string line; std::getline(in, line);) n += line == wanted;
+  return n;
+}
+
+std::string Describe(const Peer& p);
+
+// Waits until the peer has traced `wanted` `count` times, within the
+// budget. The wait fails at once when the peer, or one of `makers` (the
+// peers whose doing the line waits on, a joining client for the host's
+// "seated"), has ended or gone to the title: the line will not come.
+bool WaitForTraceLines(Peer& peer, const std::string& wanted, size_t count, const std::vector<Peer*>& makers = {}) {
+  const double start = RealSeconds();
+  while (RealSeconds() - start < kBudgetSeconds) {
+    if (CountTraceLines(peer, wanted) >= count) return true;
+    Peer* gone = PeerGoneBy(peer) ? &peer : nullptr;
+    for (Peer* m : makers)
+      if (gone == nullptr && PeerGoneBy(*m)) gone = m;
+    if (gone != nullptr) {
+      if (CountTraceLines(peer, wanted) >= count) return true;
+      ADD_FAILURE() << "a peer ended or went to the title before " << count << " \"" << wanted << "\" in "
+                    << peer.trace << ", after " << RealSeconds() - start << " s:" << Describe(*gone);
+      return false;
+    }
+    usleep(10000);
+  }
+  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for " << count << " \"" << wanted << "\" in " << peer.trace;
+  return false;
+}
+
+bool WaitForTraceLine(Peer& peer, const std::string& wanted, const std::vector<Peer*>& makers = {}) {
+  return WaitForTraceLines(peer, wanted, 1, makers);
+}
+
+// The peers a test started that are still running when it leaves (a failed
+// wait ends it early) are ended, each by its own id: only a child of this
+// process not yet waited for is.
+struct EndStillRunning {
+  std::vector<Peer*> peers;
+  ~EndStillRunning() {
+    for (Peer* p : peers) {
+      int status = 0;
+      if (p->pid > 0 && waitpid(p->pid, &status, WNOHANG) == 0) {
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, &status, 0);
+      }
+    }
+  }
+};
+
+bool WaitUntilAccepting(Peer& host) { return WaitForTraceLine(host, "accepting"); }
 
 // The peers' clock runs 50 times as fast as real time, which would make
 // every limit of the link (silence, re-sends, the match standing still) a
@@ -1709,21 +1764,9 @@ TEST(NetMatchHarness, AClosedWindowSendsEveryOtherSideToTheTitleWithTheNotice) {
   }
 }
 
-// Waits until the peer has traced `wanted` `count` times, within the budget.
-void WaitForTraceLines(const Peer& peer, const std::string& wanted, size_t count) {
-  const double start = RealSeconds();
-  while (RealSeconds() - start < kBudgetSeconds) {
-    size_t n = 0;
-    std::ifstream in(peer.trace);
-    for (std::string line; std::getline(in, line);) n += line == wanted;
-    if (n >= count) return;
-    usleep(10000);
-  }
-  ADD_FAILURE() << "waited " << kBudgetSeconds << " s for " << count << " \"" << wanted << "\" in " << peer.trace;
-}
-
 // Stops a peer by a signal and waits for it.
 void StopPeer(Peer& p, int signal) {
+  if (p.pid <= 0) return;  // ended already, its status taken
   kill(p.pid, signal);
   int status = 0;
   waitpid(p.pid, &status, 0);
@@ -1741,7 +1784,7 @@ TEST(NetMatchHarness, AFourSeatMeetingFreesTheSeatOfAPlayerWhoLeftForItsAddressT
     int signal;          // SIGTERM closes the waiting client's window
     const char* reason;  // as the host logs it
   };
-  for (const Case& c : {Case{"closed", SIGTERM, "(its close notice)"}, Case{"killed", SIGKILL, "(its connection closed)"}}) {
+  for (const Case& c : {Case{"closed", SIGTERM, "(its connection closed)"}, Case{"killed", SIGKILL, "(its connection closed)"}}) {
     SCOPED_TRACE(c.name);
     const int port = HarnessPort(4);
     const std::string name = std::string("four-rejoin-") + c.name;
@@ -1753,17 +1796,19 @@ TEST(NetMatchHarness, AFourSeatMeetingFreesTheSeatOfAPlayerWhoLeftForItsAddressT
                                                      "--character", character}));
     };
     Peer host = StartPeer(name + "-host", With(four, {"--role", "host", "--bind", "127.0.0.1", "--character", "21"}));
-    WaitUntilAccepting(host);
-    Peer second = join("second", 2, "18");
-    WaitForTraceLines(host, "seated 1", 1);
-    Peer gone = join("gone", 3, "5");
-    WaitForTraceLines(host, "seated 2", 1);
-    WaitForTraceLine(gone, "waiting for the deal");
+    Peer second, gone, back, fourth;
+    EndStillRunning ender{{&host, &second, &gone, &back, &fourth}};
+    ASSERT_TRUE(WaitUntilAccepting(host));
+    second = join("second", 2, "18");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 1", 1, {&second}));
+    gone = join("gone", 3, "5");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 2", 1, {&gone}));
+    ASSERT_TRUE(WaitForTraceLine(gone, "waiting for the deal"));
     StopPeer(gone, c.signal);
-    WaitForTraceLines(host, "unseated 1", 1);
-    Peer back = join("back", 3, "28");
-    WaitForTraceLines(host, "seated 2", 2);
-    Peer fourth = join("fourth", 4, "6");
+    ASSERT_TRUE(WaitForTraceLines(host, "unseated 1", 1));
+    back = join("back", 3, "28");
+    ASSERT_TRUE(WaitForTraceLines(host, "seated 2", 2, {&back}));
+    fourth = join("fourth", 4, "6");
     std::vector<Peer> peers = {host, second, back, fourth};
     EndAfterHands(peers);
 
@@ -1785,41 +1830,34 @@ TEST(NetMatchHarness, AFourSeatMeetingFreesTheSeatOfAPlayerWhoLeftForItsAddressT
 }
 
 // A host that stops hosting with two players seated (its back pressed, its
-// window closed) tells them: each leaves its waiting page with the notice
-// for the title. One killed says nothing, and each leaves once its silence
-// passes the link's limit: no client waits without a bound.
+// window closed) or is killed: its meeting connections close, and each
+// player leaves its waiting page at once with the notice a host's leaving
+// gives, not after a silence limit (the harness turns the limits off, so
+// only the connection can end the wait).
 TEST(NetMatchHarness, AHostThatStopsHostingSendsItsSeatedPlayersToTheTitleWithTheNotice) {
   struct Case {
     const char* name;
     std::vector<std::string> hostArgs;
-    int signal;           // 0: the host ends by itself
-    const char* clientLog;
+    int signal;  // 0: the host ends by itself
   };
-  for (const Case& c : {Case{"back", {"--back-after-seats", "2"}, 0, "peer 1 sent its close notice"},
-                        Case{"closed", {}, SIGTERM, "peer 1 sent its close notice"},
-                        Case{"killed", {}, SIGKILL, "nothing from peer 1"}}) {
+  for (const Case& c : {Case{"back", {"--back-after-seats", "2"}, 0}, Case{"closed", {}, SIGTERM},
+                        Case{"killed", {}, SIGKILL}}) {
     SCOPED_TRACE(c.name);
     const int port = HarnessPort(5);
     const std::string name = std::string("four-host-gone-") + c.name;
-    // A client's give-up, once told, is three seconds of its clock: the
-    // meeting's runs at real time.
-    const std::vector<std::string> four = With(Common(port, 1301), {"--seats", "4", "--give-up-ms", "3000"});
+    const std::vector<std::string> four = With(Common(port, 1301), {"--seats", "4"});
     Peer host = StartPeer(name + "-host", With(With(four, {"--role", "host", "--bind", "127.0.0.1"}), c.hostArgs));
-    WaitUntilAccepting(host);
-    std::vector<Peer> clients;
+    std::vector<Peer> clients(2);
+    EndStillRunning ender{{&host, &clients[0], &clients[1]}};
+    ASSERT_TRUE(WaitUntilAccepting(host));
     for (int last : {2, 3}) {
-      clients.push_back(StartPeer(name + "-client" + std::to_string(last),
-                                  With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last), "--host",
-                                              "127.0.0.1"})));
-      WaitForTraceLines(host, "seated " + std::to_string(last - 1), 1);
+      clients[last - 2] = StartPeer(name + "-client" + std::to_string(last),
+                                    With(four, {"--role", "join", "--bind", "127.0.0." + std::to_string(last), "--host",
+                                                "127.0.0.1"}));
+      ASSERT_TRUE(WaitForTraceLines(host, "seated " + std::to_string(last - 1), 1, {&clients[last - 2]}));
     }
-    for (const Peer& p : clients) WaitForTraceLine(p, "waiting for the deal");
-    if (c.signal != 0) {
-      StopPeer(host, c.signal);
-      // The harness turns the link's limits off; the give-up is its word.
-      if (c.signal == SIGKILL)
-        for (const Peer& p : clients) kill(p.pid, SIGUSR1);
-    }
+    for (Peer& p : clients) ASSERT_TRUE(WaitForTraceLine(p, "waiting for the deal"));
+    if (c.signal != 0) StopPeer(host, c.signal);
     std::vector<Peer*> all = {&clients[0], &clients[1]};
     if (c.signal == 0) all.push_back(&host);
     FinishAll(all, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
@@ -1833,9 +1871,35 @@ TEST(NetMatchHarness, AHostThatStopsHostingSendsItsSeatedPlayersToTheTitleWithTh
       EXPECT_EQ(Lines(p.trace, "notice").size(), 1u) << Describe(p);
       EXPECT_EQ(Lines(p.trace, "title").size(), 1u) << Describe(p);
       EXPECT_EQ(Lines(p.trace, "deal").size(), 0u) << Describe(p);
-      EXPECT_EQ(LogLinesWith(p, c.clientLog), 1) << Describe(p);
+      EXPECT_EQ(LogLinesWith(p, "the host's connection closed before its first deal; the host has left"), 1)
+          << Describe(p);
+      EXPECT_EQ(LogLinesWith(p, "nothing from"), 0) << Describe(p);
     }
   }
+}
+
+// A host whose table is full, its match under way, turns a late join away
+// in words: the join page says the table is full, at once (its notice,
+// traced as "refused N"), and the joining side ends there. The two at the
+// table stay at their standings until the test ends them.
+TEST(NetMatchHarness, AJoinAtAFullTableIsToldSoAtOnce) {
+  const int port = HarnessPort(6);
+  const std::vector<std::string> two = With(Common(port, 1401), {"--at-standings", "stay"});
+  Peer host = StartPeer("full-host", With(two, {"--role", "host", "--bind", "127.0.0.1"}));
+  Peer first, late;
+  EndStillRunning ender{{&host, &first, &late}};
+  ASSERT_TRUE(WaitUntilAccepting(host));
+  first = StartPeer("full-first", With(two, {"--role", "join", "--bind", "127.0.0.2", "--host", "127.0.0.1"}));
+  ASSERT_TRUE(WaitForTraceLine(first, "seat 2", {&host}));
+  late = StartPeer("full-late", With(two, {"--role", "join", "--bind", "127.0.0.3", "--host", "127.0.0.1"}));
+  FinishAll({&late}, RealSeconds() + kBudgetSeconds, OnAnEnd::TellNobody);
+  EXPECT_EQ(late.status, 4) << Describe(late);
+  EXPECT_EQ(Lines(late.trace, "refused"), std::vector<std::string>{"refused " + std::to_string(NET_NOTICE_REFUSED_FULL)})
+      << Describe(late);
+  EXPECT_EQ(LogLinesWith(late, "the host turned this side away (REFUSED FULL)"), 1) << Describe(late);
+  EXPECT_EQ(LogLinesWith(host, "took no seat (every seat is taken)"), 1) << Describe(host);
+  StopPeer(host, SIGTERM);
+  StopPeer(first, SIGTERM);
 }
 
 // The stranger's flood at the host of four during a hand.

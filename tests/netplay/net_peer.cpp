@@ -76,7 +76,8 @@
 // The meeting: the host traces "seated N" as its N-th seat is taken and
 // "unseated N" as a player who left takes the count back to N; a client
 // traces "waiting for the deal" once it waits for the host's first deal,
-// where SIGTERM closes its window as a player's close does.
+// where SIGTERM closes its window as a player's close does; a client the
+// host turns away traces "refused N" (N the join page's notice) and ends.
 // --back-after-seats N: the host presses back once N seats are taken and
 // ends, tracing "called off".
 //
@@ -788,6 +789,15 @@ int main(int argc, char** argv) {
         WriteTrace("called off");
         ShutDownGame();
         return 0;
+      }
+      // A join the host turned away: the page's notice says why, and the
+      // peer stops there as a player would read it.
+      if (NetConnection.notice >= NET_NOTICE_REFUSED_BUILD && NetConnection.notice <= NET_NOTICE_REFUSED_CLOSED) {
+        char line[32];
+        std::snprintf(line, sizeof line, "refused %d", static_cast<int>(NetConnection.notice));
+        WriteTrace(line);
+        ShutDownGame();
+        return 4;
       }
       const bool back = o.backAfterSeats > 0 && waiting && seatsTraced >= o.backAfterSeats;
       if (back) Press(757, 585, frame % 4 == 3);

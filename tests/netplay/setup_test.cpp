@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -87,6 +89,15 @@ void Confirm(int x, int y) {
 
 constexpr int kOpenOrConnectX = 100, kOpenOrConnectY = 420;
 
+// The join page's frames until the host has answered its greeting, seated
+// or turned away: false if it never did.
+bool JoinAnswered() {
+  return WaitFor([] {
+    Frame();
+    return NetConnection.joining == 0;
+  });
+}
+
 class NetSetupTest : public headless::KitTest {
  protected:
   void SetUp() override {
@@ -94,6 +105,7 @@ class NetSetupTest : public headless::KitTest {
     headless::WriteGameFile("DAT/.keep", "");
     NetConnection = NetConnectionRecord{};
     NetHandlers = NetHandlersRecord{};
+    NetTransportSettings = NetTransportSettingsRecord{};
     NetFourSeatFlag = 0;
     NetPlayerCount = 2;
     NetMatchState = 0;
@@ -118,7 +130,23 @@ TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook)
   Leave(host);
 
   Enter(client);
-  Confirm(kOpenOrConnectX, kOpenOrConnectY);  // connect
+  Confirm(kOpenOrConnectX, kOpenOrConnectY);  // connect: greeted, it waits for the host's answer
+  ASSERT_EQ(NetConnection.joining, 1);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
+  Leave(client);
+
+  Enter(host);
+  Frame();  // the connection is taken and seated
+  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetRole, NET_ROLE_HOST);
+  EXPECT_EQ(NetConnection.accepting, 0);
+  EXPECT_EQ(NetPeers[0].d1, 127);
+  EXPECT_EQ(NetPeers[0].d4, 2);
+  EXPECT_EQ(NetPeers[1].d4, 0);
+  Leave(host);
+
+  Enter(client);
+  ASSERT_TRUE(JoinAnswered());  // the host's word: seated
   ASSERT_EQ(NetSetupPage, NET_PAGE_START);
   EXPECT_EQ(NetRole, 2);
   EXPECT_EQ(MenuPageId, MENU_TITLE);  // what a match's end shows
@@ -126,14 +154,6 @@ TEST_F(NetSetupTest, HostAndClientMeetThenTalkByDatagramsAndWriteTheAddressBook)
   Leave(client);
 
   Enter(host);
-  Frame();  // the connection is taken
-  ASSERT_EQ(NetSetupPage, NET_PAGE_START);
-  EXPECT_EQ(NetRole, NET_ROLE_HOST);
-  EXPECT_EQ(NetConnection.accepting, 0);
-  EXPECT_EQ(NetPeers[0].d1, 127);
-  EXPECT_EQ(NetPeers[0].d4, 2);
-  EXPECT_EQ(NetPeers[1].d4, 0);
-
   static int dealt = 0;
   dealt = 0;
   NetHandlers.startHostMatch = [] { ++dealt; };
@@ -279,51 +299,276 @@ std::vector<std::string> TextsAt(int udp) {
   return texts;
 }
 
-// Before the match a seated player is kept while its heartbeat comes, and
-// the host's reaches it; once it has been silent past the link's limit (a
-// computer gone from the network says nothing else), its seat is freed and
-// it is sent the close notice, should it still be there to hear it.
-TEST_F(NetSetupTest, ASeatedPlayerSilentPastTheLinksLimitIsFreedAndTold) {
-  const int port = TestPort(6);
+// The bytes a connection has brought so far, or -1 once it has closed.
+int DrainTcp(int tcp) {
+  int total = 0;
+  char buffer[256];
+  for (int n; (n = ReadTcpBytes(tcp, buffer, sizeof buffer)) != 0; total += n)
+    if (n < 0) return -1;
+  return total;
+}
+
+// A seat belongs to its player's connection: kept while it is open and
+// speaks (its heartbeat, an empty line every 2 s), freed once it closes or
+// stays silent past the link's limit. Datagrams from the player's own
+// address and port, which anyone on its network can send and the host
+// cannot tell from the player's (the player's own socket sends them here),
+// neither free the seat nor keep it. Each case runs on the kit's clock
+// for twice the limit.
+TEST_F(NetSetupTest, OnlyItsConnectionKeepsOrEndsASeatWhateverComesFromItsAddress) {
+  struct Case {
+    const char* name;
+    const char* datagram;  // sent from the seat's address and port every 2 s
+    bool speaks;           // its connection writes its heartbeat
+    bool closes;           // its connection is closed at the start
+    const char* freed;     // why the host frees the seat, or null: kept
+  };
+  const Case cases[] = {
+      {"a forged close notice", "99,99,0,0,0,0,0", true, false, nullptr},
+      {"forged heartbeats, its connection silent", "99,0,0,0,0,0,0", false, false, "(nothing from it in time)"},
+      {"forged heartbeats, its connection closed", "99,0,0,0,0,0,0", false, true, "(its connection closed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int port = TestPort(6);
+    NetFourSeatFlag = 1;
+    NetPlayerCount = 4;
+    Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+    Enter(host);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    ASSERT_EQ(NetConnection.accepting, 1);
+    SetNetBindAddress("127.0.0.2");
+    const int udp = OpenUdpSocket(port);
+    SetNetBindAddress("127.0.0.1");
+    ASSERT_GE(udp, 0);
+    const int tcp = Greet("127.0.0.2", port);
+    ASSERT_TRUE(WaitFor([] {
+      Frame();
+      return NetConnection.acceptSlot == 1;
+    }));
+    char seated[sizeof NET_WORD_SEATED] = {};
+    ASSERT_TRUE(WaitFor([&] { return ReadTcpBytes(tcp, seated, sizeof seated - 1) > 0; }));
+    EXPECT_STREQ(seated, NET_WORD_SEATED);
+    if (c.closes) CloseTcpConnection(tcp);
+    const int before = headless::CountLogLines("left before the match started");
+    const int32_t limit = NetTransportSettings.silenceLimitMs;
+    int heard = 0;
+    for (int32_t waited = 0; waited < 2 * limit; waited += NetTransportSettings.heartbeatMs) {
+      WaitMilliseconds(NetTransportSettings.heartbeatMs);
+      char datagram[NET_SHORT_DATAGRAM] = {};
+      std::snprintf(datagram, sizeof datagram, "%s", c.datagram);
+      SendUdpDatagram(udp, Loopback(1), port, datagram, sizeof datagram);
+      if (c.speaks) WriteTcpBytes(tcp, NET_WORD_HEARTBEAT, 1);
+      ASSERT_TRUE(WaitFor([] { return IsUdpDatagramWaiting(NetConnection.udpSocket) != 0; }));
+      Frame();
+      if (!c.closes) heard += std::max(DrainTcp(tcp), 0);
+    }
+    if (c.freed == nullptr) {
+      EXPECT_EQ(NetConnection.acceptSlot, 1);
+      EXPECT_EQ(NetPeers[0].d4, 2);
+      EXPECT_GE(heard, 2 * limit / NetTransportSettings.heartbeatMs - 1);  // the host's heartbeats
+      EXPECT_EQ(headless::CountLogLines("left before the match started"), before);
+    } else {
+      EXPECT_EQ(NetConnection.acceptSlot, 0);
+      EXPECT_EQ(NetPeers[0].d4, 0);
+      EXPECT_EQ(headless::CountLogLines(std::string("left before the match started ") + c.freed), 1);
+      if (!c.closes) {
+        EXPECT_EQ(DrainTcp(tcp), -1);  // the host closed it: a player still there hears it
+      }
+    }
+    EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
+    if (!c.closes) CloseTcpConnection(tcp);
+    CloseUdpSocket(udp);
+    CancelNetMeeting();
+  }
+}
+
+int HoldPort(const char* address, int port, int type);
+
+// A stranger's stream from one address, opened without waiting: the
+// host's frames accept it. -1 if the system refused it at once.
+int OpenStrangerStream(const char* address, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &a.sin_addr);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A stranger holds 40 connections open from one address without greeting,
+// each renewed every 6 s (on the kit's clock), the whole meeting long: the
+// three players who join meanwhile, one after each renewal, are each
+// seated at once, and the log names the stranger's connections a handful
+// of times, not each one.
+TEST_F(NetSetupTest, FortyHeldUngreetedConnectionsRenewedEverySixSecondsCrowdOutNoJoin) {
+  const int port = TestPort(5);
   NetFourSeatFlag = 1;
   NetPlayerCount = 4;
   Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
   Enter(host);
   Confirm(kOpenOrConnectX, kOpenOrConnectY);
   ASSERT_EQ(NetConnection.accepting, 1);
-  SetNetBindAddress("127.0.0.2");
-  const int udp = OpenUdpSocket(port);
-  SetNetBindAddress("127.0.0.1");
-  ASSERT_GE(udp, 0);
-  const int tcp = Greet("127.0.0.2", port);
-  ASSERT_TRUE(WaitFor([] {
-    Frame();
-    return NetConnection.acceptSlot == 1;
-  }));
-  const char heartbeat[NET_SHORT_DATAGRAM] = "99,0,0,0,0,0,0";
-  const int32_t limit = NetTransportSettings.silenceLimitMs;
-  for (int32_t waited = 0; waited < 2 * limit; waited += NetTransportSettings.heartbeatMs) {
-    WaitMilliseconds(NetTransportSettings.heartbeatMs);
-    SendUdpDatagram(udp, Loopback(1), port, heartbeat, sizeof heartbeat);
-    ASSERT_TRUE(WaitFor([] { return IsUdpDatagramWaiting(NetConnection.udpSocket) != 0; }));
-    Frame();
-    ASSERT_EQ(NetConnection.acceptSlot, 1) << "after " << waited << " ms";
+  std::vector<int> held;
+  std::vector<int> players;
+  for (const char* player : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    for (int fd : held) close(fd);
+    held.clear();
+    for (int i = 0; i < 40; ++i) held.push_back(OpenStrangerStream("127.0.0.9", port));
+    // The host's frames take the stranger's connections as they come; the
+    // player joins while they are held, well within the greeting's time.
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame();
+      WaitMilliseconds(100);
+    }
+    const int32_t seatedBefore = NetConnection.acceptSlot;
+    players.push_back(Greet(player, port));
+    const bool seated = WaitFor([&] {
+      Frame();
+      return NetConnection.acceptSlot > seatedBefore || NetSetupPage == NET_PAGE_START;
+    }, 10.0);
+    EXPECT_TRUE(seated) << player << " was not seated beside the held connections";
+    WaitMilliseconds(6000 - 300);
   }
-  std::vector<std::string> got = TextsAt(udp);
-  EXPECT_GE(std::count(got.begin(), got.end(), "99,0,0,0,0,0,0"), 2 * limit / NetTransportSettings.heartbeatMs - 1);
-  EXPECT_EQ(std::count(got.begin(), got.end(), "99,99,0,0,0,0,0"), 0);
+  EXPECT_EQ(NetSetupPage, NET_PAGE_START);
+  EXPECT_EQ(NetPeers[0].d4, 2);
+  EXPECT_EQ(NetPeers[1].d4, 3);
+  EXPECT_EQ(NetPeers[2].d4, 4);
+  EXPECT_LE(headless::CountLogLines("took no seat"), 17);
+  for (int fd : held) close(fd);
+  for (int tcp : players) CloseTcpConnection(tcp);
+  CloseNetSockets();
+}
 
-  WaitMilliseconds(limit + 1);
-  Frame();
-  EXPECT_EQ(NetConnection.acceptSlot, 0);
-  EXPECT_EQ(NetPeers[0].d4, 0);
-  EXPECT_EQ(NetSetupPage, NET_PAGE_HOST);
-  ASSERT_TRUE(WaitFor([&] { return IsUdpDatagramWaiting(udp) != 0; }));
-  got = TextsAt(udp);
-  EXPECT_EQ(std::count(got.begin(), got.end(), "99,99,0,0,0,0,0"), 3);
-  CloseTcpConnection(tcp);
-  CloseUdpSocket(udp);
-  CancelNetMeeting();
+// Each way a host turns a join away is told on the join page at once, with
+// what the player can do, and the join's sockets are closed: the table is
+// full, the address already has a seat, a host that closes the greeting
+// with no word (an earlier build's, which knows no words). And a host told
+// another build's greeting answers it in words and, for a build that reads
+// none, with the close notice at its datagram port.
+TEST_F(NetSetupTest, AJoinTurnedAwayIsToldWhyAtOnce) {
+  const int port = TestPort(4);
+  auto joinAndAnswer = [&](Side& client) {
+    Enter(client);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    EXPECT_EQ(NetConnection.joining, 1);
+    Leave(client);
+  };
+  auto answered = [&](Side& client) {
+    Enter(client);
+    EXPECT_TRUE(JoinAnswered());
+    EXPECT_EQ(NetSetupPage, NET_PAGE_JOIN);
+    EXPECT_EQ(SceneId, SCENE_NET_SETUP);
+    EXPECT_LT(NetConnection.udpSocket, 0);
+    EXPECT_LT(NetConnection.tcp[0], 0);
+    const int32_t notice = NetConnection.notice;
+    Leave(client);
+    return notice;
+  };
+  {
+    SCOPED_TRACE("the table is full");
+    NetFourSeatFlag = 0;
+    Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+    Enter(host);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    const int first = Greet("127.0.0.3", port);  // greets first, takes the one seat
+    Leave(host);
+    Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+    joinAndAnswer(client);
+    Enter(host);
+    Frame();
+    EXPECT_EQ(NetSetupPage, NET_PAGE_START);
+    EXPECT_EQ(NetPeers[0].d4, 3);
+    Leave(host);
+    EXPECT_EQ(answered(client), NET_NOTICE_REFUSED_FULL);
+    CloseTcpConnection(first);
+    Enter(host);
+    CloseNetSockets();
+  }
+  {
+    SCOPED_TRACE("its address already has a seat");
+    NetFourSeatFlag = 1;
+    NetPlayerCount = 4;
+    Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+    Enter(host);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    const int first = Greet("127.0.0.2", port);
+    ASSERT_TRUE(WaitFor([] {
+      Frame();
+      return NetConnection.acceptSlot == 1;
+    }));
+    Leave(host);
+    Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+    joinAndAnswer(client);
+    Enter(host);
+    Frame();
+    EXPECT_EQ(NetConnection.acceptSlot, 1);
+    Leave(host);
+    EXPECT_EQ(answered(client), NET_NOTICE_REFUSED_ADDRESS);
+    CloseTcpConnection(first);
+    Enter(host);
+    CancelNetMeeting();
+  }
+  {
+    SCOPED_TRACE("an earlier build's host closes the greeting");
+    // Its listener on the port this host has just left, as a restarted
+    // host takes it again.
+    const int earlier = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(earlier, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ASSERT_EQ(bind(earlier, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen(earlier, 1);
+    Side client = NewSide("127.0.0.2", NET_PAGE_JOIN, port);
+    joinAndAnswer(client);
+    const int taken = accept(earlier, nullptr, nullptr);
+    char greeting[64] = {};
+    EXPECT_GT(read(taken, greeting, sizeof greeting), 0);
+    close(taken);
+    EXPECT_EQ(answered(client), NET_NOTICE_REFUSED);
+    close(earlier);
+  }
+  {
+    SCOPED_TRACE("another build's greeting at this host");
+    NetFourSeatFlag = 1;
+    NetPlayerCount = 4;
+    Side host = NewSide("127.0.0.1", NET_PAGE_HOST, port);
+    Enter(host);
+    Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    SetNetBindAddress("127.0.0.4");
+    const int udp = OpenUdpSocket(port);
+    const int tcp = ConnectTcp(Loopback(1), port);
+    SetNetBindAddress("127.0.0.1");
+    ASSERT_GE(tcp, 0);
+    WriteTcpBytes(tcp, "HARUKAZE-PAI NET 3\n", 19);
+    std::string words;
+    ASSERT_TRUE(WaitFor([&] {
+      Frame();
+      char buffer[64];
+      const int n = ReadTcpBytes(tcp, buffer, sizeof buffer);
+      if (n > 0) words.append(buffer, static_cast<size_t>(n));
+      return n < 0;
+    }));
+    EXPECT_EQ(words, NET_WORD_BUILD);
+    EXPECT_EQ(NetConnection.acceptSlot, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsUdpDatagramWaiting(udp) != 0; }));
+    const std::vector<std::string> got = TextsAt(udp);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "99,99,0,0,0,0,0"), 3);
+    CloseTcpConnection(tcp);
+    CloseUdpSocket(udp);
+    CancelNetMeeting();
+  }
 }
 
 TEST_F(NetSetupTest, HostWaitGivesUpAfterItsTimeOutAndReturnsToTheTitle) {
@@ -545,13 +790,19 @@ TEST_F(NetSetupTest, BackEndsTheWaitInOneFrameAndTenMeetingsLeaveNoDescriptorOpe
     Leave(h);
     Enter(c);
     Confirm(kOpenOrConnectX, kOpenOrConnectY);
+    ASSERT_EQ(NetConnection.joining, 1) << meeting;
+    Leave(c);
+    Enter(h);
+    ASSERT_TRUE(HostFramesUntilSeated()) << "meeting " << meeting << ": waited a minute for the host to seat the client";
+    Frame();
+    Leave(h);
+    Enter(c);
+    ASSERT_TRUE(JoinAnswered()) << meeting;
     ASSERT_EQ(NetSetupPage, NET_PAGE_START) << meeting;
     Frame();  // the client's start: waits for a deal nobody sends here
     CloseNetSockets();  // what leaving the match does
     Leave(c);
     Enter(h);
-    ASSERT_TRUE(HostFramesUntilSeated()) << "meeting " << meeting << ": waited a minute for the host to seat the client";
-    Frame();
     CloseNetSockets();
     Leave(h);
   }

@@ -366,9 +366,12 @@ TEST_F(NetStreamTest, OneMessageInFlightResentEachIntervalUntilAcknowledged) {
   EXPECT_EQ(Drain(), std::vector<std::string>{"81,0,0,0,0,0,1"});
   Pass(900);
   EXPECT_TRUE(Drain().empty());
+  // The heartbeat goes on beside the re-sends, 2 s after the send.
   for (int i = 0; i < 3; ++i) {
     Pass(150);
-    EXPECT_EQ(Drain(), std::vector<std::string>{"81,0,0,0,0,0,1"}) << i;
+    std::vector<std::string> want = {"81,0,0,0,0,0,1"};
+    if (i == 1) want.push_back("99,0,0,0,0,0,0");
+    EXPECT_EQ(Drain(), want) << i;
     Pass(850);
   }
   SendFromPeer(Ack(0, 2));  // not the one in flight: nothing moves
@@ -393,6 +396,29 @@ TEST_F(NetStreamTest, ResendLimitEndsTheLinkWithThreeCloseNotices) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "81,0,0,0,0,0,1"), 4);  // the send and three re-sends
   EXPECT_EQ(std::count(sent.begin(), sent.end(), close), 3);
   EXPECT_EQ(NetLink.ended, NET_LINK_NO_ACK);
+}
+
+// A message the peer never takes (a join with a character it does not
+// know is dropped whole): the sender's heartbeat goes on beside its
+// re-sends, so a peer running this service hears it all along and never
+// reaches its silence limit; the sender gives up first, after its re-sends,
+// and its close notice is what ends the peer's match.
+TEST_F(NetStreamTest, AMessageNeverTakenIsGivenUpByItsSenderWhileThePeerStillHearsIt) {
+  SendShortMessageCode(NET_NEXT_ROUND);
+  int32_t sinceHeard = 0, longestUnheard = 0, elapsed = 0;
+  while (NetLink.ended == NET_LINK_OPEN && elapsed < 60000) {
+    Pass(100);
+    elapsed += 100;
+    if (elapsed % 2000 == 0) SendFromPeer("99,0,0,0,0,0,0");  // the peer is there, and drops the message
+    const std::vector<std::string> got = Drain();
+    sinceHeard += 100;
+    if (std::count(got.begin(), got.end(), "99,0,0,0,0,0,0") > 0) sinceHeard = 0;
+    longestUnheard = std::max(longestUnheard, sinceHeard);
+  }
+  EXPECT_EQ(NetLink.ended, NET_LINK_NO_ACK);
+  EXPECT_LE(longestUnheard, NetTransportSettings.heartbeatMs);
+  EXPECT_LT(longestUnheard, NetTransportSettings.silenceLimitMs);
+  EXPECT_EQ(elapsed, (NetTransportSettings.resendLimit + 1) * NetTransportSettings.resendIntervalMs);
 }
 
 TEST_F(NetStreamTest, HeartbeatAfterTwoSecondsOfOurSilenceAndGiveUpAfterThePeers) {
