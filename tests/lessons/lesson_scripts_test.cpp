@@ -140,7 +140,8 @@ std::vector<uint16_t> Region(int x, int y, int w, int h) {
 // Every line over a worked example's result panel, played in the real script
 // scene, leaves the panel's totals to be read: the winner's fu, han, points
 // and scores, and the figures in the other seats' boxes are drawn as the
-// panel alone draws them; and the whole line is shown.
+// panel alone draws them; and the whole line is shown, no row of it
+// starting with a closing mark.
 TEST_P(LessonPanelLayoutTest, ALineOverAResultLeavesItsTotalsAndFiguresInSight) {
   struct Area { const char* what; int x, y, w, h; };
   const Area areas[] = {
@@ -171,6 +172,9 @@ TEST_P(LessonPanelLayoutTest, ALineOverAResultLeavesItsTotalsAndFiguresInSight) 
     std::string shown;
     for (int row = 1; row <= 3; ++row) shown += MessageRows[row];
     EXPECT_EQ(shown, ScriptLines[line].text) << "the line does not fit its rows";
+    for (int row = 2; row <= 3; ++row)
+      for (const char* mark : {"。", "、", "」"})
+        EXPECT_NE(std::strncmp(MessageRows[row], mark, std::strlen(mark)), 0) << "row " << row << " starts with a mark";
     SetDrawingEnabled(1);
     Step(frame);
     std::vector<std::vector<uint16_t>> inScene;
