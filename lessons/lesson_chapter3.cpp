@@ -84,7 +84,8 @@ constexpr BoardPage kBoardPages[] = {
      {Winner(1), Discarder(3), kSixthExample, WinningTile(43), Indicator(0, 11), Indicator(1, 41), NoRiichi(1)}},
     // No riichi: the hidden indicator stays hidden.
     {102, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(1), Discarder(3), kSixthExample, WinningTile(43), Indicator(0, 11), Indicator(4, 33), NoRiichi(1)}},
+     {Winner(1), Discarder(3), kSixthExample, WinningTile(43), Indicator(0, 11), Indicator(1, 41), Indicator(4, 33),
+      NoRiichi(1)}},
     {161, BOARD_RESULT, NO_PRESET, NO_BASE,
      {Winner(1), Discarder(2), ExampleHand({21, 21, 21, 24, 24, 24, 27, 27, 27, 41, 41, 2, 2}), WinningTile(2),
       Indicator(0, 6), NoRiichi(1)}},
