@@ -216,9 +216,35 @@ void DrawLessonOverflowScores(int32_t variant) {
   OverflowTexts(variant);
 }
 
+namespace {
+
+// The panel's own figure under an overflowing text gives way to the box's
+// plain face (the panel's background, then the box laid over it as the panel
+// lays it), so the text reads as the figure the display showed.
+constexpr int32_t kPicPanelBackground = 204;
+constexpr int32_t kPicLoserBox = 209;
+constexpr int32_t kPicWinnerBox = 210;
+constexpr int kFigureHeight = 30;
+
+void ClearFigure(int32_t box, int boxX, int boxY, int x, int y, int w) {
+  LoadCatalogueImage(kPicPanelBackground);
+  DrawPicturePart(x, y, x, y, w, kFigureHeight, ImageHandleOf(kPicPanelBackground), 0, 0);
+  PictureCell(box, x, y, x - boxX, y - boxY, w, kFigureHeight);
+}
+void ClearWinnerFigure(int y) { ClearFigure(kPicWinnerBox, 10, 185, 15, y, 210); }
+void ClearBoxFigure(int boxTop, int y) { ClearFigure(kPicLoserBox, 535, boxTop, 645, y, 145); }
+
+}  // namespace
+
 void DrawLessonOverflowResultTexts() {
   const ColorValue black = Black();
   const int font = FontSet.slotFont;
+  ClearWinnerFigure(472);
+  ClearWinnerFigure(512);
+  ClearBoxFigure(465, 475);
+  ClearBoxFigure(185, 236);
+  ClearBoxFigure(325, 375);
+  ClearBoxFigure(465, 515);
   DrawTextWithFont(20, 472, "429496729600", black, font, 0, 0);
   DrawTextWithFont(620, 475, "429496729600", black, font, 0, 0);
   DrawTextWithFont(60, 512, "-16773万", black, font, 0, 0);

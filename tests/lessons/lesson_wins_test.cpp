@@ -481,7 +481,6 @@ int CheckResultPanels(std::initializer_list<int32_t> chapters, const char* run) 
       // page's; everything else is the engine's.
       const int32_t figure = LessonBoard.examplePoints;
       const Scored s = ScoreBoard();
-      if (getenv("DUMP")) std::printf("DUMP %s ch%d p%d winner %d tsumo %d payer %d won %d list %s yakuhai %d dora %d han %d fu %d points %d\n", run, chapter, page, shown.winner, shown.tsumo, shown.payer, s.won, ListText(s.list).c_str(), s.yakuhai, s.dora, s.han, s.fu, s.points);
       EXPECT_TRUE(s.won) << "the panel shows a hand that is no win on its tile";
       EXPECT_GE(shown.winner, 1);
       EXPECT_LE(shown.winner, 4);
