@@ -64,9 +64,10 @@ struct LessonBoardRecord {
   std::array<uint8_t, 4> doraShown{};
   int32_t seatToMove = 0;  // whose drawn tile stands apart; other values: none
   TileCode drawnTile = 0;
-  // The worked example the result panel shows.
-  int32_t exampleDiscarder = 0;
-  int32_t examplePoints = 0;
+  // The worked example the result panel shows; its yaku, han, fu and points
+  // are the rules engine's for this hand (ScoreLessonExample).
+  int32_t exampleDiscarder = 0;  // who pays a ron
+  int32_t examplePoints = 0;     // a figure shown on purpose in place of the points; 0: the engine's
   std::array<int32_t, LESSON_SEATS> exampleScores{};
   std::array<TileCode, LESSON_EXAMPLE_TILES> exampleHand{};  // 200 and more: special copies
 };
