@@ -40,30 +40,6 @@ bool IsFace(int32_t handle) { return handle != 0 && handle != kNoFace; }
 // The bottom edge's face switch is the small tiles' one.
 void SetSmallTilesFaceUp(uint8_t on) { gFourSeat.faceUp[1] = on; }
 
-TileCode Plain(TileCode t) { return t >= 200 ? t - 200 : t; }
-
-int32_t ExampleHonourTriplets() {
-  int32_t triplets = 0;
-  for (TileCode honour = 31; honour <= 43; honour += 2) {
-    int n = 0;
-    for (int k = 0; k <= 12; ++k) n += Plain(LessonBoard.exampleHand[k]) == honour;
-    triplets += n >= 3;
-  }
-  return triplets;
-}
-
-int32_t ExampleDora() {
-  int32_t count = 0;
-  auto add = [&count](TileCode tile) {
-    for (int j = 0; j < 4; ++j)
-      if (LessonBoard.doraShown[j] == 1 && tile >= 1 && tile == DoraFromIndicator(Plain(LessonBoard.doraIndicator[j])))
-        ++count;
-  };
-  for (int k = 0; k <= 12; ++k) add(Plain(LessonBoard.exampleHand[k]));
-  add(Plain(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD)));
-  return count;
-}
-
 bool HandShown(int32_t seat) {
   const auto& s = LessonBoard.handState;
   return s[seat] <= 2 && s[seat + 1] <= 2;
@@ -242,17 +218,10 @@ void ShowLessonResultPanel() {
     gScores.Own(ScoresCopy::ROUND_RESULT)[seat] = b.exampleScores[seat];
     BroadcastSeatCharacter(b.seatCharacter[seat], seat);
   }
-  r.discarderSeat = b.exampleDiscarder;
-  r.pointsWon = b.examplePoints;
-  r.totalPayment = b.examplePoints;
-
   auto plain = [](TileCode t) { return t >= 200 ? t - 200 : t; };
   for (int k = 0; k < LESSON_EXAMPLE_TILES; ++k) r.winningHand[k] = plain(b.exampleHand[k]);
   for (int k = 0; k < WINNING_HAND_SLOTS; ++k) gYakuInputs.winningHand[k] = plain(b.exampleHand[k]);
 
-  YakuListValue list{};
-  for (int k = 0; k < YAKU_LIST_LEN; ++k) list[k] = b.exampleYaku[k];
-  gYakuList.Broadcast(list);
   DoraSlots indicators{};
   for (int k = 0; k < DORA_SLOTS; ++k) indicators[k] = b.doraIndicator[k];
   gDoraIndicators.Own(DoraIndicatorCopy::ROUND_RESULT) = indicators;
@@ -261,15 +230,11 @@ void ShowLessonResultPanel() {
   for (int j = 0; j < 4; ++j)
     gIndicatorRevealed.Own(IndicatorRevealedCopy::ROUND_RESULT)[j] = b.doraShown[j];
 
-  // The example's own counts rather than the last hand played's: its honour
-  // triplets, and its tiles and winning tile that a shown indicator makes
-  // dora. It has no fu to show.
-  r.yakuhaiCount = ExampleHonourTriplets();
-  r.doraCount = ExampleDora();
-  r.fu = 0;
-  r.fuLeftOut = 1;
+  // Every row, count and figure is the engine's for this page's example.
+  FillLessonExampleResult();
 
   // The yaku rows are laid out from the list the panel now holds.
+  const YakuListValue& list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
   gResultPanelRows = ResultPanelRows{};
   for (int32_t p = 0; p < YAKU_LIST_LEN; ++p)
     if (list[p] >= 1 && list[p] <= 47) SetUpYakuRow(p);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "rules/tile_codes.h"
+#include "rules/yaku.h"
 
 // ---------------------------------------------------------------------------
 // 1. Chapter, page and board mode
@@ -63,12 +64,12 @@ struct LessonBoardRecord {
   std::array<uint8_t, 4> doraShown{};
   int32_t seatToMove = 0;  // whose drawn tile stands apart; other values: none
   TileCode drawnTile = 0;
-  // The worked example the result panel shows.
-  int32_t exampleDiscarder = 0;
-  int32_t examplePoints = 0;
+  // The worked example the result panel shows; its yaku, han, fu and points
+  // are the rules engine's for this hand (ScoreLessonExample).
+  int32_t exampleDiscarder = 0;  // who pays a ron
+  int32_t examplePoints = 0;     // a figure shown on purpose in place of the points; 0: the engine's
   std::array<int32_t, LESSON_SEATS> exampleScores{};
   std::array<TileCode, LESSON_EXAMPLE_TILES> exampleHand{};  // 200 and more: special copies
-  std::array<int32_t, LESSON_EXAMPLE_TILES> exampleYaku{};   // YakuIds, 0 ends the list
 };
 extern LessonBoardRecord LessonBoard;
 
@@ -106,6 +107,24 @@ void ShowLessonResultPanel();
 void DrawLessonSeatHand(int32_t seat, int32_t y);
 void DrawLessonSeatMelds(int32_t y, int32_t seat);
 void DrawLessonRiver(int32_t y, int32_t seat);
+
+// A worked example's win as the rules engine finds it from the page: the
+// example hand, the winner's called sets the board shows (the example lists
+// them last), the tile won on, the winner, self-draw or not, the winner's
+// riichi sign and the shown indicators, on a table seat 1 deals.
+struct LessonExampleWin {
+  bool won = false;
+  int32_t winner = 0;
+  bool tsumo = false;
+  YakuListValue list{};
+  int32_t yakuhai = 0, dora = 0, han = 0, fu = 0, points = 0;
+  int32_t dealerShare = 0, otherShare = 0;  // a self-draw's shares
+};
+LessonExampleWin ScoreLessonExample();
+// How many of the winner's called sets the example hand ends with.
+int32_t LessonExampleCalledSets(int32_t winner);
+// The result record the panel reads, from ScoreLessonExample alone.
+void FillLessonExampleResult();
 
 // Portraits: presets 0..6 of the four seats (others do nothing), or one seat
 // with its face drawn at (x, y).

@@ -57,8 +57,9 @@ constexpr BoardPage kBoardPages[] = {
     {7, BOARD_DEMO, 2, 6, {River(4, 10, {35, 37, 2, 23, 11, 25, 9, 16, 21, 1})}},
     {8, BOARD_DEMO, 2, 7, {},
      {Called(2, 0, {}), River(1, 0, {}), River(2, 0, {}), River(3, 0, {}), River(4, 0, {}), Riichi(1)}},
+    // Seat 4 dealt page 7's first of characters.
     {9, BOARD_RESULT, 2, NO_BASE,
-     {Winner(1), Discarder(2), Scores({24000, 24000, 24000, 24000}), Points(8000), Yaku({1, 6, 48, 49}),
+     {Winner(1), Discarder(4), Riichi(1), Scores({24000, 24000, 24000, 24000}),
       ExampleHand({1, 2, 2, 3, 3, 5, 5, 7, 8, 9, 37, 37, 37}), WinningTile(1), Indicator(0, 4), Riichi(3)}},
     // The second worked example.
     {11, BOARD_DEMO, 2, NO_BASE,
@@ -72,11 +73,12 @@ constexpr BoardPage kBoardPages[] = {
      {Hand(1, {2, 3, 4, 16, 22, 23, 24, 12, 13, 14, 99, 99, 99}), River(2, 9, {7, 11, 8, 39, 41, 12, 7, 9, 15})}},
     {15, BOARD_DEMO, 2, 14,
      {Hand(1, {2, 3, 4, 16, 22, 23, 24, 12, 13, 14}), River(3, 9, {9, 16, 6, 25, 24, 8, 22, 11, 16})}},
+    // Seat 3, who declared riichi on page 13, dealt page 15's six of souzu.
     {17, BOARD_RESULT, 2, NO_BASE,
-     {Winner(1), Discarder(4), Yaku({4, 12, 49}), ExampleHand({2, 3, 4, 16, 22, 23, 24, 12, 13, 14, 5, 6, 7}),
+     {Winner(1), Discarder(3), Called(1, 1, {5, 6, 7}), ExampleHand({2, 3, 4, 16, 22, 23, 24, 12, 13, 14, 5, 6, 7}),
       WinningTile(16), Indicator(0, 6), Riichi(2)}},
     {22, BOARD_RESULT, 2, NO_BASE,
-     {Winner(4), Discarder(3), Yaku({14, 48, 49}),
+     {Winner(4), Discarder(3), NoRiichi(4),
       ExampleHand({21, 22, 23, 27, 28, 29, 31, 31, 31, 41, 41, 41, 43}), WinningTile(43), Indicator(0, 39)}},
     // Big three dragons on the board.
     {76, BOARD_DEMO, 0, NO_BASE,
@@ -87,23 +89,25 @@ constexpr BoardPage kBoardPages[] = {
       Called(2, 3, {39, 39, 39, 43, 43, 43, 41, 41, 41}), River(1, 1, {241})}},
     // A yakuhai example.
     {90, BOARD_DEMO, 2, NO_BASE,
-     {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 35, 35, 43}), River(1, 9, {29, 35, 43, 41, 18, 12, 7, 5, 11}),
+     {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 43, 43, 35}), River(1, 9, {29, 35, 43, 41, 18, 12, 7, 5, 11}),
       River(2, 9, {7, 11, 8, 39, 41, 12, 7, 9, 15}), River(3, 9, {9, 16, 6, 25, 24, 8, 22, 11, 16}), kRiverFour8,
       Riichi(3), Indicator(0, 31), NoSets(1), NoSets(2)}},
-    {91, BOARD_DEMO, 2, 90, {River(2, 10, {7, 11, 8, 39, 41, 12, 7, 9, 15, 35})}},
-    {92, BOARD_DEMO, 2, 91, {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 43}), Called(1, 1, {35, 35, 35})}},
+    {91, BOARD_DEMO, 2, 90, {River(2, 10, {7, 11, 8, 39, 41, 12, 7, 9, 15, 43})}},
+    {92, BOARD_DEMO, 2, 91, {Hand(1, {2, 3, 4, 8, 22, 23, 24, 15, 18, 18, 35}), Called(1, 1, {43, 43, 43})}},
     {93, BOARD_DEMO, 2, 92,
      {River(1, 12, {29, 35, 43, 41, 18, 12, 7, 5, 11, 3, 4, 5}), River(2, 11, {7, 11, 8, 39, 41, 12, 7, 9, 1, 12, 18}),
       River(3, 11, {9, 16, 6, 25, 24, 8, 22, 11, 16, K, K}), River(4, 11, {35, 37, 2, 23, 11, 25, 9, 16, K, K, K})}},
     {94, BOARD_DEMO, 2, 93,
      {Hand(1, {2, 3, 4, 22, 23, 24, 25, 26, 18, 18, 18}),
       River(2, 12, {7, 11, 8, 39, 41, 12, 7, 9, 1, 12, 18, 27})}},
+    // The called red dragons make the yaku; seat 2 dealt page 94's seven of pinzu.
     {95, BOARD_RESULT, 2, NO_BASE,
-     {Winner(1), Discarder(3), Yaku({48, 0, 0, 0}), ExampleHand({2, 3, 4, 22, 23, 24, 25, 26, 18, 18, 18, 35, 35}),
-      WinningTile(35), Indicator(0, 39)}},
+     {Winner(1), Discarder(2), ExampleHand({2, 3, 4, 22, 23, 24, 25, 26, 18, 18, 43, 43, 43}), WinningTile(27),
+      Indicator(0, 39), NoRiichi(1)}},
+    // The second example again, its called five a red one.
     {97, BOARD_RESULT, 2, NO_BASE,
-     {Winner(1), Discarder(4), Yaku({12, 49}), ExampleHand({2, 3, 4, 16, 22, 23, 24, 18, 18, 18, 5, 6, 7}),
-      WinningTile(16), Indicator(0, 6), Riichi(2)}},
+     {Winner(1), Discarder(3), ExampleHand({2, 3, 4, 16, 22, 23, 24, 12, 13, 14, 205, 6, 7}), WinningTile(16),
+      Called(1, 1, {205, 6, 7}), Indicator(0, 6), Riichi(3)}},
     // Thirteen orphans and the robbed kan.
     {113, BOARD_DEMO, 0, NO_BASE,
      {Hand(1, {1, 9, 11, 19, 21, 29, 31, 31, 35, 37, 39, 41, 43}),
@@ -337,11 +341,11 @@ void DrawPicturePage(LessonPageId page) {
   if (page >= 38 && page <= 44) TablePortraits(page);
   switch (page) {
     case 10:
-      Caption(0, "ソフィ -8000", 20, 75);
-      Caption(1, "七海 +8000", 20, 105);
+      Caption(0, "環 -18000", 20, 75);
+      Caption(1, "七海 +18000", 20, 105);
       break;
     case 18:
-      Captions(20, 75, 30, {"環 -2000", "ソフィ リーチ棒:-1000", "七海 +3000"});
+      Captions(20, 75, 30, {"葵 -7700", "葵 リーチ棒:-1000", "七海 +8700"});
       break;
     case 23:
       Row(42, 123, {2, 3, 4, 5, 6, 7, 12, 13, 14, 21, _, 22, 23, 24});

@@ -41,7 +41,7 @@ constexpr BoardPage kBoardPages[] = {
       River(4, 9, {26, 37, 2, 23, 11, 25, 21, 16, K})}},
     {6, BOARD_DEMO, 3, 5, {kRiverFour27}},
     {7, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(4), Discarder(1), Yaku({14, 48}), ExampleHand({1, 2, 3, 11, 12, 13, 21, 21, 27, 28, 41, 41, 41}),
+     {Winner(4), Discarder(1), ExampleHand({1, 2, 3, 11, 12, 13, 21, 21, 27, 28, 41, 41, 41}),
       WinningTile(26), Indicator(0, 4), Riichi(3), Called(4, 1, {})}},
     // The second.
     {8, BOARD_DEMO, 3, NO_BASE, {Hand(1, {12, 13, 14, 11, 13, 31, 31, 33, 33, 35, 35, 35, 37})}},
@@ -66,8 +66,8 @@ constexpr BoardPage kBoardPages[] = {
     {17, BOARD_DEMO, 3, 16, {Hand(1, {2, 3, 33, 33, 35, 35, 35, 18})}},
     {18, BOARD_DEMO, 3, 17, {Kan(3, 1, 2), River(1, 8, {21, 35, 9, 16, 6, 25, 12, 18})}},
     {19, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(3), Discarder(1), Yaku({1, 2}), ExampleHand({4, 4, 4, 11, 12, 13, 1, 2, 3, 1, 1, 18, 18}),
-      WinningTile(29), Indicator(0, 4), Riichi(3)}},
+     {Winner(3), Discarder(1), ExampleHand({4, 4, 4, 11, 12, 13, 1, 2, 3, 1, 1, 18, 18}),
+      WinningTile(18), Indicator(0, 4), Riichi(3)}},
     // The third.
     {20, BOARD_DEMO, 3, NO_BASE,
      {Hand(1, {1, 2, 3, 11, 12, 13, 21, 23, 27, 28, 29, 29, 29}), River(1, 7, {21, 35, 9, 16, 6, 25, 15}),
@@ -75,8 +75,8 @@ constexpr BoardPage kBoardPages[] = {
       River(4, 8, {26, 37, 12, 12, 39, 41, 31, 16}), Riichi(3)}},
     {21, BOARD_DEMO, 3, 20, {River(1, 8, {21, 35, 9, 16, 6, 25, 15, 5}), Riichi(2)}, {Riichi(3)}},
     {22, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(2), Discarder(1), Yaku({4, 5, 49}), ExampleHand({2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 22, 23, 24}),
-      WinningTile(16), Indicator(0, 4), Riichi(3)}},
+     {Winner(2), Discarder(1), ExampleHand({2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 22, 23, 24}),
+      WinningTile(5), Indicator(0, 4), Riichi(2)}},
     // Furiten, discards, penalties, passing over, score situations.
     {24, BOARD_DEMO, 0, NO_BASE,
      {Hand(1, {2, 3, 4, 12, 13, 14, 22, 23, 24, 23, 24, 25, 26}), River(1, 3, {23, 15, 35}),

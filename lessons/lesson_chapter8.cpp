@@ -216,9 +216,35 @@ void DrawLessonOverflowScores(int32_t variant) {
   OverflowTexts(variant);
 }
 
+namespace {
+
+// The panel's own figure under an overflowing text gives way to the box's
+// plain face (the panel's background, then the box laid over it as the panel
+// lays it), so the text reads as the figure the display showed.
+constexpr int32_t kPicPanelBackground = 204;
+constexpr int32_t kPicLoserBox = 209;
+constexpr int32_t kPicWinnerBox = 210;
+constexpr int kFigureHeight = 30;
+
+void ClearFigure(int32_t box, int boxX, int boxY, int x, int y, int w) {
+  LoadCatalogueImage(kPicPanelBackground);
+  DrawPicturePart(x, y, x, y, w, kFigureHeight, ImageHandleOf(kPicPanelBackground), 0, 0);
+  PictureCell(box, x, y, x - boxX, y - boxY, w, kFigureHeight);
+}
+void ClearWinnerFigure(int y) { ClearFigure(kPicWinnerBox, 10, 185, 15, y, 210); }
+void ClearBoxFigure(int boxTop, int y) { ClearFigure(kPicLoserBox, 535, boxTop, 645, y, 145); }
+
+}  // namespace
+
 void DrawLessonOverflowResultTexts() {
   const ColorValue black = Black();
   const int font = FontSet.slotFont;
+  ClearWinnerFigure(472);
+  ClearWinnerFigure(512);
+  ClearBoxFigure(465, 475);
+  ClearBoxFigure(185, 236);
+  ClearBoxFigure(325, 375);
+  ClearBoxFigure(465, 515);
   DrawTextWithFont(20, 472, "429496729600", black, font, 0, 0);
   DrawTextWithFont(620, 475, "429496729600", black, font, 0, 0);
   DrawTextWithFont(60, 512, "-16773万", black, font, 0, 0);
@@ -364,35 +390,34 @@ constexpr BoardItem kIndicators76[] = {Indicator(0, 5), Indicator(1, 35), Indica
 
 constexpr BoardPage kResultPages[] = {
     {3, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(3), Tsumo(), Riichi(2), Indicator(0, 6),
-      ExampleHand({3, 4, 5, 16, 17, 18, 22, 22, 22, 23, 24, 25, 27}), Points(48000), Yaku({37}), WinningTile(27)}},
+     {Winner(3), Tsumo(), NoRiichi(3), Riichi(2), Indicator(0, 6),
+      ExampleHand({3, 4, 5, 16, 17, 18, 22, 22, 22, 23, 24, 25, 27}), WinningTile(27)}},
     {14, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(3), Tsumo(), ExampleHand({1, 2, 3, 11, 12, 13, 9, 9, 21, 23, 19, 19, 19}), Points(16000),
-      Yaku({1, 8, 12, 24, 49}), WinningTile(22)}},
+     {Winner(3), Tsumo(), Riichi(3), ExampleHand({1, 2, 3, 11, 12, 13, 9, 9, 21, 23, 19, 19, 19}), WinningTile(22)}},
     {23, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(3), Discarder(1), Riichi(2), Indicator(0, 6),
-      ExampleHand({21, 22, 23, 24, 24, 26, 27, 28, 41, 41, 41, 33, 33}), Points(20500), Yaku({23, 48, 49}),
+     {Winner(3), Discarder(1), NoRiichi(3), Riichi(2), Indicator(0, 6),
+      ExampleHand({21, 22, 23, 24, 24, 26, 27, 28, 41, 41, 41, 33, 33}),
       WinningTile(24)}},
     {40, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(1), Indicator(0, 39), ExampleHand({22, 41, 41, 41, 15, 16, 17, 39, 39, 39, 43, 43, 43}),
-      Yaku({29, 48, 49}), Points(503316480), WinningTile(22)}},
+     {Winner(1), Discarder(2), NoRiichi(1), Indicator(0, 39),
+      ExampleHand({22, 41, 41, 41, 15, 16, 17, 39, 39, 39, 43, 43, 43}), Points(503316480), WinningTile(22)}},
     {76, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(1), Tsumo(), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3], kIndicators76[4],
-      ExampleHand({8, 8, 8, 39, 39, 43, 43, 43, 41, 41, 41, 6, 6}), Yaku({21, 48, 49}), Points(38400),
+     {Winner(1), Tsumo(), NoRiichi(1), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3], kIndicators76[4],
+      ExampleHand({8, 8, 8, 39, 39, 43, 43, 43, 41, 41, 41, 6, 6}),
       WinningTile(6)}},
     {77, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(4), Discarder(1), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3],
-      kIndicators76[4], ExampleHand({6, 8, 39, 39, 41, 41, 41, 43, 43, 43, 19, 19, 19}), Yaku({21, 48, 49}),
-      Points(38400), WinningTile(7)}},
+     {Winner(4), Discarder(1), NoRiichi(4), kIndicators76[0], kIndicators76[1], kIndicators76[2], kIndicators76[3],
+      kIndicators76[4], ExampleHand({6, 8, 39, 39, 41, 41, 41, 43, 43, 43, 19, 19, 19}), WinningTile(7)}},
     {114, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(4), Discarder(3), Called(4, -1, {41}), Called(1, 1, {}),
-      ExampleHand({41, 41, 41, 9, 9, 9, 39, 39, 39, 43, 43, 43, 41}), Yaku({29, 18, 16, 23, 48, 49}),
+     {Winner(4), Discarder(3), NoRiichi(4), Called(4, -1, {41}), Called(1, 1, {}),
+      ExampleHand({41, 41, 41, 9, 9, 9, 39, 39, 39, 43, 43, 43, 41}),
       Points(990000000), WinningTile(41)}},
     {115, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Indicator(0, 39), Called(2, -1, {8}), ExampleHand({27, 27, 27, 17, 17, 2, 2, 2, 5, 5, 8, 8, 8})}},
+     {Winner(2), Discarder(1), NoRiichi(2), Indicator(0, 39), Called(2, -1, {8}),
+      ExampleHand({27, 27, 27, 17, 17, 2, 2, 2, 5, 5, 8, 8, 8}), WinningTile(5)}},
     {117, BOARD_RESULT, NO_PRESET, NO_BASE,
-     {Winner(3), Discarder(1), Indicator(0, 39), Called(3, -1, {39}), Called(1, 0, {}),
-      ExampleHand({1, 33, 33, 33, 35, 35, 35, 37, 37, 37, 39, 39, 39}), Yaku({32, 28, 18, 16, 23, 48, 49}),
+     {Winner(3), Discarder(1), NoRiichi(3), Indicator(0, 39), Called(3, -1, {39}), Called(1, 0, {}),
+      ExampleHand({1, 33, 33, 33, 35, 35, 35, 37, 37, 37, 39, 39, 39}),
       WinningTile(1)}},
 };
 

@@ -224,14 +224,6 @@ void WriteExampleHand(std::initializer_list<TileCode> tiles) {
   }
 }
 
-void WriteYaku(std::initializer_list<int32_t> ids) {
-  int32_t k = 0;
-  for (int32_t id : ids) {
-    if (Within(k, 0, LESSON_EXAMPLE_TILES - 1, "yaku entry")) LessonBoard.exampleYaku[k] = id;
-    ++k;
-  }
-}
-
 void WriteWinner(int32_t seat) { SetRoundResultField(ROUND_RESULT_WINNER_SEAT, seat); }
 void WriteWinningTile(TileCode code) { BroadcastCurrentTile(code); }
 // Only the result's copy: the panel reads it, and no hand is being played.
@@ -297,9 +289,6 @@ void ApplyItem(const BoardItem& it) {
     case Item::WINNER: WriteWinner(it.v[0]); break;
     case Item::DISCARDER: LessonBoard.exampleDiscarder = it.v[0]; break;
     case Item::POINTS: LessonBoard.examplePoints = it.v[0]; break;
-    case Item::YAKU:
-      Each(it, [](int i, int32_t v) { LessonBoard.exampleYaku[static_cast<size_t>(i)] = v; });
-      break;
     case Item::EXAMPLE_HAND:
       Each(it, [](int i, int32_t v) { LessonBoard.exampleHand[static_cast<size_t>(i)] = v; });
       break;
@@ -317,6 +306,18 @@ struct Resolved {
   std::array<BoardItem, kMaxResolved> items{};
   int n = 0;
 };
+
+constexpr int32_t kExampleStartScore = 25000;
+
+void ClearExample() {
+  WriteTsumo(0);
+  WriteWinner(0);
+  WriteWinningTile(0);
+  LessonBoard.exampleHand.fill(0);
+  LessonBoard.exampleDiscarder = 0;
+  LessonBoard.examplePoints = 0;
+  LessonBoard.exampleScores.fill(kExampleStartScore);
+}
 
 const BoardPage* Find(std::span<const BoardPage> table, int32_t page) {
   for (const BoardPage& p : table)
@@ -359,9 +360,10 @@ bool RunBoardPage(std::span<const BoardPage> table, int32_t page) {
   if (p->preset != NO_PRESET) SetLessonPortraits(p->preset);
   Resolved r;
   Resolve(table, *p, r, 0);
-  // A worked example says how it was won: without a tsumo item it is a ron,
-  // whatever an earlier example, lesson or match left in the flag.
-  if (p->mode == BOARD_RESULT) WriteTsumo(0);
+  // A worked example is whole on its own page: without a tsumo item it is a
+  // ron, and nothing of an earlier example, lesson or match (its hand, tile,
+  // winner, payer, figure or scores) stays for the panel to show.
+  if (p->mode == BOARD_RESULT) ClearExample();
   for (int i = 0; i < r.n; ++i) ApplyItem(r.items[static_cast<size_t>(i)]);
   if (p->mode == BOARD_DEMO) LessonBoard.seatToMove = 0;
   LessonBoardMode = p->mode;

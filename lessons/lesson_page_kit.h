@@ -87,7 +87,6 @@ void WriteIndicator(int32_t j, TileCode code);
 void WriteDrawnTile(int32_t seat, TileCode code);
 void WriteScores(std::initializer_list<int32_t> seatsFromOne);
 void WriteExampleHand(std::initializer_list<TileCode> tiles);
-void WriteYaku(std::initializer_list<int32_t> ids);
 void WriteWinner(int32_t seat);
 void WriteWinningTile(TileCode code);
 void WriteTsumo(uint8_t value);
@@ -100,7 +99,7 @@ long RefusedWrites();
 // ---------------------------------------------------------------------------
 enum class Item : uint8_t {
   NONE, HAND, RIVER, CALLED, KAN, RIICHI, INDICATOR, HAND_STATE, SCORES,
-  WINNING_TILE, WINNER, DISCARDER, POINTS, YAKU, EXAMPLE_HAND, TSUMO, HIGHLIGHT,
+  WINNING_TILE, WINNER, DISCARDER, POINTS, EXAMPLE_HAND, TSUMO, HIGHLIGHT,
 };
 
 struct BoardItem {
@@ -131,6 +130,8 @@ constexpr BoardItem Called(int seat, int count, std::initializer_list<int32_t> t
 }
 constexpr BoardItem Kan(int seat, int set, int32_t v) { return MakeItem(Item::KAN, seat, set, -1, {v}); }
 constexpr BoardItem Riichi(int seat) { return MakeItem(Item::RIICHI, seat, 0, -1, {1}); }
+// A worked example's winner who did not declare riichi.
+constexpr BoardItem NoRiichi(int seat) { return MakeItem(Item::RIICHI, seat, 0, -1, {0}); }
 constexpr BoardItem Indicator(int j, TileCode c) { return MakeItem(Item::INDICATOR, j, 0, -1, {c}); }
 constexpr BoardItem HandState(int seat, int32_t v) { return MakeItem(Item::HAND_STATE, seat, 0, -1, {v}); }
 // Seats 1, 2, ... with KEEP for a seat not written.
@@ -139,7 +140,6 @@ constexpr BoardItem WinningTile(TileCode c) { return MakeItem(Item::WINNING_TILE
 constexpr BoardItem Winner(int seat) { return MakeItem(Item::WINNER, 0, 0, -1, {seat}); }
 constexpr BoardItem Discarder(int seat) { return MakeItem(Item::DISCARDER, 0, 0, -1, {seat}); }
 constexpr BoardItem Points(int32_t p) { return MakeItem(Item::POINTS, 0, 0, -1, {p}); }
-constexpr BoardItem Yaku(std::initializer_list<int32_t> ids) { return MakeItem(Item::YAKU, 0, 0, -1, ids); }
 constexpr BoardItem ExampleHand(std::initializer_list<int32_t> t) { return MakeItem(Item::EXAMPLE_HAND, 0, 0, -1, t); }
 constexpr BoardItem Highlight(int seat, int entry) { return MakeItem(Item::HIGHLIGHT, seat, 0, -1, {entry}); }
 constexpr BoardItem Tsumo() { return MakeItem(Item::TSUMO, 0, 0, -1, {1}); }

@@ -24,6 +24,7 @@
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/transitions.h"
+#include "lessons/lesson_board.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "story/hub_state.h"
@@ -44,8 +45,19 @@ namespace {
 constexpr int kRowY[4] = {0, 455, 485, 515};
 constexpr int kSideHoverNone = 3;
 
-int RowWidth() { return ScriptPlayer.faceMode ? 56 : 60; }
+// A worked example's result panel fills the screen: its winner's fu, han
+// and figures lie where the speaker's face goes, and the other seats' boxes
+// where a full row ends. Over it the line keeps clear of both: no face, and
+// rows that end before the boxes.
+bool OverResultPanel() { return ScriptPlayer.lessonPageUp && LessonBoardMode == BOARD_RESULT; }
+constexpr int kRowWidthOverPanel = 36;
+
+int RowWidth() {
+  if (!ScriptPlayer.faceMode) return 60;
+  return OverResultPanel() ? kRowWidthOverPanel : 56;
+}
 int RowX() { return ScriptPlayer.faceMode ? 155 : 40; }
+bool FaceShown() { return ScriptPlayer.faceMode && !ScriptPlayer.nameHidden && !OverResultPanel(); }
 
 // The line the script would show next lies past its text: a script that
 // runs out without an event ends on its last line and the player goes back
@@ -422,7 +434,7 @@ bool RunScriptSceneFrame() {
       DrawRow(3, RowScratch);
     }
     if (p.faceMode) {
-      if (!p.nameHidden) DrawPicture(25, 455, p.faceHandle, 1);
+      if (FaceShown()) DrawPicture(25, 455, p.faceHandle, 1);
     } else {
       p.typedThisFrame = 1;
     }
@@ -436,7 +448,7 @@ bool RunScriptSceneFrame() {
     DrawRow(1, MessageRows[1]);
     if (p.lineLength > R) DrawRow(2, MessageRows[2]);
     if (p.lineLength > 2 * R) DrawRow(3, MessageRows[3]);
-    if (p.faceMode && !p.nameHidden) DrawPicture(25, 455, p.faceHandle, 1);
+    if (FaceShown()) DrawPicture(25, 455, p.faceHandle, 1);
   }
 
   ++p.frameCount;

@@ -12,6 +12,7 @@
 #include "match/round_result.h"
 #include "match/win_result.h"
 #include "platform/kit.h"
+#include "rules/wall_draws.h"
 #include "rules/match_state.h"
 #include "rules/yaku.h"
 #include "story/script_state.h"
@@ -145,10 +146,12 @@ TEST_F(LessonBoardTest, SidePanelShowsOnlyTheIndicatorsMarkedShown) {
 
 TEST_F(LessonBoardTest, ResultPanelCarriesTheWorkedExampleIntoTheRoundResult) {
   LessonBoard.exampleHand = {205, 6, 7, 11, 12, 13, 21, 22, 23, 31, 31, 31, 43};
-  LessonBoard.exampleYaku = {1, 0};
   LessonBoard.exampleScores = {0, 32000, 16000, 25000, 27000};
   LessonBoard.exampleDiscarder = 3;
-  LessonBoard.examplePoints = 8000;
+  LessonBoard.examplePoints = 8000;  // a figure the page shows on purpose
+  LessonBoard.riichiShown[1] = 1;
+  gWinnerSeat.Broadcast(1);
+  BroadcastCurrentTile(43);
   LessonBoard.seatCharacter = {0, 3, 5, 4, 6};
   BroadcastSeatMode(SEAT_MODE_TWO);
 
@@ -237,18 +240,19 @@ TEST_F(LessonBoardTest, WhatAPageDrawsBeforeItsBoardStaysVisible) {
 
 namespace {
 
-// The worked example counts its own yakuhai and dora, whatever the last
-// hand played left in the result, and shows no fu.
-TEST_F(LessonBoardTest, ResultPanelCountsTheExamplesOwnYakuhaiAndDoraAndLeavesFuOut) {
+// The worked example counts its own yakuhai, dora and fu, whatever the last
+// hand played left in the result.
+TEST_F(LessonBoardTest, ResultPanelCountsTheExamplesOwnYakuhaiDoraAndFu) {
   gRoundResult.yakuhaiCount = 3;
   gRoundResult.doraCount = 5;
   gRoundResult.fu = 40;
+  gRoundResult.fuLeftOut = 1;
   LessonChapterId = 4;
   const auto panel = Drawn([] { DrawLessonPage(9); }, 60, 392, 110, 30);
-  EXPECT_EQ(gRoundResult.yakuhaiCount, 1);  // the 37 triplet
+  EXPECT_EQ(gRoundResult.yakuhaiCount, 0);  // north is no value tile to seat 1 in the east round
   EXPECT_EQ(gRoundResult.doraCount, 2);     // indicator 4: the two 5s
-  EXPECT_EQ(gRoundResult.fu, 0);
-  gRoundResult.fuLeftOut = 0;
+  EXPECT_EQ(gRoundResult.fu, 30);
+  EXPECT_EQ(gRoundResult.fuLeftOut, 0);
   gRoundResult.fu = 40;
   EXPECT_NE(Drawn([] { DrawResultPanel(); }, 60, 392, 110, 30), panel);
 

@@ -94,13 +94,11 @@ TEST_F(LessonChapterThreeTest, NinthAndThirdDiscardsAreThePlayers) {
   EXPECT_EQ(LessonBoard.doraShown[0], 0);
 }
 
-TEST_F(LessonChapterThreeTest, ResultPagesWriteOnlyTheirLeadingYaku) {
-  DrawLessonPage(5);
-  EXPECT_EQ(LessonBoard.exampleYaku[0], 4);
-  EXPECT_EQ(LessonBoard.exampleYaku[1], 0);  // tanyao alone on a fresh run
+TEST_F(LessonChapterThreeTest, AResultPageStartsItsExampleAfresh) {
   DrawLessonPage(11);
   DrawLessonPage(5);
-  EXPECT_EQ(LessonBoard.exampleYaku[1], 2);  // page 11's list goes on under it
+  EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), 0);  // page 11's self-draw is not page 5's
+  EXPECT_EQ(LessonBoard.exampleHand[13], 0);
   EXPECT_EQ(gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD), 15);
   EXPECT_EQ(LessonBoardMode, BOARD_RESULT);
   DrawLessonPage(12);

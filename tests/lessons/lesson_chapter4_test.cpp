@@ -51,9 +51,8 @@ TEST_F(LessonChapterFourTest, PagesLeaveWhatTheyDoNotWrite) {
        [] { return B().discardCount[1] == 15 && B().discards[1][16] == 0 && B().kanFlags[4][0] == 13; }},
       {"115 drops 114's kan and hides seat 2's hand", {114, 115},
        [] { return B().kanFlags[4][0] == 33 && B().handState[2] == 1 && B().calledTiles[4][0] == 31; }},
-      {"17 after 9 keeps 9's points and scores", {9, 17},
-       [] { return B().examplePoints == 8000 && B().exampleScores[3] == 24000 && B().exampleYaku[2] == 49; }},
-      {"95 ends the list after its 48", {9, 95}, [] { return B().exampleYaku[0] == 48 && B().exampleYaku[1] == 0; }},
+      {"17 after 9 keeps none of 9's scores or payer", {9, 17},
+       [] { return B().exampleScores[3] == 25000 && B().exampleDiscarder == 3; }},
       {"146 keeps 145's seat 2 hand it leaves out", {145, 146},
        [] { return B().concealedTiles[2][1] == 18 && B().calledTiles[1][0] == 1 && B().kanFlags[1][0] == 1; }},
       {"150 winning tile and short rivers", {150},
@@ -84,9 +83,9 @@ TEST_F(LessonChapterFourTest, ABoardPageDrawsItsSmallTilesFaceUp) {
 TEST_F(LessonChapterFourTest, CaptionPagesShowTheirOwnLinesWhateverCameBefore) {
   DrawLessonPage(36);
   DrawLessonPage(18);
-  EXPECT_STREQ(LessonCaptions[0], "環 -2000");
-  EXPECT_STREQ(LessonCaptions[1], "ソフィ リーチ棒:-1000");
-  EXPECT_STREQ(LessonCaptions[2], "七海 +3000");
+  EXPECT_STREQ(LessonCaptions[0], "葵 -7700");
+  EXPECT_STREQ(LessonCaptions[1], "葵 リーチ棒:-1000");
+  EXPECT_STREQ(LessonCaptions[2], "七海 +8700");
   DrawLessonPage(36);
   EXPECT_STREQ(LessonCaptions[2], "『トリプルロン』");
 }
@@ -136,9 +135,9 @@ TEST_F(LessonChapterFourTest, BoardsShowOnlyTheSetsTheirOwnSituationCalled) {
       {11, {0, 0, 0, -1, -1}, [] { return ShownInHand(1, 37) == 1; }},
       {12, {0, 1, 2, -1, -1}, nullptr},
       {76, {0, 0, 2, -1, -1}, [] { return ShownInHand(1, 41) == 1; }},
-      // The line: the right-hand seat let a west go, and you hold a west pair.
-      {91, {0, 0, 0, -1, -1}, [] { return ShownInHand(1, 35) == 2 && B().discards[2][10] == 35; }},
-      {92, {0, 1, 0, -1, -1}, [] { return B().calledTiles[1][0] == 35 && ShownInHand(1, 35) == 0; }},
+      // The line: the right-hand seat let a red dragon go, and you hold a pair of them.
+      {91, {0, 0, 0, -1, -1}, [] { return ShownInHand(1, 43) == 2 && B().discards[2][10] == 43; }},
+      {92, {0, 1, 0, -1, -1}, [] { return B().calledTiles[1][0] == 43 && ShownInHand(1, 43) == 0; }},
       {113, {0, 0, 0, -1, 0}, [] { return ShownInHand(1, 43) == 1 && ShownInHand(1, 1) == 1; }},
       {139, {0, 0, 0, 0, 0}, [] { return ShownInHand(1, 18) == 2; }},
       {142, {0, 0, 0, 0, 0}, nullptr},

@@ -59,14 +59,14 @@ TEST_F(LessonChapterFiveTest, PagesLeaveWhatTheyDoNotWrite) {
   }
 }
 
-TEST_F(LessonChapterFiveTest, ResultPagesShowThePointsLastWrittenAnywhere) {
+TEST_F(LessonChapterFiveTest, AResultPageKeepsNothingOfAnotherLessonsExample) {
   LessonChapterId = 4;
   DrawLessonPage(9);
   LessonChapterId = 5;
   DrawLessonPage(19);
-  EXPECT_EQ(LessonBoard.examplePoints, 8000);
-  EXPECT_EQ(LessonBoard.exampleYaku[1], 2);
-  EXPECT_EQ(LessonBoard.exampleYaku[2], 48);  // page 9's list runs on under it
+  EXPECT_EQ(LessonBoard.examplePoints, 0);
+  EXPECT_EQ(LessonBoard.exampleScores[2], 25000);
+  EXPECT_EQ(LessonBoard.exampleDiscarder, 1);
   EXPECT_EQ(LessonBoardMode, BOARD_RESULT);
 }
 

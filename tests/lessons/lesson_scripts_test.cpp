@@ -3,6 +3,9 @@
 // exactly its chapter's pages and hands back to the select.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,81 @@ TEST_P(LessonWinWordsTest, LinesOverAResultNameTheWayItWasWon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonWinWordsTest, testing::Range(14, 22),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return "Chapter" + std::to_string(info.param - 12);
+                         });
+
+namespace {
+
+class LessonPanelLayoutTest : public LessonScriptTest {};
+
+// Pixels of a rectangle of the back screen as the last frame left it.
+std::vector<uint16_t> Region(int x, int y, int w, int h) {
+  std::vector<uint16_t> out;
+  const uint16_t* px = GetBackScreenPixels();
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) out.push_back(px[j * KIT_SCREEN_WIDTH + i]);
+  return out;
+}
+
+}  // namespace
+
+// Every line over a worked example's result panel, played in the real script
+// scene, leaves the panel's totals to be read: the winner's fu, han, points
+// and scores, and the figures in the other seats' boxes are drawn as the
+// panel alone draws them; and the whole line is shown, no row of it
+// starting with a closing mark.
+TEST_P(LessonPanelLayoutTest, ALineOverAResultLeavesItsTotalsAndFiguresInSight) {
+  struct Area { const char* what; int x, y, w, h; };
+  const Area areas[] = {
+      {"the winner's fu, han, points and scores", 20, 385, 130, 200},
+      {"the other seats' figures", 655, 190, 140, 400},
+  };
+  SetDrawingEnabled(0);
+  LessonBoardMode = BOARD_DEMO;
+  OpenScriptById(GetParam());
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  auto frame = [] { return RunScriptSceneFrame(); };
+  int checked = 0;
+  int32_t lastLine = -1;
+  for (int i = 0; i < 40000 && SceneId == SCENE_SCRIPT && ScriptActive == 1; ++i) {
+    const bool typing = ScriptPlayer.typing;
+    if (typing) {
+      Step(frame);
+    } else {
+      Tap(KEY_RETURN, frame);
+    }
+    const int32_t line = ScriptPlayer.currentLine;
+    if (ScriptPlayer.typing || line == lastLine || !ScriptPlayer.lessonPageUp || LessonBoardMode != BOARD_RESULT)
+      continue;
+    lastLine = line;
+    ++checked;
+    SCOPED_TRACE(testing::Message() << "line " << line + 1 << " over page " << ScriptPlayer.currentLessonPage);
+    std::string shown;
+    for (int row = 1; row <= 3; ++row) shown += MessageRows[row];
+    EXPECT_EQ(shown, ScriptLines[line].text) << "the line does not fit its rows";
+    for (int row = 2; row <= 3; ++row)
+      for (const char* mark : {"。", "、", "」"})
+        EXPECT_NE(std::strncmp(MessageRows[row], mark, std::strlen(mark)), 0) << "row " << row << " starts with a mark";
+    SetDrawingEnabled(1);
+    Step(frame);
+    std::vector<std::vector<uint16_t>> inScene;
+    for (const Area& a : areas) inScene.push_back(Region(a.x, a.y, a.w, a.h));
+    ClearDrawTarget();
+    DrawLessonPage(ScriptPlayer.currentLessonPage);
+    for (size_t k = 0; k < std::size(areas); ++k) {
+      const Area& a = areas[k];
+      EXPECT_EQ(inScene[k], Region(a.x, a.y, a.w, a.h)) << a.what << " are covered";
+    }
+    SetDrawingEnabled(0);
+  }
+  if (GetParam() - 12 == 3 || GetParam() - 12 == 4 || GetParam() - 12 == 8) {
+    EXPECT_GT(checked, 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLesson, LessonPanelLayoutTest, testing::Range(14, 22),
                          [](const testing::TestParamInfo<int32_t>& info) {
                            return "Chapter" + std::to_string(info.param - 12);
                          });

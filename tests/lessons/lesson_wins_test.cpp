@@ -22,6 +22,9 @@
 
 #include "lesson_fixture.h"
 #include "lessons/lesson_board.h"
+#include "match/match_state.h"
+#include "match/round_result.h"
+#include "match/win_result.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/furiten.h"
@@ -227,6 +230,8 @@ Said Read(std::string line) {
 struct Scored {
   bool won = false;
   std::set<int32_t> yaku;
+  YakuListValue list{};  // in the engine's order
+  int32_t yakuhai = 0, dora = 0;
   std::array<int32_t, TILE_COUNT_CELLS> counts{};  // the fourteen tiles
   int32_t han = 0, fu = 0, points = 0;
   Limit limit = NO_LIMIT;
@@ -305,7 +310,10 @@ Scored ScoreBoard() {
   CountWinningHandTiles();
   DetectYaku();
   bool yakuman = false;
-  for (int32_t id : gYakuList.Read(YakuListCopy::ROUND_RESULT)) {
+  s.list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+  s.yakuhai = gYakuInputs.yakuhaiCount;
+  s.dora = gYakuInputs.doraCount;
+  for (int32_t id : s.list) {
     if (id == 0) continue;
     s.yaku.insert(id);
     const YakuTableRow* row = FindYakuRow(id);
@@ -411,6 +419,107 @@ TEST_F(LessonWinsTest, EveryLineOverAResultSaysWhatTheEngineFindsOnItsBoard) {
   }
   std::printf("%d lines over a result; %d say something of its win\n", lines, claims);
   EXPECT_GT(claims, 10);
+}
+
+// The lesson-page commands of a script, in its order.
+std::vector<int32_t> PagesOf(const char* script) {
+  std::ifstream in(std::string(HZ_GAME_DIR) + "/txt/" + script, std::ios::binary);
+  std::vector<int32_t> out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("mj,", 0) == 0 && std::atoi(line.c_str() + 3) > 0) out.push_back(std::atoi(line.c_str() + 3));
+  return out;
+}
+
+const char* ScriptOf(int32_t chapter) {
+  for (const Chapter& c : kChapters)
+    if (c.chapter == chapter) return c.script;
+  return "";
+}
+
+// What the panel of the page just raised holds: its rows, counts, total and
+// figures, its winner and who pays.
+struct Panel {
+  YakuListValue list{};
+  int32_t yakuhai = 0, dora = 0, han = 0, fu = 0, points = 0, winner = 0, payer = 0;
+  bool tsumo = false;
+};
+
+Panel PanelShown() {
+  Panel p;
+  p.list = gYakuList.Read(YakuListCopy::ROUND_RESULT);
+  p.yakuhai = gRoundResult.yakuhaiCount;
+  p.dora = gRoundResult.doraCount;
+  p.han = gResultPanelRows.rowHan[9];
+  p.fu = gRoundResult.fuLeftOut == 0 ? gRoundResult.fu : 0;
+  p.points = gRoundResult.totalPayment;
+  p.winner = gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT);
+  p.payer = gRoundResult.discarderSeat;
+  p.tsumo = gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT) == 1;
+  return p;
+}
+
+std::string ListText(const YakuListValue& list) {
+  std::string out;
+  for (int32_t id : list)
+    if (id != 0) out += std::to_string(id) + " ";
+  return out;
+}
+
+// Plays the chapters' scripts one after the other, raising every page in
+// script order, and holds each result panel to the engine's win on its board.
+int CheckResultPanels(std::initializer_list<int32_t> chapters, const char* run) {
+  int panels = 0;
+  for (int32_t chapter : chapters) {
+    LessonChapterId = chapter;
+    for (int32_t page : PagesOf(ScriptOf(chapter))) {
+      DrawLessonPage(page);
+      if (LessonBoardMode != BOARD_RESULT) continue;
+      ++panels;
+      SCOPED_TRACE(std::string(run) + ": chapter " + std::to_string(chapter) + " page " + std::to_string(page));
+      const Panel shown = PanelShown();
+      // A figure shown on purpose (a score past the display's range) is the
+      // page's; everything else is the engine's.
+      const int32_t figure = LessonBoard.examplePoints;
+      const Scored s = ScoreBoard();
+      EXPECT_TRUE(s.won) << "the panel shows a hand that is no win on its tile";
+      EXPECT_GE(shown.winner, 1);
+      EXPECT_LE(shown.winner, 4);
+      EXPECT_EQ(ListText(shown.list), ListText(s.list)) << "yaku rows";
+      EXPECT_EQ(shown.yakuhai, s.yakuhai) << "yakuhai";
+      EXPECT_EQ(shown.dora, s.dora) << "dora";
+      EXPECT_EQ(shown.han, s.han) << "han total";
+      EXPECT_EQ(shown.fu, s.fu) << "fu";
+      EXPECT_EQ(shown.points, figure != 0 ? figure : s.points) << "points";
+      if (shown.tsumo) {
+        EXPECT_EQ(shown.payer, 0) << "a self-draw has no single payer";
+      } else {
+        EXPECT_TRUE(shown.payer >= 1 && shown.payer <= 4 && shown.payer != shown.winner)
+            << "the ron's payer " << shown.payer << " for winner " << shown.winner;
+      }
+      // The scoring above rewrote the match records; the next page's panel
+      // fills them again from its own board.
+    }
+  }
+  return panels;
+}
+
+TEST_F(LessonWinsTest, EveryResultPanelShowsTheEnginesWinForItsBoardFreshOrAfterAnotherChapter) {
+  // Each chapter from a fresh start.
+  for (int32_t chapter : {2, 3, 4, 5, 6, 8, 9}) {
+    ResetAllMatchState();
+    LessonBoard = LessonBoardRecord{};
+    LessonBoardMode = BOARD_NONE;
+    const std::string run = "fresh " + std::to_string(chapter);
+    CheckResultPanels({chapter}, run.c_str());
+  }
+  // And every chapter after others, in two orders, so rows, figures or
+  // payers an earlier page left would show.
+  ResetAllMatchState();
+  LessonBoard = LessonBoardRecord{};
+  const int forward = CheckResultPanels({2, 3, 4, 5, 6, 8, 9}, "after others");
+  const int backward = CheckResultPanels({9, 8, 6, 5, 4, 3, 2}, "after others, backwards");
+  EXPECT_EQ(forward, backward);
+  EXPECT_GT(forward, 20);
 }
 
 // The reader itself, on lines that once stood over these boards and on the
