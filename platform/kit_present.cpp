@@ -11,6 +11,16 @@
 // The picture matches SDL's software renderer with a logical size of
 // 800 x 600 and linear filtering (what the window showed before): the same
 // place and size, the same sample positions and 7-bit weights.
+//
+// Index
+//   1. Sample positions along one axis (16.16 source centres, 7-bit weights)
+//   2. Pixel work (two rows blended: plain, and eight pixels a step with AVX2)
+//   3. The scaler's plan for one surface size and format
+//   4. Helpers: source rows scaled across ahead of the main thread
+//   5. The main thread's pass
+//   6. The presenter: a large picture scaled while the game's thread waits
+//   7. Interfaces (letterbox and window mapping, the present itself, test
+//      hooks, start and shut-down)
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,7 +47,7 @@ constexpr int kW = KIT_SCREEN_WIDTH;
 constexpr int kH = KIT_SCREEN_HEIGHT;
 
 //============================================================================
-// Sample positions along one axis
+// 1. Sample positions along one axis
 //============================================================================
 // Destination pixel centres mapped onto the source, in 16.16 fixed point,
 // with 7-bit weights; the ends hold the edge pixel.
@@ -71,7 +81,7 @@ Taps MakeTaps(int src, int dst) {
 }
 
 //============================================================================
-// Pixel work
+// 2. Pixel work
 //============================================================================
 // a + (b - a) * w / 128 for each of the four bytes of a 32-bit pixel.
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
@@ -137,7 +147,7 @@ void LerpRows(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, int w)
 }
 
 //============================================================================
-// The scaler's plan for one surface size and format
+// 3. The scaler's plan for one surface size and format
 //============================================================================
 // A source row's state in a plan, with the present's number above it
 // (number << 2 | state):
@@ -368,7 +378,7 @@ void ScaleAcross(const Plan& p, const uint16_t* in, uint32_t* out, uint32_t* wid
 }
 
 //============================================================================
-// Helpers: source rows scaled across ahead of the main thread
+// 4. Helpers: source rows scaled across ahead of the main thread
 //============================================================================
 // The main thread scales the picture's rows from the top down; the helpers
 // scale source rows across from the bottom up, into the plan's rows, and the
@@ -465,7 +475,7 @@ void StartHelpers() {
 bool g_helpersWanted = false;
 
 //============================================================================
-// The main thread's pass
+// 5. The main thread's pass
 //============================================================================
 // Two source rows scaled across by the main thread itself, for the picture
 // rows between them.
@@ -571,7 +581,7 @@ void FillBars(SDL_Surface* surface, const KitLetterbox& b) {
 }
 
 //============================================================================
-// The presenter: a large picture scaled while the game's thread waits
+// 6. The presenter: a large picture scaled while the game's thread waits
 //============================================================================
 // At 3840 x 2160 the scale and the push (the X server copying 33 MB) are
 // several milliseconds of the game's thread, and on a busy machine many
@@ -692,7 +702,7 @@ void EndPresent() {
 }  // namespace
 
 //============================================================================
-// Interfaces
+// 7. Interfaces
 //============================================================================
 KitLetterbox KitLetterboxFor(int outW, int outH) {
   // As SDL's logical size places it: the scale in float, the size floored.
