@@ -188,7 +188,20 @@ struct FreedBuffers {
   std::vector<std::vector<KitSpan>> spans;
   std::vector<std::vector<uint32_t>> rowSpans;
   bool Empty() const { return pixels.empty() && alpha.empty() && spans.empty() && rowSpans.empty(); }
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const KitPixels& v : pixels) n += v.capacity() * sizeof(uint16_t);
+    for (const KitAlpha& v : alpha) n += v.capacity();
+    for (const auto& v : spans) n += v.capacity() * sizeof(KitSpan);
+    for (const auto& v : rowSpans) n += v.capacity() * sizeof(uint32_t);
+    return n;
+  }
 };
+// Past this much handed over and not yet freed, a worker frees before its
+// next decode: a scene's worth of let-go pictures otherwise stays held while
+// decodes keep coming, longest on a busy machine, where the workers wait
+// for a processor.
+constexpr size_t kFreeFirstBytes = size_t{8} << 20;
 FreedBuffers g_freeLater;
 
 void FreeBinnedBuffersHere() { g_freeLater = FreedBuffers{}; }
@@ -567,7 +580,8 @@ void RedecodeWorker() {
              (!g_redecode.heldForTest && (!g_redecode.waiting.empty() || !g_redecode.toFree.Empty() || g_redecode.trim));
     });
     if (g_redecode.stopping) return;
-    if (g_redecode.waiting.empty()) {   // decodes first: a draw may be waiting for one
+    // Decodes first, as a draw may be waiting for one, unless much is waiting to be freed.
+    if (g_redecode.waiting.empty() || (!g_redecode.toFree.Empty() && g_redecode.toFree.Bytes() > kFreeFirstBytes)) {
       FreedBuffers gone = std::move(g_redecode.toFree);
       g_redecode.toFree = FreedBuffers{};
       const bool trim = std::exchange(g_redecode.trim, false);
