@@ -1194,6 +1194,14 @@ void ForgetPreparedPictures() {
       if (p.state == PREPARED_WAITING) p.state = PREPARED_TAKEN;
   }
   JoinPrepareWorkers();
+  // What was decoded for nothing is freed by a let-go worker, as buffers let go are.
+  for (PreparedPicture& p : g_prepared.pictures) {
+    PutInBin(g_freeLater.pixels, p.image.pixels);
+    PutInBin(g_freeLater.alpha, p.image.alpha);
+    PutInBin(g_freeLater.alpha, p.alpha);
+    PutInBin(g_freeLater.spans, p.image.spans);
+    PutInBin(g_freeLater.rowSpans, p.image.rowSpan);
+  }
   g_prepared.pictures.clear();
   g_prepared.untaken = 0;
 }
