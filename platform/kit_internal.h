@@ -191,11 +191,6 @@ double KitLastPresentOnScreenMs();   // from its start until its push was done, 
 // How much later than the frame's time its wait ended (0 when it did not wait):
 // a late wake is the system's scheduling, not the game's work.
 double KitLastFrameWakeLateMs();
-// The game's thread's processor clock across that wait. A sleeping thread
-// does no work: what the clock counts there (a virtual machine whose host
-// took the processor away as the thread went to sleep or woke) is the
-// machine's, not the game's.
-double KitLastFrameSleepCpuMs();
 int KitLastPresentRows();
 uint64_t KitChangedPresents();
 

@@ -61,7 +61,6 @@ struct KitWindowState {
   int changedFirst = 0, changedLast = KIT_SCREEN_HEIGHT - 1;   // source rows that differ from `shown`
   double lastPresentMs = 0;               // main-thread time of the last changed present
   double lastWakeLateMs = 0;              // how late the last frame's wait for its time ended
-  double lastSleepCpuMs = 0;              // the thread's processor clock across that wait
   double lastOnScreenMs = 0;              // its start until its push was done
   int lastPresentRows = 0;                // source rows it showed (KIT_SCREEN_HEIGHT: the whole screen)
   uint64_t changedPresents = 0;
@@ -281,13 +280,6 @@ int OpenWindow(std::string& failure) {
   // start and the device's own thread read; and its library loading would
   // hold up the first frame's page faults and the cursor's set-up.
   return 0;
-}
-
-// The calling thread's processor clock, ms.
-static double FrameThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Sleeps to a point of the monotonic clock (ms since start-up) without
@@ -768,12 +760,9 @@ int PresentFrame() {
   if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
   g_win.nextFrameMs += period;
   g_win.lastWakeLateMs = 0;
-  g_win.lastSleepCpuMs = 0;
   if (now < g_win.nextFrameMs) {
-    const double cpuBefore = FrameThreadCpuMs();
     SleepUntil(g_win.nextFrameMs);
     g_win.lastWakeLateMs = RealMs() - g_win.nextFrameMs;
-    g_win.lastSleepCpuMs = FrameThreadCpuMs() - cpuBefore;
   }
   if (changed) {
     presentStart = MonotonicMs();
@@ -804,7 +793,6 @@ int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
 
 double KitLastPresentMs() { return g_win.lastPresentMs; }
 double KitLastFrameWakeLateMs() { return g_win.lastWakeLateMs; }
-double KitLastFrameSleepCpuMs() { return g_win.lastSleepCpuMs; }
 double KitLastPresentOnScreenMs() { return g_win.lastOnScreenMs; }
 int KitLastPresentRows() { return g_win.lastPresentRows; }
 uint64_t KitChangedPresents() { return g_win.changedPresents; }

@@ -20,11 +20,7 @@
 // A frame is what a player sees between two shown frames: from the end of
 // one PresentFrame (its present and its wait for the 1/60 s) to the end of
 // the next, less what the game spent in WaitMilliseconds between them (a
-// pause the game asked for, the screen unchanged). Its processor time also
-// leaves out what the thread's clock counted while it slept to the frame's
-// time: a sleeping thread does no work, and on a virtual machine whose host
-// takes the processor away as the thread goes to sleep, the clock counts
-// tens of ms there that a perf recording never sees the thread run. Beside the longest, the
+// pause the game asked for, the screen unchanged). Beside the longest, the
 // processor time the game's thread spent in that frame, and the time it
 // waited for a processor while it could run. Every run prints the most
 // processor time the game's thread spent in one frame, and lists, as they
@@ -155,10 +151,7 @@ void NoteFrameEnd() {
   const ThreadUse use = ThreadUsage();
   const unsigned long long objects = GameThreadObjectsLoaded();
   if (g.measuring && g.lastEndMs >= 0) {
-    // The frame's own sleep to its 1/60 s is no work either: what the
-    // thread's clock counts there is the machine's (see KitLastFrameSleepCpuMs).
-    const double asleepCpuMs = KitLastFrameSleepCpuMs();
-    const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs - asleepCpuMs;
+    const double ms = now - g.lastEndMs - g.waitedMs, cpuMs = cpu - g.lastEndCpuMs - g.waitedCpuMs;
     g.frames.push_back(ms);
     g.frameCpu.push_back(cpuMs);
     if (ms > g.longest) {
@@ -205,11 +198,11 @@ void NoteFrameEnd() {
       const double kernelMs = use.systemMs - g.lastEndUse.systemMs;
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
                   "frame %d, script %s, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the "
-                  "kernel about %.0f ms of it (%.0f%%), counted while it slept to its frame's time %.1f ms (left out), waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
+                  "kernel about %.0f ms of it (%.0f%%), waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
                   CpuListMs(), g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame,
                   ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str(),
                   objects - g.lastEndObjects, use.faults - g.lastEndUse.faults, kernelMs,
-                  cpuMs > 0 ? 100.0 * kernelMs / cpuMs : 0.0, asleepCpuMs, waits, longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
+                  cpuMs > 0 ? 100.0 * kernelMs / cpuMs : 0.0, waits, longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
