@@ -161,6 +161,11 @@ int32_t ImageHandleOf(int32_t id) {
   return (id >= 0 && id < kImageIdCount) ? ImageHandleTable[id] : 0;
 }
 
+int32_t Picture(int32_t id) {
+  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
+  return ImageHandleOf(id);
+}
+
 void ResetImageHandles() {
   std::memset(ImageHandleTable, 0, sizeof ImageHandleTable);
 }

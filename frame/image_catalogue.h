@@ -45,6 +45,9 @@ void LoadCatalogueImage(int32_t id);
 // hold a handle already are skipped); LoadCatalogueImage then takes them.
 void PrepareCatalogueImages(const int32_t* ids, int count);
 int32_t ImageHandleOf(int32_t id);  // ImageHandleTable[id], 0 for an id outside it
+// The catalogue picture `id`'s handle, loaded first when it holds none
+// (unlike GetPicture, which looks a gallery record up).
+int32_t Picture(int32_t id);
 
 int32_t GetPicture(int32_t id);           // 0 when no record matches
 int32_t GetPictureThumbnail(int32_t id);  // 0 when no record matches

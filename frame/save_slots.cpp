@@ -8,6 +8,7 @@
 #include "frame/save_slots.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +37,9 @@ int32_t SaveCaptureFailed = 0;
 
 namespace {
 constexpr const char* kCapturePath = "DAT\\Save.bmp";
+// Why the last capture's file was not written (the system's error; 0 when
+// the screen itself could not be taken), for the save that needed it.
+int gCaptureError = 0;
 
 // What start-up learnt of DAT\SAVEDATE.txt as it read it: whether it was
 // there, which slots' lines it read and whether it skipped any.
@@ -228,7 +232,9 @@ int CaptureScreenForSave() {
   // taken for this one.
   std::string disk;
   if (MapGamePath(kCapturePath, 0, disk) == 0) std::remove(disk.c_str());
+  errno = 0;
   SaveCaptureFailed = SaveDrawScreen(0, 0, 800, 600, kCapturePath, 0, 0, 0, 0) != 0 ? 1 : 0;
+  gCaptureError = SaveCaptureFailed ? errno : 0;
   return SaveCaptureFailed ? -1 : 0;
 }
 
@@ -242,10 +248,24 @@ void RemoveGameFile(const char* gamePath) {
 // Writes this save's screen capture as slot n's picture under the fresh
 // stamp, so the slot's current picture stays untouched until the slot's
 // line names the new one. 1 when written, 0 when there is no capture to
-// write, -1 when it could not be written (nothing left behind).
-int WriteSlotPicture(int32_t n, int32_t stamp) {
+// write (`missing` then says why), -1 when it could not be written (nothing
+// left behind).
+int WriteSlotPicture(int32_t n, int32_t stamp, std::string* missing = nullptr) {
   std::vector<unsigned char> picture;
-  if (SaveCaptureFailed || ReadWholeGameFile(kCapturePath, picture) != 0 || picture.empty()) return 0;
+  const auto none = [&](std::string why) {
+    if (missing) *missing = std::move(why);
+    return 0;
+  };
+  if (SaveCaptureFailed) {
+    if (gCaptureError == 0) return none("the screen could not be captured");
+    return none(std::string("the screen's capture could not be written to ") + kCapturePath + " (" +
+                std::strerror(gCaptureError) + ")");
+  }
+  errno = 0;
+  if (ReadWholeGameFile(kCapturePath, picture) != 0)
+    return none(std::string("the screen's capture ") + kCapturePath + " cannot be read (" +
+                (errno != 0 ? std::strerror(errno) : "no reason given") + ")");
+  if (picture.empty()) return none(std::string("the screen's capture ") + kCapturePath + " is empty");
   char path[32];
   SlotPicturePath(n, stamp, path, sizeof path);
   DataFileWriter w;
@@ -321,10 +341,10 @@ int SaveInStorySlot(int32_t n) {
   if (n < 1 || n > 8) return -1;
   const int32_t oldStamp = SlotPictureStamp[n];
   const int32_t stamp = NextPictureStamp(oldStamp);
-  const int written = WriteSlotPicture(n, stamp);
+  std::string missing;
+  const int written = WriteSlotPicture(n, stamp, &missing);
   if (written != 1) {
-    if (written == 0)
-      WriteLog("save: the screen could not be captured; in-story slot %d is not saved", static_cast<int>(n));
+    if (written == 0) WriteLog("save: %s; in-story slot %d is not saved", missing.c_str(), static_cast<int>(n));
     return -1;
   }
   char fresh[32];

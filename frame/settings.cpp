@@ -464,7 +464,10 @@ void RunSoundSettingsScreen() {
   DrawGroupHeader(40, 100, 160, false);
   DrawGroupHeader(430, 100, 0, false);
   DrawGroupHeader(40, 195, 80, false);
-  DrawGroupHeader(440, 200, 200, false);
+  // Where the extras page has it: over its level row and in line with the
+  // sound effects' header above (at (440, 200) it stood 10 to the right of
+  // and 5 below them).
+  DrawGroupHeader(430, 195, 200, false);
   DrawLevelRows();
   DrawImageButton(kPicBack, 720, 75, 570, 30, 23);
 

@@ -2,12 +2,14 @@
 #include "frame/startup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -154,11 +156,20 @@ void FinishStartUpAfterTitleFrame() {
 
 bool g_titleFirst = false;   // SetStartUpTitleFirst
 
+// A file-size limit (ulimit -f, a quota's cap) is met by a write as SIGXFSZ,
+// whose default ends the process with nothing said and a file cut short.
+// Ignored, the write fails with EFBIG instead, and every write of the game
+// (and the audio library's shared-memory pool, which asks for 64 MB at its
+// start) takes that as the failed write it already handles: the notice, the
+// reason in the log, the earlier file kept.
+void TakeFileSizeLimitAsFailedWrites() { signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 void SetStartUpTitleFirst(bool titleFirst) { g_titleFirst = titleFirst; }
 
 int StartUpGame() {
+  TakeFileSizeLimitAsFailedWrites();
   SetWindowIconResource(101);
   SetWindowTitle("ハルカゼ牌遊戯 ver0.97A");
   SetScreenMode(800, 600, 16, 60);
@@ -279,6 +290,21 @@ void TellFontFaceMissing() {
   ShowMessageBox("ハルカゼ牌遊戯", text.c_str());
 }
 
+void TellOutOfMemory() {
+  WriteLog("the game's thread ran out of memory; the game ends");
+  try {
+    ShowMessageBox("ハルカゼ牌遊戯",
+                   "メモリが足りなくなりました。\n"
+                   "セーブデータと設定はそのまま残っています。\n"
+                   "ゲームを終了します。\n"
+                   "The game ran out of memory.\n"
+                   "The saves and settings are kept as they were.\n"
+                   "The game ends.");
+  } catch (const std::bad_alloc&) {
+    // Not even the box could be drawn: the log line above has said it.
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -376,17 +402,32 @@ void UnlockGameFolder() {
 }
 
 int WinMain() {
+  // Before the lock, whose log line or second-copy box may be the first write.
+  TakeFileSizeLimitAsFailedWrites();
   if (LockGameFolder() == 1) {
     TellGameAlreadyRunning();
     return 1;
   }
-  SetStartUpTitleFirst(true);
-  if (StartUpGame() == -1) return -1;
-  if (TitlePicturesMissing()) {
-    TellTitlePicturesMissing();
+  try {
+    SetStartUpTitleFirst(true);
+    if (StartUpGame() == -1) return -1;
+    if (TitlePicturesMissing()) {
+      TellTitlePicturesMissing();
+      ShutDownGame();
+      return 1;
+    }
+    RunMainLoop();
+  } catch (const std::bad_alloc&) {
+    // Memory the system refused the game's own thread (a picture's or a
+    // text's buffer) ends the run as the other faults it cannot play past
+    // do: said in the log and a box, then the usual shut-down. Every save and
+    // setting replaces its file whole or not at all, so they stay as they
+    // were (a write cut short leaves only its temporary file, which the next
+    // start removes); what the frames held is given back by the unwinding,
+    // which leaves room for the box.
+    TellOutOfMemory();
     ShutDownGame();
     return 1;
   }
-  RunMainLoop();
   return ShutDownGame();
 }

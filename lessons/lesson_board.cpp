@@ -29,8 +29,6 @@ constexpr int kBoardBottom = 395;
 constexpr int kRiverDrop = 50;
 constexpr int kBoardSeatOrder[4] = {2, 3, 4, 1};  // top row first
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
-
 // Seat rows: seat 2 at the top, then 3, 4, and the player's seat 1 last.
 int RowY(int32_t seat) { return seat == 1 ? 303 : 3 + kRowStep * (seat - 2); }
 

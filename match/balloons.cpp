@@ -22,8 +22,6 @@ constexpr int32_t kTalkFrame = 30;
 constexpr int32_t kTalkButton = 0;
 constexpr ColorValue kPlateTextColour = 30;  // the plates' own 5-6-5 value
 
-bool IsSeat(int32_t position) { return position >= 1 && position <= 4; }
-
 int32_t SeatCharacter(int32_t seat) { return gSeatCharacter.Read(SeatCharacterCopy::BALLOONS)[seat]; }
 
 void DrawLines(const CallLine& line, int x, int y, int step, ColorValue colour) {

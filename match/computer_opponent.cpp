@@ -238,7 +238,6 @@ bool WinWouldStand(int32_t seat, TileCode tile, bool tsumo) {
   } else {
     CollectTwoSeatWinningHand(seat);
   }
-  UpdateFirstTurnAndLastTile();
   return IsFalseWin() == 0;
 }
 

@@ -37,8 +37,6 @@ constexpr ClaimPlace kClaimPlaces[] = {
 constexpr int kAnimationLine[5] = {0, 545, 600, 5, 5};
 
 bool ClaimComputer(int32_t seat) { return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_CLAIMS)[seat] != 0; }
-bool InRiichi(int32_t seat) { return gTwoSeatHand.riichi[seat] != 0; }
-int32_t MeldCount(int32_t seat) { return gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat]; }
 bool RobbedKan() { return gYakuInputs.chankan == 1; }
 
 void ShowClaimButton(int32_t seat, int32_t id) {
@@ -67,25 +65,10 @@ void PassDiscard() {
   BroadcastTurnPhase(TURN_DRAW_NEXT);
 }
 
-void DeclareRonFourSeat(int32_t seat) {
-  gWinnerSeat.Broadcast(seat);
-  gTsumoFlag.Broadcast(0);
-  // A robbed kan is paid by the seat that declared it.
-  if (RobbedKan()) SetRoundResultDiscarder(gKanModule.declarer);
-  BroadcastCurrentTile(gRoundRecord.lastDiscard);
-  CollectFourSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
-  CountWinningHandTiles();
-  DetectYaku();
-  PlaySoundEffect(8);
-  PlayWinCutIn(seat, 0);
-  gHandEndFlags.fourSeatHandWon = 1;
-}
-
 void AfterCall(int32_t seat, int32_t sound, int32_t situation) {
   SetLastDiscardCalledFourSeat(gFourSeat.lastDiscarder);
   PlaySoundEffect(sound);
-  PlayCallAnimationFourSeat(MeldCount(seat), seat, kAnimationLine[seat], situation);
+  PlayCallAnimationFourSeat(MeldsCounted(MeldCountCopy::FOUR_SEAT_TABLE, seat), seat, kAnimationLine[seat], situation);
 }
 
 // One frame of the claim menu of a seat.
@@ -191,6 +174,20 @@ void RunClaimMenu(int32_t seat) {
 }
 
 }  // namespace
+
+void DeclareRonFourSeat(int32_t seat) {
+  gWinnerSeat.Broadcast(seat);
+  gTsumoFlag.Broadcast(0);
+  // A robbed kan is paid by the seat that declared it.
+  if (RobbedKan()) SetRoundResultDiscarder(gKanModule.declarer);
+  BroadcastCurrentTile(gRoundRecord.lastDiscard);
+  CollectFourSeatWinningHand(seat);
+  CountWinningHandTiles();
+  DetectYaku();
+  PlaySoundEffect(8);
+  PlayWinCutIn(seat, 0);
+  gHandEndFlags.fourSeatHandWon = 1;
+}
 
 void StartClaimMenuInput() {
   FrameInput.event = INPUT_NONE;

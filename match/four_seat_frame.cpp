@@ -29,8 +29,8 @@
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
-#include "rules/game/progression.h"
+#include "frame/exhaustive_draw.h"
+#include "frame/progression.h"
 #include "rules/hand_analysis.h"
 #include "rules/random_wall.h"
 #include "rules/rules_hooks.h"
@@ -74,11 +74,9 @@ constexpr int32_t kHandButtons = 194;
 
 int32_t ActingSeat() { return gActingSeat.Read(ActingSeatCopy::FOUR_SEAT_TURN); }
 int32_t Dealer() { return gDealerSeat.Read(DealerCopy::FOUR_SEAT_TURN); }
-int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat], 0, 4); }
 bool AfterCallComputer(int32_t seat) {
   return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_AFTER_CALL)[seat] != 0;
 }
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
 int32_t SeatAfter(int32_t seat) { return seat % 4 + 1; }
 
 // Hand slot k is offered while the seat's melds leave it concealed.
@@ -364,7 +362,7 @@ void OfferDiscardFourSeat(int32_t discarder) {
 // ---------------------------------------------------------------------------
 
 void DrawFourSeatHandButtons() {
-  const int32_t m = MeldCount(1);
+  const int32_t m = MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, 1);
   for (int k = 0; k < HAND_SLOTS; ++k) {
     if (!SlotInHand(k, m)) continue;
     DrawImageButton(kHandButtons, 48 + 34 * k, 37, 545, 48, 3 + k);
@@ -388,7 +386,7 @@ void DrawSideSeatHandButtons(int32_t seat) {
   constexpr int kSeatTwoDrawnY[5] = {79, 210, 291, 372, 453};
   constexpr int kSeatThreeDrawnX[5] = {102, 204, 306, 408, 510};
   constexpr int kSeatFourDrawnY[5] = {453, 372, 291, 210, 129};
-  const int32_t m = MeldCount(seat);
+  const int32_t m = MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, seat);
   const TileCode current = gCurrentTile.Read(CurrentTileCopy::FOUR_SEAT_TURN);
   for (int k = 0; k < HAND_SLOTS; ++k) {
     if (!SlotInHand(k, m)) continue;

@@ -42,9 +42,7 @@ namespace {
 constexpr int32_t kHandButtons = 194;
 constexpr int32_t kHighlights = 269;
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
-int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat], 0, 4); }
-int32_t LastConcealed(int32_t seat) { return 12 - 3 * MeldCount(seat); }
+int32_t LastConcealed(int32_t seat) { return 12 - 3 * MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, seat); }
 bool SpecialRule() { return gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TURN) == 1; }
 
 }  // namespace
@@ -123,7 +121,7 @@ void DrawSeatMeld(int32_t seat, int32_t meld) {
 
 void DrawMeldsFourSeat() {
   for (int32_t seat = 1; seat <= 4; ++seat)
-    for (int32_t meld = 1; meld <= MeldCount(seat); ++meld) DrawSeatMeld(seat, meld);
+    for (int32_t meld = 1; meld <= MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, seat); ++meld) DrawSeatMeld(seat, meld);
 }
 
 // 40 frames of the meld's tiles sliding across the screen, then 60 frames of
@@ -206,16 +204,10 @@ int32_t ConfirmedSlot() {
   return id;
 }
 
-bool FormsRun(TileCode a, TileCode b, TileCode offered) {
-  TileCode t[3] = {PlainCode(a), PlainCode(b), PlainCode(offered)};
-  std::sort(t, t + 3);
-  return IsNumberTile(t[0]) && t[1] == t[0] + 1 && t[2] == t[0] + 2;
-}
-
 }  // namespace
 
 void DrawChoiceHandButtonsFourSeat() {
-  const int32_t m = MeldCount(1);
+  const int32_t m = MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, 1);
   for (int k = 0; k <= LastConcealed(1); ++k) {
     DrawImageButton(kHandButtons, 58 + 34 * k, 37, 545, 48, 3 + k);
     gShownButtons[3 + k] = 1;
@@ -326,7 +318,7 @@ void ChooseKanTileFourSeat() {
     for (int k = 0; k <= LastConcealed(1); ++k)
       if (candidate(3 + k)) Highlight(k, 34);
     if (ownTurn && marks[13])
-      DrawPicturePart(kChoiceDrawnSpotX[MeldCount(1)], 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
+      DrawPicturePart(kChoiceDrawnSpotX[MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, 1)], 545, 34, 0, 37, 48, TablePicture(kHighlights), 1, 0);
     if (Cancelled()) {
       FrameInput.hoveredButton = 0;
       return;
@@ -377,7 +369,7 @@ void CollectFourSeatWinningHand(int32_t seat) {
   if (!IsSeat(seat)) return;
   gSortBuffer.hand = gSeatHands.fourSeat[seat];
   SortHand();
-  const int32_t m = MeldCount(seat);
+  const int32_t m = MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, seat);
   const int32_t last = 12 - 3 * m;
   std::array<TileCode, 19> kept{};  // the points module's copy: special copies kept
   for (int i = 0; i <= last; ++i) kept[i] = gSortBuffer.hand[i];

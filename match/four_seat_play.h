@@ -128,6 +128,8 @@ void RunClaimMenuFourSeat();
 // The start of a claim-menu frame: input, the hover wrapped to 0..7.
 void StartClaimMenuInput();
 void RunSideSeatClaimMenuFourSeat(int32_t seat);
+// The ron of `seat` on the last discard (or on a robbed kan's tile).
+void DeclareRonFourSeat(int32_t seat);
 int32_t NextSeatAfterDiscarder();
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,6 @@
 namespace {
 
 bool SpecialRule() { return gSpecialCopyRule.Read(SpecialCopyRuleCopy::FOUR_SEAT_TABLE) == 1; }
-int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat], 0, 4); }
 void Draw(int x, int y, int32_t picture) { DrawPicture(x, y, TablePicture(picture), 1); }
 void DrawPart(int x, int y, int srcX, int srcY, int w, int h, int32_t picture) {
   DrawPicturePart(x, y, srcX, srcY, w, h, TablePicture(picture), 1, 0);
@@ -130,7 +129,7 @@ int DrawSmallTileLeft(TileCode code, int y, int x) { return DrawEdgeTile(EDGE_LE
 void DrawHandFourSeat(int32_t seat) {
   if (seat < 1 || seat > 4) return;
   const auto& hand = gSeatHands.fourSeat[seat];
-  const int last = 12 - 3 * MeldCount(seat);
+  const int last = 12 - 3 * MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, seat);
   for (int k = 0; k <= last; ++k) {
     switch (seat) {
       case 1: DrawSmallTile(hand[k], 545, 52 + 34 * k); break;
@@ -189,11 +188,6 @@ void DrawRiverFog() {
 }
 
 // A counter cell of the 20 x 20 digit sheet; ten and more show 9.
-void DrawCountCell(int32_t n, int x, int y) {
-  const int shown = std::clamp(n, 0, 9);
-  DrawPart(x, y, shown == 0 ? 180 : 20 * (shown - 1), 0, 20, 20, 198);
-}
-
 // The name cell of a character's plate, or -1 for a character without one.
 int NameCell(int32_t character) {
   switch (character) {

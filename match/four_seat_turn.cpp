@@ -32,10 +32,8 @@ constexpr int32_t kSkillSheet = 299;
 constexpr int32_t kSkillMenu = 300;
 constexpr int32_t kTargetSheet = 302;
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
 uint8_t Option(int32_t id) { return gFourSeat.options[id]; }
 bool TurnComputer(int32_t seat) { return gSeatIsComputer.Read(SeatIsComputerCopy::FOUR_SEAT_OWN_TURN)[seat] != 0; }
-bool InRiichi(int32_t seat) { return gTwoSeatHand.riichi[seat] != 0; }
 
 struct MenuButton {
   int32_t id;
@@ -129,7 +127,6 @@ void DeclareTsumoFourSeat(int32_t seat) {
   gTsumoFlag.Broadcast(1);
   gWinnerSeat.Broadcast(seat);
   CollectFourSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
   CountWinningHandTiles();
   DetectYaku();
   PlaySoundEffect(8);

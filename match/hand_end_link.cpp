@@ -5,9 +5,9 @@
 #include "match/match_state.h"
 #include "match/round_result.h"
 #include "match/win_result.h"
-#include "rules/game/exhaustive_draw.h"
-#include "rules/game/final_standings.h"
-#include "rules/game/progression.h"
+#include "frame/exhaustive_draw.h"
+#include "frame/final_standings.h"
+#include "frame/progression.h"
 
 void SetRoundResultWinningHand(const std::array<TileCode, 19>& hand) {
   for (size_t i = 0; i < hand.size() && i < gRoundResult.winningHand.size(); ++i) gRoundResult.winningHand[i] = hand[i];

@@ -30,7 +30,7 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
 #include "rules/points.h"

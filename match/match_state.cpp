@@ -12,8 +12,8 @@
 #include "match/win_result.h"
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
-#include "rules/game/exhaustive_draw.h"
-#include "rules/game/final_standings.h"
+#include "frame/exhaustive_draw.h"
+#include "frame/final_standings.h"
 
 int32_t MatchSubState = 0;
 int32_t MatchStartScore = 0;

@@ -107,6 +107,7 @@ struct TwoSeatHandState {
   int32_t claimingSeat = 0;        // recorded for the chi from partners
 };
 extern TwoSeatHandState gTwoSeatHand;
+inline bool InRiichi(int32_t seat) { return gTwoSeatHand.riichi[seat] != 0; }
 
 // ---------------------------------------------------------------------------
 // 3. Melds

@@ -13,7 +13,7 @@
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 
 namespace {

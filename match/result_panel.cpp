@@ -20,13 +20,6 @@ constexpr int32_t kVillager = 54;  // has one face only
 constexpr int kMediumFaceX = 540;
 constexpr int kMediumFaceY[3] = {195, 335, 475};
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 int32_t Winner() { return gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT); }
 int32_t Dealer() { return gDealerSeat.Read(DealerCopy::ROUND_RESULT); }
 bool Tsumo() { return gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT) == 1; }
@@ -248,8 +241,6 @@ constexpr int32_t kFirstPanelPicture = 204;   // background .. han cells: what P
 constexpr int32_t kLastPanelPicture = 213;
 constexpr int32_t kWinnerPose = 1, kLoserPose = 3;
 
-bool IsPictureHandle(int32_t h) { return h != 0 && h != -1 && h != kNoFace; }
-
 int32_t SeatCount() { return TwoSeats() ? 2 : 4; }
 
 }  // namespace
@@ -287,6 +278,6 @@ bool DecodeWinResultAheadStep(int32_t winner, int step) {
     }
   }
   if (step < 0 || step >= n) return false;
-  if (IsPictureHandle(handles[step])) DecodeImageAhead(handles[step]);
+  if (HoldsPicture(handles[step])) DecodeImageAhead(handles[step]);
   return true;
 }

@@ -10,8 +10,6 @@ std::array<int32_t, RESULT_COUNT_CELLS> DoraChangeCounts{};
 
 namespace {
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
-
 // The number text of the result panel: the slot font in black.
 void DrawSlotFontText(int32_t x, int32_t y, const char* text) {
   DrawTextWithFont(x, y, text, 0, FontSet.slotFont);

@@ -1,6 +1,8 @@
 // Tile sprites from the tile sheets.
 #include "match/tile_sprites.h"
 
+#include <algorithm>
+
 #include "frame/image_catalogue.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -11,6 +13,7 @@ constexpr int32_t kMainSheet = 191;     // plain tiles
 constexpr int32_t kSecondSheet = 286;   // called tiles and special copies
 constexpr int32_t kBackSheet = 154;     // the tile back at (80, 0)
 constexpr int32_t kSidewaysSheet = 236;
+constexpr int32_t kCountDigits = 198;    // 20 x 20 cells: 1 to 9, then 0
 
 // The cell of the previous call: a code without a cell repeats it.
 int gCellX = 0;
@@ -57,9 +60,12 @@ bool SidewaysCell(TileCode n, int& x, int& y) {
 
 }  // namespace
 
-int32_t TablePicture(int32_t imageId) {
-  if (ImageHandleOf(imageId) == 0) LoadCatalogueImage(imageId);
-  return ImageHandleOf(imageId);
+int32_t TablePicture(int32_t imageId) { return Picture(imageId); }
+
+void DrawCountCell(int32_t n, int x, int y) {
+  const int shown = std::clamp(n, 0, 9);
+  const int srcX = shown == 0 ? 180 : 20 * (shown - 1);
+  DrawPicturePart(x, y, srcX, 0, 20, 20, Picture(kCountDigits), 1, 0);
 }
 
 void DrawTileSprite(TileCode code, int y, int x) {

@@ -19,3 +19,6 @@ void DrawSidewaysTile(TileCode code, int y, int x);
 // The handle of an interface picture, loaded on first use (0 or -1 when it
 // cannot be had; drawing with it draws nothing).
 int32_t TablePicture(int32_t imageId);
+// A count (riichi sticks, repeat counters) in one 20 x 20 cell of the
+// tables' digit sheet: 0 to 9, a larger one shown as 9.
+void DrawCountCell(int32_t n, int x, int y);

@@ -56,7 +56,6 @@ void DeclareRonTwoSeat(int32_t winner, int32_t discarder) {
   SetRoundResultDiscarder(discarder);
   BroadcastCurrentTile(gRoundRecord.lastDiscard);
   CollectTwoSeatWinningHand(winner);
-  UpdateFirstTurnAndLastTile();
   CountWinningHandTiles();
   DetectYaku();
   PlayWinCutIn(winner, 0);

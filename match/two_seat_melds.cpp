@@ -34,13 +34,12 @@ constexpr int kDialogDrawnTileX[5] = {562, 442, 322, 162, 82};
 
 bool ValidSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
 bool SpecialRule() { return gSpecialCopyRule.Read(SpecialCopyRuleCopy::TWO_SEAT_TURN) == 1; }
-int32_t MeldCount(int32_t seat) { return gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat]; }
 TileCode StripSpecial(TileCode t) { return SpecialRule() && t >= SPECIAL_COPY_OFFSET ? t - SPECIAL_COPY_OFFSET : t; }
 
 // After a call the caller's highest concealed tile stands in the drawn-tile
 // place as its discard candidate.
 void TakeHighestAsCurrent(int32_t seat) {
-  const int index = 13 - 3 * MeldCount(seat);
+  const int index = 13 - 3 * MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat);
   if (index < 0 || index >= static_cast<int>(gCallModule.rebuildList.size())) return;
   const TileCode t = gCallModule.rebuildList[index];
   if (t != 0) BroadcastCurrentTile(t);
@@ -51,7 +50,7 @@ void TakeHighestAsCurrent(int32_t seat) {
 // or lose a tile.
 void FailedCallIsPass(int32_t seat, int32_t meldsBefore) {
   FrameInput.hoveredButton = 0;
-  if (MeldCount(seat) == meldsBefore) {
+  if (MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat) == meldsBefore) {
     BroadcastTurnPhase(TURN_DRAW_NEXT);
     return;
   }
@@ -59,14 +58,14 @@ void FailedCallIsPass(int32_t seat, int32_t meldsBefore) {
   // The hand was rebuilt over the old, longer concealed part; the tile that
   // now stands in the drawn place must not stay behind in the hand as well.
   if (TileCode* hand = TableHandRow(seat)) {
-    for (int i = 13 - 3 * std::clamp(MeldCount(seat), 0, 4); i < HAND_SLOTS; ++i) hand[i] = 0;
+    for (int i = 13 - 3 * MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, seat); i < HAND_SLOTS; ++i) hand[i] = 0;
   }
   BroadcastTurnPhase(TURN_AFTER_CALL);
 }
 
 // The meld of a seat whose pon tile is code, or 0.
 int32_t PonMeldOf(int32_t seat, TileCode code) {
-  for (int32_t meld = 1; meld <= std::min(MeldCount(seat), 4); ++meld) {
+  for (int32_t meld = 1; meld <= std::min(MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat), 4); ++meld) {
     const auto& m = gMelds.tiles[seat][meld];
     if (m[4] == 0 && m[1] == m[2] && m[2] == m[3] && PlainCode(m[1]) == PlainCode(code)) return meld;
   }
@@ -99,7 +98,7 @@ void RecordMeld(int32_t seat, TileCode t1, TileCode t2, TileCode t3, int32_t mel
 
 void RegisterChi(TileCode runStart, int32_t seat) {
   if (!ValidSeat(seat)) return;
-  const int32_t before = MeldCount(seat);
+  const int32_t before = MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat);
   RebuildSeatTileCounts(seat);
   TileCode tiles[3] = {runStart, runStart + 1, runStart + 2};
   if (runStart >= 1) {
@@ -108,7 +107,7 @@ void RegisterChi(TileCode runStart, int32_t seat) {
     for (TileCode t : tiles)
       if (t != offeredPlain) RemoveTileFromCounts(seat, t);
     RebuildHandFromCounts(seat);
-    const int32_t meld = MeldCount(seat) + 1;
+    const int32_t meld = MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat) + 1;
     if (meld <= 4) {
       for (int slot = 0; slot < 3; ++slot)
         if (tiles[slot] == offeredPlain) gMelds.calledPosition[seat][meld] = slot + 1;
@@ -126,7 +125,7 @@ void RegisterChi(TileCode runStart, int32_t seat) {
 
 void RegisterPon(int32_t seat) {
   if (!ValidSeat(seat)) return;
-  const int32_t before = MeldCount(seat);
+  const int32_t before = MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat);
   const TileCode t = StripSpecial(gRoundRecord.lastDiscard);
   if (t >= 1) {
     RebuildSeatTileCounts(seat);
@@ -139,7 +138,7 @@ void RegisterPon(int32_t seat) {
       if (special >= 1 && special != 99) tiles[0] += SPECIAL_COPY_OFFSET;
       if (special >= 2 && special != 99) tiles[1] += SPECIAL_COPY_OFFSET;
     }
-    const int32_t meld = MeldCount(seat) + 1;
+    const int32_t meld = MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat) + 1;
     RecordMeld(seat, tiles[0], tiles[1], tiles[2], meld);
     if (meld <= 4) {
       gMeldTiles.ForEach([&](MeldTileRows& rows) { rows[seat][meld] = t; });
@@ -166,7 +165,7 @@ void RegisterKan(int32_t seat, TileCode tile) {
     if (ownTurn && tile != PlainCode(current)) RemoveTileFromCounts(seat, tile);
     RebuildHandFromCounts(seat);
     TileCode t = SpecialRule() ? tile + SPECIAL_COPY_OFFSET : tile;
-    const int32_t meld = MeldCount(seat) + 1;
+    const int32_t meld = MeldsCounted(MeldCountCopy::TWO_SEAT_TABLE, seat) + 1;
     RecordMeld(seat, t, t, t, meld);
     if (meld <= 4) gMelds.tiles[seat][meld][4] = tile;
   }
@@ -234,17 +233,11 @@ void DialogFrameEnd() {
 }
 
 void DialogHandButtons() {
-  const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
+  const int32_t last = 12 - 3 * MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   for (int k = 0; k <= last; ++k) DrawImageButton(kHandButtons, 2 + 40 * k, TILE_W, 523, TILE_H, 3 + k);
 }
 
 // Whether hand tiles a and b make a run with the offered tile.
-bool FormsRun(TileCode a, TileCode b, TileCode offered) {
-  TileCode t[3] = {PlainCode(a), PlainCode(b), PlainCode(offered)};
-  std::sort(t, t + 3);
-  return IsNumberTile(t[0]) && t[1] == t[0] + 1 && t[2] == t[0] + 2;
-}
-
 }  // namespace
 
 // Only partners that make a run with the offered tile are accepted: two
@@ -261,7 +254,7 @@ bool ChooseChiPartnersTwoSeat() {
     DialogFrameStart();
     FrameInput.hoveredButton = std::clamp(FrameInput.hoveredButton, 0, 15);
     DialogHandButtons();
-    const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
+    const int32_t last = 12 - 3 * MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
     for (int k = 0; k <= last; ++k)
       if (marks[k]) DrawPicturePart(2 + 40 * k, 523, first == 3 + k ? 80 : 40, 0, TILE_W, TILE_H, TablePicture(kChoiceMarks), 1, 0);
     if (FrameInput.event == INPUT_RIGHT_CLICK) {
@@ -305,7 +298,7 @@ bool OwnTurnForKan() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN) == T
 bool IsKanCandidate(int32_t id) {
   const auto& marks = gKanCandidateMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
   const bool ownTurn = OwnTurnForKan();
-  const int32_t last = 12 - 3 * std::clamp(MeldCount(1), 0, 4);
+  const int32_t last = 12 - 3 * MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   const TileCode offered = PlainCode(StripSpecial(gRoundRecord.lastDiscard));
   if (id == 16) return ownTurn && marks[13] != 0;
   if (id < 3 || id > 3 + last || !marks[id - 3]) return false;
@@ -332,7 +325,7 @@ void ChooseKanTileTwoSeat() {
   FrameInput.hoveredButton = 0;
   const auto& marks = gKanCandidateMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
   const bool ownTurn = OwnTurnForKan();
-  const int32_t m = std::clamp(MeldCount(1), 0, 4);
+  const int32_t m = MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   const int32_t last = 12 - 3 * m;
   auto candidate = IsKanCandidate;
   bool any = false;
@@ -383,7 +376,7 @@ void DrawMeldsTwoSeat() {
   constexpr int kScreenW = 800;
   for (int32_t seat = 1; seat <= 2; ++seat) {
     const int y = seat == 1 ? 523 : 3;
-    const int32_t count = std::clamp(MeldCount(seat), 0, 4);
+    const int32_t count = MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, seat);
     for (int32_t meld = 1; meld <= count; ++meld) {
       const auto& slots = gMelds.tiles[seat][meld];
       int x = kMeldX[meld];
@@ -412,7 +405,7 @@ void PlayCallAnimationTwoSeat(int32_t seat, int y, int32_t situation, int32_t fo
   if (!ValidSeat(seat)) return;
   FrameInput.event = INPUT_NONE;
   const int32_t character = gSeatCharacter.Read(SeatCharacterCopy::TWO_SEAT_TABLE)[seat];
-  const int32_t meld = std::clamp(MeldCount(seat), 0, 4);
+  const int32_t meld = MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, seat);
   const auto& slots = gMelds.tiles[seat][meld];
   auto frameBody = [&]() {
     DrawTwoSeatTable();

@@ -26,7 +26,6 @@ constexpr int32_t kTileBack = 194;
 constexpr int32_t kDealerPlate = 195;
 constexpr int32_t kStickIcon = 196;
 constexpr int32_t kHonbaIcon = 197;
-constexpr int32_t kCounterDigits = 198;
 constexpr int32_t kDrawBarCells = 199;
 constexpr int32_t kScoreDigits = 200;
 constexpr int32_t kRiichiBar = 203;
@@ -52,12 +51,6 @@ void DrawHandRow(int32_t seat, int y) {
   const int32_t last = 12 - 3 * MeldCountOf(seat);
   const auto& hand = gSeatHands.twoSeat[seat];
   for (int k = 0; k <= last; ++k) DrawTileSprite(hand[k], y, 2 + 40 * k);
-}
-
-void DrawCounterCell(int n, int x, int y) {
-  const int shown = std::clamp(n, 0, 9);
-  const int srcX = shown == 0 ? 180 : 20 * (shown - 1);
-  DrawPicturePart(x, y, srcX, 0, 20, 20, TablePicture(kCounterDigits), 1, 0);
 }
 
 void DrawScore(int32_t seat, int y) {
@@ -132,9 +125,9 @@ void DrawDeadWall(int y, int x) {
 // the sticks paid out at the next win are the real number.
 void DrawStickCounters(int x, int y) {
   DrawPicturePart(x + 3, y, 0, 0, 5, 30, TablePicture(kStickIcon), 1, 0);
-  DrawCounterCell(gRiichiSticks.Read(StickCopy::TWO_SEAT_TABLE), x + 20, y + 6);
+  DrawCountCell(gRiichiSticks.Read(StickCopy::TWO_SEAT_TABLE), x + 20, y + 6);
   DrawPicturePart(x + 53, y, 0, 0, 5, 30, TablePicture(kHonbaIcon), 1, 0);
-  DrawCounterCell(gHonba.Read(StickCopy::TWO_SEAT_TABLE), x + 70, y + 6);
+  DrawCountCell(gHonba.Read(StickCopy::TWO_SEAT_TABLE), x + 70, y + 6);
 }
 
 void DrawRemainingDrawBar() {

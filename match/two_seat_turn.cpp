@@ -41,7 +41,6 @@ constexpr int kRiichiDrawnTileX[5] = {562, 442, 322, 162, 82};
 
 bool IsComputer(int32_t seat) { return gSeatIsComputer.Read(SeatIsComputerCopy::TWO_SEAT_TURN_MENU)[seat] != 0; }
 uint8_t Option(int32_t id) { return gTwoSeatTurnOptions[id]; }
-int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat], 0, 4); }
 
 void Shown(int32_t id) { gShownButtons[id] = 1; }
 
@@ -135,7 +134,6 @@ void DeclareTsumoTwoSeat(int32_t seat) {
   gTsumoFlag.Broadcast(1);
   gWinnerSeat.Broadcast(seat);
   CollectTwoSeatWinningHand(seat);
-  UpdateFirstTurnAndLastTile();
   CountWinningHandTiles();
   DetectYaku();
   PlaySoundEffect(8);
@@ -223,7 +221,7 @@ void ApplyTurnChoiceTwoSeat() {
 void ChooseRiichiDiscardTwoSeat() {
   TablePicture(kChoiceMarks);
   FrameInput.hoveredButton = 0;
-  const int32_t m = MeldCount(1);
+  const int32_t m = MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   const int32_t last = 12 - 3 * m;
   const auto& marks = gRiichiDiscardMarks.Read(TableMarksCopy::TWO_SEAT_TABLE);
   while (PumpMessages() != -1) {
@@ -255,7 +253,7 @@ void ChooseRiichiDiscardTwoSeat() {
 }
 
 void DeclareRiichiDiscardTwoSeat(int32_t id) {
-  const int32_t last = 12 - 3 * MeldCount(1);
+  const int32_t last = 12 - 3 * MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   // A hand slot past the concealed tiles holds nothing to discard.
   if (id < 3 || id > 16 || (id <= 15 && id - 3 > last)) return;
   FrameInput.hoveredButton = id;

@@ -19,9 +19,10 @@
 #include "match/match_state.h"
 #include "match/result_panel.h"
 #include "match/round_result.h"
+#include "match/tile_sprites.h"
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/rules_hooks.h"
@@ -38,16 +39,10 @@ namespace {
 
 constexpr int kCell = 30;
 constexpr int32_t kResultMusic = 28;
-constexpr int32_t kCounterDigits = 198;  // the two-seat table's 20 x 20 count cells
 // What a false win costs: two seats, or four seats by whether the offender deals.
 constexpr int32_t kPenaltyTwoSeat = 8000;
 constexpr int32_t kPenaltyDealer = 12000;
 constexpr int32_t kPenaltyNonDealer = 8000;
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
 
 void LoadPanelPictures() {
   for (int32_t id = PIC_RESULT_BACKGROUND; id <= PIC_HAN_CELLS; ++id) LoadCatalogueImage(id);
@@ -56,8 +51,6 @@ void LoadPanelPictures() {
 int32_t ResultSeatMode() { return gSeatMode.Read(SeatModeCopy::ROUND_RESULT); }
 int32_t ResultWinner() { return gWinnerSeat.Read(WinnerSeatCopy::ROUND_RESULT); }
 const YakuListValue& ResultYakuList() { return gYakuList.Read(YakuListCopy::ROUND_RESULT); }
-
-bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
 
 // A number the cells cannot show: its decimal digits from the score-digit
 // sheet, right-aligned to end where the units cell ends.
@@ -85,12 +78,6 @@ void DrawCellNumber(int32_t value, int x, int y) {
 
 void DrawLabelCell(int32_t sourceY, int x, int y) {
   DrawPicturePart(x, y, 0, sourceY, kCell, kCell, Picture(PIC_HAN_CELLS), 1, 0);
-}
-
-void DrawCountCell(int32_t n, int x, int y) {
-  const int shown = std::clamp(n, 0, 9);
-  const int srcX = shown == 0 ? 180 : 20 * (shown - 1);
-  DrawPicturePart(x, y, srcX, 0, 20, 20, Picture(kCounterDigits), 1, 0);
 }
 
 // The last list position holding id, or -1.

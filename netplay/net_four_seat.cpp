@@ -34,7 +34,6 @@ uint8_t gCharacterListTaken = 0;
 
 namespace {
 
-bool IsSeat(int32_t s) { return s >= 1 && s <= 4; }
 bool IsClientSeat(int32_t s) { return s >= 2 && s <= 4; }
 
 // The claim a choice code asks for; -1 for no choice code.

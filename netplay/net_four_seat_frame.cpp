@@ -70,11 +70,8 @@ struct EngineRecord {
 };
 EngineRecord gEngine;
 
-bool IsHost() { return NetRole == NET_ROLE_HOST; }
 TileCode Current() { return gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD); }
 int32_t Discards() { return gDiscardCount.Read(DiscardCountCopy::FOUR_SEAT_TABLE); }
-bool InRiichi(int32_t table) { return gTwoSeatHand.riichi[table] != 0; }
-int32_t Melds(int32_t table) { return std::clamp(gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[table], 0, 4); }
 bool Autoplay() { return NetAutoplay.on && NetAutoplay.fourSeatChoice != nullptr; }
 
 void SetTurn(int32_t seat, int32_t phase) {
@@ -102,7 +99,7 @@ bool WinCompletes(int32_t table, TileCode tile) {
   std::array<int32_t, HAND_SLOTS> concealed{};
   const int32_t last = GetLastConcealedIndex(table);
   for (int i = 0; i <= last; ++i) concealed[static_cast<size_t>(i)] = gSeatHands.fourSeat[table][i];
-  return NetWinCompletes(concealed.data(), last + 1, Melds(table), PlainCode(tile));
+  return NetWinCompletes(concealed.data(), last + 1, MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, table), PlainCode(tile));
 }
 
 void RecomputeSeatWaits(int32_t table) {
@@ -124,7 +121,7 @@ std::array<int32_t, TILE_COUNT_CELLS> HeldCounts(int32_t table, bool withCurrent
 }
 
 bool HasPonOf(int32_t table, TileCode tile) {
-  for (int32_t m = 1; m <= Melds(table); ++m) {
+  for (int32_t m = 1; m <= MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, table); ++m) {
     const auto& s = gMelds.tiles[table][m];
     if (s[4] == 0 && PlainCode(s[1]) == tile && PlainCode(s[2]) == tile && PlainCode(s[3]) == tile) return true;
   }
@@ -276,7 +273,7 @@ void TraceFourSeatTable(const char* what) {
     line += ":h=";
     for (TileCode c : hand) line += std::to_string(c) + ".";
     line += " m=";
-    for (int32_t m = 1; m <= Melds(t); ++m) {
+    for (int32_t m = 1; m <= MeldsShown(MeldCountCopy::FOUR_SEAT_TABLE, t); ++m) {
       for (int k = 1; k <= 4; ++k) line += std::to_string(PlainCode(gMelds.tiles[t][m][k])) + ".";
       line += "/";
     }

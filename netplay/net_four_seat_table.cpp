@@ -12,7 +12,7 @@
 #include "netplay/net_four_seat.h"
 #include "netplay/netplay_state.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
 #include "rules/wall_draws.h"
@@ -23,12 +23,11 @@ namespace {
 // The call animation's line by table seat, as the offline table plays it.
 constexpr int kAnimationLine[5] = {0, 545, 600, 5, 5};
 
-int32_t Melds(int32_t seat) { return gMeldCount.Read(MeldCountCopy::FOUR_SEAT_TABLE)[seat]; }
 
 void AfterCall(int32_t seat, int32_t discarderSeat, int32_t sound, int32_t situation) {
   SetLastDiscardCalledFourSeat(discarderSeat);
   PlaySoundEffect(sound);
-  PlayCallAnimationFourSeat(Melds(seat), seat, kAnimationLine[seat], situation);
+  PlayCallAnimationFourSeat(MeldsCounted(MeldCountCopy::FOUR_SEAT_TABLE, seat), seat, kAnimationLine[seat], situation);
 }
 
 void ClaimantDiscardsNext(int32_t claimant) {

@@ -41,9 +41,9 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/furiten.h"
-#include "rules/game/exhaustive_draw.h"
-#include "rules/game/final_standings.h"
-#include "rules/game/progression.h"
+#include "frame/exhaustive_draw.h"
+#include "frame/final_standings.h"
+#include "frame/progression.h"
 #include "rules/hand_analysis.h"
 #include "rules/net_fields.h"
 #include "rules/points.h"
@@ -68,7 +68,6 @@ constexpr int32_t kNoticeMs = 3000;
 constexpr int32_t kRejoinWaitMs = 3000;
 constexpr int32_t kDealBackButton = 19;
 
-bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t Now() { return GetTickMilliseconds(0); }
 
 // Two seats leave seat 3's points in the deal free: they carry the host's

@@ -2,12 +2,12 @@
 
 namespace {
 
-struct Row {
+struct RefusalRow {
   NetRefusal id;
   const char* text;
 };
 
-constexpr Row kRows[] = {
+constexpr RefusalRow kRows[] = {
     {NET_REFUSAL_NONE, ""},
     {NET_REFUSAL_NO_HAND, "no hand is under way"},
     {NET_REFUSAL_HAND_WON, "the hand is won"},

@@ -138,10 +138,6 @@ void TellSeatItIsGone(int32_t slot) {
   for (int i = 0; i < 3; ++i) SendMeetingControl(slot, NET_CLOSE_NOTICE);
 }
 
-bool SameAddress(Ipv4Address a, Ipv4Address b) {
-  return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
-}
-
 int32_t SeatSlotOf(Ipv4Address from) {
   for (int32_t slot = 0; slot < NetConnection.acceptSlot; ++slot)
     if (SameAddress(NetPeers[slot], from)) return slot;

@@ -43,10 +43,6 @@ namespace {
 
 bool IsEmptyAddress(Ipv4Address ip) { return (ip.d1 | ip.d2 | ip.d3 | ip.d4) == 0; }
 
-bool SameAddress(Ipv4Address a, Ipv4Address b) {
-  return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
-}
-
 int32_t Now() { return GetTickMilliseconds(0); }
 
 int32_t NextNumber(int32_t n) { return n >= NET_STREAM_LAST_NUMBER ? 1 : n + 1; }

@@ -74,3 +74,6 @@ int32_t QueuedNetMessages();
 
 // 1 when the address is one of the match's non-empty peer slots.
 int IsNetPeerAddress(Ipv4Address ip);
+inline bool SameAddress(Ipv4Address a, Ipv4Address b) {
+  return a.d1 == b.d1 && a.d2 == b.d2 && a.d3 == b.d3 && a.d4 == b.d4;
+}

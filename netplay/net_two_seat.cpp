@@ -41,7 +41,7 @@
 #include "platform/kit.h"
 #include "rules/call_options.h"
 #include "rules/furiten.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/hand_analysis.h"
 #include "rules/kan.h"
 #include "rules/match_state.h"
@@ -63,13 +63,11 @@ constexpr int32_t kLastDiscard = 36;  // after it nobody draws or calls
 
 TileCode gReceivedDiscard = 0;
 
-bool IsHost() { return NetRole == NET_ROLE_HOST; }
 int32_t PeerRole() { return IsHost() ? 2 : NET_ROLE_HOST; }
 bool LocalToMove() { return NetTwoSeat.seatToMove == NetRole; }
 
 int32_t Phase() { return gTurnPhase.Read(TurnPhaseCopy::TWO_SEAT_TURN); }
 TileCode Current() { return gCurrentTile.Read(CurrentTileCopy::ROUND_RECORD); }
-int32_t MeldCount(int32_t seat) { return std::clamp(gMeldCount.Read(MeldCountCopy::TWO_SEAT_TABLE)[seat], 0, 4); }
 bool WallSpent() { return gDiscardCount.Read(DiscardCountCopy::TWO_SEAT_TABLE) >= kLastDiscard; }
 
 // The network seat to move, with the table's acting seat (1 local, 2 peer).
@@ -104,7 +102,7 @@ bool PeerWinCompletes(TileCode tile) {
   std::array<int32_t, HAND_SLOTS> concealed{};
   const int32_t last = GetLastConcealedIndex(2);
   for (int i = 0; i <= last; ++i) concealed[static_cast<size_t>(i)] = gSeatHands.twoSeat[2][i];
-  return NetWinCompletes(concealed.data(), last + 1, MeldCount(2), PlainCode(tile));
+  return NetWinCompletes(concealed.data(), last + 1, MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 2), PlainCode(tile));
 }
 
 // The discard counts at which a seat makes its last wall draw of the hand:
@@ -211,7 +209,7 @@ bool CallMade() { return Phase() == TURN_AFTER_CALL; }
 
 // The run a chi just registered for table seat 1: its lowest tile first.
 std::array<TileCode, 3> LastRun() {
-  const int32_t meld = MeldCount(1);
+  const int32_t meld = MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, 1);
   std::array<TileCode, 3> run{};
   for (int k = 0; k < 3; ++k) run[static_cast<size_t>(k)] = PlainCode(gMelds.tiles[1][meld][k + 1]);
   std::sort(run.begin(), run.end());
@@ -1250,7 +1248,7 @@ void TraceNetTable(const char* what) {
     line += " h" + std::to_string(role) + "=";
     for (int i = 0; i <= GetLastConcealedIndex(seat); ++i)
       line += std::to_string(PlainCode(gSeatHands.twoSeat[seat][i])) + ".";
-    line += " m" + std::to_string(MeldCount(seat));
+    line += " m" + std::to_string(MeldsShown(MeldCountCopy::TWO_SEAT_TABLE, seat));
     line += " r=";
     for (int k = 1; k <= gTableRivers.twoSeatCount[seat] && k < 30; ++k)
       line += std::to_string(PlainCode(gTableRivers.twoSeat[seat][k])) + ".";

@@ -37,6 +37,7 @@ enum NetMatchStateValue : int32_t {
 extern int32_t NetMatchState;
 // The local network seat: 0 outside a network match, 1 host, 2..4 a client.
 extern int32_t NetRole;
+inline bool IsHost() { return NetRole == NET_ROLE_HOST; }
 
 // ---------------------------------------------------------------------------
 // Message codes both table sizes share (short messages)

@@ -171,7 +171,8 @@ int PresentFrame();                                    // shows the back screen,
                                                        // (a closed window's frames are neither shown nor paced)
 int SetClipRect(int x1, int y1, int x2, int y2);       // draws touch x1..x2-1, y1..y2-1 only
 int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int saveType,
-                   int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG
+                   int jpegQuality, int jpegOptimize, int pngCompression);  // saveType 0 BMP, 1 JPEG, 2 PNG;
+                                                       // -1 with errno the system's reason (0: none, or nothing captured)
 
 //----------------------------------------------------------------------------
 // Images and drawing
@@ -420,6 +421,7 @@ long GetLateDecodeCount();                             // draws whose picture wa
                                                        // its pixels not there nor asked for in an earlier frame
 long GetDrawThreadDecodeCount();                       // of them, those decoded on the drawing thread itself
 long GetGameThreadPictureReadCount();                   // whole picture files read on the game's thread
+long GetGameThreadPictureHeadReadCount();               // picture files' heads read there (deferred loads)
 void HeadlessSetInput(const HeadlessInput& input);     // applies from the next pump
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG

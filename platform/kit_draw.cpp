@@ -677,6 +677,7 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int sav
     WriteLog("SaveDrawScreen: %s was not written: %s failed (%s); %s", gamePath, step,
              error != 0 ? std::strerror(error) : "no reason given",
              kept ? "the previous picture is kept" : "it is a new picture and nothing is left behind");
+    errno = error;   // the caller's reason as well
   };
   errno = 0;
   FILE* f = gamePath ? OpenGameFile(temp.c_str(), "wb") : nullptr;
@@ -721,6 +722,7 @@ int SaveDrawScreen(int x1, int y1, int x2, int y2, const char* gamePath, int sav
   if (MapGamePath(temp.c_str(), 0, disk) == 0) std::remove(disk.c_str());
   if (!s) {
     WriteLog("SaveDrawScreen: empty rectangle (%s)", gamePath);
+    errno = 0;
     return -1;
   }
   fail("encoding the picture", 0);

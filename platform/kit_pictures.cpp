@@ -66,11 +66,19 @@ uint64_t g_framesShown = 0;
 long g_lateDecodes = 0;
 long g_drawThreadDecodes = 0;   // of them, those the game's thread decoded itself
 long g_gameThreadPictureReads = 0;   // whole picture files the game's thread read
+long g_gameThreadPictureHeadReads = 0;   // and picture files' heads
 
 // A whole picture file read on the game's thread.
 int ReadPictureFileHere(const char* gamePath, std::vector<unsigned char>& out) {
   ++g_gameThreadPictureReads;
   return KitReadFile(gamePath, out);
+}
+
+// The head of a picture file read on the game's thread (a deferred load): it
+// opens the file as a whole read does, and a small picture comes whole with it.
+int ReadPictureHeadHere(const char* gamePath, size_t most, std::vector<unsigned char>& out, size_t& whole) {
+  ++g_gameThreadPictureHeadReads;
+  return KitReadFileHead(gamePath, most, out, whole);
 }
 long g_pictureDecodes = 0;      // every decode of a picture loaded deferred or let go
 
@@ -1477,7 +1485,7 @@ int LoadImageFileDeferred(const char* gamePath) {
   if (gamePath && TakePreparedPicture(gamePath, taken)) return LoadDeferredFromBytes(gamePath, taken, true);
   std::vector<unsigned char> head;
   size_t whole = 0;
-  if (!gamePath || KitReadFileHead(gamePath, kHeadBytes, head, whole) != 0) {
+  if (!gamePath || ReadPictureHeadHere(gamePath, kHeadBytes, head, whole) != 0) {
     WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
     return -1;
   }
@@ -1489,7 +1497,7 @@ int LoadImageFileDeferred(const char* gamePath) {
   size_t companionWhole = 0;
   bool companion = false, fits = true;
   if (sized) {
-    companion = KitReadFileHead(companionPath.c_str(), kHeadBytes, companionHead, companionWhole) == 0;
+    companion = ReadPictureHeadHere(companionPath.c_str(), kHeadBytes, companionHead, companionWhole) == 0;
     int cw = 0, ch = 0;
     fits = !companion || (KitPictureHeadSize(companionHead, companionWhole, cw, ch) && cw == w && ch == h);
   }
@@ -1776,6 +1784,7 @@ void KitPicturesReset(bool keepPrepared) {
   g_lateDecodes = 0;
   g_drawThreadDecodes = 0;
   g_gameThreadPictureReads = 0;
+  g_gameThreadPictureHeadReads = 0;
   g_pictureDecodes = 0;
 }
 
@@ -1790,4 +1799,5 @@ bool KitDecodeGreyPicture(const std::vector<unsigned char>& bytes, KitAlpha& gre
 long GetLateDecodeCount() { return g_lateDecodes; }
 long GetDrawThreadDecodeCount() { return g_drawThreadDecodes; }
 long GetGameThreadPictureReadCount() { return g_gameThreadPictureReads; }
+long GetGameThreadPictureHeadReadCount() { return g_gameThreadPictureHeadReads; }
 long KitPictureDecodeCount() { return g_pictureDecodes; }

@@ -704,8 +704,12 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
     return -1;
   }
   std::vector<unsigned char> bytes;
-  if (KitReadFile(gamePath, bytes) != 0 || bytes.empty()) {
+  if (KitReadFile(gamePath, bytes) != 0) {
     WriteLog("LoadSoundFile: cannot read %s", gamePath);
+    return -1;
+  }
+  if (bytes.empty()) {
+    WriteLog("LoadSoundFile: %s is empty", gamePath);
     return -1;
   }
   if (!WavLengthsFit(bytes)) {
@@ -915,7 +919,7 @@ void OpenMusic(SoundDecode& job) {
   bool read = !job.bytes.empty();
   if (!read) {
     try {
-      read = KitReadFile(path.c_str(), job.bytes) == 0 && !job.bytes.empty();
+      read = KitReadFile(path.c_str(), job.bytes) == 0;
     } catch (const std::bad_alloc&) {
       read = false;
     }
@@ -923,6 +927,8 @@ void OpenMusic(SoundDecode& job) {
   if (read && job.fileSize == 0) job.fileSize = job.bytes.size();   // a piece read ahead
   if (!read) {
     job.failure = "PlayFileAsCurrentSound: cannot read " + path;
+  } else if (job.bytes.empty()) {
+    job.failure = "PlayFileAsCurrentSound: " + path + " is empty";
   } else if (!WavLengthsFit(job.bytes)) {
     job.failure = "PlayFileAsCurrentSound: " + path + " is a damaged WAV (its lengths claim more than the file holds)";
   } else if (job.device) {
@@ -1089,8 +1095,12 @@ int PlayFileAsCurrentSound(const char* gamePath, int playType) {
   }
   std::vector<unsigned char> head;
   size_t whole = 0;
-  if (KitReadFileHead(gamePath, kMusicHeadBytes, head, whole) != 0 || whole == 0) {
+  if (KitReadFileHead(gamePath, kMusicHeadBytes, head, whole) != 0) {
     WriteLog("PlayFileAsCurrentSound: cannot read %s", gamePath);
+    return -1;
+  }
+  if (whole == 0) {
+    WriteLog("PlayFileAsCurrentSound: %s is empty", gamePath);
     return -1;
   }
   if (!WavLengthsFit(head.data(), head.size(), whole)) {

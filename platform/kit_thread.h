@@ -10,7 +10,7 @@
 // locals aside). "Joined": who waits for its end. "Refused": what happens
 // instead when the system gives no thread.
 //
-// hz-prepare    picture prepare workers (kit_draw.cpp, PrepareImageFiles), up to 3
+// hz-prepare    picture prepare workers (kit_pictures.cpp, PrepareImageFiles), up to 3
 //   touches  the prepared pictures' list under its lock; the file bytes the game's thread read;
 //            the spare pixel buffers under their lock; the back screen's pages, which it has
 //            the kernel supply (their contents stay zero) while the game's thread may draw
@@ -20,7 +20,7 @@
 //            PrepareImageFiles, the kit's reset. A decode that throws leaves its picture finished,
 //            undecoded: LoadImageFile decodes it
 //   refused  LoadImageFile decodes what no worker took
-// hz-letgo      let-go decode workers (kit_draw.cpp, StartRedecodeWorkers), up to 2
+// hz-letgo      let-go decode workers (kit_pictures.cpp, StartRedecodeWorkers), up to 2
 //   touches  the decode queue and a job's files and result under the queue's lock; the file
 //            layer (a deferred picture's files, read whole); the spare pixel buffers under
 //            their lock; buffers handed over to free, and the heap trimmed after them

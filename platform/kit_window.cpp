@@ -434,9 +434,10 @@ void DrawBoxFrame(const BoxPlace& at, bool okLit) {
 // kit's own renderer and font, so it reads the same on any desktop.
 const BoxPlace kFaceBox{100, 180, 700, 420, 350, 366, 450, 404};
 
-void DrawMessageBox(const char* title, const char* text, bool okLit) {
+// False when the face cannot draw (it could not be opened).
+bool DrawMessageBox(const char* title, const char* text, bool okLit) {
   DrawBoxFrame(kFaceBox, okLit);
-  DrawTextWithDefaultFont(112, 188, title, kBoxWhite);
+  if (DrawTextWithDefaultFont(112, 188, title, kBoxWhite) != 0) return false;
   int y = 232;
   for (const char* line = text; *line != 0 && y < 350; y += 28) {
     const char* end = std::strchr(line, '\n');
@@ -445,6 +446,7 @@ void DrawMessageBox(const char* title, const char* text, bool okLit) {
     line = end ? end + 1 : line + piece.size();
   }
   DrawTextWithDefaultFont(386, 374, "OK", kBoxWhite);
+  return true;
 }
 
 //----------------------------------------------------------------------------
@@ -515,9 +517,11 @@ int ShowMessageBox(const char* title, const char* text) {
   if (KitIsHeadless()) return 0;
   // Without a face that draws Japanese, the kit's own letters draw the
   // text's ASCII lines.
-  const bool ascii = KitDefaultFaceState() == -1;
-  const std::vector<std::string> asciiLines = ascii ? AsciiLines(text) : std::vector<std::string>();
-  const BoxPlace at = ascii ? AsciiBoxPlace(asciiLines) : kFaceBox;
+  // So do they where the face is there but cannot be opened now (memory
+  // refused it, as when the box says the game ran out of memory).
+  bool ascii = KitDefaultFaceState() == -1;
+  std::vector<std::string> asciiLines = ascii ? AsciiLines(text) : std::vector<std::string>();
+  BoxPlace at = ascii ? AsciiBoxPlace(asciiLines) : kFaceBox;
   SetDrawingEnabled(1);
   bool armed = false;    // a button held when the box opens is not its answer
   bool pressed = false;  // pressed on OK, answered when let go there
@@ -525,8 +529,14 @@ int ShowMessageBox(const char* title, const char* text) {
     int mx = 0, my = 0;
     GetMousePosition(&mx, &my);
     const bool onOk = at.OnOk(mx, my);
-    if (ascii) DrawAsciiMessageBox(at, asciiLines, onOk);
-    else DrawMessageBox(title, text, onOk);
+    if (ascii) {
+      DrawAsciiMessageBox(at, asciiLines, onOk);
+    } else if (!DrawMessageBox(title, text, onOk)) {
+      ascii = true;
+      asciiLines = AsciiLines(text);
+      at = AsciiBoxPlace(asciiLines);
+      continue;
+    }
     if (PresentFrame() == -1 || PumpMessages() == -1) return 0;
     const bool down = (GetMouseButtons() & MOUSE_LEFT) != 0;
     if (!down && pressed && onOk) return 0;

@@ -2,6 +2,8 @@
 
 #include "rules/call_options.h"
 
+#include <algorithm>
+
 #include "rules/hand_analysis.h"
 #include "rules/hand_sort.h"
 #include "rules/kan.h"
@@ -236,3 +238,9 @@ void MarkKanCandidates(int32_t seat) {
 void ClearCallMeldTiles() { gMeldTiles.Own(MeldTilesCopy::CALL_OPTIONS) = MeldTileRows{}; }
 
 void ClearMeldCounts() { gMeldCount.Broadcast(SeatInts{}); }
+
+bool FormsRun(TileCode a, TileCode b, TileCode offered) {
+  TileCode t[3] = {PlainCode(a), PlainCode(b), PlainCode(offered)};
+  std::sort(t, t + 3);
+  return IsNumberTile(t[0]) && t[1] == t[0] + 1 && t[2] == t[0] + 2;
+}

@@ -8,6 +8,7 @@
 // its CALL_OPTIONS copies in match_state.h.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -39,6 +40,13 @@ enum class MeldCountCopy {
   CALL_OPTIONS, HAND_ANALYSIS, YAKU, COMPUTER_OPPONENT, TWO_SEAT_TABLE, FOUR_SEAT_TABLE, COUNT
 };
 extern StateCopySet<SeatInts, MeldCountCopy> gMeldCount;
+// Two readings of a seat's count, kept apart by name. As the copy holds it:
+// what a table's meld registration counts on from and compares before and
+// after a call.
+inline int32_t MeldsCounted(MeldCountCopy copy, int32_t seat) { return gMeldCount.Read(copy)[seat]; }
+// Held to the four melds a hand has room for: what a table draws, walks and
+// finds the concealed tiles' end by (12 - 3 x melds).
+inline int32_t MeldsShown(MeldCountCopy copy, int32_t seat) { return std::clamp(MeldsCounted(copy, seat), 0, 4); }
 
 // A seat's pon tiles: the code stored at the index of the meld it made (1..4).
 using MeldTileRows = std::array<std::array<TileCode, 5>, SEAT_ROWS>;
@@ -98,6 +106,9 @@ void RebuildHandFromCounts(int32_t seat);
 void ClearCallFlags();
 void FindCallOptions(int32_t chiSeat);
 void FindChiPartners(int32_t seat);
+// Whether two hand tiles and the offered one make a run of one suit (a chi),
+// special copies as their plain tiles.
+bool FormsRun(TileCode a, TileCode b, TileCode offered);
 void MarkKanCandidates(int32_t seat);
 void ClearCallMeldTiles();
 // Every seat's meld count to 0 in every copy.

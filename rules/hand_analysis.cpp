@@ -14,8 +14,6 @@ HandAnalysis gHandAnalysis;
 
 namespace {
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
-
 int32_t ActingSeat() { return gActingSeat.Read(ActingSeatCopy::HAND_ANALYSIS); }
 
 TileCode CurrentPlain() { return PlainCode(gCurrentTile.Read(CurrentTileCopy::HAND_ANALYSIS)); }

@@ -38,12 +38,6 @@ SeatHands gSeatHands;
 TableRivers gTableRivers;
 HandEndFlags gHandEndFlags;
 
-namespace {
-
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
-
-}  // namespace
-
 void BroadcastSeatMode(int32_t mode) { gSeatMode.Broadcast(mode); }
 
 void BroadcastDealerSeat(int32_t seat) { gDealerSeat.Broadcast(seat); }

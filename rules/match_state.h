@@ -118,6 +118,8 @@ enum class FourSeatRiverCopy { FOUR_SEAT_TABLE, FOUR_SEAT_RIVERS, COUNT };
 // ---------------------------------------------------------------------------
 
 inline constexpr int SEAT_ROWS = 5;  // per-seat tables are indexed by seat 1..4; row 0 unused
+// A seat number that indexes the per-seat tables: 1..4 (never row 0).
+inline constexpr bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
 inline constexpr int DORA_SLOTS = 8;
 
 enum SeatModeValue : int32_t { SEAT_MODE_TWO = 1, SEAT_MODE_FOUR = 2 };

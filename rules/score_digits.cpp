@@ -12,8 +12,6 @@ namespace {
 
 std::array<char, 16> gNumberText{};  // the decimal text of the last number
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat <= 4; }
-
 }  // namespace
 
 void BroadcastSeatScore(int32_t score, int32_t seat) {

@@ -434,7 +434,13 @@ void SetYakuListEntry(int32_t id, int32_t index) {
   gYakuList.ForEach([&](YakuListValue& l) { l[index] = id; });
 }
 
+// Every win is judged here, whichever table, seat count or side declared
+// it, so the flags that describe the moment of the hand (first turn, last
+// tile) are brought up to date here from the hand's own discard count: no
+// path that judges a win has to remember to, and none can judge it with
+// what the flags held at some other moment.
 void DetectYaku() {
+  UpdateFirstTurnAndLastTile();
   YakuInputs& y = gYakuInputs;
   const int32_t winner = gWinnerSeat.Read(WinnerSeatCopy::YAKU);
   const bool seatOk = winner >= 1 && winner <= 4;

@@ -184,7 +184,9 @@ TileCode DoraFromIndicator(TileCode indicator);
 // C := the winning hand's slots 0..13 plus the current tile (plain code).
 void CountWinningHandTiles();
 // Builds the three yaku lists and the yakuhai and dora counts (and their
-// round-result fields) from the module record and C as last counted.
+// round-result fields) from the module record and C as last counted; the
+// first-turn and last-tile flags are first brought up to date from the
+// hand's discard count (UpdateFirstTurnAndLastTile).
 void DetectYaku();
 // 1 when the hand has a yaku besides dora. An empty list has none.
 uint8_t HasYakuBesidesDora();

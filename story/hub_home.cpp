@@ -33,11 +33,6 @@ enum HomeButton : int32_t {
   HOME_TITLE = 7,
 };
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 void StartEndingScript() {
   if (!OpenScriptById(kEndingScript)) {
     gHubFlags.endingRefused = 1;

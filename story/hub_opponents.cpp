@@ -7,7 +7,7 @@
 #include "frame/save_slots.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "story/hub_state.h"
 #include "story/story_match.h"
 
@@ -44,11 +44,6 @@ constexpr OpponentButton kButtons[13] = {
 };
 constexpr int32_t kFirstButton = 4;
 constexpr int32_t kLastButton = 16;
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
 
 bool ButtonShown(const OpponentButton& b) {
   if (b.shownWhen == SHOWN_CHAPTER) return StoryChapterCopies[STORY_COPY_HUB] >= b.need;

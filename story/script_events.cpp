@@ -24,7 +24,7 @@
 #include "match/match_state.h"
 #include "match/read_ahead.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 #include "story/cg_table.h"
 #include "story/hub_state.h"

@@ -61,11 +61,6 @@ constexpr int32_t kBackButton = 3;
 // The shop row each add-on pack 1..5 brings.
 constexpr int32_t kPackRow[6] = {0, 13, 14, 15, 16, 17};
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 bool IsRow(int32_t row) { return row >= kShopRowFirst && row <= kShopRowLast; }
 
 }  // namespace

@@ -23,11 +23,6 @@ constexpr int32_t kCharmButton = 6;
 constexpr int32_t kCharmPrice = 10000;
 constexpr int32_t kCharmChapter = 3;
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 bool CharmOffered() {
   return StoryProgress.items[SLOT_ITEM_CHARM] == 0 && StoryChapterCopies[STORY_COPY_HUB] >= kCharmChapter &&
          StoryMoneyCopies[STORY_COPY_HUB] >= kCharmPrice;

@@ -24,7 +24,7 @@
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "story/hub_state.h"
@@ -258,11 +258,6 @@ constexpr CaptionStrip kCaptions[] = {
 };
 constexpr int32_t kLoadingWidths[5] = {28, 54, 78, 107, 134};
 
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
-
 }  // namespace
 
 namespace {
@@ -279,8 +274,6 @@ int StandingsShown(int32_t entry, int32_t (&out)[3][2]) {
   out[n][0] = o.portrait[0], out[n][1] = o.portrait[1], ++n;
   return n;
 }
-
-bool IsPictureHandle(int32_t h) { return h != 0 && h != -1; }
 
 }  // namespace
 
@@ -308,10 +301,10 @@ bool ReadVersusScreenAheadStep(int32_t entry) {
     }
   if (read) return true;
   for (int32_t id : kVersusPictures)
-    if (IsPictureHandle(ImageHandleOf(id)) && DecodeImageAhead(ImageHandleOf(id)) == 1) return true;
+    if (HoldsPicture(ImageHandleOf(id)) && DecodeImageAhead(ImageHandleOf(id)) == 1) return true;
   for (int i = 0; i < shown; ++i) {
     const int32_t h = LoadCharacterStanding(standings[i][0], standings[i][1]);
-    if (IsPictureHandle(h) && DecodeImageAhead(h) == 1) return true;
+    if (HoldsPicture(h) && DecodeImageAhead(h) == 1) return true;
   }
   return false;
 }

@@ -45,7 +45,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"
 #include "bench_figures.h"

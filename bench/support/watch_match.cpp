@@ -5,7 +5,7 @@
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/match_state.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"

@@ -3,6 +3,8 @@
 // started the way the stored settings ask, as its second frame begins,
 // its file read by the kit's sound worker.
 #include <filesystem>
+#include <map>
+#include <new>
 #include <fstream>
 #include <string>
 
@@ -76,7 +78,7 @@ fs::path LinkedGameFolder() {
 
 // The game's own run in `folder`, headless, `service` inside each shown
 // frame (it closes the window when it has seen enough).
-void RunTheGameIn(const fs::path& folder, void (*service)()) {
+void RunTheGameIn(const fs::path& folder, void (*service)(), int status = 0) {
   FrameInput = FrameInputState{};
   FontSet = FontSetHandles{};
   GameSettings = GameSettingsRecord{};
@@ -86,7 +88,7 @@ void RunTheGameIn(const fs::path& folder, void (*service)()) {
   SetHeadlessMode(1);
   ASSERT_EQ(SetGameFolder(folder.c_str()), 0);
   SetFrameService(service);
-  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(WinMain(), status);
   SetFrameService(nullptr);
   UnlockGameFolder();
   HeadlessSetInput(HeadlessInput{});
@@ -155,5 +157,52 @@ TEST(GameStart, TheTitlesMusicStartsWithNoMusicFileOpenedOnTheGamesThread) {
   EXPECT_EQ(GameSettings.bgmMode, 0) << "the run is not on the default setting";
   EXPECT_EQ(watch.musicOpened, "");
   EXPECT_EQ(watch.playingAtLast, "Bgm\\bgm01.ogg");
+  fs::remove_all(folder);
+}
+
+namespace {
+
+int g_framesBeforeRefusal = 0;
+
+// The fourth shown frame asks for memory the system refuses, as a text's
+// composition does under an address-space limit.
+void RefuseMemoryOnTheFourthFrame() {
+  if (++g_framesBeforeRefusal == 4) throw std::bad_alloc();
+}
+
+std::map<std::string, std::string> DatFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder / "DAT")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+}  // namespace
+
+// Memory refused on the game's thread ends the run as a fault the game
+// cannot play past: a log line and the box, the usual shut-down, and the
+// saves and settings as they were.
+TEST(GameStart, MemoryRefusedOnTheGamesThreadEndsWithALogLineAndTheBox) {
+  const fs::path folder = LinkedGameFolder();
+  ASSERT_FALSE(folder.empty());
+  std::ofstream(folder / "DAT" / "config.cfg", std::ios::binary)
+      << "BG,2\r\nSE,3\r\nRE,3\r\nAT,3\r\nFS,1\r\nFT,0\r\nVE,2\r\nGM,0\r\ned\r\nex\r\n";
+  StartWatch watch;
+  g_watch = &watch;
+  RunTheGameIn(folder, WatchTheFirstFrames);   // the files start-up makes
+  g_watch = nullptr;
+  const auto before = DatFiles(folder);
+
+  g_framesBeforeRefusal = 0;
+  RunTheGameIn(folder, RefuseMemoryOnTheFourthFrame, 1);
+  EXPECT_EQ(g_framesBeforeRefusal, 4) << "the run went on past the refusal";
+  std::ifstream in(folder / "Log.txt", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(log.find("the game's thread ran out of memory; the game ends"), std::string::npos) << log;
+  EXPECT_NE(log.find("message box: "), std::string::npos) << log;
+  EXPECT_NE(log.find("The game ran out of memory."), std::string::npos) << log;
+  EXPECT_EQ(DatFiles(folder), before);
   fs::remove_all(folder);
 }

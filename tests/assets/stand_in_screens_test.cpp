@@ -3,6 +3,7 @@
 // for a person to look at (test-artifacts/stand_in_screen_<name>.png); and
 // the check that every stand-in picture a scene draws whole fits the place
 // that scene gives it.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "frame/data_files.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/settings.h"
 #include "frame/startup.h"
 #include "platform/kit.h"
 #include "support/game_folder_copy.h"
@@ -166,6 +168,126 @@ TEST_F(StandInScreens, StandInsLeaveTheGamesOwnPlacesEmpty) {
     for (int y = c.fromRow; y < c.toRow; ++y)
       for (int x = 0; x < Width(Simg(c.id)); ++x) drawn += px[y * KIT_SCREEN_WIDTH + x] != 0;
     EXPECT_EQ(drawn, 0) << "Simg " << c.id << ": pixels drawn in rows " << c.fromRow << " to " << c.toRow;
+  }
+}
+
+// What a screen draws over a stand-in, where the screen's places make the
+// two meet, leaves the stand-in's name seen: the map's walkers standing on a
+// spot (at its point, give or take a step of 10 pixels) under its plate's
+// name, and the back button at (720, 570) beside the character grid's last
+// face, which reaches down to y 579.
+TEST_F(StandInScreens, WhatAScreenDrawsOverAStandInLeavesItsNameSeen) {
+  constexpr int kX = 200, kY = 200;
+  struct Plate {
+    int id, w, count;
+  };
+  for (const Plate& plate : {Plate{127, 70, 4}, Plate{128, 50, 9}}) {
+    for (int cell = 0; cell < plate.count; ++cell) {
+      ClearDrawTarget(nullptr);
+      DrawImagePart(kX, kY, 0, 70 * cell, plate.w, 70, Simg(plate.id), 1, 0);
+      const std::vector<uint16_t> alone = Screen();
+      // The name: white ink inside the plate's light rim and round corners.
+      std::vector<int> ink;
+      for (int y = kY + 6; y < kY + 64; ++y)
+        for (int x = kX + 8; x < kX + plate.w - 8; ++x) {
+          const uint16_t v = alone[y * KIT_SCREEN_WIDTH + x];
+          if (((v >> 11) & 31) > 24 && ((v >> 5) & 63) > 48 && (v & 31) > 24) ink.push_back(y * KIT_SCREEN_WIDTH + x);
+        }
+      ASSERT_GT(ink.size(), 20u) << "Simg " << plate.id << " cell " << cell << ": no name";
+      for (int dy : {-10, 0, 10})
+        for (int dx : {-10, 0, 10})
+          for (int frame = 0; frame < 3; ++frame) {
+            ClearDrawTarget(nullptr);
+            DrawImagePart(kX, kY, 0, 70 * cell, plate.w, 70, Simg(plate.id), 1, 0);
+            DrawImagePart(kX + dx, kY + dy, 32 * frame, 0, 32, 64, Simg(172), 1, 0);
+            DrawImagePart(kX + dx + 32, kY + dy, 32 * frame, 0, 32, 64, Simg(173), 1, 0);
+            const uint16_t* px = GetBackScreenPixels();
+            int covered = 0;
+            for (int i : ink) covered += px[i] != alone[i];
+            EXPECT_EQ(covered, 0) << "Simg " << plate.id << " cell " << cell << ": name pixels under the walkers at ("
+                                  << dx << ", " << dy << "), frame " << frame;
+          }
+    }
+  }
+  for (int lit : {0, 75}) {
+    ClearDrawTarget(nullptr);
+    DrawImagePart(720, 570, lit, 0, 75, 30, Simg(0), 1, 0);
+    const uint16_t* px = GetBackScreenPixels();
+    int onFace = 0;
+    for (int y = 570; y < 580; ++y)
+      for (int x = 720; x < 750; ++x) onFace += px[y * KIT_SCREEN_WIDTH + x] != 0;
+    EXPECT_EQ(onFace, 0) << "the back button's pixels over the grid's last face, lit " << (lit != 0);
+  }
+}
+
+// The shop: every row's name set in one type (the sheet's last two rows are
+// cut taller), and each of the two figures on the money panel named on its
+// left (the money at panel (150, 15), 24000, the points a match starts
+// with, at (150, 60)).
+TEST_F(StandInScreens, TheShopsRowsAndFiguresReadAlike) {
+  ClearDrawTarget(nullptr);
+  DrawImagePart(0, 0, 0, 0, 390, 560, Simg(88), 1, 0);
+  const uint16_t* px = GetBackScreenPixels();
+  // The tallest white letter of each row: the rows' names all hold kanji.
+  int least = 1000, most = 0;
+  for (int row = 0; row < 14; ++row) {
+    const int top = row < 12 ? 40 * row : 480 + 40 * (row - 12), height = row < 12 ? 35 : 40;
+    int first = -1, last = -1;
+    for (int y = top + 3; y < top + height - 3; ++y)
+      for (int x = 20; x < 370; ++x) {
+        const uint16_t v = px[y * KIT_SCREEN_WIDTH + x];
+        if (((v >> 11) & 31) > 28 && ((v >> 5) & 63) > 58 && (v & 31) > 28) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    ASSERT_GE(first, 0) << "row " << row << ": no name";
+    least = std::min(least, last - first + 1);
+    most = std::max(most, last - first + 1);
+  }
+  EXPECT_LE(most - least, 2) << "the names' heights run from " << least << " to " << most;
+
+  ClearDrawTarget(nullptr);
+  DrawImage(0, 0, Simg(89), 1);
+  px = GetBackScreenPixels();
+  for (int figureY : {15, 60}) {
+    int ink = 0;
+    for (int y = figureY; y < figureY + 30; ++y)
+      for (int x = 8; x < 145; ++x) {
+        const uint16_t v = px[y * KIT_SCREEN_WIDTH + x];
+        ink += ((v >> 11) & 31) < 12 && ((v >> 5) & 63) < 24 && (v & 31) < 12 && v != 0;
+      }
+    EXPECT_GT(ink, 40) << "no name left of the figure at panel y " << figureY;
+  }
+}
+
+// The in-story settings page's four headers stand in two columns, each over
+// its level row, as the extras page sets them: the AT header in line with the
+// sound effects' header above it, the RE header with the BGM header's.
+TEST_F(StandInScreens, TheInStorySettingsHeadersStandInLine) {
+  ClearDrawTarget(nullptr);
+  DrawImage(0, 0, Simg(20), 1);
+  const std::vector<uint16_t> background = Screen();
+  FrameInput = FrameInputState{};
+  RunSoundSettingsScreen();
+  // The top-left corner of what is drawn over the background in the box.
+  auto corner = [&](int x0, int y0, int x1, int y1) {
+    const uint16_t* px = GetBackScreenPixels();
+    int left = x1, top = y1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (px[y * KIT_SCREEN_WIDTH + x] != background[y * KIT_SCREEN_WIDTH + x]) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+    return std::pair{left, top};
+  };
+  for (int column : {40, 430}) {
+    // Above each header row and its level row (the levels start 45 below).
+    const auto upper = corner(column - 20, 90, column + 200, 145);
+    const auto lower = corner(column - 20, 185, column + 200, 240);
+    EXPECT_EQ(lower.first, upper.first) << "column " << column;
+    EXPECT_EQ(lower.second - upper.second, 95) << "column " << column;
   }
 }
 

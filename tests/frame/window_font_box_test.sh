@@ -60,7 +60,7 @@ run_once() {
   rm -f "$root/game/Log.txt"
   (cd "$root/game" && exec env SDL_AUDIODRIVER=dummy FONTCONFIG_FILE="$conf" "$game") &
   gamepid=$!
-  "$probe" box "$artifacts/$shot" 180 "Japanese text cannot be shown." || { echo "$fonts/$end: no box read"; stop_game; return 1; }
+  "$probe" box "$artifacts/$shot" 180 "Japanese text cannot be shown." "$gamepid" || { echo "$fonts/$end: no box read"; stop_game; return 1; }
   local under
   under=$(descendants "$gamepid")
   case $end in

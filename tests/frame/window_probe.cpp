@@ -1,12 +1,14 @@
 // Drives the real game window under an X server for the window test:
 //   window_probe prepare <dir>     lays out a game folder with the title pictures
-//   window_probe shoot <png> <s>   waits up to s seconds for the game's window to
+//   window_probe shoot <png> <s> [pid]
+//                                  waits up to s seconds for the game's window to
 //                                  show the title, saves it as a PNG, checks the
 //                                  title background's colour, then closes the
 //                                  window as a player would (WM_DELETE_WINDOW).
-//   window_probe look <png> <s>    the same for any pictures: waits until the
+//   window_probe look <png> <s> [pid]
+//                                  the same for any pictures: waits until the
 //                                  window shows something other than black.
-//   window_probe box <png> <s> <line>
+//   window_probe box <png> <s> <line> [pid]
 //                                  waits up to s seconds until the line is read
 //                                  from the window in the kit's own ASCII
 //                                  letters (the box shown where no face draws
@@ -16,7 +18,10 @@
 //   window_probe blank-glyphs <from> <to>
 //                                  copies a TrueType face with its glyph
 //                                  outlines blanked.
+// With the game's pid, a wait ends as soon as that process has ended (an
+// abort at start fails at once, not when the wait's bound runs out).
 // Exit status 0 when every step worked.
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -27,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,23 @@
 #include "title_pictures.h"
 
 namespace {
+
+pid_t gWatched = 0;   // the game's process, when given
+
+// The watched process has ended: it is gone, or a zombie its parent has not
+// yet waited for.
+bool WatchedEnded() {
+  if (gWatched <= 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(gWatched) + "/stat");
+  std::string line;
+  bool ended = !std::getline(stat, line);
+  if (!ended) {
+    const size_t close = line.rfind(')');
+    ended = close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' || line[close + 2] == 'X';
+  }
+  if (ended) std::fprintf(stderr, "the game's process %d has ended\n", static_cast<int>(gWatched));
+  return ended;
+}
 
 bool NameMatches(Display* d, Window w) {
   char* name = nullptr;
@@ -135,6 +158,7 @@ int Shoot(const char* png, int seconds, bool generatedTitle) {
   bool titleShown = false;
   for (int tries = 0; tries < seconds * 10 && !titleShown; ++tries) {
     usleep(100 * 1000);
+    if (WatchedEnded()) break;
     if (!game) game = FindGameWindow(d, DefaultRootWindow(d));
     if (game && !Grab(d, game, shot)) {
       game = 0;  // look again next time
@@ -235,6 +259,7 @@ int ReadBox(const char* png, int seconds, const std::string& want) {
   bool read = false;
   for (int tries = 0; tries < seconds * 10 && !read; ++tries) {
     usleep(100 * 1000);
+    if (WatchedEnded()) break;
     if (!game) game = FindGameWindow(d, DefaultRootWindow(d));
     if (game && !Grab(d, game, shot)) {
       game = 0;
@@ -283,14 +308,17 @@ int Prepare(const std::string& dir) { return WriteTitlePicturesInto(dir) ? 0 : 1
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool shoot = argc >= 4 && (std::strcmp(argv[1], "shoot") == 0 || std::strcmp(argv[1], "look") == 0);
+  const bool box = argc >= 5 && std::strcmp(argv[1], "box") == 0;
+  if ((shoot && argc == 5) || (box && argc == 6)) gWatched = static_cast<pid_t>(std::atoi(argv[argc - 1]));
   if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) return Prepare(argv[2]);
-  if (argc == 4 && std::strcmp(argv[1], "shoot") == 0) return Shoot(argv[2], std::atoi(argv[3]), true);
-  if (argc == 4 && std::strcmp(argv[1], "look") == 0) return Shoot(argv[2], std::atoi(argv[3]), false);
-  if (argc == 5 && std::strcmp(argv[1], "box") == 0) return ReadBox(argv[2], std::atoi(argv[3]), argv[4]);
+  if (shoot && argc <= 5) return Shoot(argv[2], std::atoi(argv[3]), std::strcmp(argv[1], "shoot") == 0);
+  if (box && argc <= 6) return ReadBox(argv[2], std::atoi(argv[3]), argv[4]);
   if (argc == 2 && std::strcmp(argv[1], "close") == 0) return Close();
   if (argc == 4 && std::strcmp(argv[1], "blank-glyphs") == 0) return BlankGlyphs(argv[2], argv[3]);
   std::fprintf(stderr,
-               "usage: window_probe prepare <dir> | shoot|look <png> <seconds> | box <png> <seconds> <line> | close |"
+               "usage: window_probe prepare <dir> | shoot|look <png> <seconds> [pid] | box <png> <seconds> <line> [pid] |"
+               " close |"
                " blank-glyphs <from> <to>\n");
   return 2;
 }

@@ -32,7 +32,9 @@ start_xvfb 1024x768x24 "$displayfile" || exit 1
 run_once() {  # folder, probe mode, screenshot name
   (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$game") &
   gamepid=$!
-  "$probe" "$2" "$artifacts/$3" 180
+  # The probe stops waiting as soon as the game has ended: a game that
+  # aborts at start fails here at once.
+  "$probe" "$2" "$artifacts/$3" 180 "$gamepid"
   local shot=$?
   for _ in $(seq 600); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$gamepid" 2>/dev/null; then echo "the game did not end on the window close"; return 1; fi

@@ -79,14 +79,36 @@ void ResetRun() {
   LoadScreenFromTitle = 0;
 }
 
+// The frames a notice stands before the test's player answers it, and the
+// frames the last notice stood.
+int g_answerNoticeAt = 40;
+int g_noticeStood = 0;
+const HeadlessInput* g_playerInput = nullptr;   // the fixture's
+
+// The player answers a notice once it has stood a while: lets go of the
+// button, then taps Return, the pointer where it is.
+void AnswerNotice(int shown) {
+  g_noticeStood = shown + 1;
+  if (shown != g_answerNoticeAt && shown != g_answerNoticeAt + 2) return;
+  HeadlessInput in = g_playerInput ? *g_playerInput : HeadlessInput{};
+  in.mouseButtons = 0;
+  in.keysTapped[KEY_RETURN] = shown == g_answerNoticeAt + 2 ? 1 : 0;
+  HeadlessSetInput(in);
+}
+
 class DataSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_answerNoticeAt = 40;
+    g_playerInput = &input_;
+    SaveNoticeFrameHook = AnswerNotice;
     std::string tmpl = (std::filesystem::temp_directory_path() / "hzframeb-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     folder_ = tmpl;
   }
   void TearDown() override {
+    SaveNoticeFrameHook = nullptr;
+    g_playerInput = nullptr;
     if (running_) Stop();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -875,11 +897,13 @@ TEST_F(DataSceneTest, SavesOnARealFullOrReadOnlyDatKeepTheFilesAndLogTheReason) 
 }
 
 // A file-size limit (a quota's way of failing) in a child process of its own,
-// as the limit holds for every file the process writes, the log too: each
-// save fails, the files stay, and each line names the limit.
+// as the limit holds for every file the process writes, the log too. The
+// child is the game as it starts itself, with the signal a limit raises left
+// as the game leaves it: each save fails, the screen's capture too, the files
+// stay, nothing cut is left, and each line names the limit.
 TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
   MakeOldSaves();
-  const auto before = DatFolder(folder_);
+  auto before = DatFolder(folder_);
   // The child starts and ends the game itself: it inherits no thread.
   Stop();
   int err[2];
@@ -893,7 +917,6 @@ TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
     ResetRun();
     SetHeadlessMode(1);
     if (SetGameFolder(folder_.c_str()) != 0 || StartUpGame() != 0) _exit(100);
-    signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 32;
@@ -903,8 +926,11 @@ TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
       writes[i].change();
       if (writes[i].save() == -1) failed |= 1 << i;
     }
+    // An in-story save from its page: the screen is captured first.
+    StoryProgress.line = 33;
+    if (CaptureScreenForSave() == -1 && SaveInStorySlot(2) == -1) failed |= 1 << writes.size();
     ShutDownGame();
-    _exit(failed == (1 << writes.size()) - 1 ? 0 : 1);
+    _exit(failed == (1 << (writes.size() + 1)) - 1 ? 0 : 1);
   }
   close(err[1]);
   std::string log;
@@ -913,12 +939,21 @@ TEST_F(DataSceneTest, SavesPastAFileSizeLimitKeepTheFilesAndLogTheReason) {
   close(err[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ":\n" << log;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a save did not fail:\n" << log;
-  ExpectDatUnchanged(before);
+  // The capture's old file goes before a new one is taken, so that a failed
+  // capture is never taken for this save's screen; nothing else changed.
+  auto after = DatFolder(folder_);
+  EXPECT_EQ(after.erase("Save.bmp"), 0u);
+  before.erase("Save.bmp");
+  EXPECT_EQ(after, before);
   size_t lines = 0;
   for (size_t at = 0; (at = log.find("(File too large)", at)) != std::string::npos; ++at) ++lines;
-  EXPECT_EQ(lines, writes.size()) << log;
+  EXPECT_EQ(lines, writes.size() + 2) << log;
+  EXPECT_NE(log.find("save: the screen's capture could not be written to DAT\\Save.bmp (File too large); in-story "
+                     "slot 2 is not saved"),
+            std::string::npos)
+      << log;
 }
 
 // The save page with a full disk: the slot stays as it was and the notice
@@ -936,6 +971,26 @@ TEST_F(DataSceneTest, AFailedSaveOnTheSavePageShowsItsNotice) {
   EXPECT_EQ(SaveSlotTable[12].money, 0);
   EXPECT_TRUE(golden::ScreenMatches(std::string(HZ_SOURCE_DIR) + "/tests/frame_data/golden/save_failed_notice.png", 4,
                                     {40, 20, 6.0}, "save_failed_notice"));
+}
+
+// A notice that something was not kept is the player's only word of it:
+// each stands, whatever time passes, until the player answers it; a button
+// still held from the click that saved is no answer.
+TEST_F(DataSceneTest, ANoticeThatNothingWasKeptStandsUntilThePlayerAnswers) {
+  Start();
+  for (const bool held : {false, true}) {
+    for (void (*show)() : {ShowSaveFailedNotice, ShowReadOnlyFolderNotice}) {
+      SCOPED_TRACE(held ? "the button held" : "nothing held");
+      input_.mouseButtons = held ? MOUSE_LEFT : 0;
+      Input();
+      g_answerNoticeAt = 20 * 60;   // twenty seconds
+      g_noticeStood = 0;
+      show();
+      EXPECT_EQ(g_noticeStood, g_answerNoticeAt + 4) << "the notice went before it was answered, or stood after";
+    }
+  }
+  input_.mouseButtons = 0;
+  Input();
 }
 
 namespace {

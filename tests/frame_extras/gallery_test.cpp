@@ -116,7 +116,9 @@ TEST_F(GalleryTest, ShowsUnlockedPicturesOnlyAndStepsThroughVariants) {
 // variant) shows what is there, and what the packs held is left undrawn,
 // never handed to the kit (the fixture fails on a refused-handle line). A
 // slot whose picture is not there does not open (it opened a blank screen
-// with only the back button): one left as its empty frame never does.
+// with only the back button): one left as its empty frame never does. Every
+// slot whose picture is there opens: those of pages 1 to 9, which the game
+// itself carries; pages 10 to 14 show the packs' pictures.
 TEST_F(GalleryTest, EveryFlagSetWithoutThePacksDrawsOnlyWhatIsThere) {
   std::string flags;
   for (int page = 1; page <= kGalleryPages; ++page)
@@ -127,13 +129,16 @@ TEST_F(GalleryTest, EveryFlagSetWithoutThePacksDrawsOnlyWhatIsThere) {
   int opened = 0, unopened = 0;
   do {
     pages.push_back(GalleryState.page);
+    const bool there = GalleryState.page <= 9;
     for (int slot = 1; slot <= GalleryState.thumbnailCount; ++slot) {
       const bool empty = SlotPixel(slot) == kEmptySlot;
       ClickSlot(slot);
       if (GalleryState.state == GALLERY_PAGE) {
+        EXPECT_FALSE(there) << "page " << GalleryState.page << " slot " << slot << " has its picture and does not open";
         ++unopened;
         continue;
       }
+      EXPECT_TRUE(there) << "page " << GalleryState.page << " slot " << slot << " opened without its pack";
       EXPECT_FALSE(empty) << "page " << GalleryState.page << " slot " << slot << " opened from its empty frame";
       ++opened;
       EXPECT_GT(LitPixels(), KIT_SCREEN_WIDTH * KIT_SCREEN_HEIGHT / 2) << "page " << GalleryState.page << " slot " << slot;
@@ -283,13 +288,18 @@ TEST_F(GalleryTest, TheExtrasScreenReadiesTheGalleryAFewPicturesAFrame) {
   Step(TitleFrame);
   Click(600, 365, TitleFrame);
   ASSERT_EQ(MenuPageId, MENU_EXTRAS);
+  // A load reads here the head of its picture and of the picture's mask, and
+  // a small picture comes whole with its head: every file the game's thread
+  // opens counts. The first part readies the seven pictures the gallery's
+  // first frame draws, each later one three small pictures.
+  auto filesRead = [] { return GetGameThreadPictureReadCount() + GetGameThreadPictureHeadReadCount(); };
   long most = 0;
   for (int frame = 0; frame < 30; ++frame) {
-    const long before = GetGameThreadPictureReadCount();
+    const long before = filesRead();
     Step(TitleFrame);
-    most = std::max(most, GetGameThreadPictureReadCount() - before);
+    most = std::max(most, filesRead() - before);
   }
-  EXPECT_LE(most, 3) << "pictures read on the game's thread in one frame of the extras screen";
+  EXPECT_LE(most, 14) << "picture files read on the game's thread in one frame of the extras screen";
 
   headless::MoveMouse(kEntranceX, kEntranceY);
   Step(TitleFrame);
@@ -297,12 +307,12 @@ TEST_F(GalleryTest, TheExtrasScreenReadiesTheGalleryAFewPicturesAFrame) {
   Step(TitleFrame);
   ASSERT_EQ(MenuPageId, MENU_GALLERY);
   headless::ReleaseMouse();
-  const long reads = GetGameThreadPictureReadCount(), late = GetLateDecodeCount();
+  const long reads = filesRead(), late = GetLateDecodeCount();
   BeginGallery();
   headless::MoveMouse(kNowhereX, kNowhereY);
   Step(GalleryStep);
   EXPECT_NE(SlotPixel(1), kEmptySlot) << "the first page's seen picture";
-  EXPECT_EQ(GetGameThreadPictureReadCount() - reads, 0) << "pictures read in the gallery's first frame";
+  EXPECT_EQ(filesRead() - reads, 0) << "picture files read in the gallery's first frame";
   EXPECT_EQ(GetLateDecodeCount() - late, 0) << "pictures decoded in the frame that draws them";
 }
 

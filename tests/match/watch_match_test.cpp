@@ -13,7 +13,7 @@
 #include "match/round_result.h"
 #include "match_fixture.h"
 #include "platform/kit.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/yaku.h"

@@ -7,7 +7,7 @@
 #include "end_fixture.h"
 #include "golden.h"
 #include "match/match_state.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
 

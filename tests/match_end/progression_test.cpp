@@ -6,7 +6,7 @@
 #include "end_fixture.h"
 #include "frame/frame_state.h"
 #include "match/match_state.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
 #include "support/headless.h"

@@ -4,7 +4,7 @@
 #include "end_fixture.h"
 #include "match/result_panel.h"
 #include "match/round_result.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/match_state.h"
 #include "rules/yaku.h"
 

@@ -9,7 +9,7 @@
 #include "match/match_state.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/hand_analysis.h"
 #include "rules/random_wall.h"
 #include "rules/yaku.h"

@@ -11,7 +11,7 @@
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/furiten.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/hand_analysis.h"
 #include "rules/wall_draws.h"
 #include "rules/yaku.h"

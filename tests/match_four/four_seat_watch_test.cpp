@@ -14,7 +14,7 @@
 #include "match/round_result.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/match_state.h"
 #include "rules/points.h"
 #include "rules/yaku.h"

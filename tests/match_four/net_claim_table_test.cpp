@@ -13,7 +13,7 @@
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
 #include "netplay/net_match.h"
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 #include "rules/yaku.h"
 #include "match/round_result.h"
 #include "netplay/netplay_state.h"

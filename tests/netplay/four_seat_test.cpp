@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/frame_state.h"
+#include "frame/scene_entries.h"
 #include "frame/input_poll.h"
 #include "netplay/net_checks.h"
 #include "netplay/net_four_seat.h"
@@ -21,9 +22,11 @@
 #include "match/match_hooks.h"
 #include "match/match_state.h"
 #include "match/round_result.h"
-#include "rules/game/exhaustive_draw.h"
-#include "rules/game/final_standings.h"
-#include "rules/game/progression.h"
+#include "match/two_seat_play.h"
+#include "match/win_result.h"
+#include "frame/exhaustive_draw.h"
+#include "frame/final_standings.h"
+#include "frame/progression.h"
 #include "rules/match_state.h"
 #include "rules/rules_hooks.h"
 #include "rules/call_options.h"
@@ -1158,6 +1161,8 @@ TEST_P(FourSeatWinResult, NamesTheDiscarderOfARonAloneAndAFalseWinCarriesThePena
   // What an earlier hand's result left behind.
   gRoundResult.fu = 40;
   gRoundResult.yakuhaiCount = 2;
+  // In mid-hand: a win in the first turn would be worth its 人和 or 地和.
+  BroadcastDiscardCount(20);
   BroadcastCurrentTile(6);
   CollectFourSeatWinningHand(3);
   NetFourSeatTurn.winFlag = 1;
@@ -1205,8 +1210,9 @@ INSTANTIATE_TEST_SUITE_P(
 // order they were called, and a kan's fourth tile at v(20 - k) for the k-th
 // call. Seat 3 called a pon of white first and a kan of 5m second, and wins
 // on a 6m pair.
-// Seat 3 declares a ron on seat 1's 6 and the host judges it.
+// Seat 3 declares a ron on seat 1's 6 in mid-hand and the host judges it.
 static void Seat3RonsOnSeat1sSix() {
+  BroadcastDiscardCount(20);
   gWinnerSeat.Broadcast(3);
   gTsumoFlag.Broadcast(0);
   SetRoundResultDiscarder(1);
@@ -1833,4 +1839,169 @@ TEST_F(FourSeatPeers, ADeclaredWinOnAnIncompleteHandEndsTheMatchForEverySeatAndN
     EXPECT_EQ(NetMatchState, complete ? NET_MATCH_WIN_RESULT : NET_MATCH_HAND_WON);
   }
   NetRole = NET_ROLE_HOST;
+}
+
+// ---------------------------------------------------------------------------
+// One declared win down every path that judges it
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// 123m 789m 111p 99s 78s, closed, won on 6s: no yaku of its own, so what it
+// is worth comes from the moment of the hand alone.
+const std::vector<TileCode> kMomentHand = {1, 2, 3, 7, 8, 9, 21, 21, 21, 19, 19, 17, 18};
+constexpr TileCode kMomentTile = 16;
+
+// Seat 2 wins; seat 1 deals and discarded the tile of a ron, unless the
+// winner deals (天和).
+struct WinPathCase {
+  const char* name;
+  bool tsumo;
+  bool winnerDeals;
+  int32_t discards[2];        // the hand's discard count at the win: two seats, four seats
+  std::vector<int32_t> yaku;  // the result's list; a void win's is the false-win entry alone
+  int32_t points;             // what the win is worth; a void win's penalty is negative
+};
+
+// What a side shows for the win: its result's list and points.
+std::string Shown(const int32_t* list, int32_t points) {
+  std::string text = "yaku";
+  for (int k = 0; k < 10; ++k)
+    if (list[k] != 0) text += " " + std::to_string(list[k]);
+  return text + ", points " + std::to_string(points);
+}
+std::string ShownHere() {
+  return Shown(gYakuList.Read(YakuListCopy::ROUND_RESULT).data(), gRoundResult.pointsWon);
+}
+
+// A fresh hand of `mode` seats at the moment of the case, as each hand's
+// reset leaves the flags that describe a moment of the hand.
+void StartMomentHand(int32_t mode, const WinPathCase& c) {
+  BroadcastSeatMode(mode);
+  BroadcastDealerSeat(c.winnerDeals ? 2 : 1);
+  ResetRoundCounters();
+  ClearHonba();
+  ClearRiichiSticks();
+  for (int32_t seat = 1; seat <= 4; ++seat) BroadcastSeatScore(25000, seat);
+  ClearPerHandYakuFlags();
+  gMeldCount.Broadcast(SeatInts{});
+  auto& hand = mode == SEAT_MODE_TWO ? gSeatHands.twoSeat[2] : gSeatHands.fourSeat[2];
+  hand.fill(0);
+  for (int k = 0; k < 13; ++k) hand[static_cast<size_t>(k)] = kMomentHand[static_cast<size_t>(k)];
+  BroadcastDiscardCount(c.discards[mode == SEAT_MODE_TWO ? 0 : 1]);
+  gRoundRecord.lastDiscard = kMomentTile;
+  BroadcastCurrentTile(kMomentTile);
+}
+
+// The offline match scene's win steps; a void win as its panel shows it.
+std::string JudgedOffline() {
+  MatchSubState = MATCH_HAND_WON;
+  RunMatchScene();
+  if (MatchSubState == MATCH_FALSE_WIN) {
+    PrepareFalseWinResult();
+  } else {
+    EXPECT_EQ(MatchSubState, MATCH_WIN_SETUP);
+    RunMatchScene();
+  }
+  return ShownHere();
+}
+
+}  // namespace
+
+// The first-turn and last-tile yaku (人和, 天和, 地和, 河底, 海底) come from
+// the hand's own discard count whichever path judges the win: two seats and
+// four, offline and over the network, on the host that judges it and on the
+// clients that show the host's result. The hand has no other yaku, so a
+// path that judged it with the flags of another moment would pay it as a
+// false win, or pay a false win as a win.
+TEST_F(FourSeatPeers, EveryPathJudgesTheSameWinByTheMomentOfItsOwnHand) {
+  InstallNetMatchHandlers();
+  // The offline paths' cut-ins run the clock on while the clients are quiet.
+  NetTransportSettings.silenceLimitMs = NetTransportSettings.waitLimitMs;
+  const std::vector<WinPathCase> cases = {
+      {"a ron on the dealer's first discard", false, false, {1, 1}, {YAKU_JINNHOU}, 5200},
+      {"a ron in mid-hand", false, false, {20, 20}, {YAKU_TYONBO}, -8000},
+      {"a ron on the last discard", false, false, {35, 69}, {YAKU_HAITEI}, 1000},
+      {"a tsumo on the last draw", true, false, {35, 69}, {YAKU_HAITEI, YAKU_MENNZEN}, 1300},
+      {"a tsumo on a non-dealer's first draw", true, false, {1, 1}, {YAKU_MENNZEN, YAKU_TIIHOU}, 32000},
+      {"a tsumo on the dealer's first draw", true, true, {0, 0}, {YAKU_MENNZEN, YAKU_TENNHOU}, 48000},
+  };
+  for (const WinPathCase& c : cases) {
+    std::vector<int32_t> list(10, 0);
+    std::copy(c.yaku.begin(), c.yaku.end(), list.begin());
+    const std::string expected = Shown(list.data(), c.points);
+    // The paths that judge it, in a table of their own results.
+    std::vector<std::pair<std::string, std::string>> shown;
+
+    for (const int32_t mode : {SEAT_MODE_TWO, SEAT_MODE_FOUR}) {
+      const bool four = mode == SEAT_MODE_FOUR;
+      NetRole = 0;
+      NetFourSeatFlag = 0;
+      StartMomentHand(mode, c);
+      if (c.tsumo) {
+        four ? DeclareTsumoFourSeat(2) : DeclareTsumoTwoSeat(2);
+      } else {
+        four ? DeclareRonFourSeat(2) : DeclareRonTwoSeat(2, 1);
+      }
+      shown.emplace_back(four ? "four seats offline" : "two seats offline", JudgedOffline());
+    }
+
+    for (const int32_t mode : {SEAT_MODE_TWO, SEAT_MODE_FOUR}) {
+      const bool four = mode == SEAT_MODE_FOUR;
+      NetRole = NET_ROLE_HOST;
+      NetFourSeatFlag = four ? 1 : 0;
+      StartMomentHand(mode, c);
+      gExhaustiveDraw.netGame = 1;
+      gStandings.netGame = 1;
+      SceneId = SCENE_NET_MATCH;
+      // The host's own steps for a client's win: its tsumo as the host takes
+      // it, its ron on the host's discard as the claims settle it.
+      if (four && c.tsumo) {
+        DeclareTsumoFourSeat(2);
+        NetFourSeatTurn.winFlag = 1;
+      } else if (four) {
+        NetClaimTable = NetClaimTableRecord{};
+        NetClaimTable.winningKind = NET_CLAIM_WIN;
+        NetClaimTable.winningSlot = 2;
+        NetClaimTable.discarder = 1;
+        ExecuteFourSeatClaim();
+      } else if (c.tsumo) {
+        DeclareTsumoTwoSeat(2);
+      } else {
+        DeclareRonTwoSeat(2, 1);
+      }
+      NetMatchState = NET_MATCH_HAND_WON;
+      RunNetMatchScene();
+      EXPECT_EQ(NetMatchState, NET_MATCH_WIN_RESULT) << c.name;
+      const std::string host = four ? "four network seats, the host" : "two network seats, the host";
+      shown.emplace_back(host, ShownHere());
+      // What every client is sent, and shows once it takes it. (The sockets
+      // of seats 3 and 4 stand at the host's other slots through the
+      // two-seat paths too, which send the same to every slot.)
+      for (int32_t seat = 2; seat <= 4; ++seat) {
+        const std::vector<std::string> got = Got(seat);
+        if (!four && seat > 2) continue;
+        ASSERT_EQ(got.size(), 1u) << c.name << ", " << host << " to seat " << seat;
+        const std::vector<int32_t> v = ValuesOf(got[0]);
+        ASSERT_EQ(v.size(), 42u);
+        const std::string client = (four ? "four network seats, client " : "two network seats, client ") +
+                                   std::to_string(seat);
+        shown.emplace_back(client + " is sent", Shown(v.data() + 21, v[31]));
+        std::fill(std::begin(NetMediumBuffer), std::end(NetMediumBuffer), 0);
+        std::copy(v.begin(), v.end(), NetMediumBuffer);
+        NetRole = seat;
+        // The dealer by this side's own seats.
+        const int32_t dealer = c.winnerDeals ? 2 : 1;
+        BroadcastDealerSeat(four ? NetTableSeatOf(dealer) : 3 - dealer);
+        gYakuList.Broadcast(YakuListValue{});
+        gRoundResult.pointsWon = 0;
+        HandleNetMediumMessage(NET_WIN_RESULT_KIND);
+        shown.emplace_back(client + " shows", ShownHere());
+        NetRole = NET_ROLE_HOST;
+      }
+    }
+
+    for (const auto& [path, result] : shown) EXPECT_EQ(result, expected) << c.name << ": " << path;
+  }
+  NetFourSeatFlag = 1;
 }

@@ -985,6 +985,29 @@ TEST(NetMatchHarness, FourPeersPayAClientsRonAfterItsKanFromTheDiscarderAlone) {
   }
 }
 
+// Seat 2's closed hand (123m 789m 111p 99s 78s) has no yaku but the moment
+// it wins at: its ron on the host's first discard is the first-turn win
+// (人和, 5200 from the discarder alone), not a false win fined 8000, on
+// every peer. Seats 3 and 4 hold nothing to call the tile with.
+TEST(NetMatchHarness, FourPeersPayARonOnTheFirstDiscardAsItsFirstTurnWin) {
+  const std::string wall =
+      "1: 6s 123p 456p 1z 2z 3z 4z 5z 6z  2: 123m 789m 111p 99s 78s  draws: 7z  dead: 8m 8m 8m 4s 5z  dice: 0 0";
+  // The next hand ends at once on the host's tsumo; its start shows the
+  // scores the ron left.
+  const std::string next = "1: 123m 456m 789m 777z 5p  draws: 5p  dead: 1p 1p 1p 1p 9p  dice: 0 0";
+  const std::vector<std::string> hostArgs = {"--hands", "2", "--wall", wall, "--wall", next, "--script", "d6s tsumo"};
+  std::vector<Peer> peers =
+      StartFourPeers("four-first-turn-ron", HarnessPort(2), 83, "127.0.0.1", hostArgs, {"--hands", "2"},
+                     {{"--script", "ron"}});
+  EndAfterHands(peers);
+  for (const std::string& second : SecondHandStartsAfterAWin(peers)) {
+    EXPECT_EQ(ScoreIn(second, 1), 18800) << second;
+    EXPECT_EQ(ScoreIn(second, 2), 29200) << second;
+    EXPECT_EQ(ScoreIn(second, 3), 24000) << second;
+    EXPECT_EQ(ScoreIn(second, 4), 24000) << second;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Scripted hands: the host deals a given wall, each side plays its script
 // (tests/netplay/net_script.h has both formats), and one side closes its

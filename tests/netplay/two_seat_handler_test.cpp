@@ -20,7 +20,7 @@
 #include "netplay/net_match.h"
 #include "netplay/net_transport.h"
 #include "rules/call_options.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/net_fields.h"
 #include "rules/score_digits.h"

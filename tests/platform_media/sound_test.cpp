@@ -143,7 +143,9 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   ASSERT_NE(data, std::string::npos);
   for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
   clips::Put("SE/lying.wav", lying);
-  for (const char* path : {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", "SE\\lying.wav", ""}) {
+  clips::Put("SE/empty.wav", std::vector<unsigned char>{});
+  for (const char* path :
+       {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", "SE\\lying.wav", "SE\\empty.wav", ""}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(LoadSoundFile(path, 3, -1), -1);
     EXPECT_EQ(PlayFileAsCurrentSound(path, PLAY_LOOP), -1);
@@ -151,6 +153,10 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   EXPECT_EQ(LoadSoundFile(nullptr, 3, -1), -1);
   EXPECT_NE(clips::ReadLog().find("LoadSoundFile: cannot read SE\\missing.wav"), std::string::npos);
   EXPECT_NE(clips::ReadLog().find("LoadSoundFile: SE\\lying.wav is a damaged WAV"), std::string::npos);
+  // A file that is there and was read is not said to be unreadable.
+  EXPECT_EQ(clips::ReadLog().find("cannot read SE\\empty.wav"), std::string::npos);
+  EXPECT_NE(clips::ReadLog().find("LoadSoundFile: SE\\empty.wav is empty"), std::string::npos);
+  EXPECT_NE(clips::ReadLog().find("PlayFileAsCurrentSound: SE\\empty.wav is empty"), std::string::npos);
 }
 
 TEST_F(SoundTest, ANewCurrentSoundReplacesTheLastOne) {

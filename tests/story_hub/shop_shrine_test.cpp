@@ -7,6 +7,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/input_poll.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "hub_fixture.h"
 #include "platform/kit.h"
@@ -182,6 +183,12 @@ TEST_F(HubTest, APurchaseThatCannotBeWrittenIsToldOnTheShopPage) {
         if (headless::Pixel(x, y) != 0 || headless::Pixel(x + 440, y + 76) != 0) return false;
     return true;
   };
+  // The notice stands until the player answers it: the button let go, then
+  // Return.
+  SaveNoticeFrameHook = [](int shown) {
+    if (shown == 40) headless::ReleaseMouse();
+    if (shown == 42) headless::TapKeyWithinPump(KEY_RETURN);
+  };
   int notices = 0;
   const auto frame = [&] {
     const bool on = HubFrame();
@@ -203,6 +210,7 @@ TEST_F(HubTest, APurchaseThatCannotBeWrittenIsToldOnTheShopPage) {
                                     "the previous file is kept"),
             1);
   fs::remove(DiskPath("DAT/save.ini.tmp"));
+  SaveNoticeFrameHook = nullptr;
 }
 
 TEST_F(HubTest, ShopBackButtonLeavesToTheMapAndRaisesTheLeaveFlag) {

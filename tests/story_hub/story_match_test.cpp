@@ -9,7 +9,7 @@
 #include "hub_fixture.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "frame/effects.h"

@@ -24,7 +24,7 @@
 #include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "story/hub_state.h"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/save_notice.h"
 #include "frame/settings.h"
 
 #include "archive/file_layer.h"
@@ -133,6 +134,11 @@ TEST_F(ScriptSceneTest, GalleryFlagsThatCannotBeWrittenAreToldOverTheStory) {
   fs::create_directory(fs::path(folder_) / "DAT" / "CGFLG.txt.tmp");
   SetStoryChapter(1);
   Play("bg,2\r\nあいうえお\r\nsp,3\r\nかきくけこ\r\ned\r\nex\r\n");
+  // The notice stands until the player answers it.
+  SaveNoticeFrameHook = [](int shown) {
+    if (shown == 40) headless::ReleaseMouse();
+    if (shown == 42) headless::TapKeyWithinPump(KEY_RETURN);
+  };
   int notices = 0;
   const auto frame = [&] {
     const bool on = RunScriptSceneFrame();
@@ -157,6 +163,7 @@ TEST_F(ScriptSceneTest, GalleryFlagsThatCannotBeWrittenAreToldOverTheStory) {
                                     "the previous file is kept"),
             1);
   fs::remove(fs::path(folder_) / "DAT" / "CGFLG.txt.tmp");
+  SaveNoticeFrameHook = nullptr;
 }
 
 TEST_F(ScriptSceneTest, SkipRunsOnlyEventsAndAScriptThatRunsOutReturnsToTheTitle) {

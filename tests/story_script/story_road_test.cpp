@@ -30,7 +30,7 @@
 #include "match/items.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
 #include "story/cg_table.h"

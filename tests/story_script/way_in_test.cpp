@@ -36,7 +36,7 @@
 #include "netplay/net_setup.h"
 #include "netplay/net_transport.h"
 #include "platform/kit.h"
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 #include "rules/match_state.h"
 #include "rules/random_wall.h"
 #include "rules/score_digits.h"

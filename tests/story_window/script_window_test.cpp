@@ -20,6 +20,7 @@
 #include "archive/file_layer.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/save_notice.h"
 #include "frame/save_slots.h"
 #include "frame/settings.h"
 #include "frame_extras/extras_fixture.h"
@@ -55,6 +56,13 @@ void HookStep() {
   auto step = std::move(g_steps.front());
   g_steps.pop_front();
   step();
+}
+
+// The player answers a save's notice once it has stood a while: lets go of
+// the button, then taps Return.
+void AnswerNotice(int shown) {
+  if (shown == 40) headless::ReleaseMouse();
+    if (shown == 42) headless::TapKeyWithinPump(KEY_RETURN);
 }
 
 void Idle(int frames = 1) {
@@ -98,9 +106,11 @@ class ScriptWindowTest : public ExtrasSceneTest {
     ClearSaveSlots();
     g_steps.clear();
     ScriptWindowFrameHook = HookStep;
+    SaveNoticeFrameHook = AnswerNotice;
   }
   void TearDown() override {
     ScriptWindowFrameHook = nullptr;
+    SaveNoticeFrameHook = nullptr;
     g_steps.clear();
     ExtrasSceneTest::TearDown();
   }

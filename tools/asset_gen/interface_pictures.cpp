@@ -28,14 +28,15 @@ Box ButtonLabelBox(Box b) {
   return Box{b.x + side, b.y + 2, b.w - 2 * side, b.h - 4};
 }
 
-void NormalButton(Picture& p, Box b, const std::string& label) {
+// `labelSize`: the label's largest size; 0 for one by the button's height.
+void NormalButton(Picture& p, Box b, const std::string& label, int labelSize = 0) {
   Panel(p, b, MakeRgba(52, 74, 118, 235), MakeRgba(200, 212, 235), 6);
-  DrawLabel(p, ButtonLabelBox(b), label, b.h * 7 / 10, kWhite);
+  DrawLabel(p, ButtonLabelBox(b), label, labelSize > 0 ? labelSize : b.h * 7 / 10, kWhite);
 }
 
-void LitButton(Picture& p, Box b, const std::string& label) {
+void LitButton(Picture& p, Box b, const std::string& label, int labelSize = 0) {
   Panel(p, b, MakeRgba(250, 196, 70, 245), MakeRgba(255, 250, 225), 6);
-  DrawLabel(p, ButtonLabelBox(b), label, b.h * 7 / 10, MakeRgba(70, 30, 0));
+  DrawLabel(p, ButtonLabelBox(b), label, labelSize > 0 ? labelSize : b.h * 7 / 10, MakeRgba(70, 30, 0));
 }
 
 // A 2-state button: normal look at (x, y), lit look one cell to the right.
@@ -271,17 +272,41 @@ Painter Figure(std::string name) {
   };
 }
 
+// The map's two walkers stand on a spot's plate when they reach it (at its
+// point, give or take the 10 pixels of a step): each figure keeps to the
+// lower half of its 32 by 64 cell, so the plate's name above stays seen.
+constexpr int kWalkerTop = 32;
+
 Painter Walker(std::string mark) {
   return [mark](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     for (int f = 0; f < 3; ++f) {
       int x = f * 32;
-      FillCircle(p, x + 16, 14, 11, MakeRgba(250, 225, 205));
-      Panel(p, Box{x + 6, 26, 20, 26}, SeedColour(uint32_t(r.id), 170), MakeRgba(60, 40, 40), 4);
-      int step = (f - 1) * 4;
-      FillBox(p, Box{x + 10 + step, 52, 4, 12}, MakeRgba(60, 40, 40));
-      FillBox(p, Box{x + 18 - step, 52, 4, 12}, MakeRgba(60, 40, 40));
-      DrawLabel(p, Box{x + 6, 28, 20, 20}, mark, 16, kWhite);
+      FillCircle(p, x + 16, kWalkerTop + 7, 7, MakeRgba(250, 225, 205));
+      Panel(p, Box{x + 7, kWalkerTop + 14, 18, 12}, SeedColour(uint32_t(r.id), 170), MakeRgba(60, 40, 40), 3);
+      int step = (f - 1) * 3;
+      FillBox(p, Box{x + 11 + step, kWalkerTop + 26, 3, 6}, MakeRgba(60, 40, 40));
+      FillBox(p, Box{x + 18 - step, kWalkerTop + 26, 3, 6}, MakeRgba(60, 40, 40));
+      DrawLabel(p, Box{x + 8, kWalkerTop + 14, 16, 12}, mark, 11, kWhite);
+    }
+    return p;
+  };
+}
+
+// A map spot's plate: its name at the top, above where the walkers stand
+// on it (from kWalkerTop - 10 down, a step short of its point, less a row
+// of the heads' soft edge).
+constexpr int kSpotNameHeight = kWalkerTop - 10 - 6;
+Painter SpotPlates(int cellW, int cellH, std::vector<std::string> labels) {
+  return [=](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const int y = int(i) * cellH;
+      Panel(p, Box{0, y, cellW, cellH}, MakeRgba(52, 74, 118, 235), MakeRgba(200, 212, 235), 6);
+      DrawLabel(p, Box{4, y + 3, cellW - 8, kSpotNameHeight}, labels[i], kSpotNameHeight, kWhite);
+      Panel(p, Box{cellW, y, cellW, cellH}, MakeRgba(250, 196, 70, 245), MakeRgba(255, 250, 225), 6);
+      DrawLabel(p, Box{cellW + 4, y + 3, cellW - 8, kSpotNameHeight}, labels[i], kSpotNameHeight,
+                MakeRgba(70, 30, 0));
     }
     return p;
   };
@@ -436,7 +461,14 @@ std::vector<Row> BuildRows() {
   };
   auto unused = [&](int id, const char* file) { add(id, file, 120, 40, Unused()); };
 
-  add(0, "戻る.png", 150, 30, Btn2("戻る"));
+  // Drawn at (720, 570) on most screens, where the character grid's last
+  // face reaches down to y 579: the button keeps to the picture's lower 20
+  // rows, clear of that face.
+  add(0, "戻る.png", 150, 30, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    TwoState(p, Box{0, 10, r.w / 2, 20}, "戻る");
+    return p;
+  });
   add(1, "次.png", 80, 40, Btn2("次"));
   add(2, "YUZUSTITLEBACK.jpg", 800, 600, Bg());   // ハルカゼ牌遊戯
   add(3, "ADMOUSEPT.png", 60, 60, Cursor());
@@ -585,15 +617,27 @@ std::vector<Row> BuildRows() {
                              "積み込みお守り  10000", "嶺上牌指定  10000", "海底ツモ  15000",
                              "一発棒  20000", "魔法石  25000", "のぞき見  5000", "交換封じ  5000",
                              "手牌入替  5000", "捨て牌取り  10000", "旧点数計算  20000"};
+    // The last two rows are cut 40 high, the others 35: every row's name
+    // is set in one type all the same.
+    constexpr int kLabelSize = 35 * 7 / 10;
     for (int i = 0; i < 14; ++i) {
       int y = i < 12 ? 40 * i : 480 + 40 * (i - 12);
       int h = i < 12 ? 35 : 40;
-      NormalButton(p, Box{0, y, 390, h}, items[i]);
-      LitButton(p, Box{390, y, 390, h}, items[i]);
+      NormalButton(p, Box{0, y, 390, h}, items[i], kLabelSize);
+      LitButton(p, Box{390, y, 390, h}, items[i], kLabelSize);
     }
     return p;
   });
-  add(89, "BPHJ.png", 278, 90, TextPanelPic("所持金"));
+  // The shop writes the money at panel (150, 15) and 24000, the points every
+  // match starts with (what a won match's money is counted from), at
+  // (150, 60), each 30 high: each has its name on its left.
+  add(89, "BPHJ.png", 278, 90, [](const Row& r) {
+    Picture p = MakePicture(r.w, r.h, true);
+    TextPanel(p, Box{0, 0, r.w, r.h}, "", kTextPanelFill);
+    DrawLabel(p, Box{12, 18, 130, 26}, "所持金", 20, kInk, ALIGN_LEFT);
+    DrawLabel(p, Box{12, 63, 130, 26}, "対局の持ち点", 20, kInk, ALIGN_LEFT);
+    return p;
+  });
   add(91, "GSAVEPT.png", 400, 250, TextPanelPic("進行スロット"));
   add(93, "STAGENOS.png", 800, 1300,
       Banner({"STAGE 1", "STAGE 2", "STAGE 3", "STAGE 4", "STAGE 5", "STAGE 6", "STAGE 7",
@@ -666,9 +710,9 @@ std::vector<Row> BuildRows() {
   });
   add(125, "TENBO.png", 800, 30, PointSticks());
   add(126, "常世野.png", 800, 600, Bg());   // 常世野 (地図)
-  add(127, "SHOPSET.png", 140, 280, RowsEvery(70, 70, {"神社", "対戦", "家", "店"}, 70));
+  add(127, "SHOPSET.png", 140, 280, SpotPlates(70, 70, {"神社", "対戦", "家", "店"}));
   add(128, "SY2SCHAR.png", 100, 630,
-      RowsEvery(50, 70, {"1章", "2章", "3章", "4章", "5章", "6章", "7章", "8章", "9章"}, 50));
+      SpotPlates(50, 70, {"1章", "2章", "3章", "4章", "5章", "6章", "7章", "8章", "9章"}));
   add(129, "MODESELECTBD.png", 800, 560, [](const Row& r) {
     Picture p = MakePicture(r.w, r.h, true);
     // The two buttons over this board share one picture: the board names them.

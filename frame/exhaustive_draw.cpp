@@ -1,5 +1,5 @@
 // Exhaustive draw: the screen, the noten payments and the counters.
-#include "rules/game/exhaustive_draw.h"
+#include "frame/exhaustive_draw.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "match/two_seat_play.h"
 #include "platform/kit.h"
 #include "rules/call_options.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/rules_hooks.h"
 #include "rules/score_digits.h"
 
@@ -32,13 +32,7 @@ constexpr int32_t kSeatCaptions[4] = {242, 243, 261, 262};
 constexpr int32_t kTenpaiCaption = 245;
 constexpr int32_t kNotenCaption = 244;
 
-bool IsSeat(int32_t seat) { return seat >= 1 && seat < SEAT_ROWS; }
 int32_t DrawSeatMode() { return gSeatMode.Read(SeatModeCopy::EXHAUSTIVE_DRAW); }
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
 
 }  // namespace
 

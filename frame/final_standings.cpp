@@ -6,7 +6,7 @@
 //   3. Outcome and settlement
 //   4. The rematch wait
 //   5. RunFinalStandings
-#include "rules/game/final_standings.h"
+#include "frame/final_standings.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@
 #include "frame/save_slots.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 #include "rules/rules_hooks.h"
 #include "story/hub_state.h"
 #include "story/script_state.h"
@@ -55,11 +55,6 @@ constexpr int32_t kTwoSeatBannerY = 400;
 // Seat panels of the four-seat layout, in seat order.
 constexpr int kPanelX[4] = {0, 400, 0, 400};
 constexpr int kPanelY[4] = {100, 100, 350, 350};
-
-int32_t Picture(int32_t id) {
-  if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
-  return ImageHandleOf(id);
-}
 
 const SeatInts& Scores() { return gScores.Read(ScoresCopy::STANDINGS); }
 

@@ -6,7 +6,7 @@
 //   3. Next hand and the end tests
 //   4. The hand-end step and the opponent's reaction
 //   5. The continue-or-quit dialog
-#include "rules/game/progression.h"
+#include "frame/progression.h"
 
 #include <array>
 #include <span>
