@@ -142,6 +142,9 @@ int KitImageSlotFromHandle(int image);      // slot of a live image handle, else
 // Test hook: while held, the let-go decode workers take no job, as workers
 // busy at other pictures would not.
 void KitHoldImageDecodesForTest(bool hold);
+// Test hook: the next picture decode on a worker (prepare or let-go) throws,
+// as a decoder out of memory would.
+void KitThrowInNextWorkerPictureDecodeForTest();
 void KitImagePixelsChanged(int slot);       // call after rewriting pixels/alpha
 // Decodes of pictures loaded deferred or let go, on a worker or the drawing
 // thread, since InitializeKit (tests and benchmarks: what a hand decodes again).

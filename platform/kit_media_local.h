@@ -71,6 +71,9 @@ extern KitCurrentSound gKitCurrentSound;
 // For the movie file: play a chunk on a free channel; the channel or -1.
 int KitSoundPlayChunk(Mix_Chunk* chunk, int loops, uint32_t& serial);
 bool KitSoundChannelStillOurs(int channel, uint32_t serial);
+// Test hook: the sound worker's next decode throws, as a decoder out of
+// memory would.
+void KitThrowInNextSoundDecodeForTest();
 int KitVolumeToMixer(int volume);          // 0-10000 -> 0-128
 
 // Opens the audio device on whatever SDL driver is chosen (the one test of

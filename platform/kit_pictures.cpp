@@ -38,6 +38,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -133,6 +134,9 @@ SpareBuffers& g_spare = *new SpareBuffers;
 std::vector<KitPixels>& SpareList(KitPixels*) { return g_spare.pixels; }
 std::vector<KitAlpha>& SpareList(KitAlpha*) { return g_spare.alpha; }
 
+void FreeLater(KitPixels& v);   // below: into the bin a worker frees
+void FreeLater(KitAlpha& v);
+
 // `v` empty afterwards; a large buffer is kept, in place of a smaller spare
 // when every place is taken.
 template <class V>
@@ -150,7 +154,11 @@ void GiveSpare(V& v) {
   auto smallest = std::min_element(list.begin(), list.end(),
                                    [](const V& a, const V& b) { return a.capacity() < b.capacity(); });
   if (smallest->capacity() < gone.capacity()) smallest->swap(gone);
-}   // what is not kept is freed here, outside the lock
+  // What is not kept is freed outside the lock: on a worker, here; on the
+  // game's thread, by a worker too (FreeLater), as giving a large buffer's
+  // pages back costs the freeing thread the other processors' flushes.
+  if (KitOnGameThread()) FreeLater(gone);
+}
 
 // `v` sized to n values, left unset (its caller writes every one): a spare
 // buffer that holds n and is no more than twice that, else a new one.
@@ -188,7 +196,20 @@ struct FreedBuffers {
   std::vector<std::vector<KitSpan>> spans;
   std::vector<std::vector<uint32_t>> rowSpans;
   bool Empty() const { return pixels.empty() && alpha.empty() && spans.empty() && rowSpans.empty(); }
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const KitPixels& v : pixels) n += v.capacity() * sizeof(uint16_t);
+    for (const KitAlpha& v : alpha) n += v.capacity();
+    for (const auto& v : spans) n += v.capacity() * sizeof(KitSpan);
+    for (const auto& v : rowSpans) n += v.capacity() * sizeof(uint32_t);
+    return n;
+  }
 };
+// Past this much handed over and not yet freed, a worker frees before its
+// next decode: a scene's worth of let-go pictures otherwise stays held while
+// decodes keep coming, longest on a busy machine, where the workers wait
+// for a processor.
+constexpr size_t kFreeFirstBytes = size_t{8} << 20;
 FreedBuffers g_freeLater;
 
 void FreeBinnedBuffersHere() { g_freeLater = FreedBuffers{}; }
@@ -199,6 +220,9 @@ void PutInBin(std::vector<V>& bin, V& v) {
   bin.emplace_back();
   bin.back().swap(v);
 }
+
+void FreeLater(KitPixels& v) { PutInBin(g_freeLater.pixels, v); }
+void FreeLater(KitAlpha& v) { PutInBin(g_freeLater.alpha, v); }
 
 void ForgetSpareBuffers() {
   std::lock_guard<std::mutex> hold(g_spare.lock);
@@ -289,8 +313,12 @@ bool DecodeInto(const std::vector<unsigned char>& bytes, Sink& sink) {
   return true;
 }
 
+std::atomic<bool> g_throwInWorkerDecodeForTest{false};
+
 template <class Sink>
 bool DecodeDirectInto(const std::vector<unsigned char>& bytes, Sink& sink) {
+  if (!KitOnGameThread() && g_throwInWorkerDecodeForTest.exchange(false))
+    throw std::runtime_error("a decode thrown for a test");
   if (!KitDecodePictureDirect(bytes, sink)) return false;
   sink.FillRest();
   return true;
@@ -542,7 +570,7 @@ void ReadJobFiles(RedecodeJob& job, bool here) {
   try {
     job.readOk = read(job.path, job.file);
     if (job.readOk && !job.companionPath.empty() && !read(job.companionPath, job.companion)) job.companion.clear();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     job.readOk = false;
   }
   if (!job.readOk) {
@@ -560,7 +588,8 @@ void RedecodeWorker() {
              (!g_redecode.heldForTest && (!g_redecode.waiting.empty() || !g_redecode.toFree.Empty() || g_redecode.trim));
     });
     if (g_redecode.stopping) return;
-    if (g_redecode.waiting.empty()) {   // decodes first: a draw may be waiting for one
+    // Decodes first, as a draw may be waiting for one, unless much is waiting to be freed.
+    if (g_redecode.waiting.empty() || (!g_redecode.toFree.Empty() && g_redecode.toFree.Bytes() > kFreeFirstBytes)) {
       FreedBuffers gone = std::move(g_redecode.toFree);
       g_redecode.toFree = FreedBuffers{};
       const bool trim = std::exchange(g_redecode.trim, false);
@@ -590,8 +619,12 @@ void RedecodeWorker() {
     }
     try {
       if (decode) RedecodeOnWorker(*job);
-    } catch (const std::bad_alloc&) {
-      job->decoded = false;   // the game's thread tries again and says why
+    } catch (...) {
+      // No memory, or a decoder's own failure: the game's thread, which may
+      // be waiting for this job, decodes it again and says why. The job is
+      // finished either way, and the worker goes on to the next.
+      job->decoded = false;
+      job->fresh = KitImage{};
     }
     hold.lock();
     job->finished = true;
@@ -1077,7 +1110,11 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
     if (p.lowerBand != PREPARED_WAITING) continue;
     p.lowerBand = PREPARED_DECODING;
     hold.unlock();
-    DecodeLowerBand(p);
+    try {
+      DecodeLowerBand(p);
+    } catch (...) {
+      p.bandDecoded = false;   // the picture is then decoded again by LoadImageFile, which says why
+    }
     hold.lock();
     p.lowerBand = PREPARED_DONE;
     if (p.upperDone) {
@@ -1095,7 +1132,25 @@ bool DecodeOneWaiting(std::unique_lock<std::mutex>& hold) {
     if (p.state != PREPARED_WAITING) continue;
     p.state = PREPARED_DECODING;
     hold.unlock();
-    const bool finished = DecodePrepared(p, hold);
+    bool finished;
+    try {
+      finished = DecodePrepared(p, hold);
+    } catch (...) {
+      // Not decoded: LoadImageFile decodes it from its bytes and says why.
+      // The picture is finished all the same (a lower band still being
+      // decoded elsewhere finishes it, undecoded), so that nothing waits
+      // for it for ever.
+      if (!hold.owns_lock()) hold.lock();
+      p.decoded = false;
+      finished = p.lowerBand != PREPARED_DECODING;
+      if (!finished) {
+        p.upperDone = true;
+        p.upperDecoded = false;
+      } else if (p.lowerBand == PREPARED_WAITING) {
+        p.lowerBand = PREPARED_TAKEN;
+      }
+      hold.unlock();
+    }
     hold.lock();
     if (finished) {
       p.state = PREPARED_DONE;
@@ -1126,14 +1181,35 @@ void PrepareWorker() {
   }
 }
 
+// The workers' end, a wait of the game's thread on them (timed): they end
+// once the caller has handed over every file and no picture is left to
+// decode.
 void JoinPrepareWorkers() {
+  if (g_prepared.workers.empty()) return;
+  const KitWorkerWait timing("the prepare workers' end");
   for (std::thread& t : g_prepared.workers) t.join();
   g_prepared.workers.clear();
 }
 
-// Drops every prepared picture; the workers finish first.
+// Drops every prepared picture. Those no worker has begun go at once, so
+// that the wait for the workers is no longer than the decodes under way (a
+// frame shown with a list asked for and never loaded must not wait for all
+// of it to be decoded for nothing).
 void ForgetPreparedPictures() {
+  if (!g_prepared.workers.empty()) {
+    std::lock_guard<std::mutex> hold(g_prepared.lock);
+    for (PreparedPicture& p : g_prepared.pictures)
+      if (p.state == PREPARED_WAITING) p.state = PREPARED_TAKEN;
+  }
   JoinPrepareWorkers();
+  // What was decoded for nothing is freed by a let-go worker, as buffers let go are.
+  for (PreparedPicture& p : g_prepared.pictures) {
+    PutInBin(g_freeLater.pixels, p.image.pixels);
+    PutInBin(g_freeLater.alpha, p.image.alpha);
+    PutInBin(g_freeLater.alpha, p.alpha);
+    PutInBin(g_freeLater.spans, p.image.spans);
+    PutInBin(g_freeLater.rowSpans, p.image.rowSpan);
+  }
   g_prepared.pictures.clear();
   g_prepared.untaken = 0;
 }
@@ -1528,6 +1604,8 @@ int DecodeImageAhead(int image) {
   img.lastUse = ++g_useCount;
   return 1;
 }
+
+void KitThrowInNextWorkerPictureDecodeForTest() { g_throwInWorkerDecodeForTest = true; }
 
 void KitHoldImageDecodesForTest(bool hold) {
   {

@@ -22,9 +22,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -257,6 +259,7 @@ struct SoundDecode {
   std::string musicPath;
   Mix_Music* music = nullptr;
   std::string failure;
+  bool started = false;                // under the queue's lock: a worker has it
   bool finished = false;               // under the queue's lock
   bool dropped = false;                // under the queue's lock: not wanted any more, freed by the worker
 };
@@ -331,6 +334,31 @@ void FreeOpenedMusic(SoundDecode& job) {
   std::vector<unsigned char>().swap(job.bytes);
 }
 
+bool g_throwInDecodeForTest = false;
+
+// A decode that threw (a decoder's own failure, no memory) is a failed one:
+// the job is finished all the same, so that the game's thread, which may be
+// waiting for it, goes on and says why, and the worker goes on to the next.
+void DecodeSoundGuarded(SoundDecode& job) {
+  try {
+    bool throwNow;
+    {
+      std::lock_guard<std::mutex> hold(g_decodes.lock);
+      throwNow = std::exchange(g_throwInDecodeForTest, false);
+    }
+    if (throwNow) throw std::runtime_error("a decode thrown for a test");
+    DecodeSound(job);
+  } catch (const std::exception& e) {
+    FreeOpenedMusic(job);
+    if (job.chunk) Mix_FreeChunk(job.chunk);
+    job.chunk = nullptr;
+    job.lengthMs = -1;
+    job.probed = false;   // not this file's verdict: the next load tries again
+    job.error = std::string("its decode failed: ") + e.what();
+    job.failure = "PlayFileAsCurrentSound: cannot decode " + job.musicPath + " (" + job.error + ")";
+  }
+}
+
 void SoundDecodeWorker() {
   const KitThreadScope scope;
   std::unique_lock<std::mutex> hold(g_decodes.lock);
@@ -343,14 +371,16 @@ void SoundDecodeWorker() {
       job->finished = true;
       continue;
     }
+    job->started = true;
     hold.unlock();
-    DecodeSound(*job);
+    DecodeSoundGuarded(*job);
     hold.lock();
     job->finished = true;
     g_decodes.done.notify_all();
     if (job->dropped) {
       hold.unlock();
       FreeOpenedMusic(*job);
+      if (job->chunk) Mix_FreeChunk(std::exchange(job->chunk, nullptr));
       hold.lock();
     }
   }
@@ -392,6 +422,49 @@ void StopSoundDecodes() {
 
 void ReleaseSlotAndHandle(int slot);
 
+// In a window the game's thread waits this long for the worker to take a
+// decode up; one it has not begun by then (a worker waiting for a processor
+// on a busy machine) is taken back and done on the game's thread. Headless,
+// where a test must see the same work on a busy machine, it waits for the
+// worker.
+constexpr int kTakeBackMs = 8;
+// However long a worker takes, the game's thread waits no longer than this
+// for a decode it has begun: the sound is then given up (the worker frees
+// what it makes), and says so, rather than the game stopping.
+constexpr int kGiveUpMs = 10000;
+
+// The game's thread's wait for `job`, timed, with the lock held; the job is
+// finished when it returns (by the worker, or here when it was taken back),
+// or failed with `giveUp` as its line.
+void WaitForSoundDecode(std::unique_lock<std::mutex>& hold, std::shared_ptr<SoundDecode>& job, const char* what) {
+  if (job->finished) return;
+  const KitWorkerWait timing(what);
+  const auto finished = [&job] { return job->finished; };
+  if (!KitIsHeadless() && !g_decodes.done.wait_for(hold, std::chrono::milliseconds(kTakeBackMs), finished) &&
+      !job->started) {
+    auto& q = g_decodes.waiting;
+    q.erase(std::remove(q.begin(), q.end(), job), q.end());
+    job->started = true;
+    hold.unlock();
+    ++g_gameThreadSoundDecodes;
+    DecodeSoundGuarded(*job);
+    hold.lock();
+    job->finished = true;
+    return;
+  }
+  if (g_decodes.done.wait_for(hold, std::chrono::milliseconds(kGiveUpMs), finished)) return;
+  // Given up: the worker frees what it makes once it is done.
+  job->dropped = true;
+  auto gaveUp = std::make_shared<SoundDecode>();
+  gaveUp->musicPath = job->musicPath;
+  gaveUp->error = "its decode did not finish";
+  gaveUp->fileSize = job->fileSize;
+  gaveUp->failure = "PlayFileAsCurrentSound: cannot decode " + job->musicPath + " (its decode did not finish)";
+  gaveUp->device = job->device;
+  gaveUp->finished = true;
+  job = std::move(gaveUp);
+}
+
 // The decode of a sound slot taken over (waited for when not finished);
 // false when it failed, and the sound is then gone.
 bool TakeSoundDecode(int slot) {
@@ -400,8 +473,7 @@ bool TakeSoundDecode(int slot) {
   g_pendingSounds[slot] = PendingSound{};
   {
     std::unique_lock<std::mutex> hold(g_decodes.lock);
-    const KitWorkerWait timing("a sound's decode", !pending.job->finished);
-    g_decodes.done.wait(hold, [&pending] { return pending.job->finished; });
+    WaitForSoundDecode(hold, pending.job, "a sound's decode");
   }
   SoundDecode& job = *pending.job;
   KitSound& s = gKitSound.sounds[slot];
@@ -417,7 +489,10 @@ bool TakeSoundDecode(int slot) {
   } else {
     if (job.probed) RememberProbe(pending.path, job.fileSize, job.lengthMs);
     if (job.lengthMs < 0) {
-      WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", pending.path.c_str());
+      if (!job.error.empty())
+        WriteLog("LoadSoundFile: cannot decode %s (%s)", pending.path.c_str(), job.error.c_str());
+      else
+        WriteLog("LoadSoundFile: not an Ogg Vorbis or WAV sound: %s", pending.path.c_str());
       ReleaseSlotAndHandle(slot);
       return false;
     }
@@ -446,6 +521,11 @@ void TakeFinishedSoundDecodes() {
 }  // namespace
 
 long GetGameThreadSoundDecodeCount() { return g_gameThreadSoundDecodes; }
+
+void KitThrowInNextSoundDecodeForTest() {
+  std::lock_guard<std::mutex> hold(g_decodes.lock);
+  g_throwInDecodeForTest = true;
+}
 
 // ---------------------------------------------------------------------------
 // 3. Device start and stop
@@ -677,9 +757,8 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
   if (handle == -1 || slot < 0) {
     if (queued) {
       std::unique_lock<std::mutex> hold(g_decodes.lock);
-      const KitWorkerWait timing("a sound's decode", !job->finished);
-      g_decodes.done.wait(hold, [&job] { return job->finished; });
-      s.chunk = job->chunk;
+      WaitForSoundDecode(hold, job, "a sound's decode");
+      s.chunk = std::exchange(job->chunk, nullptr);
     }
     if (s.chunk) Mix_FreeChunk(s.chunk);
     WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
@@ -895,13 +974,12 @@ int StartOpenedMusic(SoundDecode& job) {
 // The pending piece started once its open has finished; `wait`: waited for.
 void TakePendingMusic(bool wait) {
   if (!g_pendingMusic) return;
-  const std::shared_ptr<SoundDecode> job = g_pendingMusic;
+  std::shared_ptr<SoundDecode> job = g_pendingMusic;
   {
     std::unique_lock<std::mutex> hold(g_decodes.lock);
     if (!job->finished) {
       if (!wait) return;
-      const KitWorkerWait timing("a piece of music's open");
-      g_decodes.done.wait(hold, [&job] { return job->finished; });
+      WaitForSoundDecode(hold, job, "a piece of music's open");
     }
   }
   g_pendingMusic.reset();

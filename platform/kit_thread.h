@@ -14,8 +14,11 @@
 //   touches  the prepared pictures' list under its lock; the file bytes the game's thread read;
 //            the spare pixel buffers under their lock; the back screen's pages, which it has
 //            the kernel supply (their contents stay zero) while the game's thread may draw
-//   joined   JoinPrepareWorkers: at every KitFrameShown and when the last prepared picture
-//            is taken (ForgetPreparedPictures), the next PrepareImageFiles, the kit's reset
+//   joined   JoinPrepareWorkers (timed as a wait on a worker): at every KitFrameShown, after the
+//            pictures no worker has begun are dropped, so only the decodes under way are waited
+//            for; when the last prepared picture is taken (ForgetPreparedPictures), the next
+//            PrepareImageFiles, the kit's reset. A decode that throws leaves its picture finished,
+//            undecoded: LoadImageFile decodes it
 //   refused  LoadImageFile decodes what no worker took
 // hz-letgo      let-go decode workers (kit_pictures.cpp, StartRedecodeWorkers), up to 2
 //   touches  the decode queue and a job's files and result under the queue's lock; the file
@@ -24,7 +27,8 @@
 //   joined   StopRedecodeWorkers, at the kit's reset
 //   refused  a deferred picture's files are read at its load; a picture is decoded on the
 //            game's thread where it is drawn; buffers freed there. A job no worker has begun
-//            by its draw's bound is taken back and finished on the game's thread
+//            by its draw's bound is taken back and finished on the game's thread; a job whose
+//            decode throws is finished undecoded, and the game's thread decodes it
 // hz-scale      scaler helpers (kit_present.cpp, StartHelpers), up to 3
 //   touches  source rows of the present being scaled, handed out by an atomic ticket, each
 //            row's mark taken by compare-and-swap (no lock): a row the main thread reached
@@ -67,7 +71,10 @@
 //            conversion to the device's format; the file layer (a piece of music's file, read
 //            whole) and SDL_mixer's music stream, opened there and freed there when dropped
 //   joined   StopSoundDecodes, before the mixer closes
-//   refused  LoadSoundFile decodes, PlayFileAsCurrentSound opens its music, on the game's thread
+//   refused  LoadSoundFile decodes, PlayFileAsCurrentSound opens its music, on the game's thread.
+//            The game's thread waits for a job timed and bounded: in a window one no worker has
+//            begun within 8 ms is taken back and done there; one begun is given up after 10 s (the
+//            sound fails, logged). A decode that throws fails its own sound; the worker goes on
 // hz-font-open  the font opener (kit_text.cpp, PrepareFontToHandle), one at a time
 //   touches  the shared font files under their lock; SDL_ttf for fonts of its own, handed over
 //            under the opener's lock

@@ -101,6 +101,7 @@ struct FrameClock {
   int scene = 0, subState = 0;     // at the last call
   long lateSeen = 0;               // late decodes by the last shown frame
   long lastCallFaults = 0, lastShownFaults = 0;
+  double lastCallKernelMs = 0, lastShownKernelMs = 0;
   unsigned long long lastCallObjects = 0, lastShownObjects = 0;
   std::string longFrames;          // the file the frames over 16 ms of processor go to, for the verdict
   int workerWaits = 0;             // the game thread's waits on a worker, while timed
@@ -112,6 +113,7 @@ void OnFrameService() {
   const double now = NowMs();
   const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
   const long faults = ThreadPageFaults();
+  const double kernelMs = ThreadKernelMs();
   const unsigned long long objects = GameThreadObjectsLoaded();
   const int64_t steps = static_cast<int64_t>(KitNowMs() * 60.0 + 0.5);
   FrameClock& c = g_clock;
@@ -143,15 +145,17 @@ void OnFrameService() {
       }
       static const double cpuList = std::getenv("HZ_CPU_LIST") ? std::atof(std::getenv("HZ_CPU_LIST")) : kGoalMs;
       const long frameFaults = c.lastCallFaults - c.lastShownFaults;
+      const double frameKernelMs = c.lastCallKernelMs - c.lastShownKernelMs;
       const unsigned long long frameObjects = c.lastCallObjects - c.lastShownObjects;
       if (f.cpuMs > kGoalMs)
         AppendLongFrame(c.longFrames, {c.lastShownMs, c.lastCallMs, f.cpuMs, opened, frameObjects, frameFaults});
       if (f.cpuMs > cpuList) {
         std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
-                    "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld; waits on a worker %d "
-                    "(longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
+                    "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the kernel about "
+                    "%.0f ms of it (%.0f%%); waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
                     cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
-                    opened ? ": " : "", files.c_str(), frameObjects, frameFaults, waits, longestWait,
+                    opened ? ": " : "", files.c_str(), frameObjects, frameFaults, frameKernelMs,
+                    f.cpuMs > 0 ? 100.0 * frameKernelMs / f.cpuMs : 0.0, waits, longestWait,
                     waits ? waitedFor : "none", c.lastShownMs / 1000.0,
                     c.lastCallMs / 1000.0);
         std::fflush(stdout);
@@ -165,6 +169,7 @@ void OnFrameService() {
     c.lastShownMs = c.lastCallMs;
     c.lastShownCpuMs = c.lastCallCpuMs;
     c.lastShownFaults = c.lastCallFaults;
+    c.lastShownKernelMs = c.lastCallKernelMs;
     c.lastShownObjects = c.lastCallObjects;
     if (g_clickInLoops) {
       StoryMatchWatched();
@@ -175,6 +180,7 @@ void OnFrameService() {
   c.lastCallMs = now;
   c.lastCallCpuMs = cpu;
   c.lastCallFaults = faults;
+  c.lastCallKernelMs = kernelMs;
   c.lastCallObjects = objects;
   c.scene = SceneId;
   c.subState = MatchSubState;
@@ -272,8 +278,10 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
   SetFrameService(nullptr);
   g_lateDecodes = GetLateDecodeCount() - g_lateAtStart;
   // Under the run's label, beside its long frames.
-  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
-              g_clock.workerWaits, g_clock.longestWorkerWait, g_clock.longestWorkerWhat);
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s; "
+              "none over 16 ms: %s)\n",
+              g_clock.workerWaits, g_clock.longestWorkerWait, g_clock.longestWorkerWhat,
+              g_clock.longestWorkerWait <= kGoalMs ? "met" : "MISSED");
   std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;

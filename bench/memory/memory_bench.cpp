@@ -17,8 +17,8 @@
 // users.
 //
 //   bench_memory [game folder] [--quick]   default: the build's game folder
-//   --quick: the stand-in set headless only (title, two-seat match, rules
-//            book), no full-length set, no real window
+//   --quick: the stand-in set headless only (title, two-seat match, the
+//            story, rules book), no full-length set, no real window
 // HZ_MEMORY_TIMELINE=1 has each run print its resident memory and the kit's
 // share at every change of scene and every 600 frames to stderr.
 //
@@ -246,6 +246,9 @@ bool Measure(const char* mode, const std::string& folder, Result& out) {
 
 double Mb(double bytes) { return bytes / 1048576.0; }
 
+// Every mode's peak, headless and in a real window, on a loaded machine too.
+constexpr double kGoalMb = 95.0;
+
 // "PSS x MB, private y MB": what the process alone costs, beside its peak.
 std::string ShareText(const MemoryShare& m) {
   char text[96];
@@ -284,12 +287,13 @@ int MeasureSet(const char* name, const std::string& folder, const std::vector<Mo
       continue;
     }
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-10s peak %7.1f MB %s  x%.2f the kit  (under 100 MB: %s)  kit holds at most: pictures %.1f, "
+    std::printf("  %-10s peak %7.1f MB %s  x%.2f the kit  (at most 95 MB: %s)  kit holds at most: pictures %.1f, "
                 "sounds %.1f, text %.1f, movies %.1f MB%s\n",
                 m.label, mb, ShareText(r.share).c_str(), static_cast<double>(r.peakKb) / kit.peakKb,
-                mb < 100.0 ? "met" : "MISSED",
+                mb <= kGoalMb ? "met" : "MISSED",
                 Mb(r.pictures), Mb(r.sounds), Mb(r.text), Mb(r.movies),
                 r.reached == 0 ? "" : "  (the script stopped short)");
+    if (r.reached != 0) ++failed;
     if (std::strcmp(m.mode, "story") == 0)
       std::printf("             the story reached:%s%s%s%s\n", r.scenes & (1u << SCENE_SCRIPT) ? " script" : "",
                   r.scenes & (1u << SCENE_MOVIE) ? " movie" : "", r.scenes & (1u << SCENE_HUB) ? " hub" : "",
@@ -354,10 +358,10 @@ int MeasureWindow(const std::string& folder) {
     }
     const bool shortWaits = std::strcmp(m.mode, "window-two") == 0 || std::strcmp(m.mode, "window-four") == 0;
     const double mb = r.peakKb / 1024.0;
-    std::printf("  %-14s peak %7.1f MB %s  x%.2f the minimal window, %+.1f MB beside it  (under 100 MB: %s)  "
+    std::printf("  %-14s peak %7.1f MB %s  x%.2f the minimal window, %+.1f MB beside it  (at most 95 MB: %s)  "
                 "kit holds at most: pictures %.1f, sounds %.1f, text %.1f, movies %.1f MB%s%s\n",
                 m.label, mb, ShareText(r.share).c_str(), minimal > 0 ? static_cast<double>(r.peakKb) / minimal : 0.0,
-                (r.peakKb - minimal) / 1024.0, mb < 100.0 ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
+                (r.peakKb - minimal) / 1024.0, mb <= kGoalMb ? "met" : "MISSED", Mb(r.pictures), Mb(r.sounds),
                 Mb(r.text), Mb(r.movies), shortWaits ? "  (waits cut short)" : "",
                 r.reached == 0 ? "" : "  (the script stopped short)");
     if (r.reached != 0) ++failed;
@@ -401,7 +405,7 @@ int main(int argc, char** argv) {
                                        {"story", "story"}, {"rules", "rules book"}, {"gallery", "gallery"}};
   if (quick) {
     const int failed = MeasureSet("stand-in asset set, quick", standIn,
-                                  {{"title", "title"}, {"two", "two-seat"}, {"rules", "rules book"}});
+                                  {{"title", "title"}, {"two", "two-seat"}, {"story", "story"}, {"rules", "rules book"}});
     fs::remove_all(standIn);
     return failed == 0 ? 0 : 1;
   }

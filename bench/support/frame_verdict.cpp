@@ -18,6 +18,12 @@ long ThreadPageFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
+double ThreadKernelMs() {
+  rusage u{};
+  if (getrusage(RUSAGE_THREAD, &u) != 0) return 0;
+  return static_cast<double>(u.ru_stime.tv_sec) * 1000.0 + static_cast<double>(u.ru_stime.tv_usec) / 1000.0;
+}
+
 unsigned long long SharedObjectsLoaded() {
   unsigned long long adds = 0;
   dl_iterate_phdr(CountLoads, &adds);

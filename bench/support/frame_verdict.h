@@ -30,6 +30,9 @@ constexpr double kProgramJumpMs = 4.0;
 // shared objects it loaded (game_thread_loads.cpp, linked into the game's
 // benchmarks only). SharedObjectsLoaded: every thread's.
 long ThreadPageFaults();
+// The processor time the calling thread has spent in the kernel, ms (the
+// kernel counts it by ticks, so a few ms either way).
+double ThreadKernelMs();
 unsigned long long SharedObjectsLoaded();
 unsigned long long GameThreadObjectsLoaded();
 

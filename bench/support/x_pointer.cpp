@@ -10,6 +10,7 @@ namespace {
 using OpenDisplayFn = void* (*)(const char*);
 using CloseDisplayFn = int (*)(void*);
 using FlushFn = int (*)(void*);
+using SyncFn = int (*)(void*, int);
 using MotionFn = int (*)(void*, int, int, int, unsigned long);
 using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
 
@@ -19,6 +20,7 @@ struct XPointer {
   void* display = nullptr;
   CloseDisplayFn close = nullptr;
   FlushFn flush = nullptr;
+  SyncFn sync = nullptr;
   MotionFn motion = nullptr;
   ButtonFn button = nullptr;
   int x = -1, y = -1;
@@ -44,9 +46,10 @@ bool OpenXPointer() {
   auto open = reinterpret_cast<OpenDisplayFn>(dlsym(g.x11, "XOpenDisplay"));
   g.close = reinterpret_cast<CloseDisplayFn>(dlsym(g.x11, "XCloseDisplay"));
   g.flush = reinterpret_cast<FlushFn>(dlsym(g.x11, "XFlush"));
+  g.sync = reinterpret_cast<SyncFn>(dlsym(g.x11, "XSync"));
   g.motion = reinterpret_cast<MotionFn>(dlsym(g.xtst, "XTestFakeMotionEvent"));
   g.button = reinterpret_cast<ButtonFn>(dlsym(g.xtst, "XTestFakeButtonEvent"));
-  if (!open || !g.close || !g.flush || !g.motion || !g.button) return false;
+  if (!open || !g.close || !g.flush || !g.sync || !g.motion || !g.button) return false;
   g.display = open(nullptr);
   return g.display != nullptr;
 }
@@ -67,7 +70,12 @@ void SetXPointer(int x, int y, bool pressed) {
     g.pressed = pressed;
     sent = true;
   }
-  if (sent) g.flush(g.display);
+  // Sent and taken: once the server has answered, the press is among the
+  // game's events at its next pump. Only flushed, a server that waits for a
+  // processor on a busy machine could take a press and its release in one
+  // go, between two of the game's frames, and the game would never see the
+  // button down: the walk's click would be lost.
+  if (sent) g.sync(g.display, 0);
 }
 
 void CloseXPointer() {

@@ -5,10 +5,10 @@
 // printed, as a shared machine moves both. Two runs:
 //   match: the first two-seat match through its dice, its play, its first
 //     win's cut-in and result;
-//   story: the story's chapter-1 match start: from the hub, chapter 1's
-//     script read line by line, its match line's versus screen and loading,
-//     the match's start and its first hand's first 120 frames (the story's
-//     opening before it is played unmeasured). Beside the longest frame of
+//   story: the story from the title's "new story": its opening and movie
+//     to the hub, chapter 1's script read line by line, its match line's
+//     versus screen and loading, the match's start and its first hand's
+//     first 120 frames. Beside the longest frame of
 //     the whole run, the longest from the match line on (the versus
 //     screen's first frame is the one that used to read its pictures and
 //     music all at once);
@@ -195,13 +195,14 @@ void NoteFrameEnd() {
                                      use.faults - g.lastEndUse.faults});
     }
     if (cpuMs > CpuListMs()) {
+      const double kernelMs = use.systemMs - g.lastEndUse.systemMs;
       std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
                   "frame %d, script %s, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the "
-                  "kernel about %.0f ms, waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
+                  "kernel about %.0f ms of it (%.0f%%), waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
                   CpuListMs(), g.frames.size(), cpuMs, ms, SceneId, MatchSubState, CutInFrame,
                   ScriptActive ? "reading" : "stopped", opened, opened ? ": " : "", files.c_str(),
-                  objects - g.lastEndObjects, use.faults - g.lastEndUse.faults, use.systemMs - g.lastEndUse.systemMs,
-                  waits, longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
+                  objects - g.lastEndObjects, use.faults - g.lastEndUse.faults, kernelMs,
+                  cpuMs > 0 ? 100.0 * kernelMs / cpuMs : 0.0, waits, longestWait, waits ? waitedFor : "none", g.lastEndMs / 1000.0, now / 1000.0);
       std::fflush(stdout);
     }
     static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
@@ -285,15 +286,16 @@ extern "C" int __wrap__Z16GetMousePositionPiS_(int* x, int* y) {
 
 namespace {
 
-// The story's opening to the hub unmeasured, then chapter 1 from the hub's
-// spot to its first hand's 120th frame, watched.
+// The story from the title's "new story": its opening and movie to the
+// hub, then chapter 1 from the hub's spot to its first hand's 120th frame,
+// every frame measured.
 bool StoryChapterOneStart() {
+  g_game.story = true;
+  g_game.measuring = true;
   if (!StoryToHub()) {
     std::fprintf(stderr, "story: the opening did not reach the hub (scene %d)\n", SceneId);
     return false;
   }
-  g_game.story = true;
-  g_game.measuring = true;
   if (!HubToChapterOneMatch()) {
     std::fprintf(stderr, "story: chapter 1 did not reach its match (scene %d)\n", SceneId);
     return false;
@@ -343,8 +345,9 @@ bool SceneReturn(const std::string& mode) {
 int WriteGameResult(const char* resultFile, bool story) {
   const GameFrames& g = g_game;
   // Under the run's label, beside its long frames.
-  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s)\n",
-              g.workerWaits, g.longestWorkerWait, g.longestWorkerWhat);
+  std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s; "
+              "none over 16 ms: %s)\n",
+              g.workerWaits, g.longestWorkerWait, g.longestWorkerWhat, g.longestWorkerWait <= kGoalMs ? "met" : "MISSED");
   std::fflush(stdout);
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;
@@ -471,8 +474,8 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const std::string& mode : modes) {
     const bool story = mode == "story";
-    const char* what = story ? "the story's chapter-1 match start (hub, chapter 1's script, its versus screen, the "
-                               "match's start, 120 frames of its first hand)"
+    const char* what = story ? "the story to chapter 1's match (its opening and movie, the hub, chapter 1's script, "
+                               "its versus screen, the match's start, 120 frames of its first hand)"
                        : mode == "hub"     ? "the hub after chapter 1's match (the match to its end, its script on)"
                        : mode == "gallery" ? "the gallery opened twice"
                        : mode == "rules"   ? "the rules book opened twice"

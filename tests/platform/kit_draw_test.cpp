@@ -660,6 +660,40 @@ TEST_F(DrawTest, WithDrawingOffADeferredPictureIsReadOnlyWhenItIsFirstDrawn) {
 // decodes it: the asking frame makes no copy of them, and the picture has
 // them back with its pixels, or at once when it is let go again before a
 // worker began. Released meanwhile, they go with the job the worker holds.
+// A worker's decode that throws (a decoder out of memory) leaves its picture
+// to the game's thread, which decodes it and draws it in its frame: nothing
+// waits for the worker for ever, and the worker goes on to the next. Both
+// kinds: the prepare workers' and the let-go workers'.
+TEST_F(DrawTest, APictureWhoseWorkerDecodeThrowsIsDecodedByTheGamesThreadAndDrawn) {
+  constexpr int kW = 800, kH = 600;
+  WriteBusyPictureWithAlpha("throw/busy", kW, kH);
+  auto shown = [this](int handle) {
+    Fill(W);
+    DrawImage(0, 0, handle, 1);
+    const uint16_t* p = GetBackScreenPixels();
+    return std::vector<uint16_t>(p, p + kW * kH);
+  };
+  const int once = LoadImageFile("throw\\busy.png", 0);
+  ASSERT_NE(once, -1);
+  const std::vector<uint16_t> want = shown(once);
+  ReleaseImage(once);
+
+  const char* const list[] = {"throw\\busy.png"};
+  KitThrowInNextWorkerPictureDecodeForTest();
+  ASSERT_EQ(PrepareImageFiles(list, 1), 0);
+  const int h = LoadImageFile("throw\\busy.png", 0);
+  ASSERT_NE(h, -1);
+  EXPECT_TRUE(shown(h) == want);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    headless::StepFrames(1);
+    ASSERT_EQ(LetImagePixelsGo(h), 0);
+    if (round == 0) KitThrowInNextWorkerPictureDecodeForTest();   // else the worker decodes as ever
+    EXPECT_EQ(DecodeImageAhead(h), 1);
+    EXPECT_TRUE(shown(h) == want);
+  }
+}
+
 TEST_F(DrawTest, ALetGoPictureLendsItsFilesToTheWorkerThatDecodesItAgain) {
   constexpr int kW = 800, kH = 600;
   WriteBusyPictureWithAlpha("lend/busy", kW, kH);

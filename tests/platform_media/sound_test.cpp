@@ -113,6 +113,24 @@ TEST_F(SoundTest, StaleWrongKindAndFailedHandlesAreRefused) {
   EXPECT_NE(clips::ReadLog().find("StartSoundPlayback: not a sound handle"), std::string::npos);
 }
 
+// A decode that throws on the worker (a decoder out of memory) fails its own
+// sound, with a line saying so, rather than ending the worker with the game's
+// thread waiting for it: the next sound is decoded on the worker as ever.
+TEST_F(SoundTest, ADecodeThatThrowsFailsItsSoundAloneAndTheWorkerGoesOn) {
+  const long onGameThread = GetGameThreadSoundDecodeCount();
+  KitThrowInNextSoundDecodeForTest();
+  const int broken = LoadSoundFile(wav_.c_str(), 1, -1);
+  ASSERT_NE(broken, -1) << "handed to the worker, as every sound is with drawing on";
+  EXPECT_EQ(StartSoundPlayback(broken, PLAY_ONCE, 1), -1);
+  EXPECT_NE(clips::ReadLog().find("LoadSoundFile: cannot decode SE\\tone.wav (its decode failed"), std::string::npos)
+      << clips::ReadLog();
+  const int next = LoadSoundFile(ogg_.c_str(), 1, -1);
+  ASSERT_NE(next, -1);
+  EXPECT_EQ(StartSoundPlayback(next, PLAY_ONCE, 1), 0);
+  EXPECT_EQ(IsSoundPlaying(next), 1);
+  EXPECT_EQ(GetGameThreadSoundDecodeCount(), onGameThread);
+}
+
 TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   clips::Put("SE/junk.ogg", std::vector<unsigned char>{'O', 'g', 'g', 'S', 0, 2, 0, 0});
   clips::Put("SE/text.wav", std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o'});
