@@ -24,6 +24,10 @@ class LessonScriptTest : public LessonTest, public testing::WithParamInterface<i
   // Plays the open script to its end; the pages it raised, in the order
   // first raised.
   std::vector<int32_t> PlayToTheEnd(int* framesWithBoard);
+  // Plays a lesson script in the real script scene and calls `atLine` once
+  // for each line shown whole over a worked example's result panel.
+  template <typename AtLine>
+  void PlayLinesOverResults(int32_t script, AtLine atLine);
 };
 
 std::vector<int32_t> LessonScriptTest::PlayToTheEnd(int* framesWithBoard) {
@@ -43,6 +47,29 @@ std::vector<int32_t> LessonScriptTest::PlayToTheEnd(int* framesWithBoard) {
   }
   return raised;
 }
+
+template <typename AtLine>
+void LessonScriptTest::PlayLinesOverResults(int32_t script, AtLine atLine) {
+  SetDrawingEnabled(0);
+  LessonBoardMode = BOARD_DEMO;
+  OpenScriptById(script);
+  StartScriptPlayback();
+  SceneId = SCENE_SCRIPT;
+  auto frame = [] { return RunScriptSceneFrame(); };
+  int32_t lastLine = -1;
+  for (int i = 0; i < 40000 && SceneId == SCENE_SCRIPT && ScriptActive == 1; ++i) {
+    if (ScriptPlayer.typing) {
+      Step(frame);
+    } else {
+      Tap(KEY_RETURN, frame);
+    }
+    const int32_t line = ScriptPlayer.currentLine;
+    if (ScriptPlayer.typing || line == lastLine || line < 0 || line >= ScriptLineCount) continue;
+    lastLine = line;
+    if (ScriptPlayer.lessonPageUp && LessonBoardMode == BOARD_RESULT) atLine(line, frame);
+  }
+}
+
 
 TEST_P(LessonScriptTest, PlaysEveryPageOfItsChapterAndReturnsToTheSelect) {
   const int32_t scriptId = GetParam();
@@ -87,33 +114,17 @@ bool Names(const char* text, const char* word) { return std::strstr(text, word) 
 // A line shown over a worked example's result panel that names how the hand
 // was won (ron or a self-drawn tile) says what the panel shows.
 TEST_P(LessonWinWordsTest, LinesOverAResultNameTheWayItWasWon) {
-  SetDrawingEnabled(0);
-  LessonBoardMode = BOARD_DEMO;
-  OpenScriptById(GetParam());
-  StartScriptPlayback();
-  SceneId = SCENE_SCRIPT;
-  auto frame = [] { return RunScriptSceneFrame(); };
   int checked = 0;
-  int32_t lastLine = -1;
-  for (int i = 0; i < 40000 && SceneId == SCENE_SCRIPT && ScriptActive == 1; ++i) {
-    if (ScriptPlayer.typing) {
-      Step(frame);
-    } else {
-      Tap(KEY_RETURN, frame);
-    }
-    const int32_t line = ScriptPlayer.currentLine;
-    if (line == lastLine || line < 0 || line >= ScriptLineCount) continue;
-    lastLine = line;
-    if (!ScriptPlayer.lessonPageUp || LessonBoardMode != BOARD_RESULT) continue;
+  PlayLinesOverResults(GetParam(), [&](int32_t line, auto&) {
     const char* text = ScriptLines[line].text;
     const bool ron = Names(text, "ロン") || Names(text, "振り込");
     const bool tsumo = Names(text, "ツモ") || Names(text, "引いた") || Names(text, "引いて");
-    if (ron == tsumo) continue;
+    if (ron == tsumo) return;
     ++checked;
     EXPECT_EQ(gTsumoFlag.Read(TsumoFlagCopy::ROUND_RESULT), tsumo ? 1 : 0)
         << "line " << line + 1 << " over page " << ScriptPlayer.currentLessonPage << " says "
         << (tsumo ? "tsumo" : "ron");
-  }
+  });
   std::printf("lesson chapter %d: %d lines over a result name the way it was won\n", GetParam() - 12, checked);
 }
 
@@ -148,25 +159,8 @@ TEST_P(LessonPanelLayoutTest, ALineOverAResultLeavesItsTotalsAndFiguresInSight) 
       {"the winner's fu, han, points and scores", 20, 385, 130, 200},
       {"the other seats' figures", 655, 190, 140, 400},
   };
-  SetDrawingEnabled(0);
-  LessonBoardMode = BOARD_DEMO;
-  OpenScriptById(GetParam());
-  StartScriptPlayback();
-  SceneId = SCENE_SCRIPT;
-  auto frame = [] { return RunScriptSceneFrame(); };
   int checked = 0;
-  int32_t lastLine = -1;
-  for (int i = 0; i < 40000 && SceneId == SCENE_SCRIPT && ScriptActive == 1; ++i) {
-    const bool typing = ScriptPlayer.typing;
-    if (typing) {
-      Step(frame);
-    } else {
-      Tap(KEY_RETURN, frame);
-    }
-    const int32_t line = ScriptPlayer.currentLine;
-    if (ScriptPlayer.typing || line == lastLine || !ScriptPlayer.lessonPageUp || LessonBoardMode != BOARD_RESULT)
-      continue;
-    lastLine = line;
+  PlayLinesOverResults(GetParam(), [&](int32_t line, auto& frame) {
     ++checked;
     SCOPED_TRACE(testing::Message() << "line " << line + 1 << " over page " << ScriptPlayer.currentLessonPage);
     std::string shown;
@@ -186,7 +180,7 @@ TEST_P(LessonPanelLayoutTest, ALineOverAResultLeavesItsTotalsAndFiguresInSight) 
       EXPECT_EQ(inScene[k], Region(a.x, a.y, a.w, a.h)) << a.what << " are covered";
     }
     SetDrawingEnabled(0);
-  }
+  });
   if (GetParam() - 12 == 3 || GetParam() - 12 == 4 || GetParam() - 12 == 8) {
     EXPECT_GT(checked, 3);
   }
