@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -463,7 +464,9 @@ void SetKitFileHeadReader(int (*reader)(const char*, size_t, std::vector<unsigne
 }
 
 namespace {
-std::thread::id g_gameThread;
+// Workers ask whether they are the game's thread while it marks itself at
+// start-up, after the first of them has begun.
+std::atomic<std::thread::id> g_gameThread{};
 int g_filesOpened = 0;
 std::string g_fileNames;
 constexpr int kFileNamesKept = 24;   // a start-up frame reads a score of data files
@@ -476,7 +479,7 @@ double g_longestWorkerWait = 0;
 const char* g_longestWorkerWhat = nullptr;
 }  // namespace
 
-void KitMarkGameThread() { g_gameThread = std::this_thread::get_id(); }
+void KitMarkGameThread() { g_gameThread.store(std::this_thread::get_id()); }
 
 // A picture, sound or music file by its extension (a movie, a script or a
 // catalogue is not one of them).
@@ -502,7 +505,7 @@ int KitTakeUnreadyMediaOpens(std::string& names) {
 }
 
 void KitNoteFileOpened(const char* gamePath) {
-  if (!gamePath || std::this_thread::get_id() != g_gameThread) return;
+  if (!gamePath || std::this_thread::get_id() != g_gameThread.load()) return;
   if (g_readying == 0 && IsMediaFile(gamePath)) {
     ++g_unreadyOpens;
     if (++g_unreadyTaken <= kFileNamesKept) {
@@ -516,7 +519,10 @@ void KitNoteFileOpened(const char* gamePath) {
   }
 }
 
-bool KitOnGameThread() { return g_gameThread != std::thread::id() && std::this_thread::get_id() == g_gameThread; }
+bool KitOnGameThread() {
+  const std::thread::id game = g_gameThread.load();
+  return game != std::thread::id() && std::this_thread::get_id() == game;
+}
 
 void KitNoteWorkerWait(const char* what, double milliseconds) {
   if (!KitOnGameThread()) return;
