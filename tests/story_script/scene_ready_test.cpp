@@ -94,8 +94,7 @@ const std::vector<Walk>& Walks() {
          g.push_back({"story mode: the story", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 180)});
          g.push_back({"the opening to the hub", [] { return At(SCENE_HUB); }, ClickAt(400, 300), {}, 40000});
          g.push_back(AWhile("the hub a while", 120));
-       },
-       false},
+       }},
       {"continue: the load page, the hub, chapter 3", [](std::vector<Goal>& g) {
          g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
          g.push_back({"load page: slot 1", [] { return At(SCENE_HUB); }, ClickAt(200, 225)});
