@@ -60,6 +60,10 @@ enum ReadyEntry : uint8_t {
 // its files read, else at most a few decodes asked for. True while this step
 // found work (the frame that draws it must come after a shown frame).
 bool ReadySceneStep(ReadyEntry scene);
+// The same, its files only (its music, faces and sounds with them): for a
+// scene's start that looks its pictures up, whose decodes its own way in
+// asks for in the order it draws them.
+bool ReadySceneFilesStep(ReadyEntry scene);
 // All of it now (a page whose button is lit: the page's few pictures); true
 // when any of it was work.
 bool ReadyScene(ReadyEntry scene);

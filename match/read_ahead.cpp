@@ -86,6 +86,13 @@ void ReadyTableWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll) {
   } while (ReadyTableStep(seatMode, itemScreen, diceRoll));
 }
 
+void ReadyTableRowWhileShown(int32_t seatMode) {
+  while (ReadySceneFilesStep(TableRow(seatMode))) {
+    PresentFrame();
+    if (PumpMessages() == -1) return;
+  }
+}
+
 bool ReadyStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {
   if (IsDrawingEnabled() == 0) return false;
   if (StageEventEffect(stageId) != 0 && ReadyEffect(StageEventEffect(stageId))) return true;

@@ -105,8 +105,8 @@ const std::vector<Walk>& Walks() {
          g.push_back(AWhile("the first hand a while", 200));
        },
        false},
-      {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }, false},
-      {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }, false},
+      {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }},
+      {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }},
       {"extras: the gallery", [](std::vector<Goal>& g) {
          g.push_back({"title: extras", [] { return OnPage(MENU_EXTRAS); }, ClickAt(650, 370)});
          g.push_back({"extras: gallery", [] { return OnPage(MENU_GALLERY); }, ClickAt(100, 520)});
@@ -124,8 +124,7 @@ const std::vector<Walk>& Walks() {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: Mizuho's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 500)});
          g.push_back({"the script to its hand", InHand, HoldKey(KEY_LSHIFT), {}, 40000});
-       },
-       false},
+       }},
       {"extra scenario: lesson 2's board", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: lesson 2", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 100)});
