@@ -115,8 +115,9 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_LESSON_BOARD: the page, the mat, the board and its panels, the
     // riichi stick, the winds, the tile sheets.
     {READY_LESSON_BOARD, {192, 214, 238, 124, 123, 237, 239, 233, 154}, {}, {}, {}, {}},
-    // READY_VERSUS_SCREEN: its background, captions and the stage number.
-    {READY_VERSUS_SCREEN, {161, 94, 102, 93, 240}, {}, {}, {}, {}},
+    // READY_VERSUS_SCREEN: its background, captions and the stage number;
+    // the music the story match's event starts under it.
+    {READY_VERSUS_SCREEN, {161, 94, 102, 93, 240}, {}, {}, {2}, {}},
     // READY_SCRIPT_SCREEN: read on the idle frames of a page that leads to
     // a script, so that the frame of the click that opens it reads none.
     {READY_SCRIPT_SCREEN, kScriptScreen, {}, {}, {}, {&FontSetHandles::messageFont}, nullptr, true},

@@ -87,6 +87,10 @@ void ReadyTableWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll) {
 }
 
 void ReadyTableRowWhileShown(int32_t seatMode) {
+  if (IsDrawingEnabled() == 0) return;
+  // Its music too: a table's start may start the opponent's piece.
+  ReadyMusic(kIntroMusic);
+  ReadyMusic(OpponentMusicId(gMatchProgress.storyChapter));
   while (ReadySceneFilesStep(TableRow(seatMode))) {
     PresentFrame();
     if (PumpMessages() == -1) return;
