@@ -103,8 +103,7 @@ const std::vector<Walk>& Walks() {
          g.push_back({"the chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT), {}, 40000});
          g.push_back({"items: confirm", InHand, ClickAt(700, 500)});
          g.push_back(AWhile("the first hand a while", 200));
-       },
-       false},
+       }},
       {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }},
       {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }},
       {"extras: the gallery", [](std::vector<Goal>& g) {
