@@ -118,6 +118,10 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_VERSUS_SCREEN: its background, captions and the stage number;
     // the music the story match's event starts under it.
     {READY_VERSUS_SCREEN, {161, 94, 102, 93, 240}, {}, {}, {2}, {}},
+    // READY_EVENT_REPLAY: its panel, backdrop, the opponents' frames and
+    // faces sheet; its background, the heroine and the faces its buttons
+    // show, as the page looks them up.
+    {READY_EVENT_REPLAY, {84, 174, 99, 235}, {}, {}, {}, {}, ReadyEventReplayPage},
     // READY_SCRIPT_SCREEN: read on the idle frames of a page that leads to
     // a script, so that the frame of the click that opens it reads none.
     {READY_SCRIPT_SCREEN, kScriptScreen, {}, {}, {}, {&FontSetHandles::messageFont}, nullptr, true},

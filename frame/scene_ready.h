@@ -53,6 +53,7 @@ enum ReadyEntry : uint8_t {
   READY_MESSAGE_WINDOW,     // the script's message window and its face
   READY_LESSON_PAGE,        // a lesson's page: the script screen's pictures and the result panel
   READY_VERSUS_SCREEN,      // a story match's versus screen (its standing pictures are the entry's)
+  READY_EVENT_REPLAY,       // the extras' event replay page
   READY_SCENE_COUNT
 };
 

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
@@ -256,6 +257,19 @@ void ReopenEventReplayPage() {
   AskTitleArrivalPage(MENU_EVENT_REPLAY);
   FrameInput.hoveredButton = 0;
   SceneId = SCENE_TITLE;
+}
+
+void ReadyEventReplayPage() {
+  const ReadyingGets gets;
+  const uint8_t kind = CurrentPictureKind;
+  const int32_t found = LastFoundCataloguePosition;
+  CurrentPictureKind = 0;
+  ReadyPictureHandle(GetPicture(kReplayBackground));
+  ReadyPictureHandle(LoadCharacterStanding(1, 4));
+  CurrentPictureKind = kind;
+  LastFoundCataloguePosition = found;
+  // The list shows every chapter (the extras page's click sets it so).
+  ReadyOpponentButtonFaces(10);
 }
 
 void RunEventReplayScreen() {

@@ -110,15 +110,13 @@ const std::vector<Walk>& Walks() {
          g.push_back({"title: extras", [] { return OnPage(MENU_EXTRAS); }, ClickAt(650, 370)});
          g.push_back({"extras: gallery", [] { return OnPage(MENU_GALLERY); }, ClickAt(100, 520)});
          g.push_back(AWhile("the gallery a while", 60));
-       },
-       false},
+       }},
       {"extras: event replay", [](std::vector<Goal>& g) {
          g.push_back({"title: extras", [] { return OnPage(MENU_EXTRAS); }, ClickAt(650, 370)});
          g.push_back({"extras: event replay", [] { return OnPage(MENU_EVENT_REPLAY); }, ClickAt(275, 520)});
          g.push_back({"replay: Suzuna", [] { return At(SCENE_SCRIPT); }, ClickAt(200, 450)});
          g.push_back({"the script to its hand", InHand, HoldKey(KEY_LSHIFT), {}, 40000});
-       },
-       false},
+       }},
       {"extra scenario: Mizuho's episode", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: Mizuho's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 500)});
