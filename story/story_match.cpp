@@ -215,9 +215,14 @@ void LaunchStoryMatch(int32_t entry) {
   }
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
-  // The opponent's piece, which the match's first hand starts: opened on
-  // the sound worker, or loaded as a sound in that music mode.
+  // The opponent's piece, which the launch loads as a sound and the match's
+  // first hand starts: loaded by the loader from the screen's first shown
+  // frame (decoded on the sound worker), and opened on it when streamed.
   ReadyMusic(o.music);
+  if (IsDrawingEnabled() != 0) {
+    const ReadyingGets gets;
+    PreloadBgm(o.music);
+  }
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
   if (!ReadyVersusScreenStep(entry) && !ReadyStageEventStep(entry))
@@ -226,6 +231,7 @@ void LaunchStoryMatch(int32_t entry) {
   if (gHubFlags.tick == 0) return;
   if (HubStoryLoadMode == 1 && !IsMatchReady(entry)) return;
   AssignStorySeatCharacters(entry);
+  PreloadBgm(o.music);
   // A watched free match earlier in the run must not play this one for
   // the player; the flag tells the match's end that the story goes on.
   gMatchProgress.watchMode = 0;
