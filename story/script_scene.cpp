@@ -124,7 +124,7 @@ void ReadyScriptStart(bool addonPictures) {
 
 namespace {
 void ReadyNextLines(int32_t line);
-void ReadyLinePictures(const ScriptLine& L);
+void ReadyLinePictures(const ScriptLine& L, bool faceMode);
 void ReadyLineCommands(const ScriptCommandRecord& c);
 
 // Each script's first line, read from its file's head the first time a
@@ -155,7 +155,7 @@ void ReadyScriptFirstLine(int32_t scriptId, bool addonPictures) {
   const int32_t found = LastFoundCataloguePosition;
   const uint8_t addon = AddonPictureMode;
   AddonPictureMode = addonPictures ? 1 : 0;
-  ReadyLinePictures(first.line);
+  ReadyLinePictures(first.line, first.line.hasCommands == 1 && first.record.lessonPage >= 1);
   if (first.line.hasCommands == 1) ReadyLineCommands(first.record);
   AddonPictureMode = addon;
   CurrentPictureKind = kind;
@@ -232,12 +232,22 @@ void ReadyLineCommands(const ScriptCommandRecord& c) {
     ReadySceneStep(READY_FOUR_SEAT_TABLE);
 }
 
-// A line's background and standing picture, looked up as the line will.
-void ReadyLinePictures(const ScriptLine& L) {
+// A line's background and its speaker's standing picture, or face when a
+// lesson's page is up (faceMode), looked up as the line will.
+void ReadyLinePictures(const ScriptLine& L, bool faceMode) {
   CurrentPictureKind = L.pictureKind;
   ReadyPictureHandle(GetPicture(L.backgroundId));
-  if (!ScriptPlayer.faceMode && L.spriteCharacter != SCRIPT_NO_CHARACTER)
+  if (L.spriteCharacter == SCRIPT_NO_CHARACTER) return;
+  if (!faceMode) {
     ReadyPictureHandle(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
+    return;
+  }
+  const int32_t character = ScriptPlayerState.speakerCharacter, pose = ScriptPlayerState.speakerPose;
+  ScriptPlayerState.speakerCharacter = L.spriteCharacter;
+  ScriptPlayerState.speakerPose = L.spritePose;
+  ReadyPictureHandle(GetSpeakerFace());
+  ScriptPlayerState.speakerCharacter = character;
+  ScriptPlayerState.speakerPose = pose;
 }
 
 // While a line is up, what the next lines' commands name is readied: their
@@ -249,9 +259,15 @@ void ReadyNextLines(int32_t line) {
   const ReadyingGets gets;
   const uint8_t kind = CurrentPictureKind;
   const int32_t found = LastFoundCataloguePosition;
+  bool faceMode = ScriptPlayer.faceMode != 0;
   for (int32_t next = line + 1; next <= line + kLinesAhead && !PastLastLine(next); ++next) {
     const ScriptLine& L = ScriptLines[next];
-    ReadyLinePictures(L);
+    // A line's records raise or lower a lesson's page before it shows.
+    if (L.hasCommands == 1)
+      for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r)
+        if (ScriptCommands[r].lineIndex == next && ScriptCommands[r].lessonPage >= 0)
+          faceMode = ScriptCommands[r].lessonPage >= 1;
+    ReadyLinePictures(L, faceMode);
     if (L.hasCommands != 1) continue;
     for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r)
       if (ScriptCommands[r].lineIndex == next) ReadyLineCommands(ScriptCommands[r]);

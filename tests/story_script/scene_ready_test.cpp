@@ -130,8 +130,7 @@ const std::vector<Walk>& Walks() {
                         if (f % 20 == 10) headless::TapKeyWithinPump(KEY_RETURN);
                       }});
          g.push_back(AWhile("the board a while", 60));
-       },
-       false},
+       }},
       {"extra scenario: Suzuna's episode to its quiz", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
