@@ -100,10 +100,10 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_FOUR_SEAT_ROLL.
     {READY_FOUR_SEAT_ROLL, {}, {26, 22, 23, 24, 25}, {}, {}, {}},
     // READY_HAND_END: the win panel and its bands (the draw screen shares
-    // them), the draw screen's marks, the upright tiles a four-seat result
-    // lays out, the story opponent's talk frame and its button; the hand
-    // end's music.
-    {READY_HAND_END, {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213, 191, 242, 243, 244, 245, 261, 262, 30, 0},
+    // them), the draw screen's marks and decide button, the upright tiles a
+    // four-seat result lays out, the story opponent's talk frame and its
+    // button; the hand end's music.
+    {READY_HAND_END, {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213, 191, 1, 242, 243, 244, 245, 261, 262, 30, 0},
      {},
      {},
      {28},

@@ -145,8 +145,7 @@ const std::vector<Walk>& Walks() {
                       },
                       {}, 200000});
          g.push_back(AWhile("the quiz a while", 60, HoldKey(KEY_LSHIFT)));
-       },
-       false},
+       }},
   };
   return walks;
 }
