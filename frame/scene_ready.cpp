@@ -78,15 +78,15 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_TWO_SEAT_TABLE: the tile sheets, the seats' plates and frames,
     // the talk strips; a win, the calls, a discard, the dice, a sort; the
     // balloons' and plates' faces (the intro's music is the way in's).
-    {READY_TWO_SEAT_TABLE, {191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 236, 263, 264, 286, 154},
+    {READY_TWO_SEAT_TABLE, {191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 236, 263, 264, 268, 286, 154},
      {},
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
      {},
      {&FontSetHandles::panelFont, &FontSetHandles::slotFont}},
     // READY_FOUR_SEAT_TABLE: the same at four seats, with what an episode's
     // table draws too (its plates, life bars, fog and dice).
-    {READY_FOUR_SEAT_TABLE, {191, 193, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227,
-      228, 229, 230, 231, 232, 233, 259, 260, 108, 263, 269, 286, 154, 194, 201,
+    {READY_FOUR_SEAT_TABLE, {191, 193, 196, 197, 198, 199, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227,
+      228, 229, 230, 231, 232, 233, 237, 239, 259, 260, 108, 263, 269, 286, 154, 194, 201,
       253, 258, 267, 268, 270, 288, 289, 290, 304},
      {},
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
@@ -100,10 +100,10 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_FOUR_SEAT_ROLL.
     {READY_FOUR_SEAT_ROLL, {}, {26, 22, 23, 24, 25}, {}, {}, {}},
     // READY_HAND_END: the win panel and its bands (the draw screen shares
-    // them), the draw screen's marks, the upright tiles a four-seat result
-    // lays out, the story opponent's talk frame and its button; the hand
-    // end's music.
-    {READY_HAND_END, {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213, 191, 242, 243, 244, 245, 261, 262, 30, 0},
+    // them), the draw screen's marks and decide button, the upright tiles a
+    // four-seat result lays out, the story opponent's talk frame and its
+    // button; the hand end's music.
+    {READY_HAND_END, {204, 211, 241, 205, 206, 207, 208, 209, 210, 212, 213, 191, 1, 242, 243, 244, 245, 261, 262, 30, 0},
      {},
      {},
      {28},
@@ -115,8 +115,13 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_LESSON_BOARD: the page, the mat, the board and its panels, the
     // riichi stick, the winds, the tile sheets.
     {READY_LESSON_BOARD, {192, 214, 238, 124, 123, 237, 239, 233, 154}, {}, {}, {}, {}},
-    // READY_VERSUS_SCREEN: its background, captions and the stage number.
-    {READY_VERSUS_SCREEN, {161, 94, 102, 93, 240}, {}, {}, {}, {}},
+    // READY_VERSUS_SCREEN: its background, captions and the stage number;
+    // the music the story match's event starts under it.
+    {READY_VERSUS_SCREEN, {161, 94, 102, 93, 240}, {}, {}, {2}, {}},
+    // READY_EVENT_REPLAY: its panel, backdrop, the opponents' frames and
+    // faces sheet; its background, the heroine and the faces its buttons
+    // show, as the page looks them up.
+    {READY_EVENT_REPLAY, {84, 174, 99, 235}, {}, {}, {}, {}, ReadyEventReplayPage},
     // READY_SCRIPT_SCREEN: read on the idle frames of a page that leads to
     // a script, so that the frame of the click that opens it reads none.
     {READY_SCRIPT_SCREEN, kScriptScreen, {}, {}, {}, {&FontSetHandles::messageFont}, nullptr, true},
@@ -172,7 +177,9 @@ bool ReadyEffect(int32_t effectId) {
   return DecodeEffectFrameAhead(effectId, 0) == 1;
 }
 
-bool ReadySceneStep(ReadyEntry scene) {
+namespace {
+
+bool ReadyStep(ReadyEntry scene, bool filesOnly) {
   const SceneNeeds* row = RowOf(scene);
   if (IsDrawingEnabled() == 0 || row == nullptr) return false;
   const SceneNeeds& n = *row;
@@ -195,7 +202,7 @@ bool ReadySceneStep(ReadyEntry scene) {
     }
   for (int32_t sound : n.sounds)
     if (ReadySound(sound) && ++read == kFilesPerStep) return true;
-  if (read > 0 || n.filesOnly) return read > 0;
+  if (read > 0 || n.filesOnly || filesOnly) return read > 0;
   // Then the decodes, a few a step.
   int asked = 0;
   for (int32_t id : n.pictures)
@@ -204,6 +211,11 @@ bool ReadySceneStep(ReadyEntry scene) {
     if (DecodeEffectFrameAhead(effect, 0) == 1 && ++asked == kAsksPerStep) return true;
   return asked > 0;
 }
+
+}  // namespace
+
+bool ReadySceneStep(ReadyEntry scene) { return ReadyStep(scene, false); }
+bool ReadySceneFilesStep(ReadyEntry scene) { return ReadyStep(scene, true); }
 
 bool ReadyScene(ReadyEntry scene) {
   bool worked = false;

@@ -53,6 +53,7 @@ enum ReadyEntry : uint8_t {
   READY_MESSAGE_WINDOW,     // the script's message window and its face
   READY_LESSON_PAGE,        // a lesson's page: the script screen's pictures and the result panel
   READY_VERSUS_SCREEN,      // a story match's versus screen (its standing pictures are the entry's)
+  READY_EVENT_REPLAY,       // the extras' event replay page
   READY_SCENE_COUNT
 };
 
@@ -60,6 +61,10 @@ enum ReadyEntry : uint8_t {
 // its files read, else at most a few decodes asked for. True while this step
 // found work (the frame that draws it must come after a shown frame).
 bool ReadySceneStep(ReadyEntry scene);
+// The same, its files only (its music, faces and sounds with them): for a
+// scene's start that looks its pictures up, whose decodes its own way in
+// asks for in the order it draws them.
+bool ReadySceneFilesStep(ReadyEntry scene);
 // All of it now (a page whose button is lit: the page's few pictures); true
 // when any of it was work.
 bool ReadyScene(ReadyEntry scene);

@@ -17,6 +17,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
 #include "story/script_window.h"
@@ -399,8 +400,14 @@ void RunExtrasScreen() {
   // The gallery opens from here: its first page is made ready meanwhile, a
   // part a frame from the page's second frame on (the first only draws),
   // then asked again each frame for what was let go.
-  if (gGalleryReady) ReadyGallery();
-  else if (gExtrasFrames > 0) gGalleryReady = ReadyGalleryPart(gExtrasFrames - 1);
+  // Its button lit: the rest of it now, as a lit button readies its page.
+  if (gGalleryReady || ExtrasFrameHover == 28) {
+    ReadyGallery();
+    gGalleryReady = true;
+  } else if (gExtrasFrames > 0) {
+    gGalleryReady = ReadyGalleryPart(gExtrasFrames - 1);
+  }
+  if (ExtrasFrameHover == 29) ReadyScene(READY_EVENT_REPLAY);
   if (gExtrasFrames < 1000) ++gExtrasFrames;
 
   DrawWhole(kPicBackground, 0, 0);

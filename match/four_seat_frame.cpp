@@ -135,6 +135,7 @@ void PrepareFourSeatMatchStart() {
 }
 
 void StartFourSeatMatchStep() {
+  ReadyTableRowWhileShown(SEAT_MODE_FOUR);
   BeginMatchRecords(MatchWay::OFFLINE);
   PrepareFourSeatMatchStart();
   // Story stage 2 stacks seat 3's walls (a kind drawn at each deal); stage 8

@@ -34,6 +34,7 @@ namespace {
 // ---------------------------------------------------------------------------
 
 void StartTwoSeatMatchStep() {
+  ReadyTableRowWhileShown(SEAT_MODE_TWO);
   // Nothing of an earlier match of any kind carries over: its first-hand
   // latch would deal this first hand twice, its poses are other characters'.
   BeginMatchRecords(MatchWay::OFFLINE);

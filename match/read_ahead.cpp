@@ -1,6 +1,8 @@
 // A table's way in over the scene loader (see read_ahead.h).
 #include "match/read_ahead.h"
 
+#include <array>
+
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
@@ -17,7 +19,7 @@ namespace {
 // The seats' faces a table shows from its first hand, as the catalogue
 // names them for its seated characters: its panels' (a medium face a seat
 // at two seats, a small one at four) and its balloons' usual pose (medium);
-// a villager has one pose. A seat whose player is not known yet (a network
+// a villager has one pose; at two seats the portraits' other poses too. A seat whose player is not known yet (a network
 // seat before the host's list) has none. True when one was work.
 bool ReadySeatFaces(int32_t seatMode) {
   const bool four = seatMode == SEAT_MODE_FOUR;
@@ -35,6 +37,19 @@ bool ReadySeatFaces(int32_t seatMode) {
       const int32_t face = small ? GetCharacterFaceSmall(character, pose) : GetCharacterFaceMedium(character, pose);
       if (!loaded || ReadyPictureHandle(face)) return true;
       if (!small) break;
+    }
+    // At two seats the portrait shows the pose the seat's profile gives its
+    // riichi, the other's riichi and its own draw (balloons.cpp); a
+    // character without a profile row, the poses most rows share.
+    if (four || character == CHAR_MURABITO) continue;
+    std::array<int32_t, 3> poses = {1, 2, 4};
+    for (const CharacterProfile& p : CharacterProfiles)
+      if (p.id == character) poses = {p.expression[0], p.expression[4], p.expression[8]};
+    for (const int32_t p : poses) {
+      // A get that loads nothing (no such pose) is no work: the steps end.
+      const bool loaded = IsCharacterFaceMediumLoaded(character, p) != 0;
+      const int32_t face = GetCharacterFaceMedium(character, p);
+      if ((!loaded && IsCharacterFaceMediumLoaded(character, p) == 1) || ReadyPictureHandle(face)) return true;
     }
   }
   return false;
@@ -84,6 +99,17 @@ void ReadyTableWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll) {
     PresentMatchFrame();
     if (PumpMessages() == -1) return;
   } while (ReadyTableStep(seatMode, itemScreen, diceRoll));
+}
+
+void ReadyTableRowWhileShown(int32_t seatMode) {
+  if (IsDrawingEnabled() == 0) return;
+  // Its music too: a table's start may start the opponent's piece.
+  ReadyMusic(kIntroMusic);
+  ReadyMusic(OpponentMusicId(gMatchProgress.storyChapter));
+  while (ReadySceneFilesStep(TableRow(seatMode))) {
+    PresentFrame();
+    if (PumpMessages() == -1) return;
+  }
 }
 
 bool ReadyStoryStartEffectsStep(int32_t seatMode, int32_t stageId) {

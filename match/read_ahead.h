@@ -14,6 +14,11 @@ bool ReadyTableStep(int32_t seatMode, bool itemScreen, bool diceRoll);
 // A shown frame (the table start's own work), then the steps, a shown frame
 // after each, until none is left; the screen before stays up meanwhile.
 void ReadyTableWhileShown(int32_t seatMode, bool itemScreen, bool diceRoll);
+// The table's own row's files, before a table's start looks its pictures up
+// (its dice, plates, sheets, an episode's life bars and fog): its steps with
+// a shown frame after each that was work, the screen before staying up; the
+// decodes are the way in's (ReadyTableWhileShown), the item screen's first.
+void ReadyTableRowWhileShown(int32_t seatMode);
 // A story match's start animations (its stage's event, the roll and the
 // dealer's captions): one loader step a call; false once all are there.
 // While the versus screen is up, and each frame of the item screen (what

@@ -183,6 +183,7 @@ void RunEpisodeMatchScene() {
       e.matchNumber = e.state - 80;
       gFourSeat.episodeMatch = e.matchNumber;
       gFourSeat.options[TURN_OPTION_EPISODE_MATCH] = 1;
+      ReadyTableRowWhileShown(SEAT_MODE_FOUR);
       StartEpisodeMatch();
       StartEpisodeHand();
       e.state = EPISODE_HAND;
@@ -193,6 +194,7 @@ void RunEpisodeMatchScene() {
       TestHandEnd();
       break;
     case EPISODE_MATCH_START:
+      ReadyTableRowWhileShown(SEAT_MODE_FOUR);
       StartEpisodeMatch();
       [[fallthrough]];
     case EPISODE_HAND_START:

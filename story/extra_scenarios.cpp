@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
@@ -178,11 +179,16 @@ bool ExtraScenarioSelectFrame() {
   // episode's first slide, or the title.
   if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton) {
     bool episode = false;
-    for (const EpisodeButton& e : kEpisodes) episode = episode || e.id == id;
+    int32_t scriptId = id + 8;
+    for (const EpisodeButton& e : kEpisodes)
+      if (e.id == id) {
+        episode = true;
+        scriptId = e.scriptId;
+      }
     if (id == kBackButton)
       ReadyScene(READY_TITLE);
     else
-      ReadyScriptStart(episode);
+      ReadyScriptFirstLine(scriptId, episode);
   }
   // Only a button on the screen acts: the keys cannot open an episode whose
   // pack is not installed.
@@ -236,6 +242,12 @@ void RestoreHubChapterCopy() { StoryChapterCopies[STORY_COPY_HUB] = StoryProgres
 // Buttons 13..16 replay the episodes 2, 1, 3 and 4.
 constexpr int32_t kReplayEpisodeScript[4] = {13, 12, 22, 23};
 
+// The script a replay button plays: the opening, a chapter or an episode.
+int32_t ReplayScript(int32_t id) {
+  if (id == kOpeningId) return 1;
+  return id <= 12 ? id - 2 : kReplayEpisodeScript[id - 13];
+}
+
 }  // namespace
 
 void DrawEventReplayComment() { DrawOpponentPanel(EventReplayCommentTable); }
@@ -245,6 +257,19 @@ void ReopenEventReplayPage() {
   AskTitleArrivalPage(MENU_EVENT_REPLAY);
   FrameInput.hoveredButton = 0;
   SceneId = SCENE_TITLE;
+}
+
+void ReadyEventReplayPage() {
+  const ReadyingGets gets;
+  const uint8_t kind = CurrentPictureKind;
+  const int32_t found = LastFoundCataloguePosition;
+  CurrentPictureKind = 0;
+  ReadyPictureHandle(GetPicture(kReplayBackground));
+  ReadyPictureHandle(LoadCharacterStanding(1, 4));
+  CurrentPictureKind = kind;
+  LastFoundCataloguePosition = found;
+  // The list shows every chapter (the extras page's click sets it so).
+  ReadyOpponentButtonFaces(10);
 }
 
 void RunEventReplayScreen() {
@@ -263,7 +288,7 @@ void RunEventReplayScreen() {
 
   // A replay lit: the background its script's first slide starts from.
   const int32_t lit = FrameInput.hoveredButton;
-  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadyScriptStart(lit >= 13);
+  if (lit == kOpeningId || (lit != kReplayBack && OpponentButtonShown(lit))) ReadyScriptFirstLine(ReplayScript(lit), lit >= 13);
   if (lit == kReplayBack) ReadyScene(READY_EXTRAS);
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
@@ -283,9 +308,5 @@ void RunEventReplayScreen() {
   RestoreHubChapterCopy();
   HoldProgressForReplay();
   EventReplayMode = 1;  // each replay, also one chosen again after another
-  bool opened = false;
-  if (id == kOpeningId) opened = PlayScript(1);
-  else if (id <= 12) opened = PlayScript(id - 2);
-  else opened = PlayScript(kReplayEpisodeScript[id - 13]);
-  if (!opened) DropHeldReplayProgress();
+  if (!PlayScript(ReplayScript(id))) DropHeldReplayProgress();
 }

@@ -293,7 +293,7 @@ void RunAdventureMap() {
   // slide starts from (the walker may already stand on the spot clicked).
   for (int32_t id : {FrameInput.hoveredButton, w.targetSpot})
     if (id >= 4 && id < kSpotIds && kSpots[id].action == SPOT_CHAPTER && ChapterSpotShown(kSpots[id].chapter)) {
-      ReadyScriptStart();
+      ReadyScriptFirstLine(kSpots[id].chapter + 1);
       break;
     }
   if (w.targetSpot == 0) return;

@@ -5,6 +5,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
 #include "frame/final_standings.h"
@@ -66,6 +67,14 @@ void DrawOpponentButtons() {
   }
   const int32_t mx = FrameInput.mouseX, my = FrameInput.mouseY;
   if (!Inside(mx, my, 50, 100, 350, 600) && !Inside(mx, my, 720, 570, 800, 600)) FrameInput.hoveredButton = 0;
+}
+
+void ReadyOpponentButtonFaces(int32_t chapter) {
+  const ReadyingGets gets;
+  for (const OpponentButton& b : kButtons) {
+    const bool shown = b.shownWhen == SHOWN_CHAPTER ? chapter >= b.need : AddonPacks.extraUnlock[b.need] == 1;
+    if (shown && b.faceSrcY < 0) ReadyPictureHandle(GetCharacterFaceMedium(b.faceCharacter, 4));
+  }
 }
 
 bool OpponentButtonShown(int32_t id) {

@@ -111,6 +111,8 @@ void DrawOpponentDescription();
 void DrawOpponentPanel(const TextPanelRecord* table);
 // Whether the opponent grid draws button 4..16 now.
 bool OpponentButtonShown(int32_t id);
+// The faces the opponents' buttons show at that chapter, readied (scene loader).
+void ReadyOpponentButtonFaces(int32_t chapter);
 void DrawShrineMessage();
 
 // Starts chapter 1..9 from its map spot (the hub then leaves to the script);

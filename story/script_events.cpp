@@ -188,7 +188,7 @@ void OpenStoryModeChoice() {
 
 void RunStoryModeChoice() {
   ReadySceneStep(READY_SCRIPT_SCREEN);
-  ReadyScriptStart();
+  ReadyScriptFirstLine(1);  // both choices open the opening
   DrawPicture(0, 0, ImageHandleOf(175), 1);
   DrawPicture(0, 40, ImageHandleOf(129), 1);
   DrawImageButton(131, 0, 800, 40, 280, 3);

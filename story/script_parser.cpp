@@ -278,3 +278,31 @@ void ParseScriptFile() {
 }
 
 bool ScriptCutShort() { return cutShort; }
+
+bool ParseScriptFirstLine(int32_t scriptId, ScriptLine& line, ScriptCommandRecord& record) {
+  const char* file = ScriptFileName(scriptId);
+  const int32_t handle = file ? OpenStreamFile(file, 0) : 0;
+  if (handle == 0) return false;
+  // The head is parsed where the whole script would be, from the staging the
+  // last parse left; the tables' first entries and counts are put back after.
+  const ScriptLine keptLine = ScriptLines[0];
+  const ScriptCommandRecord keptRecord = ScriptCommands[0];
+  const ScriptStagingRecord keptStaging = ScriptStaging;
+  const int32_t lines = ScriptLineCount, records = ScriptRecordCount, endLine = ScriptEndTextLine;
+  ScriptLineCount = ScriptRecordCount = 0;
+  ScriptEndTextLine = -1;
+  char buffer[kScriptReadSize];
+  while (ScriptLineCount == 0 && ReadStreamLine(buffer, kScriptReadSize, handle) != -1 && ParseScriptLine(buffer)) {
+  }
+  CloseStreamFile(handle);
+  const bool found = ScriptLineCount == 1;
+  line = ScriptLines[0];
+  record = ScriptRecordCount == 1 ? ScriptCommands[0] : ScriptCommandRecord{};
+  ScriptLines[0] = keptLine;
+  ScriptCommands[0] = keptRecord;
+  ScriptStaging = keptStaging;
+  ScriptLineCount = lines;
+  ScriptRecordCount = records;
+  ScriptEndTextLine = endLine;
+  return found;
+}

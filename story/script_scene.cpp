@@ -124,7 +124,43 @@ void ReadyScriptStart(bool addonPictures) {
 
 namespace {
 void ReadyNextLines(int32_t line);
+void ReadyLinePictures(const ScriptLine& L, bool faceMode);
+void ReadyLineCommands(const ScriptCommandRecord& c);
+
+// Each script's first line, read from its file's head the first time a
+// button that starts it is lit.
+struct ScriptFirstLine {
+  bool read = false;
+  bool found = false;
+  ScriptLine line{};
+  ScriptCommandRecord record{};
+};
+ScriptFirstLine gFirstLines[kScriptIdCount + 1];
 }  // namespace
+
+void ReadyScriptFirstLine(int32_t scriptId, bool addonPictures) {
+  if (IsDrawingEnabled() == 0) return;
+  if (scriptId < 1) scriptId = 1;
+  if (scriptId > kScriptIdCount) return;
+  ScriptFirstLine& first = gFirstLines[scriptId];
+  if (!first.read) {
+    first.read = true;
+    first.found = ParseScriptFirstLine(scriptId, first.line, first.record);
+  }
+  // The slide's far side: the background the last script left, or 30.
+  ReadyScriptStart(addonPictures);
+  if (!first.found) return;
+  const ReadyingGets gets;
+  const uint8_t kind = CurrentPictureKind;
+  const int32_t found = LastFoundCataloguePosition;
+  const uint8_t addon = AddonPictureMode;
+  AddonPictureMode = addonPictures ? 1 : 0;
+  ReadyLinePictures(first.line, first.line.hasCommands == 1 && first.record.lessonPage >= 1);
+  if (first.line.hasCommands == 1) ReadyLineCommands(first.record);
+  AddonPictureMode = addon;
+  CurrentPictureKind = kind;
+  LastFoundCataloguePosition = found;
+}
 
 void ReadyScriptAfterMatch() {
   ReadyPictureHandle(ScriptPlayer.backgroundHandle);
@@ -178,37 +214,63 @@ namespace {
 // backgrounds and standing pictures, the first frame of their effects,
 // their flash pictures, their music and the scene a line hands over to.
 // The look-ups are those the lines will make, the picture kind theirs.
+void ReadyLineCommands(const ScriptCommandRecord& c) {
+  if (c.musicId != ScriptPlayer.currentMusicId) ReadyMusic(c.musicId);
+  if (c.soundId >= 1) ReadySound(c.soundId);
+  if (c.effectId != 0) {
+    LoadEffectFrames(c.effectId);
+    DecodeEffectFrameAhead(c.effectId, 0);
+  }
+  if (c.flashPicture != 0) ReadyPictureHandle(GetPicture(c.flashPicture));
+  // The line that finishes the chapter hands over to the hub's map.
+  if (c.eventId == EVENT_CHAPTER_DONE) ReadyScene(READY_HUB);
+  if (c.lessonPage != 0) ReadyScene(READY_LESSON_PAGE);
+  if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadyScene(READY_QUIZ);
+  // An episode's hand is a table of four: a step of it a frame.
+  if (c.eventId == EVENT_EPISODE_MATCH_1 || c.eventId == EVENT_EPISODE_MATCH_2 ||
+      c.eventId == EVENT_EPISODE_MATCH_3 || c.eventId == EVENT_EPISODE_MATCH_4)
+    ReadySceneStep(READY_FOUR_SEAT_TABLE);
+}
+
+// A line's background and its speaker's standing picture, or face when a
+// lesson's page is up (faceMode), looked up as the line will.
+void ReadyLinePictures(const ScriptLine& L, bool faceMode) {
+  CurrentPictureKind = L.pictureKind;
+  ReadyPictureHandle(GetPicture(L.backgroundId));
+  if (L.spriteCharacter == SCRIPT_NO_CHARACTER) return;
+  if (!faceMode) {
+    ReadyPictureHandle(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
+    return;
+  }
+  const int32_t character = ScriptPlayerState.speakerCharacter, pose = ScriptPlayerState.speakerPose;
+  ScriptPlayerState.speakerCharacter = L.spriteCharacter;
+  ScriptPlayerState.speakerPose = L.spritePose;
+  ReadyPictureHandle(GetSpeakerFace());
+  ScriptPlayerState.speakerCharacter = character;
+  ScriptPlayerState.speakerPose = pose;
+}
+
+// While a line is up, what the next lines' commands name is readied: their
+// backgrounds and standing pictures, the first frame of their effects,
+// their flash pictures, their music and the scene a line hands over to.
+// The look-ups are those the lines will make, the picture kind theirs.
 void ReadyNextLines(int32_t line) {
   constexpr int32_t kLinesAhead = 2;
   const ReadyingGets gets;
   const uint8_t kind = CurrentPictureKind;
   const int32_t found = LastFoundCataloguePosition;
+  bool faceMode = ScriptPlayer.faceMode != 0;
   for (int32_t next = line + 1; next <= line + kLinesAhead && !PastLastLine(next); ++next) {
     const ScriptLine& L = ScriptLines[next];
-    CurrentPictureKind = L.pictureKind;
-    ReadyPictureHandle(GetPicture(L.backgroundId));
-    if (!ScriptPlayer.faceMode && L.spriteCharacter != SCRIPT_NO_CHARACTER)
-      ReadyPictureHandle(LoadCharacterStanding(L.spriteCharacter, L.spritePose));
+    // A line's records raise or lower a lesson's page before it shows.
+    if (L.hasCommands == 1)
+      for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r)
+        if (ScriptCommands[r].lineIndex == next && ScriptCommands[r].lessonPage >= 0)
+          faceMode = ScriptCommands[r].lessonPage >= 1;
+    ReadyLinePictures(L, faceMode);
     if (L.hasCommands != 1) continue;
-    for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r) {
-      const ScriptCommandRecord& c = ScriptCommands[r];
-      if (c.lineIndex != next) continue;
-      if (c.musicId != ScriptPlayer.currentMusicId) ReadyMusic(c.musicId);
-      if (c.soundId >= 1) ReadySound(c.soundId);
-      if (c.effectId != 0) {
-        LoadEffectFrames(c.effectId);
-        DecodeEffectFrameAhead(c.effectId, 0);
-      }
-      if (c.flashPicture != 0) ReadyPictureHandle(GetPicture(c.flashPicture));
-      // The line that finishes the chapter hands over to the hub's map.
-      if (c.eventId == EVENT_CHAPTER_DONE) ReadyScene(READY_HUB);
-      if (c.lessonPage != 0) ReadyScene(READY_LESSON_PAGE);
-      if (c.eventId == EVENT_QUIZ_POINTS || c.eventId == EVENT_QUIZ_WAITS) ReadyScene(READY_QUIZ);
-      // An episode's hand is a table of four: a step of it a frame.
-      if (c.eventId == EVENT_EPISODE_MATCH_1 || c.eventId == EVENT_EPISODE_MATCH_2 ||
-          c.eventId == EVENT_EPISODE_MATCH_3 || c.eventId == EVENT_EPISODE_MATCH_4)
-        ReadySceneStep(READY_FOUR_SEAT_TABLE);
-    }
+    for (int r = 0; r < ScriptRecordCount && r < kScriptRecordCapacity; ++r)
+      if (ScriptCommands[r].lineIndex == next) ReadyLineCommands(ScriptCommands[r]);
   }
   CurrentPictureKind = kind;
   LastFoundCataloguePosition = found;

@@ -177,6 +177,10 @@ void BeginScriptParse();                // counters to 0 (ParseScriptFile does t
 // The file ParseScriptFile last read ended before its "ex" line: a script
 // cut short, which plays to its last line and drops the player at the title.
 bool ScriptCutShort();
+// The first text line of the script of that id and its command record (all
+// 0 when it has none), parsed from the file's head as a whole parse would;
+// the parsed tables are left as they were. False when there is no such line.
+bool ParseScriptFirstLine(int32_t scriptId, ScriptLine& line, ScriptCommandRecord& record);
 
 // Scene and playback
 void StartScriptPlayback();
@@ -188,6 +192,11 @@ void LoadScriptScreenImages();
 // message window and the lines ahead. An episode's script looks its
 // pictures up among the add-on packs' (addonPictures).
 void ReadyScriptStart(bool addonPictures = false);
+// A button that starts the script of that id is lit: what its first line
+// shows and plays (its slide's two sides, its standing picture, music, sound,
+// effect and flash), read from the script's head once a run, is readied so
+// the click's frame opens none of it.
+void ReadyScriptFirstLine(int32_t scriptId, bool addonPictures = false);
 void ReadyScriptAfterMatch();
 int32_t ShowScriptLine(int32_t line);
 void RunScriptScene();

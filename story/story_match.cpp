@@ -215,6 +215,14 @@ void LaunchStoryMatch(int32_t entry) {
   }
   gHubFlags.tick = HasSecondsElapsed(1) ? 1 : 0;
   DrawVersusScreen();
+  // The opponent's piece, which the launch loads as a sound and the match's
+  // first hand starts: loaded by the loader from the screen's first shown
+  // frame (decoded on the sound worker), and opened on it when streamed.
+  ReadyMusic(o.music);
+  if (IsDrawingEnabled() != 0) {
+    const ReadyingGets gets;
+    PreloadBgm(o.music);
+  }
   // The screen stays up a second at least: the match's first frame's
   // pictures are read meanwhile, once the screen's own are all there.
   if (!ReadyVersusScreenStep(entry) && !ReadyStageEventStep(entry))

@@ -94,8 +94,7 @@ const std::vector<Walk>& Walks() {
          g.push_back({"story mode: the story", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 180)});
          g.push_back({"the opening to the hub", [] { return At(SCENE_HUB); }, ClickAt(400, 300), {}, 40000});
          g.push_back(AWhile("the hub a while", 120));
-       },
-       false},
+       }},
       {"continue: the load page, the hub, chapter 3", [](std::vector<Goal>& g) {
          g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
          g.push_back({"load page: slot 1", [] { return At(SCENE_HUB); }, ClickAt(200, 225)});
@@ -104,29 +103,25 @@ const std::vector<Walk>& Walks() {
          g.push_back({"the chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT), {}, 40000});
          g.push_back({"items: confirm", InHand, ClickAt(700, 500)});
          g.push_back(AWhile("the first hand a while", 200));
-       },
-       false},
-      {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }, false},
-      {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }, false},
+       }},
+      {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }},
+      {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }},
       {"extras: the gallery", [](std::vector<Goal>& g) {
          g.push_back({"title: extras", [] { return OnPage(MENU_EXTRAS); }, ClickAt(650, 370)});
          g.push_back({"extras: gallery", [] { return OnPage(MENU_GALLERY); }, ClickAt(100, 520)});
          g.push_back(AWhile("the gallery a while", 60));
-       },
-       false},
+       }},
       {"extras: event replay", [](std::vector<Goal>& g) {
          g.push_back({"title: extras", [] { return OnPage(MENU_EXTRAS); }, ClickAt(650, 370)});
          g.push_back({"extras: event replay", [] { return OnPage(MENU_EVENT_REPLAY); }, ClickAt(275, 520)});
          g.push_back({"replay: Suzuna", [] { return At(SCENE_SCRIPT); }, ClickAt(200, 450)});
          g.push_back({"the script to its hand", InHand, HoldKey(KEY_LSHIFT), {}, 40000});
-       },
-       false},
+       }},
       {"extra scenario: Mizuho's episode", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: Mizuho's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(400, 500)});
          g.push_back({"the script to its hand", InHand, HoldKey(KEY_LSHIFT), {}, 40000});
-       },
-       false},
+       }},
       {"extra scenario: lesson 2's board", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: lesson 2", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 100)});
@@ -135,8 +130,7 @@ const std::vector<Walk>& Walks() {
                         if (f % 20 == 10) headless::TapKeyWithinPump(KEY_RETURN);
                       }});
          g.push_back(AWhile("the board a while", 60));
-       },
-       false},
+       }},
       {"extra scenario: Suzuna's episode to its quiz", [](std::vector<Goal>& g) {
          g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
          g.push_back({"select: Suzuna's episode", [] { return At(SCENE_SCRIPT); }, ClickAt(100, 500)});
@@ -151,8 +145,7 @@ const std::vector<Walk>& Walks() {
                       },
                       {}, 200000});
          g.push_back(AWhile("the quiz a while", 60, HoldKey(KEY_LSHIFT)));
-       },
-       false},
+       }},
   };
   return walks;
 }
