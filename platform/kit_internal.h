@@ -107,6 +107,9 @@ struct KitImage {
   // decoded yet: the path its load failures are logged with then.
   std::string deferredPath;
   uint64_t lastUse = 0;            // loaded or drawn, on the kit's use count
+  // Decoded ahead and not drawn since: the next letting go of undrawn
+  // pictures spares it once (see LetUndrawnPicturesGo).
+  bool aheadUndrawn = false;
 };
 
 // Receives a decoded picture: its size first, then every row top to bottom as

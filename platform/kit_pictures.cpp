@@ -501,6 +501,9 @@ struct RedecodeJob {
   // that a picture that is never drawn is never read; queued at its first
   // draw or ask ahead.
   bool parked = false;
+  // The game's thread's: a letting go of undrawn pictures came while it was
+  // under way, and spared it then.
+  bool spared = false;
   // Under the queue's lock.
   bool started = false, finished = false, cancelled = false;
   bool decodeToo = true;              // a reading job: decode once read (asked before it was read)
@@ -885,6 +888,10 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
   img.rowSpan = std::move(taken->fresh.rowSpan);
   img.spansReady = true;
   img.dropped = false;
+  // Taken ahead of its draw: spared by the next letting go unless one
+  // already spared it while it was under way, so that the decode's speed
+  // never decides whether a picture readied for a scene is still there.
+  img.aheadUndrawn = !wait && !taken->spared;
   std::string().swap(img.deferredPath);
   if (first && DecodedBytes(img) < kDroppableBytes) {
     std::vector<unsigned char>().swap(img.file);
@@ -1553,8 +1560,20 @@ int LoadImageFileDeferred(const char* gamePath) {
 //============================================================================
 // 8. Letting go, asking ahead, release, size, memory use
 //============================================================================
+// What was decoded ahead for the scene being entered is spared once, whether
+// its decode was already taken over (a use after the mark) or still under way
+// (the job remembers it, and its take is then no second sparing).
 int LetUndrawnPicturesGo(int frames) {
   g_undrawnMark = g_useCount;
+  for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot) {
+    KitImage& img = g_images[slot];
+    if (img.aheadUndrawn) {
+      img.aheadUndrawn = false;
+      img.lastUse = ++g_useCount;
+    } else if (RedecodeJob* job = JobOf(slot)) {
+      job->spared = true;
+    }
+  }
   g_undrawnCountdown = std::max(frames, 1);
   return 0;
 }
@@ -1752,6 +1771,7 @@ KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip) {
   KitImage& img = g_images[slot];
   if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
   img.lastUse = ++g_useCount;
+  img.aheadUndrawn = false;
   if (g_draw.drawingEnabled && img.dropped && !DecodeForDraw(slot)) skip = true;
   if (!g_draw.drawingEnabled || img.w <= 0 || img.h <= 0 ||
       img.pixels.size() != static_cast<size_t>(img.w) * img.h) skip = true;
