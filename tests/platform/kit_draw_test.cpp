@@ -793,3 +793,44 @@ TEST_F(DrawTest, PicturesUndrawnSinceASceneBeganLetTheirPixelsGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture decoded ahead for the scene being entered is spared by the
+// letting go that the scene's start asks for, whether its worker finished
+// before the scene began or was still at it, and let go by the next one if
+// it was never drawn: how fast the worker ran decides nothing.
+TEST_F(DrawTest, APictureDecodedAheadIsSparedOnceHoweverFastItsDecodeRan) {
+  constexpr int kW = 800, kH = 600;
+  WritePicture("scene/next.png", kW, kH, Solid(kW, kH, 0x339966FF), false);
+  auto decoded = [](int handle) {
+    const KitImage* img = KitImageAt(KitImageSlotFromHandle(handle));
+    return img && !img->dropped && !img->pixels.empty();
+  };
+  for (const bool finishedFirst : {true, false}) {
+    SCOPED_TRACE(finishedFirst ? "decoded before the scene began" : "still decoding as it began");
+    const int next = LoadImageFile("scene\\next.png", 0);
+    ASSERT_NE(next, -1);
+    headless::StepFrames(1);
+    ASSERT_EQ(LetImagePixelsGo(next), 0);
+    ASSERT_FALSE(decoded(next));
+    if (!finishedFirst) KitHoldImageDecodesForTest(true);
+    EXPECT_EQ(DecodeImageAhead(next), 1);
+    if (finishedFirst) {
+      WaitForImageDecodes();
+      headless::StepFrames(1);   // taken over
+      ASSERT_TRUE(decoded(next));
+    }
+    ASSERT_EQ(LetUndrawnPicturesGo(2), 0);
+    KitHoldImageDecodesForTest(false);
+    WaitForImageDecodes();
+    headless::StepFrames(3);
+    EXPECT_TRUE(decoded(next)) << "the first letting go took what was readied for the scene";
+    ASSERT_EQ(LetUndrawnPicturesGo(2), 0);
+    headless::StepFrames(3);
+    EXPECT_FALSE(decoded(next)) << "never drawn, it outlived a second letting go";
+    ReleaseImage(next);
+  }
+}
+
+}  // namespace
