@@ -131,21 +131,26 @@ void PlayOpponentMusic() {
 // 3. Next hand and the end tests
 // ---------------------------------------------------------------------------
 
+// The table's next step for the seat mode in play, its hand-end flags cleared.
+static void EnterSeatModeStep(int32_t twoSeatStep, int32_t fourSeatStep) {
+  if (ProgressSeatMode() == SEAT_MODE_TWO) {
+    MatchSubState = twoSeatStep;
+    gHandEndFlags.twoSeatHandWon = 0;
+    gHandEndFlags.twoSeatWallExhausted = 0;
+  } else {
+    MatchSubState = fourSeatStep;
+    gHandEndFlags.fourSeatHandWon = 0;
+    gHandEndFlags.fourSeatWallExhausted = 0;
+  }
+}
+
 void StartNextHand() {
   if (NetRole >= 1) {
     NetMatchState = NET_MATCH_HAND_START;
     gHandEndFlags.netWallExhausted = 0;
     gHandEndFlags.netNearEnd = 0;
   }
-  if (ProgressSeatMode() == SEAT_MODE_TWO) {
-    MatchSubState = MATCH_NEW_HAND_TWO_SEAT;
-    gHandEndFlags.twoSeatHandWon = 0;
-    gHandEndFlags.twoSeatWallExhausted = 0;
-  } else {
-    MatchSubState = MATCH_NEW_HAND_FOUR_SEAT;
-    gHandEndFlags.fourSeatHandWon = 0;
-    gHandEndFlags.fourSeatWallExhausted = 0;
-  }
+  EnterSeatModeStep(MATCH_NEW_HAND_TWO_SEAT, MATCH_NEW_HAND_FOUR_SEAT);
 }
 
 void CheckMatchEnd() {
@@ -242,15 +247,7 @@ void RunContinueOrQuitDialog() {
   if (FrameInput.event == INPUT_CONFIRM) {
     if (FrameInput.hoveredButton == kNextMatch) {
       ResetRoundCounters();
-      if (ProgressSeatMode() == SEAT_MODE_TWO) {
-        MatchSubState = MATCH_START_TWO_SEAT;
-        gHandEndFlags.twoSeatHandWon = 0;
-        gHandEndFlags.twoSeatWallExhausted = 0;
-      } else {
-        MatchSubState = MATCH_START_FOUR_SEAT;
-        gHandEndFlags.fourSeatHandWon = 0;
-        gHandEndFlags.fourSeatWallExhausted = 0;
-      }
+      EnterSeatModeStep(MATCH_START_TWO_SEAT, MATCH_START_FOUR_SEAT);
     } else if (FrameInput.hoveredButton == kTitle) {
       SceneId = SCENE_TITLE;
     }
