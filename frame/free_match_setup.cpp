@@ -67,6 +67,7 @@ void DrawChrome() {
   DrawImageButton(177, 150, 100, 50, 100, kShopButton);
   DrawPicture(350, 50, ImageHandleOf(309), 1);
   DrawImageButton(177, 350, 100, 50, 100, kOwnCharacterButton);
+  if (FrameInput.hoveredButton == kShopButton) ReadyScene(READY_SHOP);
 }
 
 void ModeStep();
@@ -263,6 +264,7 @@ void NetworkStep() {
   DrawOptionLabels(kNetworkSeatLabels, FreeMatchSetup.seatOption, true);
   DrawSheetButton(160, 100, 200, 250, 250, 50, 3);
   DrawSheetButton(160, 300, 200, 250, 300, 50, 4);
+  if (FrameInput.hoveredButton == 3 || FrameInput.hoveredButton == 4) ReadyScene(READY_NET_SETUP);
   if (!Confirmed()) return;
   const int32_t id = FrameInput.hoveredButton;
   if (id == 6 || id == 7) {
@@ -274,7 +276,6 @@ void NetworkStep() {
   const bool four = FreeMatchSetup.seatOption == FREE_SEATS_FOUR;
   NetPlayerCount = four ? 4 : 2;
   NetFourSeatFlag = four ? 1 : 0;
-  for (int32_t picture : {79, 43, 44}) LoadCatalogueImage(picture);
   if (id == 3 || id == 4) {
     NetSetupPage = id == 3 ? NET_PAGE_JOIN : NET_PAGE_HOST;
     FreeMatchSetup.leave = 1;

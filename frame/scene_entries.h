@@ -27,8 +27,15 @@ void OpenStoryModeChoice();     // new story: prepares the mode choice page
 void RunRulesBookViewer();      // rules explanation: own loop, back to the title
 void ReadyRulesBookPages();     // its topic pages' pictures, for the scene loader
 void OpenExtraScenarioSelect();  // extra scenarios: money, unlocks, then the select screen
-void ReadyEpisodeFaces();
-void ReadyEventReplayPage();     // its background, standing picture and buttons' faces, for the scene loader       // its episodes' faces, for the scene loader
+void ReadyEpisodeFaces();        // its episodes' faces, for the scene loader
+void ReadyEventReplayPage();     // its background, standing picture and buttons' faces, for the scene loader
+// The hub's screens' backgrounds, keepers and faces as each screen looks
+// them up, for the scene loader.
+void ReadyShopScreen();
+void ReadyShrineScreen();
+void ReadyHomeScreen();
+void ReadyInventoryScreen();
+void ReadyOpponentChoice();
 
 // The background a script's first slide starts from, read and decoded
 // ahead while what leads to it is up (`addonPictures`: an extra

@@ -122,6 +122,30 @@ const SceneNeeds kSceneNeeds[] = {
     // faces sheet; its background, the heroine and the faces its buttons
     // show, as the page looks them up.
     {READY_EVENT_REPLAY, {84, 174, 99, 235}, {}, {}, {}, {}, ReadyEventReplayPage},
+    // READY_SHOP: its item cells, description panel, sign, money panel,
+    // rows and back; its background and keeper as the shop looks them up.
+    {READY_SHOP, {234, 84, 85, 89, 88, 0}, {}, {}, {}, {&FontSetHandles::panelFont}, ReadyShopScreen},
+    // READY_SHRINE: its message panel, menu and back; its background and
+    // keeper; the fortune's faces.
+    {READY_SHRINE, {84, 111, 0}, {}, {}, {}, {&FontSetHandles::panelFont, &FontSetHandles::largeFont},
+     ReadyShrineScreen},
+    // READY_HOME: its menu and back; its background.
+    {READY_HOME, {76, 0}, {}, {}, {}, {}, ReadyHomeScreen},
+    // READY_INVENTORY: the status page, the item icons, back; the heroine.
+    {READY_INVENTORY, {119, 189, 0}, {}, {}, {}, {}, ReadyInventoryScreen},
+    // READY_OPPONENTS: the faces sheet, the frames, the panel, back; the
+    // background, the host and the faces of the opponents met.
+    {READY_OPPONENTS, {235, 99, 84, 0}, {}, {}, {}, {&FontSetHandles::panelFont}, ReadyOpponentChoice},
+    // READY_NET_SETUP: the background, the port's and address's digit
+    // plates and spinners, the buttons, back and the choice sheet.
+    {READY_NET_SETUP, {79, 43, 44, 47, 48, 49, 50, 27, 53, 160, 0}, {}, {}, {}, {&FontSetHandles::panelFont}},
+    // READY_SCRIPT_SAVE and READY_SCRIPT_LOAD: the page, its slots and
+    // its four buttons.
+    {READY_SCRIPT_SAVE, {56, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}},
+    {READY_SCRIPT_LOAD, {69, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}},
+    // READY_SOUND_SETTINGS: background, line, group headers, level cells
+    // and buttons, back.
+    {READY_SOUND_SETTINGS, {20, 19, 28, 21, 22, 23, 25, 0}, {}, {}, {}, {}},
     // READY_SCRIPT_SCREEN: read on the idle frames of a page that leads to
     // a script, so that the frame of the click that opens it reads none.
     {READY_SCRIPT_SCREEN, kScriptScreen, {}, {}, {}, {&FontSetHandles::messageFont}, nullptr, true},

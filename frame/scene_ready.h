@@ -54,6 +54,15 @@ enum ReadyEntry : uint8_t {
   READY_LESSON_PAGE,        // a lesson's page: the script screen's pictures and the result panel
   READY_VERSUS_SCREEN,      // a story match's versus screen (its standing pictures are the entry's)
   READY_EVENT_REPLAY,       // the extras' event replay page
+  READY_SHOP,               // the shop (from the hub, the free match's set-up, the extra scenarios)
+  READY_SHRINE,             // the hub's shrine
+  READY_HOME,               // the hub's home and its menu
+  READY_INVENTORY,          // the home's inventory page
+  READY_OPPONENTS,          // the hub's opponent choice
+  READY_NET_SETUP,          // the network set-up's join and host pages and the host's wait
+  READY_SCRIPT_SAVE,        // the script's save dialog
+  READY_SCRIPT_LOAD,        // the script's load dialog
+  READY_SOUND_SETTINGS,     // the script dialog's settings page
   READY_SCENE_COUNT
 };
 

@@ -9,6 +9,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_notice.h"
+#include "frame/scene_ready.h"
 #include "match/four_seat_play.h"
 #include "match/match_state.h"
 #include "netplay/address_book.h"
@@ -502,8 +503,8 @@ void DrawAddressSpinners() {
 }
 
 void RunNetModePage() {
-  for (int32_t id : {79, 43, 44})
-    if (ImageHandleOf(id) == 0) LoadCatalogueImage(id);
+  // The join and host pages this one leads to, a few files a frame.
+  ReadySceneStep(READY_NET_SETUP);
   DrawSheetButton(160, 340, 200, 230, 250, 50, 3);
   DrawSheetButton(160, 340, 200, 430, 300, 50, 4);
   DrawImageButton(0, 720, 75, 570, 30, 5);

@@ -106,6 +106,9 @@ bool ShopFrame() {
     return false;
   }
   RunShopScreen();
+  // The shop's back (its id 3) lit: the select it starts again, its music
+  // opened anew.
+  if (FrameInput.hoveredButton == 3) ReadyScene(READY_EXTRA_SCENARIOS);
   DrawMouseCursor();
   PresentFrame();
   if (ShopLeaveFlag == 1) {
@@ -177,6 +180,7 @@ bool ExtraScenarioSelectFrame() {
   const int32_t id = in.hoveredButton;
   // What the lit button opens is decoded meanwhile: a lesson's or an
   // episode's first slide, or the title.
+  if (id == kShopButton && shownThisFrame[id]) ReadyScene(READY_SHOP);
   if (id >= kBackButton && id <= kLastId && shownThisFrame[id] && id != kShopButton) {
     bool episode = false;
     int32_t scriptId = id + 8;

@@ -69,6 +69,11 @@ constexpr int32_t kCharmIconX[7] = {0, 160, 1440, 1600, 1760, 1920, 2080};
 
 }  // namespace
 
+void ReadyHomeScreen() { ReadyHubScreenPictures(kHomePicture, 0); }
+
+// The heroine beside the status page.
+void ReadyInventoryScreen() { ReadyHubScreenPictures(0, 1); }
+
 void RunHomeScreen() {
   FrameInput.event = INPUT_NONE;
   PollInputEvent();
@@ -82,8 +87,12 @@ void RunHomeScreen() {
   DrawSheetButton(kHomeMenuPicture, 300, 200, 400, 100, 50, HOME_LOAD);
   DrawSheetButton(kHomeMenuPicture, 300, 200, 450, 150, 50, HOME_TITLE);
 
-  if (FrameInput.hoveredButton == HOME_SAVE || FrameInput.hoveredButton == HOME_LOAD)
-    ReadyScene(FrameInput.hoveredButton == HOME_SAVE ? READY_SAVE_PAGE : READY_LOAD_PAGE);
+  switch (FrameInput.hoveredButton) {
+    case HOME_INVENTORY: ReadyScene(READY_INVENTORY); break;
+    case HOME_SAVE: ReadyScene(READY_SAVE_PAGE); break;
+    case HOME_LOAD: ReadyScene(READY_LOAD_PAGE); break;
+    default: break;
+  }
 
   if (FrameInput.event == INPUT_CLICK) FrameInput.event = INPUT_CONFIRM;
   if (FrameInput.event != INPUT_CONFIRM || FrameInput.hoveredButton < HOME_INVENTORY) return;

@@ -9,12 +9,14 @@
 //   5. Starting a chapter
 #include <cmath>
 
+#include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_buttons.h"
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/scene_entries.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "match/match_state.h"
 #include "platform/kit.h"
@@ -44,6 +46,15 @@ void SetStoryChapterEverywhere(int32_t chapter) {
 void SetStoryMoneyEverywhere(int32_t money) {
   SetStoryMoney(money);
   gMatchProgress.storyMoney = money;
+}
+
+void ReadyHubScreenPictures(int32_t background, int32_t keeper) {
+  const ReadyingGets gets;
+  // A look-ahead leaves the last found position as the screen before left it.
+  const int32_t found = LastFoundCataloguePosition;
+  if (background != 0) ReadyPictureHandle(GetPicture(background));
+  if (keeper != 0) ReadyPictureHandle(LoadCharacterStanding(keeper, 4));
+  LastFoundCataloguePosition = found;
 }
 
 void ResetHubState() {
@@ -193,6 +204,18 @@ bool ChapterSpotShown(int32_t spotChapter) {
   return chapter >= 11 || chapter == spotChapter;
 }
 
+// The screen a spot opens on arrival, for the scene loader; READY_SCENE_COUNT
+// for a chapter's spot (its script's first line is readied instead).
+ReadyEntry ScreenOf(const MapSpot& spot) {
+  switch (spot.action) {
+    case SPOT_SHOP: return READY_SHOP;
+    case SPOT_SHRINE: return READY_SHRINE;
+    case SPOT_HOME: return READY_HOME;
+    case SPOT_OPPONENTS: return READY_OPPONENTS;
+    default: return READY_SCENE_COUNT;
+  }
+}
+
 bool HasTarget(int32_t id) {
   return id >= 4 && id < kSpotIds && (kSpots[id].arrives || kSpots[id].targetX != 0 || kSpots[id].targetY != 0);
 }
@@ -289,13 +312,21 @@ void RunAdventureMap() {
   if (FrameInput.event == INPUT_CONFIRM && FrameInput.hoveredButton >= 4) SetMapWalkTarget();
 
   MapWalker& w = gMapWalker;
-  // A chapter's spot lit, or walked to: the background its script's first
-  // slide starts from (the walker may already stand on the spot clicked).
-  for (int32_t id : {FrameInput.hoveredButton, w.targetSpot})
-    if (id >= 4 && id < kSpotIds && kSpots[id].action == SPOT_CHAPTER && ChapterSpotShown(kSpots[id].chapter)) {
-      ReadyScriptFirstLine(kSpots[id].chapter + 1);
+  // A spot lit, or walked to: what it opens on arrival, a chapter's script's
+  // first slide or a screen (the walker may already stand on the spot
+  // clicked, and arrive in the frame of the click).
+  for (int32_t id : {FrameInput.hoveredButton, w.targetSpot}) {
+    if (id < 4 || id >= kSpotIds) continue;
+    const MapSpot& spot = kSpots[id];
+    if (spot.action == SPOT_CHAPTER && ChapterSpotShown(spot.chapter)) {
+      ReadyScriptFirstLine(spot.chapter + 1);
       break;
     }
+    if (ScreenOf(spot) != READY_SCENE_COUNT) {
+      ReadyScene(ScreenOf(spot));
+      break;
+    }
+  }
   if (w.targetSpot == 0) return;
   const MapSpot& target = kSpots[w.targetSpot];
   if (!target.arrives) return;

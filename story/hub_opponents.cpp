@@ -5,6 +5,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
+#include "frame/scene_entries.h"
 #include "frame/scene_ready.h"
 #include "frame/sound_playback.h"
 #include "platform/kit.h"
@@ -105,6 +106,11 @@ void DrawOpponentPanel(const TextPanelRecord* table) {
   const ColorValue black = MakeColorValue(0, 0, 0);
   for (int32_t line = 0; line < panel.count && line < 3; ++line)
     DrawTextWithFont(450, 460 + 30 * line, panel.lines[line], black, FontSet.panelFont);
+}
+
+void ReadyOpponentChoice() {
+  ReadyHubScreenPictures(kBackground, kHost);
+  ReadyOpponentButtonFaces(StoryChapterCopies[STORY_COPY_HUB]);
 }
 
 void RunOpponentChoice() {

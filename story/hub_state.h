@@ -113,6 +113,10 @@ void DrawOpponentPanel(const TextPanelRecord* table);
 bool OpponentButtonShown(int32_t id);
 // The faces the opponents' buttons show at that chapter, readied (scene loader).
 void ReadyOpponentButtonFaces(int32_t chapter);
+// A hub screen's background (0: none), looked up in the picture kind in
+// force as the screen does, and its keeper's standing picture (0: none),
+// readied (scene loader).
+void ReadyHubScreenPictures(int32_t background, int32_t keeper);
 void DrawShrineMessage();
 
 // Starts chapter 1..9 from its map spot (the hub then leaves to the script);

@@ -575,6 +575,8 @@ void RunScriptSideButtons() {
                   0);
     if (over) hover = b.id;
   }
+  if (hover == 4) ReadyScene(READY_SCRIPT_SAVE);
+  if (hover == 5) ReadyScene(READY_SCRIPT_LOAD);
 
   int32_t& event = FrameInput.event;
   if (event == INPUT_STORY_PRESS) {

@@ -17,6 +17,7 @@
 #include "frame/save_notice.h"
 #include "frame/save_screens.h"
 #include "frame/save_slots.h"
+#include "frame/scene_ready.h"
 #include "frame/settings.h"
 #include "platform/kit.h"
 #include "story/script_state.h"
@@ -361,6 +362,7 @@ void DrawScriptSaveSlots() {
     DrawSaveDateSlot(slot, x, y);
   }
   for (const DialogButton& b : kDialogButtons) DrawImageButton(b.picture, b.x, 113, b.y, 30, b.id);
+  if (FrameInput.hoveredButton == 21) ReadyScene(READY_SOUND_SETTINGS);
 }
 
 void RunScriptSavePage() {

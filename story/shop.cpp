@@ -14,6 +14,7 @@
 #include "frame/input_poll.h"
 #include "frame/save_notice.h"
 #include "frame/save_slots.h"
+#include "frame/scene_entries.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
 #include "rules/score_digits.h"
@@ -138,6 +139,8 @@ void BuyRow(int32_t row) {
 }
 
 }  // namespace
+
+void ReadyShopScreen() { ReadyHubScreenPictures(kBackgroundPicture, kKeeper); }
 
 void RunShopScreen() {
   const int32_t background = GetPicture(kBackgroundPicture);

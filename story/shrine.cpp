@@ -5,6 +5,7 @@
 #include "frame/image_catalogue.h"
 #include "frame/input_poll.h"
 #include "frame/save_slots.h"
+#include "frame/scene_entries.h"
 #include "platform/kit.h"
 #include "story/hub_state.h"
 #include "story/shop.h"
@@ -42,6 +43,8 @@ void DrawShrineMessage() {
   for (int32_t i = 0; i < panel.count && i < 3; ++i)
     DrawTextWithFont(335, 460 + 30 * i, panel.lines[i], red, FontSet.panelFont);
 }
+
+void ReadyShrineScreen() { ReadyHubScreenPictures(kBackgroundPicture, kKeeper); }
 
 void RunShrineScreen() {
   Picture(kPanelPicture);

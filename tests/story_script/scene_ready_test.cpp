@@ -20,13 +20,19 @@
 #include "frame_extras/extras_fixture.h"
 #include "match/hand_end_link.h"
 #include "match/match_state.h"
+#include "netplay/address_book.h"
+#include "netplay/net_setup.h"
+#include "netplay/netplay_state.h"
 #include "platform/kit.h"
 #include "rules/match_state.h"
 #include "story/episode_match.h"
+#include "story/extra_scenarios.h"
 #include "story/hub_state.h"
 #include "story/rules_book_viewer.h"
 #include "story/script_state.h"
+#include "story/script_window.h"
 #include "support/headless.h"
+#include "support/test_ports.h"
 #include "scripted_player.h"
 
 namespace {
@@ -36,6 +42,28 @@ bool OnPage(int32_t page) { return SceneId == SCENE_TITLE && MenuPageId == page;
 bool InHand() {
   if (SceneId == SCENE_MATCH) return MatchSubState == MATCH_PLAY_TWO_SEAT || MatchSubState == MATCH_PLAY_FOUR_SEAT;
   return SceneId == SCENE_EPISODE_MATCH && EpisodeMatch.state == EPISODE_HAND;
+}
+
+bool InHub(int32_t state) { return SceneId == SCENE_HUB && HubState == state; }
+bool OnNetPage(int32_t page) { return SceneId == SCENE_NET_SETUP && NetSetupPage == page; }
+
+// The pointer resting on (x, y), pressing nothing.
+std::function<void(int)> PointAt(int x, int y) {
+  return [=](int) { headless::MoveMouse(x, y); };
+}
+
+// Clicks one after another, each at its own place: for modal pages that
+// leave no state a goal could wait for. Each click rests 6 frames first
+// (what it opens is readied while it is lit) and the next follows 24 frames
+// after it, the page it opened drawn meanwhile.
+std::function<void(int)> ClicksAt(std::vector<std::pair<int, int>> at) {
+  return [at = std::move(at)](int f) {
+    const size_t i = static_cast<size_t>(f / 24);
+    if (i >= at.size()) return;
+    headless::MoveMouse(at[i].first, at[i].second);
+    if (f % 24 == 6) headless::PressMouse();
+    if (f % 24 == 9) headless::ReleaseMouse();
+  };
 }
 
 // A while of what is up, `frames` presented frames from the goal's start.
@@ -58,6 +86,23 @@ struct Walk {
   // what its frames open (printed, and counted by the kit), not failing.
   bool held = true;
 };
+
+// The title's Continue to the hub of the chapter-3 slot.
+void ToTheHub(std::vector<Goal>& g) {
+  g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
+  g.push_back({"load page: slot 1", [] { return InHub(HUB_MAP); }, ClickAt(200, 225)});
+}
+
+// The free versus page's network choice, its seats, then join or host.
+void NetworkSetup(std::vector<Goal>& g, bool four, bool host) {
+  g.push_back({"title: free versus", [] { return OnPage(MENU_FREE_MATCH_SETUP); }, ClickAt(600, 470)});
+  g.push_back({"setup: network", [] { return FreeMatchSetup.step == SETUP_STEP_NETWORK; }, ClickAt(600, 225)});
+  g.push_back({"network: seats",
+               [four] { return FreeMatchSetup.seatOption == (four ? FREE_SEATS_FOUR : FREE_SEATS_TWO); },
+               ClickAt(four ? 400 : 200, 345)});
+  g.push_back({host ? "network: host" : "network: join",
+               [host] { return OnNetPage(host ? NET_PAGE_HOST : NET_PAGE_JOIN); }, ClickAt(host ? 400 : 200, 275)});
+}
 
 void FreeMatch(std::vector<Goal>& g, bool four) {
   g.push_back({"title: free versus", [] { return OnPage(MENU_FREE_MATCH_SETUP); }, ClickAt(600, 470)});
@@ -103,6 +148,74 @@ const std::vector<Walk>& Walks() {
          g.push_back({"the chapter to its match", [] { return At(SCENE_MATCH); }, HoldKey(KEY_LSHIFT), {}, 40000});
          g.push_back({"items: confirm", InHand, ClickAt(700, 500)});
          g.push_back(AWhile("the first hand a while", 200));
+       }},
+      {"the load page's way back", [](std::vector<Goal>& g) {
+         g.push_back({"title: continue", [] { return At(SCENE_LOAD_PROGRESS); }, ClickAt(650, 320)});
+         g.push_back({"load page: back", [] { return OnPage(MENU_TITLE); }, ClickAt(757, 15)});
+         g.push_back(AWhile("the title a while", 20));
+       }},
+      {"the hub's shop, shrine, home, inventory, save and load pages, opponents", [](std::vector<Goal>& g) {
+         ToTheHub(g);
+         g.push_back({"map: the shop", [] { return InHub(HUB_SHOP); }, ClickAt(355, 275)});
+         g.push_back(AWhile("the shop a while", 20, PointAt(100, 100)));
+         g.push_back({"shop: back", [] { return InHub(HUB_MAP); }, ClickAt(757, 575)});
+         g.push_back({"map: the shrine", [] { return InHub(HUB_SHRINE); }, ClickAt(35, 35)});
+         g.push_back({"shrine: a fortune", [] { return ShrineMessageShown != 0; }, ClickAt(200, 365)});
+         g.push_back({"shrine: back", [] { return InHub(HUB_MAP); }, ClickAt(757, 585)});
+         g.push_back({"map: home", [] { return InHub(HUB_HOME); }, ClickAt(255, 75)});
+         g.push_back({"home: inventory", [] { return InHub(HUB_INVENTORY); }, ClickAt(400, 325)});
+         g.push_back({"inventory: back", [] { return InHub(HUB_HOME); }, ClickAt(757, 585)});
+         // The save page and its back, then the load page and its back:
+         // each leaves to the map.
+         g.push_back({"home: the save page and back", [] { return InHub(HUB_MAP); },
+                      ClicksAt({{400, 375}, {757, 15}})});
+         g.push_back({"map: home again", [] { return InHub(HUB_HOME); }, ClickAt(255, 75)});
+         g.push_back({"home: the load page and back", [] { return InHub(HUB_MAP); },
+                      ClicksAt({{400, 425}, {757, 15}})});
+         g.push_back({"map: the opponents", [] { return InHub(HUB_OPPONENTS); }, ClickAt(575, 305)});
+         g.push_back(AWhile("the opponents a while", 20, PointAt(100, 150)));
+         g.push_back({"opponents: back", [] { return InHub(HUB_MAP); }, ClickAt(757, 585)});
+         g.push_back(AWhile("the map a while", 20));
+       }},
+      {"in the story: save, settings and load", [](std::vector<Goal>& g) {
+         ToTheHub(g);
+         g.push_back({"hub: chapter 3", [] { return At(SCENE_SCRIPT); }, ClickAt(665, 285)});
+         g.push_back(AWhile("the script a while", 30));
+         // Save, its settings, their back (to the script), load, its back.
+         g.push_back(AWhile("the save and load dialogs", 24 * 5 + 12,
+                            ClicksAt({{760, 525}, {556, 15}, {757, 585}, {760, 550}, {556, 45}})));
+         g.push_back({"back in the script", [] { return At(SCENE_SCRIPT) && ScriptDialog.page != DIALOG_SETTINGS; },
+                      Idle()});
+       }},
+      {"free versus: the shop", [](std::vector<Goal>& g) {
+         g.push_back({"title: free versus", [] { return OnPage(MENU_FREE_MATCH_SETUP); }, ClickAt(600, 470)});
+         g.push_back({"setup: the shop", [] { return FreeMatchSetup.step == SETUP_STEP_SHOP; }, ClickAt(200, 100)});
+         g.push_back(AWhile("the shop a while", 20, PointAt(100, 100)));
+         g.push_back({"shop: back", [] { return FreeMatchSetup.step == SETUP_STEP_MODE; }, ClickAt(757, 575)});
+         g.push_back(AWhile("the set-up a while", 20));
+       }},
+      {"extra scenarios: the shop", [](std::vector<Goal>& g) {
+         g.push_back({"title: extra scenarios", [] { return At(SCENE_EXTRA_SCENARIOS); }, ClickAt(650, 570)});
+         g.push_back({"select: the shop", [] { return ExtraScenarioSelect.inShop == 1; },
+                      ClickAt(700, 500)});
+         g.push_back(AWhile("the shop a while", 20, PointAt(100, 100)));
+         g.push_back({"shop: back", [] { return ExtraScenarioSelect.inShop == 0; }, ClickAt(757, 575)});
+         g.push_back(AWhile("the select a while", 20));
+       }},
+      {"network: join of two, and back", [](std::vector<Goal>& g) {
+         NetworkSetup(g, false, false);
+         g.push_back(AWhile("the join page's spinners", 30, ClickAt(70, 85)));
+         g.push_back({"join: back", [] { return OnPage(MENU_TITLE); }, ClickAt(757, 585)});
+         g.push_back(AWhile("the title a while", 20));
+       }},
+      {"network: host of four, its waiting page, and back", [](std::vector<Goal>& g) {
+         NetworkSetup(g, true, true);
+         g.back().then = [] { SetAddressPort(TestPortBase()); };
+         g.push_back({"host: open", [] { return NetConnection.accepting == 1; }, ClickAt(100, 420)});
+         g.push_back(AWhile("the waiting page a while", 30, PointAt(757, 585)));
+         g.push_back({"waiting: call off", [] { return NetConnection.accepting == 0; }, ClickAt(757, 585)});
+         g.push_back({"host: back", [] { return OnPage(MENU_TITLE); }, ClickAt(757, 585)});
+         g.push_back(AWhile("the title a while", 20));
        }},
       {"free match of two", [](std::vector<Goal>& g) { FreeMatch(g, false); }},
       {"free match of four", [](std::vector<Goal>& g) { FreeMatch(g, true); }},
