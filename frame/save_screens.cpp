@@ -237,6 +237,20 @@ int32_t SlotThumbnailHandle(int32_t slot) {
   return t.handle;
 }
 
+}  // namespace
+
+void ReadySlotThumbnails() {
+  const ReadyingGets gets;
+  for (int32_t slot = 1; slot <= 8; ++slot)
+    if (SaveSlotTable[slot].year >= 1) ReadyPictureHandle(SlotThumbnailHandle(slot));
+}
+
+void ForgetSlotThumbnails() {
+  for (SlotThumbnail& t : g_thumbnails) t = SlotThumbnail{};
+}
+
+namespace {
+
 // The caption is a whole script line, far wider than the panel, and the
 // next panel starts where this one ends. A Shift-JIS byte is about half a
 // cell of the panel font, so 25 bytes fill the room right of the date: the

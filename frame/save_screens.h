@@ -21,3 +21,8 @@ bool LoadProgressScreenFrame();
 bool ProgressSlotEmpty(int32_t slot);                // progress slot 1..4
 void DrawProgressSlot(int32_t slot, int x, int y);   // progress slot 1..4 (record slot + 10)
 void DrawSaveDateSlot(int32_t slot, int x, int y);   // in-story slot 1..8
+// The in-story slots' pictures the panels show, read and decoded ahead
+// (scene loader): those saved before, or a slot just saved anew.
+void ReadySlotThumbnails();
+// Forgets the slots' picture handles (tests starting a fresh kit).
+void ForgetSlotThumbnails();

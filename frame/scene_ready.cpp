@@ -8,6 +8,7 @@
 #include "frame/effects.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/save_screens.h"
 #include "frame/scene_entries.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
@@ -140,9 +141,9 @@ const SceneNeeds kSceneNeeds[] = {
     // plates and spinners, the buttons, back and the choice sheet.
     {READY_NET_SETUP, {79, 43, 44, 47, 48, 49, 50, 27, 53, 160, 0}, {}, {}, {}, {&FontSetHandles::panelFont}},
     // READY_SCRIPT_SAVE and READY_SCRIPT_LOAD: the page, its slots and
-    // its four buttons.
-    {READY_SCRIPT_SAVE, {56, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}},
-    {READY_SCRIPT_LOAD, {69, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}},
+    // its four buttons; the saved slots' pictures.
+    {READY_SCRIPT_SAVE, {56, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}, ReadySlotThumbnails},
+    {READY_SCRIPT_LOAD, {69, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}, ReadySlotThumbnails},
     // READY_SOUND_SETTINGS: background, line, group headers, level cells
     // and buttons, back.
     {READY_SOUND_SETTINGS, {20, 19, 28, 21, 22, 23, 25, 0}, {}, {}, {}, {}},

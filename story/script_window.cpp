@@ -371,6 +371,8 @@ void RunScriptSavePage() {
   const int32_t id = ConfirmedButton();
   if (id >= 3 && id <= 10) {
     if (SaveInStorySlot(id - 2) != 0) ShowSaveFailedNotice();
+    // The slot's new picture, which the next frame shows.
+    ReadySlotThumbnails();
     // One save per click: neither the frames the press is still held nor
     // its release are a second save.
     BeginPage();

@@ -9,6 +9,7 @@
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
 #include "frame/movie_scene.h"
+#include "frame/save_screens.h"
 #include "frame/settings.h"
 #include "frame/sound_playback.h"
 #include "frame/startup.h"
@@ -29,6 +30,7 @@ void ResetFrameGlobals() {
   ScriptPlayerState = ScriptPlayerScreenState{};
   ClearAssetCatalogues();
   ResetImageHandles();
+  ForgetSlotThumbnails();
   CurrentPictureKind = PICTURE_BACKGROUND;
   AddonPictureMode = 0;
   CurrentBgmRecord = 0;

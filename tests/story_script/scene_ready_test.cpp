@@ -181,9 +181,10 @@ const std::vector<Walk>& Walks() {
          ToTheHub(g);
          g.push_back({"hub: chapter 3", [] { return At(SCENE_SCRIPT); }, ClickAt(665, 285)});
          g.push_back(AWhile("the script a while", 30));
-         // Save, its settings, their back (to the script), load, its back.
-         g.push_back(AWhile("the save and load dialogs", 24 * 5 + 12,
-                            ClicksAt({{760, 525}, {556, 15}, {757, 585}, {760, 550}, {556, 45}})));
+         // Save into slot 1, its settings, their back (to the script), load
+         // (slot 1's picture shown), its back.
+         g.push_back(AWhile("the save and load dialogs", 24 * 6 + 12,
+                            ClicksAt({{760, 525}, {200, 150}, {556, 15}, {757, 585}, {760, 550}, {556, 45}})));
          g.push_back({"back in the script", [] { return At(SCENE_SCRIPT) && ScriptDialog.page != DIALOG_SETTINGS; },
                       Idle()});
        }},
