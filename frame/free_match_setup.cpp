@@ -68,6 +68,7 @@ void DrawChrome() {
   DrawPicture(350, 50, ImageHandleOf(309), 1);
   DrawImageButton(177, 350, 100, 50, 100, kOwnCharacterButton);
   if (FrameInput.hoveredButton == kShopButton) ReadyScene(READY_SHOP);
+  if (FrameInput.hoveredButton == kOwnCharacterButton) ReadyScene(READY_CHARACTER_GRID);
 }
 
 void ModeStep();

@@ -78,8 +78,9 @@ const SceneNeeds kSceneNeeds[] = {
     {READY_QUIZ, {191, 40, 43, 57, 146, 47, 49, 7, 148, 149, 150, 151, 152, 153, 154, 159, 162, 296, 297}, {}, {}, {}, {}},
     // READY_TWO_SEAT_TABLE: the tile sheets, the seats' plates and frames,
     // the talk strips; a win, the calls, a discard, the dice, a sort; the
-    // balloons' and plates' faces (the intro's music is the way in's).
-    {READY_TWO_SEAT_TABLE, {191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 236, 263, 264, 268, 286, 154},
+    // balloons' and plates' faces (the intro's music is the way in's); the
+    // win cut-in's overlay, which a quick first win would find unread.
+    {READY_TWO_SEAT_TABLE, {191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 236, 263, 264, 268, 286, 154, 295},
      {},
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
      {},
@@ -88,7 +89,7 @@ const SceneNeeds kSceneNeeds[] = {
     // table draws too (its plates, life bars, fog and dice).
     {READY_FOUR_SEAT_TABLE, {191, 193, 196, 197, 198, 199, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227,
       228, 229, 230, 231, 232, 233, 237, 239, 259, 260, 108, 263, 269, 286, 154, 194, 201,
-      253, 258, 267, 268, 270, 288, 289, 290, 304},
+      253, 258, 267, 268, 270, 288, 289, 290, 304, 295},
      {},
      {8, 10, 11, 12, 13, 14, 23, 24, 35},
      {},

@@ -188,11 +188,15 @@ const std::vector<Walk>& Walks() {
          g.push_back({"back in the script", [] { return At(SCENE_SCRIPT) && ScriptDialog.page != DIALOG_SETTINGS; },
                       Idle()});
        }},
-      {"free versus: the shop", [](std::vector<Goal>& g) {
+      {"free versus: the shop and the own character", [](std::vector<Goal>& g) {
          g.push_back({"title: free versus", [] { return OnPage(MENU_FREE_MATCH_SETUP); }, ClickAt(600, 470)});
          g.push_back({"setup: the shop", [] { return FreeMatchSetup.step == SETUP_STEP_SHOP; }, ClickAt(200, 100)});
          g.push_back(AWhile("the shop a while", 20, PointAt(100, 100)));
          g.push_back({"shop: back", [] { return FreeMatchSetup.step == SETUP_STEP_MODE; }, ClickAt(757, 575)});
+         g.push_back({"setup: own character", [] { return FreeMatchSetup.step == SETUP_STEP_OWN_CHARACTER; },
+                      ClickAt(400, 100)});
+         g.push_back({"grid: pick", [] { return FreeMatchSetup.setupPickMade == 1; }, ClickAt(160, 390)});
+         g.push_back({"grid: yes", [] { return FreeMatchSetup.step == SETUP_STEP_MODE; }, ClickAt(360, 190)});
          g.push_back(AWhile("the set-up a while", 20));
        }},
       {"extra scenarios: the shop", [](std::vector<Goal>& g) {
