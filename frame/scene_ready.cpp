@@ -141,6 +141,9 @@ const SceneNeeds kSceneNeeds[] = {
     // READY_NET_SETUP: the background, the port's and address's digit
     // plates and spinners, the buttons, back and the choice sheet.
     {READY_NET_SETUP, {79, 43, 44, 47, 48, 49, 50, 27, 53, 160, 0}, {}, {}, {}, {&FontSetHandles::panelFont}},
+    // READY_BACKLOG: its buttons (the message window's pictures are the
+    // script screen's).
+    {READY_BACKLOG, {38}, {}, {}, {}, {&FontSetHandles::messageFont}},
     // READY_SCRIPT_SAVE and READY_SCRIPT_LOAD: the page, its slots and
     // its four buttons; the saved slots' pictures.
     {READY_SCRIPT_SAVE, {56, 63, 65, 66, 67, 68}, {}, {}, {}, {&FontSetHandles::slotFont}, ReadySlotThumbnails},

@@ -60,6 +60,7 @@ enum ReadyEntry : uint8_t {
   READY_INVENTORY,          // the home's inventory page
   READY_OPPONENTS,          // the hub's opponent choice
   READY_NET_SETUP,          // the network set-up's join and host pages and the host's wait
+  READY_BACKLOG,            // the script's backlog
   READY_SCRIPT_SAVE,        // the script's save dialog
   READY_SCRIPT_LOAD,        // the script's load dialog
   READY_SOUND_SETTINGS,     // the script dialog's settings page

@@ -575,6 +575,7 @@ void RunScriptSideButtons() {
                   0);
     if (over) hover = b.id;
   }
+  if (hover == 10) ReadyScene(READY_BACKLOG);
   if (hover == 4) ReadyScene(READY_SCRIPT_SAVE);
   if (hover == 5) ReadyScene(READY_SCRIPT_LOAD);
 

@@ -177,14 +177,15 @@ const std::vector<Walk>& Walks() {
          g.push_back({"opponents: back", [] { return InHub(HUB_MAP); }, ClickAt(757, 585)});
          g.push_back(AWhile("the map a while", 20));
        }},
-      {"in the story: save, settings and load", [](std::vector<Goal>& g) {
+      {"in the story: backlog, save, settings and load", [](std::vector<Goal>& g) {
          ToTheHub(g);
          g.push_back({"hub: chapter 3", [] { return At(SCENE_SCRIPT); }, ClickAt(665, 285)});
          g.push_back(AWhile("the script a while", 30));
-         // Save into slot 1, its settings, their back (to the script), load
-         // (slot 1's picture shown), its back.
-         g.push_back(AWhile("the save and load dialogs", 24 * 6 + 12,
-                            ClicksAt({{760, 525}, {200, 150}, {556, 15}, {757, 585}, {760, 550}, {556, 45}})));
+         // The backlog and its close; save into slot 1, its settings, their
+         // back (to the script), load (slot 1's picture shown), its back.
+         g.push_back(AWhile("the backlog, the save and load dialogs", 24 * 8 + 12,
+                            ClicksAt({{760, 450}, {775, 550}, {760, 525}, {200, 150}, {556, 15}, {757, 585}, {760, 550},
+                                      {556, 45}})));
          g.push_back({"back in the script", [] { return At(SCENE_SCRIPT) && ScriptDialog.page != DIALOG_SETTINGS; },
                       Idle()});
        }},
