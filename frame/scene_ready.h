@@ -61,7 +61,7 @@ enum ReadyEntry : uint8_t {
 };
 
 // One step of readying `scene`: its music asked for, then at most a few of
-// its files read, else at most a few decodes asked for. True while this step
+// its loads asked (read on the workers), else at most a few decodes asked for. True while this step
 // found work (the frame that draws it must come after a shown frame).
 bool ReadySceneStep(ReadyEntry scene);
 // The same, its files only (its music, faces and sounds with them): for a

@@ -10,7 +10,7 @@
 //   4. Large pictures held decoded within a budget
 //   5. Pictures decoded again on workers (deferred loads, pixels let go)
 //   6. Pictures prepared ahead (PrepareImageFiles and its workers)
-//   7. Loading (LoadImageFile, deferred loads, movies)
+//   7. Loading (LoadImageFile, deferred loads, the scene loader's loads, movies)
 //   8. Letting go, asking ahead, release, size, memory use
 //   9. What the renderer asks: a picture to draw, a frame shown, a reset
 //
@@ -938,6 +938,13 @@ void TakeFinishedRedecodes() {
 bool DecodeForDraw(int slot) {
   const RedecodeJob* asked = JobOf(slot);
   bool late = !asked || !asked->pixelsWanted || (asked->askedFrame == g_framesShown && !asked->atLoad);
+  if (asked && asked->sizeFromFile && !asked->pixelsWanted) {
+    // The scene loader's load asked for it, as a load asks for a small
+    // picture: late when loaded in this frame, or when its read found a
+    // large one that no one asked to decode.
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    late = asked->askedFrame == g_framesShown || (asked->decodeDecided && !asked->selfDecoded);
+  }
   bool ok;
   bool here = false;
   if (!AskRedecode(slot, true)) {
@@ -1531,7 +1538,8 @@ int LoadOnWorker(const char* gamePath) {
 // rest, so that a screen that loads a dozen pictures does not read them all
 // in its frame. A large picture's first decode, asked ahead or by its draw,
 // waits for the read if it has not finished; a small one is decoded as soon
-// as it is read, and a draw before that waits for it.
+// as it is read, and a draw before that waits for it. The scene loader's
+// loads (KitReadying) read not even the headers here (LoadOnWorker).
 int LoadImageFileDeferred(const char* gamePath) {
   TakenPicture taken;
   if (!KitIsInitialized()) {
