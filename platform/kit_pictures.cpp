@@ -1812,6 +1812,11 @@ int GetImageSize(int image, int* width, int* height) {
   // Loaded by the scene loader and not read yet: its read is waited for, as a draw waits.
   const int slot = KitHandleSlot(g_imageHandles, image);
   if (const RedecodeJob* job = JobOf(slot); job && job->sizeFromFile && img->w <= 0) TakeRedecoded(slot, true);
+  // Read, of a kind whose header tells no size: its decode does.
+  if (img->w <= 0 && img->dropped && !img->deferredPath.empty() && !JobOf(slot)) {
+    ++g_pictureDecodes;
+    Redecode(*img);
+  }
   if (width) *width = img->w;
   if (height) *height = img->h;
   return 0;

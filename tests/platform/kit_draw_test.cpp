@@ -393,6 +393,7 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
   WritePicture("fx/bent.png", kW, kH, busy, false);
   WritePicture("fx/bent_a.png", kW, kH, Solid(kW, kH, 0x000080FF), false);  // damaged below its header
   WritePicture("fx/old.bmp", kW, kH, busy, false, "bmp");
+  WritePicture("fx/deep.bmp", kW, kH, busy, true, "bmp");   // a header the size readers do not know
   WritePicture("fx/small.png", 40, 24, busy, true);
   int src = Load("fx/src.png", kW, kH, busy, true);
   DrawImage(0, 0, src, 0);
@@ -444,7 +445,7 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
     return d;
   };
   const char* const paths[] = {"fx\\photo.jpg", "fx\\alpha.png", "fx\\key.png",    "fx\\comp.png", "fx\\odd.png",
-                               "fx\\bent.png",  "fx\\old.bmp",   "fx\\small.png", "fx\\broken.png", "fx\\missing.png"};
+                               "fx\\bent.png",  "fx\\old.bmp",   "fx\\deep.bmp",   "fx\\small.png", "fx\\broken.png", "fx\\missing.png"};
   for (const char* p : paths) {
     const Drawn now = drawn(p, AT_ONCE), later = drawn(p, DEFERRED), readied = drawn(p, READIED);
     EXPECT_EQ(later.pixels, now.pixels) << p;
