@@ -174,7 +174,7 @@ const SceneNeeds* RowOf(ReadyEntry scene) {
 
 bool HoldsHandle(int32_t h) { return h != 0 && h != -1; }
 
-constexpr int kFilesPerStep = 6;   // reading a file is what a step costs the game's thread
+constexpr int kFilesPerStep = 6;   // a load hands its file to a worker: a few a step keep the reads from crowding out decodes asked ahead
 constexpr int kAsksPerStep = 8;    // handing a large file to a worker is not free either
 
 }  // namespace
@@ -217,7 +217,7 @@ bool ReadyStep(ReadyEntry scene, bool filesOnly) {
   for (int32_t m : n.music) ReadyMusic(m);
   for (auto font : n.fonts) PrepareFontToHandle(FontSet.*font);
   if (n.more != nullptr) n.more();
-  // The files, a few a step.
+  // The loads, a few a step (their files read on the workers).
   int read = 0;
   for (int32_t id : n.pictures)
     if (ImageHandleOf(id) == 0) {

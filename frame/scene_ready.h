@@ -13,16 +13,19 @@
 //   lines, a table's next step)
 //        -> ReadyScene / ReadySceneStep (a row of the table)
 //        -> ReadyPicture / ReadyEffect / ReadyMusic / ReadySound (by id)
-//             files read a few a step, then decodes asked of the kit's
-//             existing workers; music opened on the sound worker (streamed)
-//             or loaded as a sound (one sound per piece)
+//             loads asked a few a step, their files read (and small
+//             pictures, sounds and music decoded) on the kit's existing
+//             workers, then the large pictures' decodes asked of them;
+//             music opened on the sound worker (streamed) or loaded as a
+//             sound (one sound per piece)
 //   the scene's first frame only draws: its pictures are decoded or being
 //   decoded, its sounds and music open.
 //
-// What a frame loads that no one readied is loaded as it always was, and the
-// kit counts each such picture, sound or music file the game's thread opens
-// outside the loader (GetUnreadyMediaOpenCount): the walk test holds that to
-// none over every scene and every way in, in both music modes.
+// What a frame loads that no one readied is loaded as it always was, on the
+// game's thread. The kit counts every picture, sound or music file the game's
+// thread opens (GetGameThreadMediaOpenCount), the loader's work included:
+// the walk test holds that to none over every scene and every way in, in
+// both music modes.
 // With drawing off nothing is shown, and nothing is readied ahead.
 #pragma once
 
@@ -68,7 +71,7 @@ enum ReadyEntry : uint8_t {
 };
 
 // One step of readying `scene`: its music asked for, then at most a few of
-// its files read, else at most a few decodes asked for. True while this step
+// its loads asked (read on the workers), else at most a few decodes asked for. True while this step
 // found work (the frame that draws it must come after a shown frame).
 bool ReadySceneStep(ReadyEntry scene);
 // The same, its files only (its music, faces and sounds with them): for a

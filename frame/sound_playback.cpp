@@ -102,8 +102,10 @@ void ReadyMusic(int32_t musicId) {
     if (r.id == musicId) found = &r;
   if (found == nullptr || found->path[0] == '\0') return;
   const ReadyingGets gets;
-  // Streamed: opened on the sound worker; a sound per piece: its file read
-  // now and decoded on the worker, kept as every piece is in that mode.
+  // Streamed: opened on the sound worker; a sound per piece: read and
+  // decoded on the worker (a load the loader makes), kept as every piece is
+  // in that mode; its play takes it over, waiting for the worker only if it
+  // is not done.
   if (GameSettings.bgmMode < 2)
     ReadCurrentSoundAhead(found->path);
   else

@@ -337,14 +337,18 @@ void SetFrameService(void (*service)());               // run once by every Pres
 // the count since the last take, and the first two dozen names joined by spaces.
 void KitNoteFileOpened(const char* gamePath);
 int KitTakeFilesOpened(std::string& names);
-// Pictures, sounds and music the game's thread opened outside the scene
-// loader's work (frame/scene_ready.h): what no scene named ahead, loaded as
-// it was asked for. Counted for good; the names of the last take's opens
-// (the first two dozen) with the count since that take.
-void KitBeginReadying();                               // the scene loader's own opens from here...
+// The scene loader's work (frame/scene_ready.h): pictures and sounds loaded
+// from Begin to End have their files read on the kit's workers, not on the
+// game's thread (a picture's size is then known once its worker has read it;
+// GetImageSize waits for that, bounded and timed as a draw's wait is).
+void KitBeginReadying();                               // the scene loader's own loads from here...
 void KitEndReadying();                                 // ...to here (nested calls count once)
-long GetUnreadyMediaOpenCount();                       // since the kit's process began
-int KitTakeUnreadyMediaOpens(std::string& names);
+bool KitReadying();                                    // inside them
+// Pictures, sounds and music the game's thread opened, the loader's work
+// included: counted for good; the names of the last take's opens (the first
+// two dozen) with the count since that take.
+long GetGameThreadMediaOpenCount();                    // since the kit's process began
+int KitTakeGameThreadMediaOpens(std::string& names);
 // Waits of the game's thread on a worker (a lock a worker holds, a decode a
 // worker has begun), each noted with what it waited for (a lasting text)
 // and its length; other threads' are not kept. The count since the last

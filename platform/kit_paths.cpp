@@ -471,9 +471,9 @@ int g_filesOpened = 0;
 std::string g_fileNames;
 constexpr int kFileNamesKept = 24;   // a start-up frame reads a score of data files
 int g_readying = 0;             // depth of the scene loader's work
-long g_unreadyOpens = 0;        // for good
-int g_unreadyTaken = 0;         // since the last take
-std::string g_unreadyNames;
+long g_mediaOpens = 0;          // for good
+int g_mediaTaken = 0;           // since the last take
+std::string g_mediaNames;
 int g_workerWaits = 0;          // the game's thread's alone
 double g_longestWorkerWait = 0;
 const char* g_longestWorkerWhat = nullptr;
@@ -495,22 +495,24 @@ void KitBeginReadying() { ++g_readying; }
 void KitEndReadying() {
   if (g_readying > 0) --g_readying;
 }
-long GetUnreadyMediaOpenCount() { return g_unreadyOpens; }
-int KitTakeUnreadyMediaOpens(std::string& names) {
-  names.swap(g_unreadyNames);
-  g_unreadyNames.clear();
-  const int n = g_unreadyTaken;
-  g_unreadyTaken = 0;
+bool KitReadying() { return g_readying > 0; }
+long GetGameThreadMediaOpenCount() { return g_mediaOpens; }
+int KitTakeGameThreadMediaOpens(std::string& names) {
+  names.swap(g_mediaNames);
+  g_mediaNames.clear();
+  const int n = g_mediaTaken;
+  g_mediaTaken = 0;
   return n;
 }
 
 void KitNoteFileOpened(const char* gamePath) {
   if (!gamePath || std::this_thread::get_id() != g_gameThread.load()) return;
-  if (g_readying == 0 && IsMediaFile(gamePath)) {
-    ++g_unreadyOpens;
-    if (++g_unreadyTaken <= kFileNamesKept) {
-      if (!g_unreadyNames.empty()) g_unreadyNames += ' ';
-      g_unreadyNames += gamePath;
+  // The loader's own loads read on workers: one it makes here is counted too.
+  if (IsMediaFile(gamePath)) {
+    ++g_mediaOpens;
+    if (++g_mediaTaken <= kFileNamesKept) {
+      if (!g_mediaNames.empty()) g_mediaNames += ' ';
+      g_mediaNames += gamePath;
     }
   }
   if (++g_filesOpened <= kFileNamesKept) {

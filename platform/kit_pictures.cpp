@@ -10,7 +10,7 @@
 //   4. Large pictures held decoded within a budget
 //   5. Pictures decoded again on workers (deferred loads, pixels let go)
 //   6. Pictures prepared ahead (PrepareImageFiles and its workers)
-//   7. Loading (LoadImageFile, deferred loads, movies)
+//   7. Loading (LoadImageFile, deferred loads, the scene loader's loads, movies)
 //   8. Letting go, asking ahead, release, size, memory use
 //   9. What the renderer asks: a picture to draw, a frame shown, a reset
 //
@@ -424,7 +424,9 @@ bool Redecode(KitImage& img) {
   const bool first = !img.deferredPath.empty();
   KitImage fresh;
   PictureSink sink(fresh);
-  if (!DecodeInto(img.file, sink) || fresh.w != img.w || fresh.h != img.h) {
+  // A picture whose header its reader did not know takes the size its decode finds.
+  const bool sized = img.w > 0 && img.h > 0;
+  if (!DecodeInto(img.file, sink) || (sized && (fresh.w != img.w || fresh.h != img.h))) {
     if (first) {
       WriteLog("LoadImageFile: cannot decode %s (%s)", img.deferredPath.c_str(), IMG_GetError());
       std::vector<unsigned char>().swap(img.file);
@@ -434,6 +436,8 @@ bool Redecode(KitImage& img) {
     }
     return false;
   }
+  img.w = fresh.w;
+  img.h = fresh.h;
   if (!img.companionFile.empty()) {
     KitAlpha alpha;
     BlueSink blue(alpha);
@@ -492,6 +496,14 @@ struct RedecodeJob {
   // read by the load): the paths, the companion's empty when it has none.
   bool readFiles = false;
   std::string path, companionPath;
+  // A reading job of the scene loader's (KitReadying): not even the header
+  // was read at the load, so the reader tells the size (w and h, 0 when the
+  // header is not one it knows) and whether the companion is there; the
+  // companion's path is always set.
+  bool sizeFromFile = false;
+  // The worker's until finished: a small one it decoded of its own accord,
+  // as a load decodes a small picture at once.
+  bool selfDecoded = false;
   // The game's thread's: its pixels are wanted (always, unless it reads its files).
   bool pixelsWanted = true;
   // A small picture, which loading decodes at once: decoded as soon as it
@@ -573,6 +585,7 @@ void ReadJobFiles(RedecodeJob& job, bool here) {
   try {
     job.readOk = read(job.path, job.file);
     if (job.readOk && !job.companionPath.empty() && !read(job.companionPath, job.companion)) job.companion.clear();
+    if (job.readOk && job.sizeFromFile && !KitPictureHeaderSize(job.file, job.w, job.h)) job.w = job.h = 0;
   } catch (...) {
     job.readOk = false;
   }
@@ -615,9 +628,15 @@ void RedecodeWorker() {
     bool decode = true;
     if (job->readFiles) {
       ReadJobFiles(*job, false);
+      // A small picture the loader read is decoded now, as its load would
+      // have decoded it; a large one waits to be asked for. One whose size
+      // the header does not tell is left to the game's thread.
+      const bool small = job->sizeFromFile && job->w > 0 && job->h > 0 &&
+                         static_cast<size_t>(job->w) * static_cast<size_t>(job->h) * sizeof(uint16_t) < kDeferredBytes;
       hold.lock();
       job->decodeDecided = true;
-      decode = job->decodeToo && job->readOk && !job->cancelled;
+      job->selfDecoded = small && !job->decodeToo;
+      decode = (job->decodeToo || small) && job->readOk && !job->cancelled && job->w > 0 && job->h > 0;
       hold.unlock();
     }
     try {
@@ -868,9 +887,13 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
     img.dropped = false;
     return false;
   }
+  if (taken->sizeFromFile) {
+    img.w = taken->w;
+    img.h = taken->h;
+  }
   img.file = std::move(taken->file);
   img.companionFile = std::move(taken->companion);
-  if (!taken->pixelsWanted) {
+  if (!taken->pixelsWanted && !(taken->selfDecoded && taken->decoded)) {
     GiveSpare(taken->fresh);
     return false;
   }
@@ -915,9 +938,18 @@ void TakeFinishedRedecodes() {
 bool DecodeForDraw(int slot) {
   const RedecodeJob* asked = JobOf(slot);
   bool late = !asked || !asked->pixelsWanted || (asked->askedFrame == g_framesShown && !asked->atLoad);
+  if (asked && asked->sizeFromFile && !asked->pixelsWanted) {
+    // The scene loader's load asked for it, as a load asks for a small
+    // picture: late when loaded in this frame, or when its read found a
+    // large one that no one asked to decode.
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    late = asked->askedFrame == g_framesShown || (asked->decodeDecided && !asked->selfDecoded);
+  }
   bool ok;
   bool here = false;
   if (!AskRedecode(slot, true)) {
+    // A small picture its read decoded meanwhile, taken over by the ask.
+    if (!g_images[slot].dropped) return true;
     here = true;
     ++g_pictureDecodes;
     ok = Redecode(g_images[slot]);
@@ -1475,6 +1507,30 @@ int LoadDeferredFromBytes(const char* gamePath, TakenPicture& taken, bool prepar
 // JPEG's frame header follows its tables, within the first few hundred.
 constexpr size_t kHeadBytes = 8192;
 
+// The scene loader's load: nothing is read here, not even the header. The
+// picture's size is known once a worker has read it (GetImageSize waits for
+// that); what the read finds (a missing file, a damaged one) is logged when
+// the game's thread takes the job over, as a deferred load's read is.
+int LoadOnWorker(const char* gamePath) {
+  int handle;
+  const int slot = NewDeferredPicture(gamePath, 0, 0, handle);
+  if (slot < 0) return -1;
+  auto job = std::make_shared<RedecodeJob>();
+  job->readFiles = job->sizeFromFile = true;
+  job->path = gamePath;
+  job->companionPath = CompanionPath(gamePath);
+  job->pixelsWanted = job->decodeToo = false;
+  job->askedFrame = g_framesShown;
+  if (static_cast<int>(g_redecodeJobs.size()) <= slot) g_redecodeJobs.resize(static_cast<size_t>(slot) + 1);
+  g_redecodeJobs[slot] = job;
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    g_redecode.waiting.push_back(job);
+  }
+  g_redecode.wake.notify_one();
+  return handle;
+}
+
 }  // namespace
 
 // A picture's files are read by a decode worker: the load reads the headers
@@ -1482,7 +1538,8 @@ constexpr size_t kHeadBytes = 8192;
 // rest, so that a screen that loads a dozen pictures does not read them all
 // in its frame. A large picture's first decode, asked ahead or by its draw,
 // waits for the read if it has not finished; a small one is decoded as soon
-// as it is read, and a draw before that waits for it.
+// as it is read, and a draw before that waits for it. The scene loader's
+// loads (KitReadying) read not even the headers here (LoadOnWorker).
 int LoadImageFileDeferred(const char* gamePath) {
   TakenPicture taken;
   if (!KitIsInitialized()) {
@@ -1490,6 +1547,7 @@ int LoadImageFileDeferred(const char* gamePath) {
     return -1;
   }
   if (gamePath && TakePreparedPicture(gamePath, taken)) return LoadDeferredFromBytes(gamePath, taken, true);
+  if (gamePath && KitReadying() && g_draw.drawingEnabled && StartRedecodeWorkers()) return LoadOnWorker(gamePath);
   std::vector<unsigned char> head;
   size_t whole = 0;
   if (!gamePath || ReadPictureHeadHere(gamePath, kHeadBytes, head, whole) != 0) {
@@ -1751,6 +1809,14 @@ void GetKitMemoryUse(KitMemoryUse* out) {
 int GetImageSize(int image, int* width, int* height) {
   KitImage* img = ImageFor(image, "GetImageSize");
   if (!img) return -1;
+  // Loaded by the scene loader and not read yet: its read is waited for, as a draw waits.
+  const int slot = KitHandleSlot(g_imageHandles, image);
+  if (const RedecodeJob* job = JobOf(slot); job && job->sizeFromFile && img->w <= 0) TakeRedecoded(slot, true);
+  // Read, of a kind whose header tells no size: its decode does.
+  if (img->w <= 0 && img->dropped && !img->deferredPath.empty() && !JobOf(slot)) {
+    ++g_pictureDecodes;
+    Redecode(*img);
+  }
   if (width) *width = img->w;
   if (height) *height = img->h;
   return 0;

@@ -238,7 +238,9 @@ int KitVolumeToMixer(int volume) {
 // over 60): LoadSoundFile reads the file, so that what it refuses it refuses
 // at once, and hands the decode (or, without a device, the length probe) to
 // a worker, unless drawing is off and no frame would wait for it. The silent
-// mixer's probe is made once per file (by path and size). The handle is valid at once; its first use takes the decode over,
+// mixer's probe is made once per file (by path and size). A sound the scene
+// loader loads (KitReadying) is read on the worker too, so that the game's
+// thread opens no file for it. The handle is valid at once; its first use takes the decode over,
 // waiting for the worker if it is not done, and a decode that failed is
 // logged then and its handle let go, so that the use finds no sound, as
 // after a failed load. Only the game's thread touches the sound records.
@@ -259,6 +261,10 @@ struct SoundDecode {
   std::string musicPath;
   Mix_Music* music = nullptr;
   std::string failure;
+  // A sound the scene loader asked for: its file, read by the worker, and
+  // the line its load would have logged had it been read on the game's thread.
+  std::string readPath;
+  std::string readFailure;
   bool started = false;                // under the queue's lock: a worker has it
   bool finished = false;               // under the queue's lock
   bool dropped = false;                // under the queue's lock: not wanted any more, freed by the worker
@@ -311,11 +317,34 @@ void RememberProbe(const std::string& path, size_t size, double lengthMs) {
 // it saves.
 bool DecodeOnWorker() { return IsDrawingEnabled() != 0; }
 
+// A loaded sound's file read where it is decoded, checked as LoadSoundFile
+// checks one it reads itself; false, with the line it logs, when it is not one.
+bool ReadSoundHere(SoundDecode& job) {
+  const std::string& path = job.readPath;
+  bool read;
+  try {
+    read = KitReadFile(path.c_str(), job.bytes) == 0;
+  } catch (const std::bad_alloc&) {
+    read = false;
+  }
+  if (!read)
+    job.readFailure = "LoadSoundFile: cannot read " + path;
+  else if (job.bytes.empty())
+    job.readFailure = "LoadSoundFile: " + path + " is empty";
+  else if (!WavLengthsFit(job.bytes))
+    job.readFailure = "LoadSoundFile: " + path + " is a damaged WAV (its lengths claim more than the file holds)";
+  job.fileSize = job.bytes.size();
+  if (job.readFailure.empty()) return true;
+  std::vector<unsigned char>().swap(job.bytes);
+  return false;
+}
+
 void DecodeSound(SoundDecode& job) {
   if (!job.musicPath.empty()) {
     OpenMusic(job);
     return;
   }
+  if (!job.readPath.empty() && job.bytes.empty() && job.readFailure.empty() && !ReadSoundHere(job)) return;
   if (job.device) {
     SDL_RWops* rw = SDL_RWFromConstMem(job.bytes.data(), static_cast<int>(job.bytes.size()));
     job.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
@@ -461,6 +490,7 @@ void WaitForSoundDecode(std::unique_lock<std::mutex>& hold, std::shared_ptr<Soun
   gaveUp->fileSize = job->fileSize;
   gaveUp->failure = "PlayFileAsCurrentSound: cannot decode " + job->musicPath + " (its decode did not finish)";
   gaveUp->device = job->device;
+  gaveUp->readPath = job->readPath;
   gaveUp->finished = true;
   job = std::move(gaveUp);
 }
@@ -477,6 +507,11 @@ bool TakeSoundDecode(int slot) {
   }
   SoundDecode& job = *pending.job;
   KitSound& s = gKitSound.sounds[slot];
+  if (!job.readFailure.empty()) {
+    WriteLog("%s", job.readFailure.c_str());
+    ReleaseSlotAndHandle(slot);
+    return false;
+  }
   if (job.device) {
     if (!job.chunk) {
       WriteLog("LoadSoundFile: cannot decode %s (%s)", pending.path.c_str(), job.error.c_str());
@@ -697,11 +732,54 @@ bool KitSoundChannelStillOurs(int channel, uint32_t serial) {
 // 4. Memory sounds
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A handle for a sound whose decode is queued (or null when the worker
+// has it not), or -1, logged, with no handle left.
+int NewPendingSound(const char* gamePath, KitSound& s, std::shared_ptr<SoundDecode>& job, bool queued) {
+  const int handle = KitHandleAlloc(gKitSound.handles);
+  const int slot = KitHandleSlot(gKitSound.handles, handle);
+  if (handle == -1 || slot < 0) {
+    if (queued) {
+      std::unique_lock<std::mutex> hold(g_decodes.lock);
+      WaitForSoundDecode(hold, job, "a sound's decode");
+      s.chunk = std::exchange(job->chunk, nullptr);
+    }
+    if (s.chunk) Mix_FreeChunk(s.chunk);
+    WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
+    return -1;
+  }
+  while (static_cast<int>(gKitSound.sounds.size()) <= slot) gKitSound.sounds.emplace_back();
+  s.used = true;
+  gKitSound.sounds[slot] = s;
+  if (queued) {
+    if (static_cast<int>(g_pendingSounds.size()) <= slot) g_pendingSounds.resize(static_cast<size_t>(slot) + 1);
+    g_pendingSounds[slot] = PendingSound{job, gamePath};
+  }
+  return handle;
+}
+
+}  // namespace
+
 int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always decoded whole*/) {
   EnsureSoundTable();
   if (!gamePath || !*gamePath) {
     WriteLog("LoadSoundFile: no file name");
     return -1;
+  }
+  // The scene loader's sounds (a piece of music among them, some megabytes)
+  // are read on the worker that decodes them; what cannot be read is logged
+  // at the handle's first use, which then finds no sound, as after a failed
+  // decode.
+  if (KitReadying() && DecodeOnWorker()) {
+    auto job = std::make_shared<SoundDecode>();
+    job->readPath = gamePath;
+    job->device = KitSoundDeviceOpen();
+    if (QueueSoundDecode(job)) {
+      KitSound s;
+      s.voiceCount = std::clamp(voices, 1, KIT_MAX_VOICES);
+      return NewPendingSound(gamePath, s, job, true);
+    }
   }
   std::vector<unsigned char> bytes;
   if (KitReadFile(gamePath, bytes) != 0) {
@@ -752,26 +830,7 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
     s.chunk = job->chunk;
     s.lengthMs = job->device ? ChunkLengthMs(s.chunk) : job->lengthMs;
   }
-  const int handle = KitHandleAlloc(gKitSound.handles);
-  const int slot = KitHandleSlot(gKitSound.handles, handle);
-  if (handle == -1 || slot < 0) {
-    if (queued) {
-      std::unique_lock<std::mutex> hold(g_decodes.lock);
-      WaitForSoundDecode(hold, job, "a sound's decode");
-      s.chunk = std::exchange(job->chunk, nullptr);
-    }
-    if (s.chunk) Mix_FreeChunk(s.chunk);
-    WriteLog("LoadSoundFile: too many sounds, %s not loaded", gamePath);
-    return -1;
-  }
-  while (static_cast<int>(gKitSound.sounds.size()) <= slot) gKitSound.sounds.emplace_back();
-  s.used = true;
-  gKitSound.sounds[slot] = s;
-  if (queued) {
-    if (static_cast<int>(g_pendingSounds.size()) <= slot) g_pendingSounds.resize(static_cast<size_t>(slot) + 1);
-    g_pendingSounds[slot] = PendingSound{job, gamePath};
-  }
-  return handle;
+  return NewPendingSound(gamePath, s, job, queued);
 }
 
 int StartSoundPlayback(int sound, int playType, int restart) {

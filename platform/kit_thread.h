@@ -22,10 +22,11 @@
 //   refused  LoadImageFile decodes what no worker took
 // hz-letgo      let-go decode workers (kit_pictures.cpp, StartRedecodeWorkers), up to 2
 //   touches  the decode queue and a job's files and result under the queue's lock; the file
-//            layer (a deferred picture's files, read whole); the spare pixel buffers under
-//            their lock; buffers handed over to free, and the heap trimmed after them
+//            layer (a deferred picture's files, read whole; a picture the scene loader loaded,
+//            header and all); the spare pixel buffers under their lock; buffers handed over to
+//            free, and the heap trimmed after them
 //   joined   StopRedecodeWorkers, at the kit's reset
-//   refused  a deferred picture's files are read at its load; a picture is decoded on the
+//   refused  a deferred picture's files are read at its load (the scene loader's too); a picture is decoded on the
 //            game's thread where it is drawn; buffers freed there. A job no worker has begun
 //            by its draw's bound is taken back and finished on the game's thread; a job whose
 //            decode throws is finished undecoded, and the game's thread decodes it
@@ -68,10 +69,11 @@
 // hz-sound-decode the sound decoder (kit_sound.cpp, QueueSoundDecode), one; not started while
 //                 drawing is off (headless runs that look at state only decode on the game's thread)
 //   touches  the decode queue and a job's bytes and result under the queue's lock; SDL_mixer's
-//            conversion to the device's format; the file layer (a piece of music's file, read
-//            whole) and SDL_mixer's music stream, opened there and freed there when dropped
+//            conversion to the device's format; the file layer (a piece of music's file, or a
+//            sound's the scene loader loaded, read whole) and SDL_mixer's music stream, opened
+//            there and freed there when dropped
 //   joined   StopSoundDecodes, before the mixer closes
-//   refused  LoadSoundFile decodes, PlayFileAsCurrentSound opens its music, on the game's thread.
+//   refused  LoadSoundFile reads and decodes, PlayFileAsCurrentSound opens its music, on the game's thread.
 //            The game's thread waits for a job timed and bounded: in a window one no worker has
 //            begun within 8 ms is taken back and done there; one begun is given up after 10 s (the
 //            sound fails, logged). A decode that throws fails its own sound; the worker goes on

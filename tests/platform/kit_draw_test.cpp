@@ -393,6 +393,7 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
   WritePicture("fx/bent.png", kW, kH, busy, false);
   WritePicture("fx/bent_a.png", kW, kH, Solid(kW, kH, 0x000080FF), false);  // damaged below its header
   WritePicture("fx/old.bmp", kW, kH, busy, false, "bmp");
+  WritePicture("fx/deep.bmp", kW, kH, busy, true, "bmp");   // a header the size readers do not know
   WritePicture("fx/small.png", 40, 24, busy, true);
   int src = Load("fx/src.png", kW, kH, busy, true);
   DrawImage(0, 0, src, 0);
@@ -413,10 +414,26 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
     std::vector<uint16_t> pixels;
     int lines = 0;
   };
-  auto drawn = [this](const char* path, bool deferred) {
+  // Loaded at once, deferred, or by the scene loader (whose files, header
+  // and all, a worker reads: its size and its draws wait for that, and the
+  // game's thread opens none of them).
+  enum How { AT_ONCE, DEFERRED, READIED };
+  auto drawn = [this](const char* path, How how) {
     Drawn d;
     const int before = headless::CountLogLines("LoadImageFile");
-    const int h = deferred ? LoadImageFileDeferred(path) : LoadImageFile(path, 0);
+    const long reads = GetGameThreadPictureReadCount() + GetGameThreadPictureHeadReadCount();
+    if (how == READIED) KitBeginReadying();
+    const int h = how == AT_ONCE ? LoadImageFile(path, 0) : LoadImageFileDeferred(path);
+    if (how == READIED) {
+      KitEndReadying();
+      int w = 0, hh = 0;
+      const bool there = std::string(path) != "fx\\missing.png";
+      EXPECT_EQ(GetImageSize(h, &w, &hh), 0);
+      EXPECT_EQ(w, !there ? 0 : std::string(path) == "fx\\small.png" ? 40 : kW) << path;
+      EXPECT_EQ(hh, !there ? 0 : std::string(path) == "fx\\small.png" ? 24 : kH) << path;
+      DrawImage(0, 0, h, 1);
+      EXPECT_EQ(GetGameThreadPictureReadCount() + GetGameThreadPictureHeadReadCount(), reads) << path;
+    }
     for (int pass = 0; pass < 2; ++pass) {
       Fill(W);
       if (h != -1) DrawImage(0, 0, h, 1);
@@ -428,16 +445,18 @@ TEST_F(DrawTest, DeferredPicturesDrawAndFailAsTheyWouldLoadedAtOnce) {
     return d;
   };
   const char* const paths[] = {"fx\\photo.jpg", "fx\\alpha.png", "fx\\key.png",    "fx\\comp.png", "fx\\odd.png",
-                               "fx\\bent.png",  "fx\\old.bmp",   "fx\\small.png", "fx\\broken.png", "fx\\missing.png"};
+                               "fx\\bent.png",  "fx\\old.bmp",   "fx\\deep.bmp",   "fx\\small.png", "fx\\broken.png", "fx\\missing.png"};
   for (const char* p : paths) {
-    const Drawn now = drawn(p, false), later = drawn(p, true);
+    const Drawn now = drawn(p, AT_ONCE), later = drawn(p, DEFERRED), readied = drawn(p, READIED);
     EXPECT_EQ(later.pixels, now.pixels) << p;
     EXPECT_EQ(later.lines, now.lines) << p;
+    EXPECT_EQ(readied.pixels, now.pixels) << p;
+    EXPECT_EQ(readied.lines, now.lines) << p;
     if (std::string(p) == "fx\\alpha.png") {
       EXPECT_NE(later.pixels, std::vector<uint16_t>(kW * kH, kWhite));
     }
   }
-  EXPECT_EQ(headless::CountLogLines("cannot decode fx\\broken.png"), 2);
+  EXPECT_EQ(headless::CountLogLines("cannot decode fx\\broken.png"), 3);
 
   // Until it is drawn, a deferred picture holds its files, not its pixels.
   WritePicture("fx/plain.png", kW, kH, Solid(kW, kH, 0x336699FF), false);

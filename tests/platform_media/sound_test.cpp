@@ -159,6 +159,47 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   EXPECT_NE(clips::ReadLog().find("PlayFileAsCurrentSound: SE\\empty.wav is empty"), std::string::npos);
 }
 
+// A sound the scene loader loads (a piece of music in the sound-per-piece
+// mode among them) is read on the decode worker, not on the game's thread:
+// it plays as one loaded at once, and what a load at once refuses is refused
+// at the handle's first use, with the same line, the handle then gone.
+TEST_F(SoundTest, ASoundTheLoaderLoadsIsReadOnTheWorkerAndFailsAtItsFirstUse) {
+  std::vector<unsigned char> lying = EncodeWav(clips::Tone(100));
+  const size_t data = std::string(lying.begin(), lying.end()).find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
+  clips::Put("SE/lying.wav", lying);
+  clips::Put("SE/empty.wav", std::vector<unsigned char>{});
+  clips::Put("SE/text.wav", std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o'});
+  struct Case {
+    std::string path;
+    const char* line;   // what the load logs; null: it plays
+  };
+  const Case cases[] = {{wav_, nullptr},
+                        {ogg_, nullptr},
+                        {"SE\\missing.wav", "LoadSoundFile: cannot read SE\\missing.wav"},
+                        {"SE\\empty.wav", "LoadSoundFile: SE\\empty.wav is empty"},
+                        {"SE\\lying.wav", "LoadSoundFile: SE\\lying.wav is a damaged WAV"},
+                        {"SE\\text.wav", "LoadSoundFile: not an Ogg Vorbis or WAV sound: SE\\text.wav"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string opened;
+    KitTakeGameThreadMediaOpens(opened);
+    KitBeginReadying();
+    const int h = LoadSoundFile(c.path.c_str(), 1, -1);
+    KitEndReadying();
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(StartSoundPlayback(h, PLAY_ONCE, 1), c.line ? -1 : 0);
+    EXPECT_EQ(IsSoundPlaying(h), c.line ? -1 : 1);
+    EXPECT_EQ(KitTakeGameThreadMediaOpens(opened), 0) << opened;
+    if (c.line) {
+      EXPECT_EQ(headless::CountLogLines(c.line), 1) << clips::ReadLog();
+    } else {
+      ReleaseSound(h);
+    }
+  }
+}
+
 TEST_F(SoundTest, ANewCurrentSoundReplacesTheLastOne) {
   const std::string shortClip = clips::Put("Bgm/short.ogg", EncodeOggVorbis(clips::Tone(500)));
   EXPECT_EQ(IsCurrentSoundPlaying(), 0);

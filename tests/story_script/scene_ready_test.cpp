@@ -295,9 +295,9 @@ class SceneReadyTest : public ExtrasSceneTest {
     Title(run.goals);
     walk.goals(run.goals);
     std::string found, names;
-    KitTakeUnreadyMediaOpens(names);   // start-up's are no walk's
+    KitTakeGameThreadMediaOpens(names);   // start-up's are no walk's
     run.everyFrame = [&] {
-      if (KitTakeUnreadyMediaOpens(names) == 0) return;
+      if (KitTakeGameThreadMediaOpens(names) == 0) return;
       found += "  frame " + std::to_string(run.frames) + ", scene " + std::to_string(SceneId) + "/" +
                std::to_string(SceneId == SCENE_TITLE ? MenuPageId : MatchSubState) + " (" +
                (run.next < run.goals.size() ? run.goals[run.next].what : std::string("end")) + "): " + names + "\n";
