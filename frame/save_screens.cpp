@@ -231,7 +231,9 @@ int32_t SlotThumbnailHandle(int32_t slot) {
     char path[32];
     SlotThumbnailPath(slot, path, sizeof path);
     std::string disk;
-    t.handle = MapGamePath(path, 0, disk) == 0 ? LoadImageFile(path, 0) : -1;
+    // Deferred: asked by the loader (a page's way in, a save's next frame),
+    // the file is read on a worker.
+    t.handle = MapGamePath(path, 0, disk) == 0 ? LoadImageFileDeferred(path) : -1;
     t.version = SlotThumbnailVersion[slot];
   }
   return t.handle;
