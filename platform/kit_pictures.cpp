@@ -532,12 +532,15 @@ RedecodeQueue& g_redecode = *new RedecodeQueue;
 // By picture slot; the game's thread only.
 std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
 // In a window a draw waits this long for a worker to take its picture; past
-// it (a machine far too busy to show frames at all, or workers all at other
-// pictures) the game's thread decodes it itself, or waits out a worker that
-// has begun it. The picture is drawn in its frame either way. Headless, where
-// no one watches and a test must see the same frames on a busy machine, it
-// waits for the worker.
-constexpr int kDrawWaitMs = 250;
+// it the game's thread decodes it itself, or waits out a worker that has
+// begun it. A job still queued then waits for workers busy at other pictures
+// or without a processor of their own (a loaded machine takes them away for
+// tens of milliseconds): the game's thread, which has one, decodes it in less
+// time than that, so a frame waits about half a refresh for it, not a whole
+// moment the player sees. The picture is drawn in its frame either way.
+// Headless, where no one watches and a test must see the same frames on a
+// busy machine, it waits for the worker.
+constexpr int kDrawWaitMs = 8;
 // Two: a scene's next pictures are a few, and the game's own thread and the
 // prepare workers want processors too.
 constexpr unsigned kRedecodeWorkers = 2;
@@ -842,7 +845,9 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
     const auto finished = [job] { return job->finished; };
     if (!job->finished) {
       if (!wait) return false;
-      const KitWorkerWait timing("a drawn picture's decode");
+      // Named apart: one still queued waits for a worker to be free, one
+      // begun for its worker's processor.
+      const KitWorkerWait timing(job->started ? "a drawn picture's decode, begun" : "a drawn picture's decode, queued");
       const bool done = !KitIsHeadless() &&
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {
