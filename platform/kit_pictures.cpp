@@ -839,7 +839,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
 bool TakeRedecoded(int slot, bool wait, bool* here) {
   RedecodeJob* job = JobOf(slot);
   if (!job) return false;
-  bool notTaken = false, overtaken = false;
+  bool notTaken = false;
   {
     std::unique_lock<std::mutex> hold(g_redecode.lock);
     const auto finished = [job] { return job->finished; };
@@ -856,30 +856,10 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
         auto& q = g_redecode.waiting;
         q.erase(std::remove(q.begin(), q.end(), g_redecodeJobs[slot]), q.end());
         notTaken = true;
-      } else if (!KitIsHeadless() && (!job->readFiles || (job->decodeDecided && job->readOk))) {
-        // Begun, and its worker still at it past the bound: on a loaded
-        // machine that worker has lost its processor, for as long as a tenth
-        // of a second. Its files no longer change, so the game's thread,
-        // which has a processor, decodes a copy of them below; the worker's
-        // pixels, not wanted then, go to the spares when its job is taken.
-        overtaken = true;
       } else {
         g_redecode.done.wait(hold, finished);
       }
     }
-  }
-  if (overtaken) {
-    KitImage& img = g_images[slot];
-    job->pixelsWanted = false;
-    img.file = job->file;
-    img.companionFile = job->companion;
-    if (here) *here = true;
-    const bool ok = Redecode(img);
-    // The job keeps the files and gives them back when it is taken over.
-    std::vector<unsigned char>().swap(img.file);
-    std::vector<unsigned char>().swap(img.companionFile);
-    if (ok) img.lastUse = ++g_useCount;
-    return ok;
   }
   const std::shared_ptr<RedecodeJob> taken = std::move(g_redecodeJobs[slot]);
   KitImage& img = g_images[slot];
