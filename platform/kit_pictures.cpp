@@ -537,7 +537,10 @@ std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
 // or without a processor of their own (a loaded machine takes them away for
 // tens of milliseconds): the game's thread, which has one, decodes it in less
 // time than that, so a frame waits about half a refresh for it, not a whole
-// moment the player sees. The picture is drawn in its frame either way.
+// moment the player sees. One begun is waited out: its worker has done part
+// of the work, and starting it over here costs the frame the whole decode
+// into fresh pages, no shorter on a machine that short of processors. The
+// picture is drawn in its frame either way.
 // Headless, where no one watches and a test must see the same frames on a
 // busy machine, it waits for the worker.
 constexpr int kDrawWaitMs = 8;
