@@ -673,10 +673,22 @@ void StopRedecodeWorkers() {
   g_redecodeJobs.clear();
 }
 
+// Freed bytes handed over since the heap was last trimmed. A scene's change
+// trims it; a long scene (a match's every cut-in and result decoded and let
+// go, over and over) would otherwise leave the freed pages of the workers'
+// heaps resident to its end, megabytes more with every hand, that no
+// picture holds.
+size_t g_freedSinceTrim = 0;
+constexpr size_t kTrimEveryBytes = size_t{32} << 20;
+
 // Gives what LetPixelsGo binned to a worker to free (and the heap to trim
-// after it, when `trim`); freed here when no worker can be had.
+// after it, when `trim`, or once enough was freed since the last trim);
+// freed here when no worker can be had.
 void HandOverFreedBuffers(bool trim) {
   if (g_freeLater.Empty() && !trim) return;
+  g_freedSinceTrim += g_freeLater.Bytes();
+  if (g_freedSinceTrim >= kTrimEveryBytes) trim = true;
+  if (trim) g_freedSinceTrim = 0;
   // With drawing off hardly anything is decoded: what there is is freed
   // here, and the heap trimmed only after something was.
   if (!g_draw.drawingEnabled && g_redecode.workers.empty()) {
