@@ -544,12 +544,18 @@ RedecodeQueue& g_redecode = *new RedecodeQueue;
 // By picture slot; the game's thread only.
 std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
 // In a window a draw waits this long for a worker to take its picture; past
-// it (a machine far too busy to show frames at all, or workers all at other
-// pictures) the game's thread decodes it itself, or waits out a worker that
-// has begun it. The picture is drawn in its frame either way. Headless, where
-// no one watches and a test must see the same frames on a busy machine, it
-// waits for the worker.
-constexpr int kDrawWaitMs = 250;
+// it the game's thread decodes it itself, or waits out a worker that has
+// begun it. A job still queued then waits for workers busy at other pictures
+// or without a processor of their own (a loaded machine takes them away for
+// tens of milliseconds): the game's thread, which has one, decodes it in less
+// time than that, so a frame waits about half a refresh for it, not a whole
+// moment the player sees. One begun is waited out: its worker has done part
+// of the work, and starting it over here costs the frame the whole decode
+// into fresh pages, no shorter on a machine that short of processors. The
+// picture is drawn in its frame either way.
+// Headless, where no one watches and a test must see the same frames on a
+// busy machine, it waits for the worker.
+constexpr int kDrawWaitMs = 8;
 // Two: a scene's next pictures are a few, and the game's own thread and the
 // prepare workers want processors too.
 constexpr unsigned kRedecodeWorkers = 2;
@@ -686,10 +692,22 @@ void StopRedecodeWorkers() {
   g_redecodeJobs.clear();
 }
 
+// Freed bytes handed over since the heap was last trimmed. A scene's change
+// trims it; a long scene (a match's every cut-in and result decoded and let
+// go, over and over) would otherwise leave the freed pages of the workers'
+// heaps resident to its end, megabytes more with every hand, that no
+// picture holds.
+size_t g_freedSinceTrim = 0;
+constexpr size_t kTrimEveryBytes = size_t{32} << 20;
+
 // Gives what LetPixelsGo binned to a worker to free (and the heap to trim
-// after it, when `trim`); freed here when no worker can be had.
+// after it, when `trim`, or once enough was freed since the last trim);
+// freed here when no worker can be had.
 void HandOverFreedBuffers(bool trim) {
   if (g_freeLater.Empty() && !trim) return;
+  g_freedSinceTrim += g_freeLater.Bytes();
+  if (g_freedSinceTrim >= kTrimEveryBytes) trim = true;
+  if (trim) g_freedSinceTrim = 0;
   // With drawing off hardly anything is decoded: what there is is freed
   // here, and the heap trimmed only after something was.
   if (!g_draw.drawingEnabled && g_redecode.workers.empty()) {
@@ -861,7 +879,9 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
     const auto finished = [job] { return job->finished; };
     if (!job->finished) {
       if (!wait) return false;
-      const KitWorkerWait timing("a drawn picture's decode");
+      // Named apart: one still queued waits for a worker to be free, one
+      // begun for its worker's processor.
+      const KitWorkerWait timing(job->started ? "a drawn picture's decode, begun" : "a drawn picture's decode, queued");
       const bool done = !KitIsHeadless() &&
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {

@@ -32,7 +32,8 @@
 // processor away shows there, as the thread's own time).
 //
 //   bench_window_frames [rounds] [game folder] [match|story|hub|gallery|rules|returns|both|all]
-//                      default 3 rounds, the build's game folder (copied), both
+//                      default 3 rounds, the build's game folder (copied; its
+//                      DAT/config.cfg, if any, put back before each round), both
 //                      (match and story; returns: hub, gallery and rules; all: every one)
 //   HZ_FRAME_LIST=ms   also lists each game frame longer than that, to stderr, with
 //                      where its time went (work, waits, present, a late wake)
@@ -487,6 +488,9 @@ int main(int argc, char** argv) {
       std::error_code ec;
       for (const char* f : {"save.ini", "CGFLG.txt", "SAVEDATE.txt", "config.cfg", "ADDRESS.txt"})
         fs::remove(folder + "/DAT/" + f, ec);
+      // The game folder's own settings (a music mode, say) hold in every round.
+      if (fs::exists(source + "/DAT/config.cfg"))
+        fs::copy_file(source + "/DAT/config.cfg", folder + "/DAT/config.cfg", ec);
       const double load = LoadAverage();
       Round r;
       if (!RunRound(mode, folder, r)) {
