@@ -11,6 +11,16 @@
 
 namespace {
 
+// SE/lying.wav: a WAV whose data chunk claims 4 GB, which must be refused
+// before a decoder reserves that much.
+void PutLyingWav() {
+  std::vector<unsigned char> lying = EncodeWav(clips::Tone(100));
+  const size_t data = std::string(lying.begin(), lying.end()).find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
+  clips::Put("SE/lying.wav", lying);
+}
+
 using headless::KitTest;
 
 class SoundTest : public KitTest {
@@ -137,12 +147,7 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
   std::vector<unsigned char> cut = EncodeWav(clips::Tone(100));
   cut.resize(20);
   clips::Put("SE/cut.wav", cut);
-  // Its data chunk claims 4 GB: refused before a decoder reserves that much.
-  std::vector<unsigned char> lying = EncodeWav(clips::Tone(100));
-  const size_t data = std::string(lying.begin(), lying.end()).find("data");
-  ASSERT_NE(data, std::string::npos);
-  for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
-  clips::Put("SE/lying.wav", lying);
+  PutLyingWav();
   clips::Put("SE/empty.wav", std::vector<unsigned char>{});
   for (const char* path :
        {"SE\\missing.wav", "SE\\junk.ogg", "SE\\text.wav", "SE\\cut.wav", "SE\\lying.wav", "SE\\empty.wav", ""}) {
@@ -164,11 +169,7 @@ TEST_F(SoundTest, FilesThatAreNotSoundsFailToLoad) {
 // it plays as one loaded at once, and what a load at once refuses is refused
 // at the handle's first use, with the same line, the handle then gone.
 TEST_F(SoundTest, ASoundTheLoaderLoadsIsReadOnTheWorkerAndFailsAtItsFirstUse) {
-  std::vector<unsigned char> lying = EncodeWav(clips::Tone(100));
-  const size_t data = std::string(lying.begin(), lying.end()).find("data");
-  ASSERT_NE(data, std::string::npos);
-  for (int k = 4; k < 8; ++k) lying[data + size_t(k)] = 0xFF;
-  clips::Put("SE/lying.wav", lying);
+  PutLyingWav();
   clips::Put("SE/empty.wav", std::vector<unsigned char>{});
   clips::Put("SE/text.wav", std::vector<unsigned char>{'h', 'e', 'l', 'l', 'o'});
   struct Case {
