@@ -317,22 +317,24 @@ void RememberProbe(const std::string& path, size_t size, double lengthMs) {
 // it saves.
 bool DecodeOnWorker() { return IsDrawingEnabled() != 0; }
 
-// A loaded sound's file read where it is decoded, checked as LoadSoundFile
-// checks one it reads itself; false, with the line it logs, when it is not one.
+// A sound file read and checked as a load checks it: the line the load logs
+// when it is not one, else nothing.
+std::string ReadSoundFile(const std::string& path, std::vector<unsigned char>& bytes) {
+  if (KitReadFile(path.c_str(), bytes) != 0) return "LoadSoundFile: cannot read " + path;
+  if (bytes.empty()) return "LoadSoundFile: " + path + " is empty";
+  if (!WavLengthsFit(bytes))
+    return "LoadSoundFile: " + path + " is a damaged WAV (its lengths claim more than the file holds)";
+  return {};
+}
+
+// A loaded sound's file read where it is decoded; false, with the line its
+// load logs, when it is not one.
 bool ReadSoundHere(SoundDecode& job) {
-  const std::string& path = job.readPath;
-  bool read;
   try {
-    read = KitReadFile(path.c_str(), job.bytes) == 0;
+    job.readFailure = ReadSoundFile(job.readPath, job.bytes);
   } catch (const std::bad_alloc&) {
-    read = false;
+    job.readFailure = "LoadSoundFile: cannot read " + job.readPath;
   }
-  if (!read)
-    job.readFailure = "LoadSoundFile: cannot read " + path;
-  else if (job.bytes.empty())
-    job.readFailure = "LoadSoundFile: " + path + " is empty";
-  else if (!WavLengthsFit(job.bytes))
-    job.readFailure = "LoadSoundFile: " + path + " is a damaged WAV (its lengths claim more than the file holds)";
   job.fileSize = job.bytes.size();
   if (job.readFailure.empty()) return true;
   std::vector<unsigned char>().swap(job.bytes);
@@ -782,16 +784,8 @@ int LoadSoundFile(const char* gamePath, int voices, int /*streamType: always dec
     }
   }
   std::vector<unsigned char> bytes;
-  if (KitReadFile(gamePath, bytes) != 0) {
-    WriteLog("LoadSoundFile: cannot read %s", gamePath);
-    return -1;
-  }
-  if (bytes.empty()) {
-    WriteLog("LoadSoundFile: %s is empty", gamePath);
-    return -1;
-  }
-  if (!WavLengthsFit(bytes)) {
-    WriteLog("LoadSoundFile: %s is a damaged WAV (its lengths claim more than the file holds)", gamePath);
+  if (const std::string fault = ReadSoundFile(gamePath, bytes); !fault.empty()) {
+    WriteLog("%s", fault.c_str());
     return -1;
   }
   KitSound s;
