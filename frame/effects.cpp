@@ -29,19 +29,31 @@ int LastSlot(const EffectRecord& r) {
 
 bool IsHandle(int32_t h) { return h != 0 && h != -1; }
 
-// The frame each record drew last, by catalogue position; -1 none. An
-// animation draws its frames one per display frame and none of them again
-// until it is played again: once the next frame is drawn, the one before
-// lets its decoded pixels go (its file stays, so a later play decodes it
-// again), and the next frame is decoded into them. An effect so holds one
-// decoded frame, not all of them.
-std::array<int, kEffectCapacity> LastDrawnFrames = [] {
-  std::array<int, kEffectCapacity> a{};
-  a.fill(-1);
-  return a;
-}();
+// By catalogue position, what each record's play stands at: the frame it
+// drew last and the frame whose decode it asked for (-1 none). An animation
+// draws its frames one per display frame and none of them again until it
+// is played again: once a later frame is drawn, the one before lets its
+// decoded pixels go (its file stays, so a later play decodes it again), and
+// a worker decodes the next one meanwhile. An effect so holds one decoded
+// frame and one being decoded, not all of them.
+struct EffectPlay {
+  int drawn = -1, asked = -1;
+};
+std::array<EffectPlay, kEffectCapacity> Plays{};
 
-int& LastDrawn(const EffectRecord& r) { return LastDrawnFrames[static_cast<size_t>(&r - EffectCatalogue)]; }
+EffectPlay& PlayOf(const EffectRecord& r) { return Plays[static_cast<size_t>(&r - EffectCatalogue)]; }
+
+// The frame to show when `due` is: due itself when its pixels are there; a
+// machine short of processors may leave its worker behind, and the frame
+// then shows the newest frame decoded, not past the one due, the frame
+// drawn before at the least (as a film played on such a machine drops
+// frames), rather than wait for the decode. -1: nothing to show yet.
+int FrameToShow(const EffectRecord& r, const EffectPlay& p, int due) {
+  if (ImagePixelsReady(r.frames[due]) == 1) return due;
+  if (p.asked > p.drawn && p.asked < due && ImagePixelsReady(r.frames[p.asked]) == 1) return p.asked;
+  if (p.drawn >= 0 && ImagePixelsReady(r.frames[p.drawn]) == 1) return p.drawn;
+  return -1;
+}
 
 // A record without a path for a slot (an unused catalogue entry, which the
 // story's start asks for as effect 0) has nothing to read there.
@@ -97,13 +109,35 @@ void DrawEffectFrame(int32_t effectId, int frame, int y, int lastFrameToDraw, ui
   // A frame whose file failed to load was logged when it was loaded; drawing
   // its -1 would log a refused handle every frame.
   if (frame > lastFrameToDraw || !IsHandle(r->frames[frame])) return;
-  int& last = LastDrawn(*r);
-  if (last != frame && last >= 0 && IsHandle(r->frames[last])) LetImagePixelsGo(r->frames[last]);
-  last = frame;
-  DrawPicture(0, y, r->frames[frame], transparent == 1 ? 1 : 0);
-  // The next frame is decoded on a worker while this one is shown.
-  if (frame < lastFrameToDraw && frame + 1 <= LastSlot(*r) && IsHandle(r->frames[frame + 1]))
-    DecodeImageAhead(r->frames[frame + 1]);
+  EffectPlay& p = PlayOf(*r);
+  const auto letGo = [r](int k) {
+    if (k >= 0 && IsHandle(r->frames[k])) LetImagePixelsGo(r->frames[k]);
+  };
+  if (p.drawn > frame) {  // played again from an earlier frame
+    letGo(p.drawn);
+    p.drawn = -1;
+  }
+  if (p.asked > frame) {
+    letGo(p.asked);
+    p.asked = -1;
+  } else if (p.asked <= p.drawn) {
+    p.asked = -1;
+  }
+  const int shown = FrameToShow(*r, p, frame);
+  if (shown != p.drawn) letGo(p.drawn);
+  if (p.asked >= 0 && p.asked < shown) letGo(p.asked);   // passed over, never shown
+  if (shown >= 0) {
+    p.drawn = shown;
+    DrawPicture(0, y, r->frames[shown], transparent == 1 ? 1 : 0);
+  }
+  if (p.asked >= 0 && p.asked <= shown) p.asked = -1;
+  // The next frame is decoded on a worker while this one is shown; one
+  // behind asks for the frame due, unless a decode is still under way.
+  const int next = shown == frame ? frame + 1 : frame;
+  if (p.asked < 0 && next <= lastFrameToDraw && next <= LastSlot(*r) && IsHandle(r->frames[next])) {
+    DecodeImageAhead(r->frames[next]);
+    p.asked = next;
+  }
 }
 
 int DecodeEffectFrameAhead(int32_t effectId, int k) {
@@ -117,7 +151,7 @@ void LetEffectPixelsGo(int32_t effectId) {
   if (!r) return;
   for (int k = 0; k <= LastSlot(*r); ++k)
     if (IsHandle(r->frames[k])) LetImagePixelsGo(r->frames[k]);
-  LastDrawn(*r) = -1;
+  PlayOf(*r) = EffectPlay{};
 }
 
 // Whatever the frames held (pictures, failed loads, a preload cut short),
@@ -131,5 +165,5 @@ void UnloadEffectFrames(int32_t effectId) {
   }
   r->loaded = 0;
   r->nextFrame = 0;
-  LastDrawn(*r) = -1;
+  PlayOf(*r) = EffectPlay{};
 }

@@ -202,6 +202,14 @@ int LetUndrawnPicturesGo(int frames);
 // 1 asked for now, 0 they are there or already asked for (or drawing is
 // off, when nothing is decoded ahead), -1 no picture.
 int DecodeImageAhead(int image);
+// Whether a draw of the picture now draws it at once: 1 when its pixels are
+// there (a decode a worker has finished is taken over), 0 while a worker is
+// still at them or they were let go and not asked for again (an animation
+// then shows the frame it showed before rather than have its frame wait).
+// Headless, 1: a draw there waits for its worker, so that a test sees the
+// same frames however fast the workers are (unless
+// SetHeadlessDrawsAsInAWindow). -1 no picture.
+int ImagePixelsReady(int image);
 // Tests: waits until every decode asked for is done and takes them over. 0.
 int WaitForImageDecodes();
 int ReleaseImage(int image, int quiet = 0);            // 0; quiet 1 skips the log line on failure
@@ -438,6 +446,11 @@ void HeadlessSetInput(const HeadlessInput& input);     // applies from the next 
 const uint16_t* GetBackScreenPixels();                 // 800x600 5-6-5, row after row
 int SaveBackScreenPng(const char* diskPath);           // the back screen as a 24-bit PNG
 void SetHeadlessClockFactor(double factor);            // 0: virtual clock; above 0: real time sped up by it
+// 1: headless draws treat the workers' decodes as a window's do (a picture
+// still queued is taken back after the window's bound, an animation frame
+// still decoding is not waited for), as a benchmark of what a player meets
+// wants; 0 (the default): they wait for the workers.
+void SetHeadlessDrawsAsInAWindow(int on);
 void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo (after InitializeKit; headless starts at 1)
 
 // What the kit holds in memory, by kind (benchmarks and tests).

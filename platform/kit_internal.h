@@ -177,6 +177,9 @@ void KitNetShutdown();
 // Clock and mode, for the media and network files
 //----------------------------------------------------------------------------
 bool KitIsHeadless();
+// Headless draws wait out the workers' decodes (SetHeadlessDrawsAsInAWindow
+// off): a test sees the same frames however fast they are.
+bool KitDrawsWaitForWorkers();
 double KitNowMs();                          // real or virtual ms since InitializeKit, fractional
 bool KitIsInitialized();
 

@@ -882,10 +882,10 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
       // Named apart: one still queued waits for a worker to be free, one
       // begun for its worker's processor.
       const KitWorkerWait timing(job->started ? "a drawn picture's decode, begun" : "a drawn picture's decode, queued");
-      const bool done = !KitIsHeadless() &&
+      const bool done = !KitDrawsWaitForWorkers() &&
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {
-      } else if (!KitIsHeadless() && !job->started) {
+      } else if (!KitDrawsWaitForWorkers() && !job->started) {
         job->cancelled = true;   // no worker has it: finished here below, from where it stands
         auto& q = g_redecode.waiting;
         q.erase(std::remove(q.begin(), q.end(), g_redecodeJobs[slot]), q.end());
@@ -1700,6 +1700,18 @@ int DecodeImageAhead(int image) {
   if (!Redecode(img)) return -1;
   img.lastUse = ++g_useCount;
   return 1;
+}
+
+int ImagePixelsReady(int image) {
+  const int slot = KitHandleSlot(g_imageHandles, image);
+  if (slot < 0) {
+    WriteLog("ImagePixelsReady: not a picture handle (%d)", image);
+    return -1;
+  }
+  KitImage& img = g_images[slot];
+  if (!img.dropped || !g_draw.drawingEnabled || KitDrawsWaitForWorkers()) return 1;
+  if (const RedecodeJob* job = JobOf(slot); job && !job->parked && job->pixelsWanted) TakeRedecoded(slot, false);
+  return img.dropped ? 0 : 1;
 }
 
 void KitThrowInNextWorkerPictureDecodeForTest() { g_throwInWorkerDecodeForTest = true; }

@@ -73,6 +73,7 @@ struct KitWindowState {
   // factor (two programs talking over the network keep to one time), and
   // frames and waits really pass, that much faster.
   double clockFactor = 0;
+  bool headlessAsWindow = false;   // SetHeadlessDrawsAsInAWindow
   double clockBaseMs = 0;                 // the clock's reading when the factor was set
   double clockBaseRealMs = 0;             // real time then
   // Input as the game sees it.
@@ -658,6 +659,7 @@ int ShutdownKit() {
     return 0;
   }
   KitDrawReset();                           // closes movie pictures one by one
+  g_win.headlessAsWindow = false;
   KitMovieShutdown();
   KitSoundShutdown();
   KitNetShutdown();
@@ -672,6 +674,8 @@ int ShutdownKit() {
 }
 
 bool KitIsHeadless() { return g_win.headless; }
+bool KitDrawsWaitForWorkers() { return g_win.headless && !g_win.headlessAsWindow; }
+void SetHeadlessDrawsAsInAWindow(int on) { g_win.headlessAsWindow = on != 0; }
 bool KitIsInitialized() { return g_win.initialized; }
 
 //============================================================================

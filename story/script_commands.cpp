@@ -37,9 +37,7 @@ void RunEffect(const ScriptCommandRecord& r) {
   for (int k = 0; k <= 30; ++k) {
     ScriptPlayerState.animationFrame = k;
     ClearDrawTarget(nullptr);
-    DrawPicture(0, 0, GetEffectFrameHandle(r.effectId), 0);
-    // The next frame is decoded on the kit's workers while this one is up.
-    if (k < 30) DecodeEffectFrameAhead(r.effectId, k + 1);
+    DrawEffectFrame(r.effectId, k, 0, 30, 0);
     if (!PresentAnimationFrame()) return;
     WaitMilliseconds(r.effectWaitA);
     WaitMilliseconds(r.effectWaitB);

@@ -21,6 +21,7 @@
 #include "frame_fixture.h"
 #include "media_writer.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 #include "support/headless.h"
 
 namespace {
@@ -432,6 +433,57 @@ TEST_F(MediaTest, AnEffectPlayedFrameByFrameHoldsTheFrameShownAndTheNextOnly) {
     GetKitMemoryUse(&now);
     EXPECT_LT(now.pictures - before.pictures, kDecoded / 2) << pass;
   }
+}
+
+// A worker behind the animation (a machine short of processors) costs the
+// animation frames, not the game's thread a wait: each frame due whose
+// decode is not done shows the newest one decoded, and a frame passed over
+// is let go rather than held.
+TEST_F(MediaTest, AnEffectWhoseWorkerIsBehindShowsTheNewestFrameDecodedWithoutWaiting) {
+  StartKitOnly();
+  SetHeadlessDrawsAsInAWindow(1);
+  constexpr int kFrames = 8;
+  auto colour = [](int k) { return TestRgb{static_cast<uint8_t>(10 + 25 * k), 90, 40}; };
+  for (int k = 1; k <= kFrames; ++k)
+    WritePicture("EFFECT/cut0" + std::to_string(k) + ".png", 800, 600, colour(k - 1));
+  ParseCatalogueLine("EF,27,7,cut");
+  LoadEffectFrames(27);
+  const auto drawDue = [](int k) {
+    ClearDrawTarget(nullptr);
+    DrawEffectFrame(27, k, 0, 7, 0);
+    const uint16_t shown = headless::Pixel(400, 300);
+    headless::StepFrames(1);
+    return shown;
+  };
+  double longest = 0;
+  KitTakeWorkerWaits(&longest);
+  EXPECT_EQ(drawDue(0), 0);   // not decoded yet: nothing shown, its decode asked
+  WaitForImageDecodes();
+  KitHoldImageDecodesForTest(true);   // the workers fall behind from here
+  const long late = GetLateDecodeCount();
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(drawDue(k), To565(colour(0))) << k;
+  EXPECT_EQ(KitTakeWorkerWaits(&longest), 0);
+  EXPECT_EQ(GetLateDecodeCount(), late);
+  KitHoldImageDecodesForTest(false);
+  WaitForImageDecodes();
+  EXPECT_EQ(drawDue(4), To565(colour(1)));   // frame 1's decode, asked at frame 0, done now
+  WaitForImageDecodes();
+  EXPECT_EQ(drawDue(5), To565(colour(4)));
+  EXPECT_EQ(drawDue(5), To565(colour(4)));
+  WaitForImageDecodes();
+  EXPECT_EQ(drawDue(6), To565(colour(5)));
+  KitMemoryUse before{}, now{};
+  LetEffectPixelsGo(27);
+  headless::StepFrames(1);
+  WaitForImageDecodes();
+  GetKitMemoryUse(&before);
+  for (int k = 0; k <= 7; ++k) {
+    drawDue(k);
+    WaitForImageDecodes();
+  }
+  EXPECT_EQ(drawDue(7), To565(colour(7)));
+  GetKitMemoryUse(&now);
+  EXPECT_LT(now.pictures - before.pictures, 2 * 800 * 600 * 2 + 800 * 600);
 }
 
 // ---------------------------------------------------------------------------
