@@ -18,7 +18,9 @@ namespace {
 
 void PlayMovieThenHub(const char* file) {
   StopBgm();
-  MovieHandle = LoadImageFile(file, 0);
+  // Read and its first frame decoded by the movie's worker: the frame that
+  // starts it does not wait for either, and shows the screen before meanwhile.
+  MovieHandle = LoadImageFileDeferred(file);
   // A movie that is missing or cannot be read was named by the load: the hub
   // comes at once, and the handle it did not give is not played or let go.
   if (HoldsPicture(MovieHandle)) {

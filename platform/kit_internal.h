@@ -156,6 +156,11 @@ long KitPictureDecodeCount();
 // Movie images (kit_movie.cpp). LoadImageFile hands over a file that starts with "OggS".
 // 0, or -1 with why it cannot be opened in `why` (for the load's one log line).
 int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why);
+// The same without waiting: the worker reads the file and decodes the first
+// frame while the game goes on; the picture is empty (0 by 0) until its first
+// draw or play after that frame came. A movie that then cannot be played is
+// named in the log and ends. 0, or -1 with why (no movie slot free).
+int KitOpenMovieImageDeferred(int imageSlot, const char* gamePath, std::string& why);
 void KitUpdateMovieImage(int imageSlot);    // before each draw: bring the frame up to the clock
 void KitCloseMovieImage(int imageSlot);     // on release and shutdown
 void KitMovieShutdown();                    // ShutdownKit: close everything

@@ -109,6 +109,11 @@ struct KitMovie {
   Mix_Chunk* soundTail = nullptr;          // view into it from the resume position
   int soundChannel = -1;
   uint32_t soundSerial = 0;
+  // Opened deferred: its file is read and its first frame decoded by the
+  // worker while the game goes on; until that frame is taken the picture
+  // is empty, and the game path names the movie in a failure's log line.
+  bool firstPending = false;
+  std::string gamePath;
 };
 
 extern std::array<KitMovie, KIT_MAX_MOVIES> gKitMovies;

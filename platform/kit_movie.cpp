@@ -292,8 +292,10 @@ struct MovieEvent {
 }  // namespace
 
 struct KitMovieWorker {
-  // Set before the thread starts, then only read.
+  // Set before the thread starts, then only read; or, with `path`, read by
+  // the stepping thread at its first step (then only read).
   std::vector<unsigned char> bytes;        // the whole file
+  std::string path;                        // a movie opened deferred: its game path
   bool wantSound = false;                  // a sound device is open: the track is decoded for it
   // The game's thread only.
   std::thread thread;
@@ -383,7 +385,16 @@ void Step(KitMovieWorker& w, std::unique_lock<std::mutex>& hold) {
     hold.unlock();
     auto d = std::make_unique<KitMovieDecoder>();
     const char* why = "";
-    const bool opened = ReadHeaders(*d, w.bytes, why) && StartDecoder(*d, why);
+    bool readOk = true;
+    if (!w.path.empty() && w.bytes.empty()) {
+      std::vector<unsigned char> bytes;
+      readOk = KitReadFile(w.path.c_str(), bytes) == 0 && !bytes.empty();
+      if (!readOk) why = "the file cannot be read";
+      hold.lock();
+      w.bytes = std::move(bytes);
+      hold.unlock();
+    }
+    const bool opened = readOk && ReadHeaders(*d, w.bytes, why) && StartDecoder(*d, why);
     const bool first = opened && w.width == 0;
     Mix_Chunk* sound = nullptr;
     std::string soundWhy;
@@ -510,7 +521,7 @@ constexpr WaitUntil kNoLimit = WaitUntil::max();
 // Until when a draw may wait for the worker: in a window kWindowWaitMs from
 // now, headless without a limit.
 WaitUntil DrawWaitLimit() {
-  if (KitIsHeadless()) return kNoLimit;
+  if (KitDrawsWaitForWorkers()) return kNoLimit;
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowWaitMs);
 }
 
@@ -525,6 +536,7 @@ bool NextEvent(KitMovie& m, MovieEvent& out, WaitUntil limit) {
       if (!w.events.empty() && w.events.back().hasPixels) ++gKitMovieCounts.decodedHere;
     } else {
       ++gKitMovieCounts.waits;
+      const KitWorkerWait timing(limit != kNoLimit ? "a movie's next frame" : "a movie's first frame");
       // A worker idle with nothing to do sends nothing more: not waited for.
       const auto arrived = [&w] { return !w.events.empty() || w.stop || (!w.working && !HasWork(w)); };
       if (limit != kNoLimit)
@@ -647,8 +659,17 @@ void EndMovie(KitMovie& m, double atMs) {
   StopMovieSound(m);
 }
 
+// The first frame of a movie opened deferred, from the worker when it has
+// sent it (waited for up to `limit`): its size, pace and sound taken as an
+// open at once takes them, and a play asked meanwhile starts from it. A
+// movie that cannot be played ends, named in the log as a load's failure.
+// False while it is still to come.
+bool TakeFirstFrame(KitMovie& m, WaitUntil limit);
+
 void BringUpToClock(KitMovie& m) {
-  if (!m.playing || !m.worker) return;
+  if (!m.worker) return;
+  if (m.firstPending && !TakeFirstFrame(m, DrawWaitLimit())) return;
+  if (!m.playing) return;
   double pos = CurrentPositionMs(m);
   for (;;) {
     const long target = static_cast<long>(pos / m.frameMs);
@@ -710,35 +731,19 @@ void CloseMovie(KitMovie& m) {
 // 6. Hooks for the image loader
 // ---------------------------------------------------------------------------
 
-int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why) {
-  KitMovie* spare = nullptr;
+namespace {
+
+KitMovie* SpareMovie(std::string& why) {
   for (KitMovie& m : gKitMovies)
-    if (!m.used) {
-      spare = &m;
-      break;
-    }
-  if (!spare) {
-    why = std::to_string(KIT_MAX_MOVIES) + " movies are open already";
-    return -1;
-  }
-  KitMovie& m = *spare;
-  m = KitMovie{};
-  m.used = true;
-  m.imageSlot = imageSlot;
-  m.worker = new KitMovieWorker;
+    if (!m.used) return &m;
+  why = std::to_string(KIT_MAX_MOVIES) + " movies are open already";
+  return nullptr;
+}
+
+// The first frame into the picture, with the size, pace and sound the
+// worker found before it.
+void TakeOpening(KitMovie& m, MovieEvent& first) {
   KitMovieWorker& worker = *m.worker;
-  worker.bytes = std::move(bytes);
-  // Everything from the headers on is the worker's; the load waits for the
-  // first frame (or why there is none), so a bad file still fails it and
-  // the first frame is in the picture before the load returns, as a still's is.
-  worker.wantSound = KitSoundDeviceOpen();
-  StartWorker(worker);
-  MovieEvent first;
-  if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
-    why = first.index < 0 && first.why ? first.why : "the first frame is damaged";
-    CloseMovie(m);
-    return -1;
-  }
   std::string soundWhy;
   bool soundFailed = false;
   {
@@ -753,9 +758,83 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
   }
   if (soundFailed) WriteLog("movie: the sound track cannot be decoded (%s); playing silent", soundWhy.c_str());
   m.takenFrame = first.index;
-  ShowFrame(m, first);
+  ShowFrame(m, first);   // the frame's buffer becomes the picture's own
+  if (KitImage* img = KitImageAt(m.imageSlot)) {
+    img->w = m.width;
+    img->h = m.height;
+    if (img->pixels.size() != static_cast<size_t>(m.width) * m.height)
+      img->pixels.assign(static_cast<size_t>(m.width) * m.height, 0);
+  }
+}
+
+const char* OpeningFailure(const MovieEvent& first) {
+  return first.index < 0 && first.why ? first.why : "the first frame is damaged";
+}
+
+bool TakeFirstFrame(KitMovie& m, WaitUntil limit) {
+  MovieEvent first;
+  if (!NextEvent(m, first, limit)) {
+    if (limit != kNoLimit && !m.worker->stop) return false;   // still to come
+    first = MovieEvent{};
+    first.why = "the movie's decoder stopped";
+  }
+  m.firstPending = false;
+  if (first.index < 0 || !first.hasPixels) {
+    WriteLog("LoadImageFile: cannot open the movie %s (%s)", m.gamePath.c_str(), OpeningFailure(first));
+    EndMovie(m, 0);
+    return false;
+  }
+  TakeOpening(m, first);
+  // A play asked before its first frame came starts now.
+  if (m.playing) {
+    m.playStartMs = KitNowMs();
+    StartMovieSound(m);
+  }
+  return true;
+}
+
+}  // namespace
+
+int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why) {
+  KitMovie* spare = SpareMovie(why);
+  if (!spare) return -1;
+  KitMovie& m = *spare;
+  m = KitMovie{};
+  m.used = true;
+  m.imageSlot = imageSlot;
+  m.worker = new KitMovieWorker;
+  KitMovieWorker& worker = *m.worker;
+  worker.bytes = std::move(bytes);
+  // Everything from the headers on is the worker's; the load waits for the
+  // first frame (or why there is none), so a bad file still fails it and
+  // the first frame is in the picture before the load returns, as a still's is.
+  worker.wantSound = KitSoundDeviceOpen();
+  StartWorker(worker);
+  MovieEvent first;
+  if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
+    why = OpeningFailure(first);
+    CloseMovie(m);
+    return -1;
+  }
+  TakeOpening(m, first);
   w = m.width;
   h = m.height;
+  return 0;
+}
+
+int KitOpenMovieImageDeferred(int imageSlot, const char* gamePath, std::string& why) {
+  KitMovie* spare = SpareMovie(why);
+  if (!spare) return -1;
+  KitMovie& m = *spare;
+  m = KitMovie{};
+  m.used = true;
+  m.imageSlot = imageSlot;
+  m.firstPending = true;
+  m.gamePath = gamePath;
+  m.worker = new KitMovieWorker;
+  m.worker->path = gamePath;
+  m.worker->wantSound = KitSoundDeviceOpen();
+  StartWorker(*m.worker);
   return 0;
 }
 

@@ -1378,6 +1378,27 @@ void KitImagePixelsChanged(int slot) {
 
 namespace {
 
+// A movie loaded deferred: its worker reads it and decodes its first frame
+// meanwhile, so that the frame that loads it does not wait for either.
+int LoadMovieDeferred(const char* gamePath) {
+  int handle;
+  const int slot = NewImageSlot(handle);
+  if (slot < 0) {
+    WriteLog("LoadImageFile: no free picture slot");
+    return -1;
+  }
+  g_images[slot] = KitImage{};
+  g_images[slot].kind = IMAGE_MOVIE;
+  std::string why;
+  if (KitOpenMovieImageDeferred(slot, gamePath, why) != 0) {
+    g_images[slot] = KitImage{};
+    KitHandleFree(g_imageHandles, handle);
+    WriteLog("LoadImageFile: cannot open the movie %s (%s)", gamePath, why.c_str());
+    return -1;
+  }
+  return handle;
+}
+
 // A picture file read (or prepared) into `taken`, decoded into a new handle.
 // companionKnown: taken says whether the "_a" companion is there, and holds it.
 int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKnown) {
@@ -1574,6 +1595,7 @@ int LoadImageFileDeferred(const char* gamePath) {
     WriteLog("LoadImageFile: cannot read %s", gamePath ? gamePath : "(null)");
     return -1;
   }
+  if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) return LoadMovieDeferred(gamePath);
   int w = 0, h = 0;
   const bool sized = KitPictureHeadSize(head, whole, w, h);
   const bool large = sized && static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint16_t) >= kDeferredBytes;

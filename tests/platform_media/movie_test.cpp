@@ -392,6 +392,41 @@ TEST_F(MovieTest, AFrameTheWorkerHasReadyIsShownWithoutWaiting) {
   EXPECT_EQ(gKitMovieCounts.decodedHere, before.decodedHere);
 }
 
+// Loaded deferred, a movie is read and its first frame decoded by its
+// worker: the load waits for neither, a play asked meanwhile starts from the
+// first frame, and a file that turns out not to be a movie is named once
+// and plays no frame.
+TEST_F(MovieTest, AMovieLoadedDeferredStartsFromItsFirstFrameAndABadOneEndsNamed) {
+  const KitMovieCounts before = gKitMovieCounts;
+  const int movie = LoadImageFileDeferred(path_.c_str());
+  ASSERT_NE(movie, -1);
+  EXPECT_EQ(gKitMovieCounts.waits, before.waits) << "the load waited for its worker";
+  ASSERT_EQ(PlayImageMovie(movie, PLAY_ONCE, 0), 0);
+  WaitMilliseconds(150);
+  EXPECT_EQ(IsImageMoviePlaying(movie), 1);
+  EXPECT_TRUE(ShowsFrame(movie, 0)) << "the play starts when its first frame is there";
+  int w = 0, h = 0;
+  ASSERT_EQ(GetImageSize(movie, &w, &h), 0);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  WaitMilliseconds(100);
+  EXPECT_TRUE(ShowsFrame(movie, 1));
+  EXPECT_EQ(ReleaseImage(movie), 0);
+
+  std::vector<unsigned char> notAMovie(4096, 7);
+  std::memcpy(notAMovie.data(), "OggS", 4);
+  const std::string bad = clips::Put("movie/bad.ogv", notAMovie);
+  const int failed = LoadImageFileDeferred(bad.c_str());
+  ASSERT_NE(failed, -1);
+  ASSERT_EQ(PlayImageMovie(failed, PLAY_ONCE, 0), 0);
+  EXPECT_EQ(IsImageMoviePlaying(failed), 0);
+  EXPECT_EQ(DrawImage(0, 0, failed, 0), 0);
+  EXPECT_EQ(IsImageMoviePlaying(failed), 0);
+  EXPECT_EQ(headless::CountLogLines("cannot open the movie"), 1);
+  EXPECT_EQ(ReleaseImage(failed), 0);
+  EXPECT_EQ(LoadImageFileDeferred("movie/none.ogv"), -1);
+}
+
 TEST_F(MovieTest, AMovieClosedOrLeftOpenMidPlayLeavesNoThread) {
   // A first worker started and ended before counting: a sanitizer's runtime
   // starts a thread of its own with the process's second.
