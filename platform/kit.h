@@ -451,6 +451,11 @@ void SetHeadlessClockFactor(double factor);            // 0: virtual clock; abov
 // still decoding is not waited for), as a benchmark of what a player meets
 // wants; 0 (the default): they wait for the workers.
 void SetHeadlessDrawsAsInAWindow(int on);
+// 1: each headless shown frame lasts a window's 1/60 s of real time (the
+// virtual clock steps as ever), so that workers have the time a window
+// gives them; GetHeadlessPacedMs: the real time slept for it, in all.
+void SetHeadlessFramesPaced(int on);
+double GetHeadlessPacedMs();
 void SeedKitRandom(uint32_t seed);                     // reseeds GetRandomUpTo (after InitializeKit; headless starts at 1)
 
 // What the kit holds in memory, by kind (benchmarks and tests).

@@ -552,7 +552,9 @@ std::vector<std::shared_ptr<RedecodeJob>> g_redecodeJobs;
 // moment the player sees. One begun is waited out: its worker has done part
 // of the work, and starting it over here costs the frame the whole decode
 // into fresh pages, no shorter on a machine that short of processors. The
-// picture is drawn in its frame either way.
+// picture is drawn in its frame either way. An animation, whose frames are
+// decoded one ahead of the one shown, does not draw a frame still decoding
+// (ImagePixelsReady): it shows the one before, so that no frame waits.
 // Headless, where no one watches and a test must see the same frames on a
 // busy machine, it waits for the worker.
 constexpr int kDrawWaitMs = 8;

@@ -44,9 +44,12 @@
 //   joined   KitPresentShutdown
 //   refused  the game's thread scales every band at the present's end
 // hz-movie      movie workers (kit_movie.cpp, StartWorker), one per playing movie
-//   touches  its movie's decoder and frame queue, under the movie's lock
+//   touches  its movie's decoder and frame queue, under the movie's lock; a movie loaded
+//            deferred: its file, read through the file layer at its first step
 //   joined   StopWorker, when the movie closes
-//   refused  the game's thread decodes each frame as it needs it
+//   refused  the game's thread reads the file and decodes each frame as it needs it.
+//            A load at once waits for the first frame; one deferred does not, and its draws
+//            and plays in a window wait 8 ms at the most for a frame, timed
 // hz-udp-read   UDP readers (kit_net.cpp, StartReader), one per narrowed socket
 //   touches  its socket's descriptors and queues, the queues under their lock
 //   joined   StopReader: the socket's close, or narrowing it to other peers

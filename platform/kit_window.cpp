@@ -74,6 +74,8 @@ struct KitWindowState {
   // frames and waits really pass, that much faster.
   double clockFactor = 0;
   bool headlessAsWindow = false;   // SetHeadlessDrawsAsInAWindow
+  bool pacedHeadless = false;      // SetHeadlessFramesPaced
+  double pacedMs = 0;              // slept for it, in all
   double clockBaseMs = 0;                 // the clock's reading when the factor was set
   double clockBaseRealMs = 0;             // real time then
   // Input as the game sees it.
@@ -660,6 +662,7 @@ int ShutdownKit() {
   }
   KitDrawReset();                           // closes movie pictures one by one
   g_win.headlessAsWindow = false;
+  g_win.pacedHeadless = false;
   KitMovieShutdown();
   KitSoundShutdown();
   KitNetShutdown();
@@ -676,6 +679,11 @@ int ShutdownKit() {
 bool KitIsHeadless() { return g_win.headless; }
 bool KitDrawsWaitForWorkers() { return g_win.headless && !g_win.headlessAsWindow; }
 void SetHeadlessDrawsAsInAWindow(int on) { g_win.headlessAsWindow = on != 0; }
+void SetHeadlessFramesPaced(int on) {
+  g_win.pacedHeadless = on != 0;
+  g_win.nextFrameMs = 0;
+}
+double GetHeadlessPacedMs() { return g_win.pacedMs; }
 bool KitIsInitialized() { return g_win.initialized; }
 
 //============================================================================
@@ -735,6 +743,18 @@ int PresentFrame() {
   }
   if (g_win.headless) {
     g_win.virtualSteps += 1000;
+    if (g_win.pacedHeadless) {
+      // The real time a window's frame lasts, for the workers, while the
+      // virtual clock steps as ever.
+      const double period = 1000.0 / 60.0;
+      const double now = RealMs();
+      if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
+      g_win.nextFrameMs += period;
+      if (now < g_win.nextFrameMs) {
+        SleepUntil(g_win.nextFrameMs);
+        g_win.pacedMs += RealMs() - now;
+      }
+    }
     HandleEvents();
     return 0;
   }

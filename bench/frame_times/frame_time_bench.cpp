@@ -7,6 +7,10 @@
 //   HZ_FRAME_LIST=ms                  also lists each frame longer than that
 //   HZ_FRAME_RUNS=a,b                 only those runs (two, four, story, chapter, hub,
 //                                     gallery, rules)
+//   HZ_FRAME_PACE=0                   frames back to back (default: each shown frame
+//                                     lasts a window's 1/60 s of real time, less than
+//                                     which is the game's own, so that the workers
+//                                     have the time a window gives them)
 //   HZ_CPU_LIST=ms                    lists the frames over that much processor time
 //                                     (default 16), with their span on the monotonic
 //                                     clock (to cut a `perf record -k mono` to them)
@@ -110,7 +114,8 @@ struct FrameClock {
 } g_clock;
 
 void OnFrameService() {
-  const double now = NowMs();
+  // Less the pacing's sleeps: a frame's real time is the game's, as ever.
+  const double now = NowMs() - GetHeadlessPacedMs();
   const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
   const long faults = ThreadPageFaults();
   const double kernelMs = ThreadKernelMs();
@@ -194,6 +199,12 @@ void StartTiming() {
   std::string before;
   KitTakeFilesOpened(before);   // what start-up opened is no frame's
   KitTakeWorkerWaits(nullptr);
+  // Paced, the workers have what a window gives them, and the draws treat
+  // them as a window's do; HZ_FRAME_PACE=0: frames back to back, every
+  // draw waiting for its worker (each decode then waited out whole).
+  const bool paced = !std::getenv("HZ_FRAME_PACE") || std::atoi(std::getenv("HZ_FRAME_PACE")) != 0;
+  SetHeadlessFramesPaced(paced ? 1 : 0);
+  SetHeadlessDrawsAsInAWindow(paced ? 1 : 0);
   SetFrameService(OnFrameService);
 }
 
