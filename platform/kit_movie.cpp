@@ -733,9 +733,17 @@ void CloseMovie(KitMovie& m) {
 
 namespace {
 
-KitMovie* SpareMovie(std::string& why) {
+// A free movie record for the picture, its worker made (not started yet).
+KitMovie* NewMovie(int imageSlot, std::string& why) {
   for (KitMovie& m : gKitMovies)
-    if (!m.used) return &m;
+    if (!m.used) {
+      m = KitMovie{};
+      m.used = true;
+      m.imageSlot = imageSlot;
+      m.worker = new KitMovieWorker;
+      m.worker->wantSound = KitSoundDeviceOpen();
+      return &m;
+    }
   why = std::to_string(KIT_MAX_MOVIES) + " movies are open already";
   return nullptr;
 }
@@ -796,20 +804,14 @@ bool TakeFirstFrame(KitMovie& m, WaitUntil limit) {
 }  // namespace
 
 int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w, int& h, std::string& why) {
-  KitMovie* spare = SpareMovie(why);
-  if (!spare) return -1;
-  KitMovie& m = *spare;
-  m = KitMovie{};
-  m.used = true;
-  m.imageSlot = imageSlot;
-  m.worker = new KitMovieWorker;
-  KitMovieWorker& worker = *m.worker;
-  worker.bytes = std::move(bytes);
+  KitMovie* made = NewMovie(imageSlot, why);
+  if (!made) return -1;
+  KitMovie& m = *made;
   // Everything from the headers on is the worker's; the load waits for the
   // first frame (or why there is none), so a bad file still fails it and
   // the first frame is in the picture before the load returns, as a still's is.
-  worker.wantSound = KitSoundDeviceOpen();
-  StartWorker(worker);
+  m.worker->bytes = std::move(bytes);
+  StartWorker(*m.worker);
   MovieEvent first;
   if (!NextEvent(m, first, kNoLimit) || first.index < 0 || !first.hasPixels) {
     why = OpeningFailure(first);
@@ -823,18 +825,12 @@ int KitOpenMovieImage(int imageSlot, std::vector<unsigned char>&& bytes, int& w,
 }
 
 int KitOpenMovieImageDeferred(int imageSlot, const char* gamePath, std::string& why) {
-  KitMovie* spare = SpareMovie(why);
-  if (!spare) return -1;
-  KitMovie& m = *spare;
-  m = KitMovie{};
-  m.used = true;
-  m.imageSlot = imageSlot;
-  m.firstPending = true;
-  m.gamePath = gamePath;
-  m.worker = new KitMovieWorker;
-  m.worker->path = gamePath;
-  m.worker->wantSound = KitSoundDeviceOpen();
-  StartWorker(*m.worker);
+  KitMovie* made = NewMovie(imageSlot, why);
+  if (!made) return -1;
+  made->firstPending = true;
+  made->gamePath = gamePath;
+  made->worker->path = gamePath;
+  StartWorker(*made->worker);
   return 0;
 }
 

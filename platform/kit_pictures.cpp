@@ -1727,15 +1727,12 @@ int DecodeImageAhead(int image) {
 }
 
 int ImagePixelsReady(int image) {
+  KitImage* img = ImageFor(image, "ImagePixelsReady");
+  if (!img) return -1;
+  if (!img->dropped || !g_draw.drawingEnabled || KitDrawsWaitForWorkers()) return 1;
   const int slot = KitHandleSlot(g_imageHandles, image);
-  if (slot < 0) {
-    WriteLog("ImagePixelsReady: not a picture handle (%d)", image);
-    return -1;
-  }
-  KitImage& img = g_images[slot];
-  if (!img.dropped || !g_draw.drawingEnabled || KitDrawsWaitForWorkers()) return 1;
   if (const RedecodeJob* job = JobOf(slot); job && !job->parked && job->pixelsWanted) TakeRedecoded(slot, false);
-  return img.dropped ? 0 : 1;
+  return img->dropped ? 0 : 1;
 }
 
 void KitThrowInNextWorkerPictureDecodeForTest() { g_throwInWorkerDecodeForTest = true; }
