@@ -513,6 +513,10 @@ struct RedecodeJob {
   // that a picture that is never drawn is never read; queued at its first
   // draw or ask ahead.
   bool parked = false;
+  // The game's thread's: its pixels asked for ahead while its files were
+  // still being read and its worker had passed the point of decoding them
+  // too; asked for again once the read is taken over.
+  bool askAfterRead = false;
   // The game's thread's: a letting go of undrawn pictures came while it was
   // under way, and spared it then.
   bool spared = false;
@@ -827,6 +831,17 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
       job->pixelsWanted = true;
       job->askedFrame = g_framesShown;
     } else {
+      bool finished;
+      {
+        std::lock_guard<std::mutex> hold(g_redecode.lock);
+        finished = job->finished;
+      }
+      // Asked ahead, the read is not waited out: the frame goes on, and the
+      // decode is asked for when the read is taken over at a frame's end.
+      if (!finished && !urgent) {
+        job->askAfterRead = true;
+        return nullptr;
+      }
       {
         std::unique_lock<std::mutex> hold(g_redecode.lock);
         const KitWorkerWait timing("a let-go picture's decode", !job->finished);
@@ -950,7 +965,11 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
 // Once a frame is shown: every finished decode taken over.
 void TakeFinishedRedecodes() {
   for (int slot = 0; slot < static_cast<int>(g_redecodeJobs.size()); ++slot)
-    if (g_redecodeJobs[slot] && !g_redecodeJobs[slot]->parked) TakeRedecoded(slot, false);
+    if (g_redecodeJobs[slot] && !g_redecodeJobs[slot]->parked) {
+      const bool askAgain = g_redecodeJobs[slot]->askAfterRead;
+      TakeRedecoded(slot, false);
+      if (askAgain && !JobOf(slot)) AskRedecode(slot, false);
+    }
 }
 
 // The draw of a picture without its pixels: a worker decodes them while the
