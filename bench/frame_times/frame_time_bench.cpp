@@ -97,7 +97,8 @@ struct FrameRecord {
 
 struct FrameClock {
   std::vector<double> frames;      // ms of real time per shown frame
-  double lastShownMs = -1, lastCallMs = 0;
+  double lastShownMs = -1, lastCallMs = 0;   // the monotonic clock
+  double lastShownPacedMs = 0, lastCallPacedMs = 0;   // the pacing's sleeps so far
   double lastShownCpuMs = 0, lastCallCpuMs = 0;
   int64_t lastSteps = -1;
   FrameRecord longest, longestCpu;
@@ -114,8 +115,8 @@ struct FrameClock {
 } g_clock;
 
 void OnFrameService() {
-  // Less the pacing's sleeps: a frame's real time is the game's, as ever.
-  const double now = NowMs() - GetHeadlessPacedMs();
+  const double now = NowMs();
+  const double paced = GetHeadlessPacedMs();
   const double cpu = NowMs(CLOCK_THREAD_CPUTIME_ID);
   const long faults = ThreadPageFaults();
   const double kernelMs = ThreadKernelMs();
@@ -124,7 +125,10 @@ void OnFrameService() {
   FrameClock& c = g_clock;
   if (c.lastSteps >= 0 && steps - c.lastSteps == 1000) {   // the last call was a shown frame
     if (c.lastShownMs >= 0) {
-      const FrameRecord f{c.lastCallMs - c.lastShownMs, c.lastCallCpuMs - c.lastShownCpuMs, c.scene, c.subState};
+      // Less the pacing's sleep: a frame's real time is the game's, as ever.
+      const double asleep = c.lastCallPacedMs - c.lastShownPacedMs;
+      const FrameRecord f{c.lastCallMs - c.lastShownMs - asleep, c.lastCallCpuMs - c.lastShownCpuMs, c.scene,
+                          c.subState};
       // HZ_FRAME_LIST=ms: every frame longer than that, to stderr.
       static const double listOver = std::getenv("HZ_FRAME_LIST") ? std::atof(std::getenv("HZ_FRAME_LIST")) : -1;
       if (listOver >= 0 && f.ms > listOver)
@@ -155,10 +159,11 @@ void OnFrameService() {
       if (f.cpuMs > kGoalMs)
         AppendLongFrame(c.longFrames, {c.lastShownMs, c.lastCallMs, f.cpuMs, opened, frameObjects, frameFaults});
       if (f.cpuMs > cpuList) {
-        std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms), scene %d, sub-state %d, cut-in "
+        std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms, and %.1f ms asleep for the pacing), "
+                    "scene %d, sub-state %d, cut-in "
                     "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the kernel about "
                     "%.0f ms of it (%.0f%%); waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
-                    cpuList, c.frames.size(), f.cpuMs, f.ms, f.scene, f.subState, CutInFrame, opened,
+                    cpuList, c.frames.size(), f.cpuMs, f.ms, asleep, f.scene, f.subState, CutInFrame, opened,
                     opened ? ": " : "", files.c_str(), frameObjects, frameFaults, frameKernelMs,
                     f.cpuMs > 0 ? 100.0 * frameKernelMs / f.cpuMs : 0.0, waits, longestWait,
                     waits ? waitedFor : "none", c.lastShownMs / 1000.0,
@@ -172,6 +177,7 @@ void OnFrameService() {
       c.frames.push_back(f.ms);
     }
     c.lastShownMs = c.lastCallMs;
+    c.lastShownPacedMs = c.lastCallPacedMs;
     c.lastShownCpuMs = c.lastCallCpuMs;
     c.lastShownFaults = c.lastCallFaults;
     c.lastShownKernelMs = c.lastCallKernelMs;
@@ -183,6 +189,7 @@ void OnFrameService() {
   }
   c.lastSteps = steps;
   c.lastCallMs = now;
+  c.lastCallPacedMs = paced;
   c.lastCallCpuMs = cpu;
   c.lastCallFaults = faults;
   c.lastCallKernelMs = kernelMs;
