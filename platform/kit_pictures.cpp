@@ -1399,9 +1399,11 @@ void KitImagePixelsChanged(int slot) {
 
 namespace {
 
-// A movie loaded deferred: its worker reads it and decodes its first frame
-// meanwhile, so that the frame that loads it does not wait for either.
-int LoadMovieDeferred(const char* gamePath) {
+// A picture slot for a movie that `open(slot, why)` opens into it (its
+// size and first frame set there); the slot given back and the failure
+// logged when it cannot.
+template <class Open>
+int NewMovieImage(const char* gamePath, Open open) {
   int handle;
   const int slot = NewImageSlot(handle);
   if (slot < 0) {
@@ -1411,7 +1413,7 @@ int LoadMovieDeferred(const char* gamePath) {
   g_images[slot] = KitImage{};
   g_images[slot].kind = IMAGE_MOVIE;
   std::string why;
-  if (KitOpenMovieImageDeferred(slot, gamePath, why) != 0) {
+  if (open(slot, why) != 0) {
     g_images[slot] = KitImage{};
     KitHandleFree(g_imageHandles, handle);
     WriteLog("LoadImageFile: cannot open the movie %s (%s)", gamePath, why.c_str());
@@ -1420,30 +1422,24 @@ int LoadMovieDeferred(const char* gamePath) {
   return handle;
 }
 
+// A movie loaded deferred: its worker reads it and decodes its first frame
+// meanwhile, so that the frame that loads it does not wait for either.
+int LoadMovieDeferred(const char* gamePath) {
+  return NewMovieImage(gamePath, [gamePath](int slot, std::string& why) {
+    return KitOpenMovieImageDeferred(slot, gamePath, why);
+  });
+}
+
 // A picture file read (or prepared) into `taken`, decoded into a new handle.
 // companionKnown: taken says whether the "_a" companion is there, and holds it.
 int LoadPictureBytes(const char* gamePath, TakenPicture& taken, bool companionKnown) {
   std::vector<unsigned char>& bytes = taken.bytes;
   int handle;
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    int slot = NewImageSlot(handle);
-    if (slot < 0) { WriteLog("LoadImageFile: no free picture slot"); return -1; }
-    g_images[slot] = KitImage{};
-    g_images[slot].kind = IMAGE_MOVIE;
-    int w = 0, h = 0;
-    std::string why;
-    if (KitOpenMovieImage(slot, std::move(bytes), w, h, why) != 0) {
-      g_images[slot] = KitImage{};
-      KitHandleFree(g_imageHandles, handle);
-      WriteLog("LoadImageFile: cannot open the movie %s (%s)", gamePath, why.c_str());
-      return -1;
-    }
-    KitImage& img = g_images[slot];
-    img.w = w;
-    img.h = h;
-    if (img.pixels.size() != static_cast<size_t>(w) * h) img.pixels.assign(static_cast<size_t>(w) * h, 0);
-    return handle;
-  }
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+    return NewMovieImage(gamePath, [&bytes](int slot, std::string& why) {
+      int w = 0, h = 0;
+      return KitOpenMovieImage(slot, std::move(bytes), w, h, why);
+    });
   KitImage decoded;
   if (taken.picture) {
     decoded = std::move(taken.image);

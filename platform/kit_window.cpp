@@ -725,6 +725,13 @@ void SetHeadlessClockFactor(double factor) {
   g_win.nextFrameMs = 0;
 }
 
+// The next frame's time on the cadence, `period` after the last; a frame
+// more than three periods late starts the cadence over from `now`.
+static void NextFrameDue(double period, double now) {
+  if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
+  g_win.nextFrameMs += period;
+}
+
 int PresentFrame() {
   if (!g_win.initialized) return -1;
   ++g_win.framesPresented;
@@ -732,10 +739,7 @@ int PresentFrame() {
   KitTextFrameShown();
   RunFrameService();
   if (g_win.headless && g_win.clockFactor > 0) {
-    const double period = 1000.0 / 60.0 / g_win.clockFactor;
-    const double now = RealMs();
-    if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
-    g_win.nextFrameMs += period;
+    NextFrameDue(1000.0 / 60.0 / g_win.clockFactor, RealMs());
     const double left = g_win.nextFrameMs - RealMs();
     if (left > 0) SDL_Delay(static_cast<Uint32>(left));
     HandleEvents();
@@ -746,10 +750,8 @@ int PresentFrame() {
     if (g_win.pacedHeadless) {
       // The real time a window's frame lasts, for the workers, while the
       // virtual clock steps as ever.
-      const double period = 1000.0 / 60.0;
       const double now = RealMs();
-      if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
-      g_win.nextFrameMs += period;
+      NextFrameDue(1000.0 / 60.0, now);
       if (now < g_win.nextFrameMs) {
         SleepUntil(g_win.nextFrameMs);
         g_win.pacedMs += RealMs() - now;
@@ -789,10 +791,8 @@ int PresentFrame() {
   KitSoundFrameShown();
   // 60 frames a second whatever the display; a late frame restarts the cadence.
   // A large picture is scaled by the presenter meanwhile, and pushed after.
-  const double period = 1000.0 / 60.0;
   const double now = RealMs();
-  if (g_win.nextFrameMs == 0 || now > g_win.nextFrameMs + 3 * period) g_win.nextFrameMs = now;
-  g_win.nextFrameMs += period;
+  NextFrameDue(1000.0 / 60.0, now);
   g_win.lastWakeLateMs = 0;
   if (now < g_win.nextFrameMs) {
     SleepUntil(g_win.nextFrameMs);
