@@ -469,7 +469,6 @@ TEST_F(MediaTest, AnEffectWhoseWorkerIsBehindShowsTheNewestFrameDecodedWithoutWa
   EXPECT_EQ(drawDue(4), To565(colour(1)));   // frame 1's decode, asked at frame 0, done now
   WaitForImageDecodes();
   EXPECT_EQ(drawDue(5), To565(colour(4)));
-  EXPECT_EQ(drawDue(5), To565(colour(4)));
   WaitForImageDecodes();
   EXPECT_EQ(drawDue(6), To565(colour(5)));
   KitMemoryUse before{}, now{};
