@@ -439,6 +439,9 @@ int IsDrawingEnabled();                                // 1 unless SetDrawingEna
 long GetDrawCallCount();                               // draws accepted since InitializeKit
 long GetLateDecodeCount();                             // draws whose picture was decoded in their own frame:
                                                        // its pixels not there nor asked for in an earlier frame
+// Frames not shown (the one before stayed up) because a picture they draw was
+// still being decoded by a worker: a window's draws do not wait for one.
+long GetHeldFrameCount();
 long GetDrawThreadDecodeCount();                       // of them, those decoded on the drawing thread itself
 long GetGameThreadPictureReadCount();                   // whole picture files read on the game's thread
 long GetGameThreadPictureHeadReadCount();               // picture files' heads read there (deferred loads)

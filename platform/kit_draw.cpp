@@ -6,10 +6,11 @@
 //   1. Pixel arithmetic (5-6-5 blending)
 //   2. Spans: the precomputed visible stretches of a picture's rows
 //   3. Row kernels and the draw core (clip, blend, mask)
-//   4. Draw state operations (blend, clip, clear, reset)
-//   5. Draw operations (DrawImage, DrawImagePart, DrawImageStretched)
-//   6. Mask layer
-//   7. Screen captures
+//   4. Frames held back (a picture still decoding: its frame waits, not the game)
+//   5. Draw state operations (blend, clip, clear, reset)
+//   6. Draw operations (DrawImage, DrawImagePart, DrawImageStretched)
+//   7. Mask layer
+//   8. Screen captures
 //
 // Colour: 5-6-5 in a uint16_t. Blending works on 33 levels (0..32) of
 // opacity, which a 16-bit screen cannot tell apart from 256.
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -400,7 +402,105 @@ void KitDrawPicture(int x, int y, KitImage& img) {
 }
 
 //============================================================================
-// 4. Draw state
+// 4. Frames held back
+//============================================================================
+// In a window a draw does not wait for a worker still decoding its picture:
+// that draw and every later one of its frame are kept, in order, and the
+// frame is not shown; the one before stays up while the game's thread goes
+// on. The kept draws are done once no picture of theirs is still being
+// decoded, as a later frame is shown. A frame that clears the whole screen
+// before it draws (nearly all of them) drops them instead, as it covers
+// them: only what they set (blend, clip, mask) is kept. Whatever reads the
+// back screen, or lets go of what a kept draw uses, has them done first,
+// waiting as a draw outside a window does; so does a frame held back for
+// half a second, which a worker that long without a processor would cost
+// anyway. Headless draws, which wait for their workers, never hold.
+namespace {
+
+constexpr int kMostHeldPresents = 30;
+
+struct HeldDraw {
+  std::function<void()> again;
+  bool sets;                   // sets draw state (blend, clip, mask) rather than drawing
+};
+
+struct HeldDraws {
+  std::vector<HeldDraw> ops;   // empty: nothing held
+  std::vector<int> pictures;   // the pictures the kept draws draw
+  int presents = 0;            // frames not shown since the holding began
+  bool settling = false;       // the kept draws being done: they draw, or wait
+};
+HeldDraws g_held;
+long g_heldFrames = 0;
+
+void NotePicture(int image) {
+  if (image >= 0 && std::find(g_held.pictures.begin(), g_held.pictures.end(), image) == g_held.pictures.end())
+    g_held.pictures.push_back(image);
+}
+
+// The first draw held: a worker is at its picture.
+void StartHolding(std::function<void()> again, int image) {
+  g_held.ops.push_back({std::move(again), false});
+  NotePicture(image);
+}
+
+// A change of draw state while draws are held: kept in its place among them.
+bool HoldState(std::function<void()> again) {
+  if (g_held.ops.empty() || g_held.settling) return false;
+  g_held.ops.push_back({std::move(again), true});
+  return true;
+}
+
+// Done in order; `all` false: only what sets the draw state.
+void DoHeld(bool all) {
+  std::vector<HeldDraw> ops = std::move(g_held.ops);
+  g_held.ops.clear();
+  g_held.pictures.clear();
+  g_held.presents = 0;
+  g_held.settling = true;
+  for (HeldDraw& op : ops)
+    if (all || op.sets) op.again();
+  g_held.settling = false;
+}
+
+void DropHeldDraws() {
+  if (!g_held.ops.empty()) DoHeld(false);
+}
+
+}  // namespace
+
+bool KitMayHoldDraws() { return !g_held.settling && !KitDrawsWaitForWorkers(); }
+
+bool KitHoldDraw(std::function<void()> again, int image) {
+  if (g_held.ops.empty() || g_held.settling) return false;
+  // A handle that is no picture is refused now, as ever.
+  if (image >= 0 && KitAskHeldPicture(image) < 0) return false;
+  g_held.ops.push_back({std::move(again), false});
+  NotePicture(image);
+  return true;
+}
+
+bool KitSettleHeldDraws(bool forced) {
+  if (g_held.ops.empty()) return true;
+  if (!forced && ++g_held.presents <= kMostHeldPresents) {
+    for (int image : g_held.pictures)
+      if (KitAskHeldPicture(image) == 1) {
+        ++g_heldFrames;
+        return false;
+      }
+  }
+  DoHeld(true);
+  return true;
+}
+
+bool KitHeldDrawsUse(int image) {
+  return std::find(g_held.pictures.begin(), g_held.pictures.end(), image) != g_held.pictures.end();
+}
+
+long GetHeldFrameCount() { return g_heldFrames; }
+
+//============================================================================
+// 5. Draw state
 //============================================================================
 ColorValue MakeColorValue(int red, int green, int blue) {
   return Pack565(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
@@ -411,12 +511,14 @@ int SetBlendMode(int mode, int param) {
     WriteLog("SetBlendMode: unknown mode %d", mode);
     return -1;
   }
+  if (HoldState([=] { SetBlendMode(mode, param); })) return 0;
   g_draw.blendMode = mode;
   g_draw.blendParam = std::clamp(param, 0, 255);
   return 0;
 }
 
 int SetClipRect(int x1, int y1, int x2, int y2) {
+  if (HoldState([=] { SetClipRect(x1, y1, x2, y2); })) return 0;
   g_draw.clipX1 = x1;
   g_draw.clipY1 = y1;
   g_draw.clipX2 = x2;
@@ -442,10 +544,14 @@ void KitSettleClear() {
 int ClearDrawTarget(const KitRect* area) {
   if (!g_draw.drawingEnabled) return 0;
   if (!area) {
+    // What a frame held back drew is all covered: its draws go, what they
+    // set stays.
+    DropHeldDraws();
     // Held back: most frames draw their background over the whole screen next.
     g_draw.clearPending = true;
     return 0;
   }
+  if (const KitRect a = *area; KitHoldDraw([a] { ClearDrawTarget(&a); })) return 0;
   KitSettleClear();
   int x1 = std::max(0, area->left), y1 = std::max(0, area->top);
   int x2 = std::min(KIT_SCREEN_WIDTH, area->right), y2 = std::min(KIT_SCREEN_HEIGHT, area->bottom);
@@ -455,6 +561,9 @@ int ClearDrawTarget(const KitRect* area) {
 }
 
 void KitDrawReset(bool keepPrepared) {
+  g_held.ops.clear();
+  g_held.pictures.clear();
+  g_held.presents = 0;
   KitPicturesReset(keepPrepared);
   g_masks.clear();
   KitHandleTableInit(g_maskHandles, KIND_MASK);
@@ -473,30 +582,40 @@ void KitDrawReset(bool keepPrepared) {
   g_draw.drawCalls = 0;
 }
 
-void SetDrawingEnabled(int on) { g_draw.drawingEnabled = on != 0; }
+void SetDrawingEnabled(int on) {
+  if ((on != 0) != g_draw.drawingEnabled) KitSettleHeldDraws(true);
+  g_draw.drawingEnabled = on != 0;
+}
 int IsDrawingEnabled() { return g_draw.drawingEnabled ? 1 : 0; }
 long GetDrawCallCount() { return g_draw.drawCalls; }
 const uint16_t* GetBackScreenPixels() {
+  KitSettleHeldDraws(true);
   KitSettleClear();
   return g_draw.screen;
 }
 
 //============================================================================
-// 5. Draw operations
+// 6. Draw operations
 //============================================================================
 int DrawImage(int x, int y, int image, int transparent) {
-  bool skip;
-  KitImage* img = KitBeginPictureDraw(image, "DrawImage", skip);
+  const auto again = [=] { DrawImage(x, y, image, transparent); };
+  if (KitHoldDraw(again, image)) return 0;
+  bool skip, hold;
+  KitImage* img = KitBeginPictureDraw(image, "DrawImage", skip, hold);
   if (!img) return -1;
+  if (hold) StartHolding(again, image);
   if (!skip) DrawBlock(*img, 0, 0, img->w, img->h, x, y, transparent != 0);
   return 0;
 }
 
 int DrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int image, int transparent,
                   int mirror) {
-  bool skip;
-  KitImage* img = KitBeginPictureDraw(image, "DrawImagePart", skip);
+  const auto again = [=] { DrawImagePart(x, y, srcX, srcY, width, height, image, transparent, mirror); };
+  if (KitHoldDraw(again, image)) return 0;
+  bool skip, hold;
+  KitImage* img = KitBeginPictureDraw(image, "DrawImagePart", skip, hold);
   if (!img) return -1;
+  if (hold) StartHolding(again, image);
   if (skip || width <= 0 || height <= 0) return 0;
   // Keep the source inside the picture: cut what lies outside and move the
   // screen position by what was cut on the side that is drawn first.
@@ -526,9 +645,12 @@ int DrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int i
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-  bool skip;
-  KitImage* img = KitBeginPictureDraw(image, "DrawImageStretched", skip);
+  const auto again = [=] { DrawImageStretched(x1, y1, x2, y2, image, transparent); };
+  if (KitHoldDraw(again, image)) return 0;
+  bool skip, hold;
+  KitImage* img = KitBeginPictureDraw(image, "DrawImageStretched", skip, hold);
   if (!img) return -1;
+  if (hold) StartHolding(again, image);
   const int64_t dw64 = int64_t{x2} - x1, dh64 = int64_t{y2} - y1;
   if (skip || dw64 <= 0 || dh64 <= 0 || dw64 > INT32_MAX || dh64 > INT32_MAX) return 0;
   const int dw = static_cast<int>(dw64), dh = static_cast<int>(dh64);
@@ -551,14 +673,16 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 }
 
 //============================================================================
-// 6. Mask layer
+// 7. Mask layer
 //============================================================================
 int CreateMaskLayer() {
+  if (HoldState([] { CreateMaskLayer(); })) return 0;
   g_draw.maskLayer.assign(static_cast<size_t>(KIT_SCREEN_WIDTH) * KIT_SCREEN_HEIGHT, 0);
   return 0;
 }
 
 int DeleteMaskLayer() {
+  if (HoldState([] { DeleteMaskLayer(); })) return 0;
   g_draw.maskLayer.clear();
   g_draw.maskLayer.shrink_to_fit();
   g_draw.maskEnabled = false;
@@ -566,6 +690,7 @@ int DeleteMaskLayer() {
 }
 
 int SetMaskLayerEnabled(int on) {
+  if (HoldState([=] { SetMaskLayerEnabled(on); })) return 0;
   g_draw.maskEnabled = on != 0;
   return 0;
 }
@@ -604,12 +729,14 @@ int CombineMaskIntoLayer(int x, int y, int mask, int mode) {
     WriteLog("CombineMaskIntoLayer: not a mask handle (%d)", mask);
     return -1;
   }
-  if (g_draw.maskLayer.empty()) {
-    WriteLog("CombineMaskIntoLayer: no mask layer");
-    return -1;
-  }
   if (mode != MASK_COPY && mode != MASK_OR && mode != MASK_AND) {
     WriteLog("CombineMaskIntoLayer: unknown mode %d", mode);
+    return -1;
+  }
+  // A mask is kept until the kit stops, which drops the held draws too.
+  if (HoldState([=] { CombineMaskIntoLayer(x, y, mask, mode); })) return 0;
+  if (g_draw.maskLayer.empty()) {
+    WriteLog("CombineMaskIntoLayer: no mask layer");
     return -1;
   }
   const KitMask& m = g_masks[slot];
@@ -627,7 +754,7 @@ int CombineMaskIntoLayer(int x, int y, int mask, int mode) {
 }
 
 //============================================================================
-// 7. Screen captures
+// 8. Screen captures
 //============================================================================
 namespace {
 
@@ -637,6 +764,7 @@ SDL_Surface* CaptureSurface(int x1, int y1, int x2, int y2) {
   x2 = std::min(KIT_SCREEN_WIDTH, x2);
   y2 = std::min(KIT_SCREEN_HEIGHT, y2);
   if (x1 >= x2 || y1 >= y2) return nullptr;
+  KitSettleHeldDraws(true);
   KitSettleClear();
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, x2 - x1, y2 - y1, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return nullptr;

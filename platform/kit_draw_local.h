@@ -42,8 +42,14 @@ size_t KitMaskFileBytes();                  // the mask pictures loaded (LoadMas
 //----------------------------------------------------------------------------
 // Checks the handle and counts the draw; null when nothing is to be drawn.
 // A picture whose pixels were let go is decoded again (or taken from its
-// worker) here; `skip` when it still cannot be drawn.
-KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip);
+// worker) here; `skip` when it still cannot be drawn. `hold` (with `skip`)
+// when draws may be held back and a worker is still at its pixels: the
+// draw is then kept with its frame (KitHoldDraw), not waited for.
+KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip, bool& hold);
+// For a draw kept with a frame held back: 1 while a worker is at the
+// picture's pixels (asked for if they were not), 0 when it can be drawn now,
+// -1 not a picture.
+int KitAskHeldPicture(int image);
 // InitializeKit/ShutdownKit: no pictures, no workers, the counters at 0
 // (InitializeKit keeps those prepared before it).
 void KitPicturesReset(bool keepPrepared);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -289,6 +290,21 @@ size_t KitTextMemory();
 size_t KitMovieMemory();
 
 void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the handle table, transparently
+// A frame held back (kit_draw.cpp). In a window a draw never waits for a
+// worker: a picture whose pixels a worker is still at starts holding the
+// frame's draws from there on, kept in order, and the frame is not shown
+// (the one before stays up) until they can all be drawn. What touches the
+// back screen goes through these:
+bool KitMayHoldDraws();                     // a draw may start holding (a window's draws, none being settled)
+// Kept instead of done, when draws are being held: `again` does the same
+// call later; `image` the picture it draws (-1 none). False: do it now.
+bool KitHoldDraw(std::function<void()> again, int image = -1);
+// The held draws done now: `forced`, waiting for their pictures as any draw
+// outside a window does (what reads the back screen, or releases what they
+// use); else only when none of their pictures is still being decoded, as a
+// frame is shown. True when nothing is held any more.
+bool KitSettleHeldDraws(bool forced);
+bool KitHeldDrawsUse(int image);            // a held draw draws this picture
 void KitDrawReset(bool keepPrepared = false);  // InitializeKit/ShutdownKit: black screen, default state, no pictures
                                                // (InitializeKit keeps those prepared before it)
 void KitSettleClear();                      // makes a held-back whole-screen clear; call before touching the screen

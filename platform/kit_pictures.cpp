@@ -1002,6 +1002,42 @@ bool DecodeForDraw(int slot) {
   return ok;
 }
 
+// Whether the picture's pixels are on their way from a worker, with nothing
+// waited for: a decode the worker has finished is taken over (false: the
+// picture draws now), one not asked for is asked, one queued goes to the
+// front. False too when no worker can be had: the draw decodes it itself.
+bool PixelsUnderWay(int slot) {
+  if (RedecodeJob* job = JobOf(slot); job && !job->parked) {
+    bool finished;
+    {
+      std::lock_guard<std::mutex> hold(g_redecode.lock);
+      finished = job->finished;
+    }
+    if (finished) {
+      TakeRedecoded(slot, false);
+    } else if (job->readFiles && !job->pixelsWanted) {
+      // Its files still being read: decoded once read, or asked for when
+      // the read is taken over at the frame's end, rather than its read
+      // waited out as an urgent ask does.
+      bool joined;
+      {
+        std::lock_guard<std::mutex> hold(g_redecode.lock);
+        joined = !job->decodeDecided;
+        if (joined) job->decodeToo = true;
+      }
+      if (joined) {
+        job->pixelsWanted = true;
+        job->askedFrame = g_framesShown;
+      } else {
+        job->askAfterRead = true;
+      }
+      return true;
+    }
+  }
+  if (!g_images[slot].dropped) return false;
+  return AskRedecode(slot, true) != nullptr;
+}
+
 //============================================================================
 // 6. Pictures prepared ahead (PrepareImageFiles and its workers)
 //============================================================================
@@ -1741,6 +1777,15 @@ int DecodeImageAhead(int image) {
   return 1;
 }
 
+int KitAskHeldPicture(int image) {
+  const int slot = KitHandleSlot(g_imageHandles, image);
+  if (slot < 0) return -1;
+  KitImage& img = g_images[slot];
+  img.lastUse = ++g_useCount;
+  img.aheadUndrawn = false;
+  return img.dropped && g_draw.drawingEnabled && PixelsUnderWay(slot) ? 1 : 0;
+}
+
 int ImagePixelsReady(int image) {
   KitImage* img = ImageFor(image, "ImagePixelsReady");
   if (!img) return -1;
@@ -1839,6 +1884,8 @@ int ReleaseImage(int image, int quiet) {
     if (!quiet) WriteLog("ReleaseImage: not a picture handle (%d)", image);
     return -1;
   }
+  // A frame held back that draws it is drawn first, while it is there.
+  if (KitHeldDrawsUse(image)) KitSettleHeldDraws(true);
   if (g_images[slot].kind == IMAGE_MOVIE) KitCloseMovieImage(slot);
   ForgetRedecode(slot, true);
   g_images[slot] = KitImage{};
@@ -1894,18 +1941,22 @@ int GetImageSize(int image, int* width, int* height) {
 //============================================================================
 // 9. What the renderer asks: a picture to draw, a frame shown, a reset
 //============================================================================
-KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip) {
-  skip = false;
+KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip, bool& hold) {
+  skip = hold = false;
   int slot = KitHandleSlot(g_imageHandles, image);
   if (slot < 0) {
     WriteLog("%s: not a picture handle (%d)", op, image);
     return nullptr;
   }
-  ++g_draw.drawCalls;
   KitImage& img = g_images[slot];
-  if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
   img.lastUse = ++g_useCount;
   img.aheadUndrawn = false;
+  if (g_draw.drawingEnabled && img.dropped && KitMayHoldDraws() && PixelsUnderWay(slot)) {
+    hold = skip = true;
+    return &img;
+  }
+  ++g_draw.drawCalls;
+  if (img.kind == IMAGE_MOVIE) KitUpdateMovieImage(slot);
   if (g_draw.drawingEnabled && img.dropped && !DecodeForDraw(slot)) skip = true;
   if (!g_draw.drawingEnabled || img.w <= 0 || img.h <= 0 ||
       img.pixels.size() != static_cast<size_t>(img.w) * img.h) skip = true;

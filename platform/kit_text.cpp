@@ -958,6 +958,8 @@ Font* FontForText(int font, const char* text, const char* op) {
 
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
                      int vertical) {
+  if (text && KitHoldDraw([=, t = std::string(text)] { DrawTextWithFont(x, y, t.c_str(), color, font, edgeColor, vertical); }))
+    return 0;
   Font* f = FontForText(font, text, "DrawTextWithFont");
   if (!f) return -1;
   ++g_draw.drawCalls;
@@ -973,6 +975,8 @@ int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue
 
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor) {
   if (!text) return -1;
+  if (KitHoldDraw([=, t = std::string(text)] { DrawTextWithDefaultFont(x, y, t.c_str(), color, edgeColor); }))
+    return 0;
   Font* f = DefaultFont();
   if (!f) return -1;
   ++g_draw.drawCalls;
@@ -1012,6 +1016,8 @@ int CreateFontToHandle(const char* face, int size, int thickness, int style, int
   if (!f) return -1;
   int handle = reuseHandle;
   int slot = KitHandleSlot(g_fontHandles, reuseHandle);
+  // Held draws in the font it replaces are drawn in it first.
+  if (slot >= 0) KitSettleHeldDraws(true);
   if (slot < 0) {
     handle = KitHandleAlloc(g_fontHandles);
     if (handle == -1) {
@@ -1039,6 +1045,7 @@ int SetDefaultFontFace(const char* face, int) {
     WriteLog("SetDefaultFontFace: no installed face \"%s\"", face);
     return -1;
   }
+  KitSettleHeldDraws(true);   // held text in the face before is drawn in it
   g_defaultFaceUtf8 = utf8;
   CloseFont(g_defaultFont);
   return 0;
@@ -1047,6 +1054,7 @@ int SetDefaultFontFace(const char* face, int) {
 int SetDefaultFontSize(int size) {
   if (size <= 0) return -1;
   if (size != g_defaultSize) {
+    KitSettleHeldDraws(true);
     g_defaultSize = size;
     CloseFont(g_defaultFont);
   }

@@ -410,6 +410,7 @@ int SetWindowTitle(const char* title) {
 namespace {
 
 void FillScreenRect(int x1, int y1, int x2, int y2, uint16_t colour) {
+  KitSettleHeldDraws(true);
   KitSettleClear();
   for (int y = std::max(0, y1); y < std::min(KIT_SCREEN_HEIGHT, y2); ++y)
     for (int x = std::max(0, x1); x < std::min(KIT_SCREEN_WIDTH, x2); ++x) g_draw.screen[y * KIT_SCREEN_WIDTH + x] = colour;
@@ -734,6 +735,9 @@ static void NextFrameDue(double period, double now) {
 
 int PresentFrame() {
   if (!g_win.initialized) return -1;
+  // False: a picture the frame draws is still being decoded, and the frame
+  // before stays up.
+  const bool whole = KitSettleHeldDraws(!g_win.headless && g_win.windowNeedsFrame);
   ++g_win.framesPresented;
   KitFrameShown();
   KitTextFrameShown();
@@ -770,7 +774,7 @@ int PresentFrame() {
   // shown counts too, the frame's wait does not.
   double presentStart = MonotonicMs();
   const double begunAt = presentStart;
-  const bool changed = BackScreenChanged();
+  const bool changed = whole && BackScreenChanged();
   bool begun = false;
   SDL_Rect pushed{};
   SDL_Surface* surface = nullptr;
@@ -815,6 +819,7 @@ int PresentFrame() {
 
 int KitReadWindowPixels(std::vector<uint32_t>& argb, int& w, int& h) {
   if (g_win.headless || !g_win.window) return -1;
+  KitSettleHeldDraws(true);
   SDL_Rect pushed{};
   SDL_Surface* surface = ShowBackScreen(true, &pushed);
   if (!surface) return -1;

@@ -200,9 +200,11 @@ void OnFrameService() {
 
 bool g_called = false, g_won = false;
 long g_lateDecodes = 0, g_lateAtStart = 0;   // while timed
+long g_heldAtStart = 0;                      // frames held back for a picture still decoding, before timing
 
 void StartTiming() {
   g_lateAtStart = g_clock.lateSeen = GetLateDecodeCount();
+  g_heldAtStart = GetHeldFrameCount();
   std::string before;
   KitTakeFilesOpened(before);   // what start-up opened is no frame's
   KitTakeWorkerWaits(nullptr);
@@ -300,6 +302,8 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
               "none over 16 ms: %s)\n",
               g_clock.workerWaits, g_clock.longestWorkerWait, g_clock.longestWorkerWhat,
               g_clock.longestWorkerWait <= kGoalMs ? "met" : "MISSED");
+  std::printf("    frames held back (the one before left up) for a picture a worker was still decoding: %ld of %zu\n",
+              GetHeldFrameCount() - g_heldAtStart, g_clock.frames.size());
   std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;

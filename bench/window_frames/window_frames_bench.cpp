@@ -125,6 +125,7 @@ struct GameFrames {
   int mostCpuScene = 0, mostCpuSubState = 0;
   int overGoalCpu = 0;             // frames over 16 ms of the thread's processor time
   int workerWaits = 0;             // the game thread's waits on a worker, while measuring
+  long heldFrames = 0, lastHeld = 0;   // frames not shown for a picture still decoding, while measuring
   double longestWorkerWait = 0;
   const char* longestWorkerWhat = "nothing";
   // The story run: frames from its match line on (the script has stopped).
@@ -220,6 +221,8 @@ void NoteFrameEnd() {
                    now / 1000.0);
     }
   }
+  if (g.measuring) g.heldFrames += GetHeldFrameCount() - g.lastHeld;
+  g.lastHeld = GetHeldFrameCount();
   if (!g.measuring) {
     std::string unused;
     KitTakeFilesOpened(unused);
@@ -349,6 +352,8 @@ int WriteGameResult(const char* resultFile, bool story) {
   std::printf("    the game thread's waits on a worker (a lock it held, a decode it had begun): %d, longest %.1f ms (%s; "
               "none over 16 ms: %s)\n",
               g.workerWaits, g.longestWorkerWait, g.longestWorkerWhat, g.longestWorkerWait <= kGoalMs ? "met" : "MISSED");
+  std::printf("    frames held back (the one before left up) for a picture a worker was still decoding: %ld of %zu\n",
+              g.heldFrames, g.frames.size());
   std::fflush(stdout);
   FILE* f = std::fopen(resultFile, "w");
   if (!f) return 1;

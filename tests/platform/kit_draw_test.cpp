@@ -815,6 +815,70 @@ TEST_F(DrawTest, PicturesUndrawnSinceASceneBeganLetTheirPixelsGo) {
 
 namespace {
 
+// In a window a draw does not wait for a worker still at its picture: the
+// frame is held back (the one before stays up) with its draws kept in order,
+// and drawn as a later frame is shown once the picture is decoded; a frame
+// that clears the whole screen first drops them and keeps what they set;
+// whatever reads the back screen has them drawn first.
+TEST_F(DrawTest, AFrameWhosePictureIsStillDecodingIsHeldBackRatherThanWaitedFor) {
+  constexpr int kW = 800, kH = 600;
+  constexpr uint32_t kBig = 0x0000FFFF, kSmall = 0xFF0000FF;
+  // Noise on the right makes it large enough to be decoded at its draw.
+  std::vector<uint32_t> px = Solid(kW, kH, kBig);
+  for (uint32_t i = 0; i < px.size(); ++i)
+    if (i % kW >= kW / 2) px[i] = (i * 2654435761u) | 0xFF;
+  WritePicture("held/big.png", kW, kH, px, false);
+  const int small = Load("held/small.png", 8, 8, Solid(8, 8, kSmall));
+  const int big = LoadImageFileDeferred("held\\big.png");
+  ASSERT_NE(big, -1);
+  const uint16_t bigPx = kBlue, smallPx = kRed;
+  SetHeadlessDrawsAsInAWindow(1);
+  KitHoldImageDecodesForTest(true);
+  double longest = 0;
+  KitTakeWorkerWaits(&longest);
+  const long held = GetHeldFrameCount(), here = GetDrawThreadDecodeCount();
+  ClearDrawTarget(nullptr);
+  DrawImage(0, 0, small, 0);
+  DrawImage(0, 0, big, 0);        // its worker has not begun it: held from here
+  SetBlendMode(BLEND_ALPHA, 0);
+  SetBlendMode(BLEND_NONE, 255);
+  DrawImage(4, 4, small, 0);      // over the big one, once it is drawn
+  headless::StepFrames(1);
+  headless::StepFrames(1);        // a scene that draws nothing new waits on with it
+  EXPECT_EQ(GetHeldFrameCount(), held + 2);
+  EXPECT_EQ(KitTakeWorkerWaits(&longest), 0);
+  EXPECT_EQ(GetDrawThreadDecodeCount(), here);
+  KitHoldImageDecodesForTest(false);
+  WaitForImageDecodes();
+  headless::StepFrames(1);        // decoded: the kept draws are drawn, the frame shown
+  EXPECT_EQ(GetHeldFrameCount(), held + 2);
+  EXPECT_EQ(Pixel(2, 2), bigPx);
+  EXPECT_EQ(Pixel(6, 6), smallPx);
+  EXPECT_EQ(Pixel(200, 300), bigPx);
+  EXPECT_EQ(KitTakeWorkerWaits(&longest), 0);
+
+  // Covered by the next frame's clear: dropped, the clip they set kept.
+  ASSERT_EQ(LetImagePixelsGo(big), 0);
+  KitHoldImageDecodesForTest(true);
+  ClearDrawTarget(nullptr);
+  DrawImage(0, 0, big, 0);
+  SetClipRect(0, 0, 100, 100);
+  headless::StepFrames(1);
+  EXPECT_EQ(GetHeldFrameCount(), held + 3);
+  ClearDrawTarget(nullptr);
+  DrawImageStretched(0, 0, kW, kH, small, 0);
+  headless::StepFrames(1);
+  EXPECT_EQ(GetHeldFrameCount(), held + 3);
+  EXPECT_EQ(Pixel(50, 50), smallPx);
+  EXPECT_EQ(Pixel(400, 300), 0);
+  SetClipRect(0, 0, kW, kH);
+
+  // Read while still held: drawn first, its picture decoded here if need be.
+  DrawImage(0, 0, big, 0);
+  EXPECT_EQ(Pixel(200, 300), bigPx);
+  KitHoldImageDecodesForTest(false);
+}
+
 // A picture decoded ahead for the scene being entered is spared by the
 // letting go that the scene's start asks for, whether its worker finished
 // before the scene began or was still at it, and let go by the next one if
