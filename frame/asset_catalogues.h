@@ -51,7 +51,7 @@ struct CharacterPictureRecord {
   char mediumFacePath[50];
   char smallFacePath[50];
   char largeFacePath[50];
-  int32_t drawY;       // computed when the standing picture is first loaded
+  int32_t drawY;       // computed once the standing picture's size is known (placed)
   int32_t drawX;
   int32_t character;   // CharacterId
   int32_t pose;
@@ -60,6 +60,7 @@ struct CharacterPictureRecord {
   int32_t smallFace;
   int32_t mediumFace;
   int32_t largeFace;
+  int32_t placed;      // drawX and drawY computed
 };
 
 constexpr int kEffectFrameSlots = 50;

@@ -288,16 +288,23 @@ int32_t IsCharacterFaceLargeLoaded(int32_t character, int32_t pose) {
 
 namespace {
 
+// Centred, standing on the bottom edge of the screen.
+void PlaceStanding(CharacterPictureRecord& r) {
+  int w = 0, h = 0;
+  if (r.placed || !HoldsPicture(r.standing) || GetImageSize(r.standing, &w, &h) != 0) return;
+  r.drawX = (800 - w) / 2;
+  r.drawY = 600 - h;
+  r.placed = 1;
+}
+
 CharacterPictureRecord* LoadStanding(int32_t character, int32_t pose) {
   CharacterPictureRecord* r = FindCharacterPicture(character, pose);
   if (!r || r->standing != 0) return r;
-  r->standing = LoadImageFileDeferred(r->standingPath);   // its size is known before it is decoded
-  int w = 0, h = 0;
-  if (HoldsPicture(r->standing) && GetImageSize(r->standing, &w, &h) == 0) {
-    // Centred, standing on the bottom edge of the screen.
-    r->drawX = (800 - w) / 2;
-    r->drawY = 600 - h;
-  }
+  r->standing = LoadImageFileDeferred(r->standingPath);
+  // Its size is known at once when the load read its header; the scene
+  // loader's load leaves that to a worker, so the picture is placed at its
+  // first use, frames later, rather than the worker waited for now.
+  if (!KitReadying()) PlaceStanding(*r);
   return r;
 }
 
@@ -316,6 +323,7 @@ int32_t IsCharacterStandingLoaded(int32_t character, int32_t pose) {
 int32_t SetSpeakerPicture(int32_t character, int32_t pose) {
   CharacterPictureRecord* r = LoadStanding(character, pose);
   if (!r) return 0;
+  PlaceStanding(*r);
   ScriptPlayerState.speakerX = r->drawX;
   ScriptPlayerState.speakerY = r->drawY;
   std::snprintf(ScriptPlayerState.speakerName, sizeof ScriptPlayerState.speakerName, "%s", r->name);
@@ -323,8 +331,11 @@ int32_t SetSpeakerPicture(int32_t character, int32_t pose) {
 }
 
 int32_t GetCharacterPictureY(int32_t character) {
-  for (const CharacterPictureRecord& r : CharacterPictureCatalogue)
-    if (r.character == character) return r.drawY;
+  for (CharacterPictureRecord& r : CharacterPictureCatalogue)
+    if (r.character == character) {
+      PlaceStanding(r);
+      return r.drawY;
+    }
   return 0;
 }
 

@@ -743,7 +743,8 @@ void HandOverFreedBuffers(bool trim) {
   g_redecode.wake.notify_one();
 }
 
-bool TakeRedecoded(int slot, bool wait, bool* here = nullptr);
+// `sizing`: waited for by a size asked of a picture not read yet.
+bool TakeRedecoded(int slot, bool wait, bool* here = nullptr, bool sizing = false);
 
 RedecodeJob* JobOf(int slot) {
   return slot < static_cast<int>(g_redecodeJobs.size()) ? g_redecodeJobs[slot].get() : nullptr;
@@ -887,7 +888,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
 // A worker's decode of the picture taken over; `wait`: for up to the draw's
 // bound when it is not finished. True when the picture has its pixels now;
 // `here` set when the game's thread decoded them after all.
-bool TakeRedecoded(int slot, bool wait, bool* here) {
+bool TakeRedecoded(int slot, bool wait, bool* here, bool sizing) {
   RedecodeJob* job = JobOf(slot);
   if (!job) return false;
   bool notTaken = false;
@@ -898,7 +899,9 @@ bool TakeRedecoded(int slot, bool wait, bool* here) {
       if (!wait) return false;
       // Named apart: one still queued waits for a worker to be free, one
       // begun for its worker's processor.
-      const KitWorkerWait timing(job->started ? "a drawn picture's decode, begun" : "a drawn picture's decode, queued");
+      const KitWorkerWait timing(sizing          ? "a picture's size, its read"
+                                 : job->started ? "a drawn picture's decode, begun"
+                                                : "a drawn picture's decode, queued");
       const bool done = !KitDrawsWaitForWorkers() &&
                         g_redecode.done.wait_for(hold, std::chrono::milliseconds(kDrawWaitMs), finished);
       if (done) {
@@ -1926,7 +1929,7 @@ int GetImageSize(int image, int* width, int* height) {
   if (!img) return -1;
   // Loaded by the scene loader and not read yet: its read is waited for, as a draw waits.
   const int slot = KitHandleSlot(g_imageHandles, image);
-  if (const RedecodeJob* job = JobOf(slot); job && job->sizeFromFile && img->w <= 0) TakeRedecoded(slot, true);
+  if (const RedecodeJob* job = JobOf(slot); job && job->sizeFromFile && img->w <= 0) TakeRedecoded(slot, true, nullptr, true);
   // Read, of a kind whose header tells no size: its decode does.
   if (img->w <= 0 && img->dropped && !img->deferredPath.empty() && !JobOf(slot)) {
     ++g_pictureDecodes;

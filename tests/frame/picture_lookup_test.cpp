@@ -5,8 +5,10 @@
 #include "frame/asset_catalogues.h"
 #include "frame/frame_state.h"
 #include "frame/image_catalogue.h"
+#include "frame/scene_ready.h"
 #include "frame_fixture.h"
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 
 namespace {
 
@@ -101,19 +103,38 @@ TEST_F(PictureLookupTest, MissingCharacterGivesThirtyAndChangesNothing) {
   EXPECT_EQ(DrawPicture(0, 0, kNoFace, 1), -1);
 }
 
+// Also when the scene loader loaded it ahead, its file read on a worker: it
+// is placed once read, and its load does not wait for that read.
 TEST_F(PictureLookupTest, StandingPictureStandsCentredOnTheBottomEdge) {
   const struct {
     int w, h, x, y;
-  } cases[] = {{640, 480, 80, 120}, {801, 10, 0, 590}, {803, 10, -1, 590}};
+    bool readied;
+  } cases[] = {{640, 480, 80, 120, false}, {801, 10, 0, 590, false}, {803, 10, -1, 590, false},
+               {640, 480, 80, 120, true}};
   int character = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.w);
-    const std::string file = std::string("s").append(std::to_string(c.w)).append(".png");
+    SCOPED_TRACE(c.readied ? "readied ahead" : "loaded as it is shown");
+    const std::string file = std::string("s").append(std::to_string(character)).append(".png");
     WritePicture("Aimg/" + file, c.w, c.h, {80, 80, 80});
     const std::string cr = "CR," + std::to_string(character) + ",n";
     const std::string cp = "CP,1," + file + ",f.png";
     Catalogue({cr.c_str(), cp.c_str()});
-    EXPECT_EQ(GetCharacterPictureY(character), 0);  // not loaded yet
+    if (c.readied) {
+      SetHeadlessDrawsAsInAWindow(1);   // a wait would be bounded: seen, not hung
+      KitHoldImageDecodesForTest(true);
+      double longest = 0;
+      KitTakeWorkerWaits(&longest);
+      {
+        const ReadyingGets gets;
+        EXPECT_GT(LoadCharacterStanding(character, 1), 0);
+      }
+      EXPECT_EQ(KitTakeWorkerWaits(&longest), 0);
+      KitHoldImageDecodesForTest(false);
+      WaitForImageDecodes();
+      SetHeadlessDrawsAsInAWindow(0);
+    }
+    EXPECT_EQ(GetCharacterPictureY(character), c.readied ? c.y : 0);  // not loaded yet, unless readied
     EXPECT_GT(SetSpeakerPicture(character, 1), 0);
     EXPECT_EQ(ScriptPlayerState.speakerX, c.x);
     EXPECT_EQ(ScriptPlayerState.speakerY, c.y);
