@@ -19,7 +19,9 @@
 //             music opened on the sound worker (streamed) or loaded as a
 //             sound (one sound per piece)
 //   the scene's first frame only draws: its pictures are decoded or being
-//   decoded, its sounds and music open.
+//   decoded, its sounds and music open. In a window a frame that draws a
+//   picture still being decoded is held back, the one before left up,
+//   until the worker is done: the game's thread never waits for it.
 //
 // What a frame loads that no one readied is loaded as it always was, on the
 // game's thread. The kit counts every picture, sound or music file the game's

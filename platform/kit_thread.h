@@ -27,9 +27,11 @@
 //            free, and the heap trimmed after them
 //   joined   StopRedecodeWorkers, at the kit's reset
 //   refused  a deferred picture's files are read at its load (the scene loader's too); a picture is decoded on the
-//            game's thread where it is drawn; buffers freed there. A job no worker has begun
-//            by its draw's bound is taken back and finished on the game's thread; a job whose
-//            decode throws is finished undecoded, and the game's thread decodes it
+//            game's thread where it is drawn; buffers freed there. In a window a draw whose
+//            picture a worker is still at does not wait: its frame is held back (kit_draw.cpp);
+//            what must draw it now (a read of the back screen) takes back a job no worker has
+//            begun by the draw's bound and finishes it on the game's thread; a job whose decode
+//            throws is finished undecoded, and the game's thread decodes it
 // hz-scale      scaler helpers (kit_present.cpp, StartHelpers), up to 3
 //   touches  source rows of the present being scaled, handed out by an atomic ticket, each
 //            row's mark taken by compare-and-swap (no lock): a row the main thread reached
