@@ -112,7 +112,14 @@ struct FrameClock {
   int workerWaits = 0;             // the game thread's waits on a worker, while timed
   double longestWorkerWait = 0;
   const char* longestWorkerWhat = "nothing";
+  int clockJumps = 0;              // frames whose processor reading outran their waking time
 } g_clock;
+
+// A thread cannot spend more processor time than it was awake; a frame that
+// reads more (by over a millisecond, the slack of the sleep's two ends) saw
+// a jump of the thread's clock (a virtual machine's host counts time it
+// held the processor as the thread's), not the game's work.
+constexpr double kClockSlackMs = 1.0;
 
 void OnFrameService() {
   const double now = NowMs();
@@ -156,14 +163,17 @@ void OnFrameService() {
       const long frameFaults = c.lastCallFaults - c.lastShownFaults;
       const double frameKernelMs = c.lastCallKernelMs - c.lastShownKernelMs;
       const unsigned long long frameObjects = c.lastCallObjects - c.lastShownObjects;
-      if (f.cpuMs > kGoalMs)
+      const bool clockJumped = f.cpuMs > f.ms + kClockSlackMs;
+      if (clockJumped && f.cpuMs > kGoalMs) ++c.clockJumps;
+      if (f.cpuMs > kGoalMs && !clockJumped)
         AppendLongFrame(c.longFrames, {c.lastShownMs, c.lastCallMs, f.cpuMs, opened, frameObjects, frameFaults});
       if (f.cpuMs > cpuList) {
-        std::printf("    over %.0f ms of processor: frame %zu, %.1f ms (real %.1f ms, and %.1f ms asleep for the pacing), "
+        std::printf("    over %.0f ms of processor%s: frame %zu, %.1f ms (real %.1f ms, and %.1f ms asleep for the pacing), "
                     "scene %d, sub-state %d, cut-in "
                     "frame %d, files opened %d%s%s, shared objects loaded %llu, page faults %ld, in the kernel about "
                     "%.0f ms of it (%.0f%%); waits on a worker %d (longest %.1f ms, %s); monotonic %.4f-%.4f s\n",
-                    cpuList, c.frames.size(), f.cpuMs, f.ms, asleep, f.scene, f.subState, CutInFrame, opened,
+                    cpuList, clockJumped ? " (more than the frame was awake: a jump of the thread's clock, not counted)" : "",
+                    c.frames.size(), f.cpuMs, f.ms, asleep, f.scene, f.subState, CutInFrame, opened,
                     opened ? ": " : "", files.c_str(), frameObjects, frameFaults, frameKernelMs,
                     f.cpuMs > 0 ? 100.0 * frameKernelMs / f.cpuMs : 0.0, waits, longestWait,
                     waits ? waitedFor : "none", c.lastShownMs / 1000.0,
@@ -171,9 +181,9 @@ void OnFrameService() {
         std::fflush(stdout);
       }
       if (f.ms > c.longest.ms) c.longest = f;
-      if (f.cpuMs > c.longestCpu.cpuMs) c.longestCpu = f;
+      if (f.cpuMs > c.longestCpu.cpuMs && !clockJumped) c.longestCpu = f;
       if (f.ms > kGoalMs) ++c.overGoal;
-      if (f.cpuMs > kGoalMs) ++c.overGoalCpu;
+      if (f.cpuMs > kGoalMs && !clockJumped) ++c.overGoalCpu;
       c.frames.push_back(f.ms);
     }
     c.lastShownMs = c.lastCallMs;
@@ -304,6 +314,9 @@ int RunChild(const std::string& mode, const char* folder, const char* resultFile
               g_clock.longestWorkerWait <= kGoalMs ? "met" : "MISSED");
   std::printf("    frames held back (the one before left up) for a picture a worker was still decoding: %ld of %zu\n",
               GetHeldFrameCount() - g_heldAtStart, g_clock.frames.size());
+  if (g_clock.clockJumps > 0)
+    std::printf("    frames over 16 ms of processor by more than they were awake (a jump of the thread's clock, not "
+                "counted): %d\n", g_clock.clockJumps);
   std::fflush(stdout);
   ShutDownGame();
   std::vector<double> v = g_clock.frames;
