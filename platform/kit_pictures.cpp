@@ -810,6 +810,20 @@ RedecodeJob* QueueParkedJob(int slot, bool urgent) {
   return nullptr;
 }
 
+// A reading job's pixels wanted: decoded by its worker once read, unless
+// the worker has read the files already (false: its decode is asked for
+// once the read is taken over).
+bool JoinRead(RedecodeJob& job) {
+  {
+    std::lock_guard<std::mutex> hold(g_redecode.lock);
+    if (job.decodeDecided) return false;
+    job.decodeToo = true;
+  }
+  job.pixelsWanted = true;
+  job.askedFrame = g_framesShown;
+  return true;
+}
+
 // The decode of a picture without its pixels handed to the workers (urgent:
 // before those asked for ahead); null when the picture has its pixels or no
 // worker can be had. One already asked for is moved up when urgent.
@@ -822,16 +836,7 @@ RedecodeJob* AskRedecode(int slot, bool urgent) {
   } else if (job && job->readFiles && !job->pixelsWanted) {
     // Its files are being read: decoded once read, unless the worker has
     // read them already, and they are then taken over and decoded as any.
-    bool joined;
-    {
-      std::lock_guard<std::mutex> hold(g_redecode.lock);
-      joined = !job->decodeDecided;
-      if (joined) job->decodeToo = true;
-    }
-    if (joined) {
-      job->pixelsWanted = true;
-      job->askedFrame = g_framesShown;
-    } else {
+    if (!JoinRead(*job)) {
       bool finished;
       {
         std::lock_guard<std::mutex> hold(g_redecode.lock);
@@ -1022,18 +1027,7 @@ bool PixelsUnderWay(int slot) {
       // Its files still being read: decoded once read, or asked for when
       // the read is taken over at the frame's end, rather than its read
       // waited out as an urgent ask does.
-      bool joined;
-      {
-        std::lock_guard<std::mutex> hold(g_redecode.lock);
-        joined = !job->decodeDecided;
-        if (joined) job->decodeToo = true;
-      }
-      if (joined) {
-        job->pixelsWanted = true;
-        job->askedFrame = g_framesShown;
-      } else {
-        job->askAfterRead = true;
-      }
+      if (!JoinRead(*job)) job->askAfterRead = true;
       return true;
     }
   }
