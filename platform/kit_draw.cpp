@@ -433,30 +433,27 @@ struct HeldDraws {
 HeldDraws g_held;
 long g_heldFrames = 0;
 
-void NotePicture(int image) {
+void Keep(std::function<void()> again, int image, bool sets) {
+  g_held.ops.push_back({std::move(again), sets});
   if (image >= 0 && std::find(g_held.pictures.begin(), g_held.pictures.end(), image) == g_held.pictures.end())
     g_held.pictures.push_back(image);
 }
 
 // The first draw held: a worker is at its picture.
-void StartHolding(std::function<void()> again, int image) {
-  g_held.ops.push_back({std::move(again), false});
-  NotePicture(image);
-}
+void StartHolding(std::function<void()> again, int image) { Keep(std::move(again), image, false); }
 
 // A change of draw state while draws are held: kept in its place among them.
-bool HoldState(std::function<void()> again) {
-  if (g_held.ops.empty() || g_held.settling) return false;
-  g_held.ops.push_back({std::move(again), true});
+template <typename Again>
+bool HoldState(Again&& again) {
+  if (!KitHoldingDraws()) return false;
+  Keep(std::forward<Again>(again), -1, true);
   return true;
 }
 
 // Done in order; `all` false: only what sets the draw state.
 void DoHeld(bool all) {
   std::vector<HeldDraw> ops = std::move(g_held.ops);
-  g_held.ops.clear();
-  g_held.pictures.clear();
-  g_held.presents = 0;
+  g_held = HeldDraws{};
   g_held.settling = true;
   for (HeldDraw& op : ops)
     if (all || op.sets) op.again();
@@ -470,13 +467,11 @@ void DropHeldDraws() {
 }  // namespace
 
 bool KitMayHoldDraws() { return !g_held.settling && !KitDrawsWaitForWorkers(); }
+bool KitHoldingDraws() { return !g_held.ops.empty() && !g_held.settling; }
 
-bool KitHoldDraw(std::function<void()> again, int image) {
-  if (g_held.ops.empty() || g_held.settling) return false;
-  // A handle that is no picture is refused now, as ever.
+bool KitKeepDraw(std::function<void()> again, int image) {
   if (image >= 0 && KitAskHeldPicture(image) < 0) return false;
-  g_held.ops.push_back({std::move(again), false});
-  NotePicture(image);
+  Keep(std::move(again), image, false);
   return true;
 }
 
@@ -561,9 +556,7 @@ int ClearDrawTarget(const KitRect* area) {
 }
 
 void KitDrawReset(bool keepPrepared) {
-  g_held.ops.clear();
-  g_held.pictures.clear();
-  g_held.presents = 0;
+  g_held = HeldDraws{};
   KitPicturesReset(keepPrepared);
   g_masks.clear();
   KitHandleTableInit(g_maskHandles, KIND_MASK);

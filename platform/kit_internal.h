@@ -296,9 +296,17 @@ void KitDrawPicture(int x, int y, KitImage& img);   // a picture outside the han
 // (the one before stays up) until they can all be drawn. What touches the
 // back screen goes through these:
 bool KitMayHoldDraws();                     // a draw may start holding (a window's draws, none being settled)
-// Kept instead of done, when draws are being held: `again` does the same
-// call later; `image` the picture it draws (-1 none). False: do it now.
-bool KitHoldDraw(std::function<void()> again, int image = -1);
+bool KitHoldingDraws();                     // draws are being held, none being settled
+// Kept instead of done: `again` does the same call later; `image` the
+// picture it draws (-1 none). False: do it now (a handle that is no picture
+// is refused at once, as ever).
+bool KitKeepDraw(std::function<void()> again, int image);
+// The same when draws are being held; the call made into a kept one only
+// then, so that a frame drawn as ever pays nothing for it.
+template <typename Again>
+bool KitHoldDraw(Again&& again, int image = -1) {
+  return KitHoldingDraws() && KitKeepDraw(std::forward<Again>(again), image);
+}
 // The held draws done now: `forced`, waiting for their pictures as any draw
 // outside a window does (what reads the back screen, or releases what they
 // use); else only when none of their pictures is still being decoded, as a

@@ -1010,6 +1010,13 @@ bool DecodeForDraw(int slot) {
   return ok;
 }
 
+// A draw's use of the picture, kept or done: not let go as undrawn, nor
+// spared as one decoded ahead and never drawn.
+void NoteDrawn(KitImage& img) {
+  img.lastUse = ++g_useCount;
+  img.aheadUndrawn = false;
+}
+
 // Whether the picture's pixels are on their way from a worker, with nothing
 // waited for: a decode the worker has finished is taken over (false: the
 // picture draws now), one not asked for is asked, one queued goes to the
@@ -1778,8 +1785,7 @@ int KitAskHeldPicture(int image) {
   const int slot = KitHandleSlot(g_imageHandles, image);
   if (slot < 0) return -1;
   KitImage& img = g_images[slot];
-  img.lastUse = ++g_useCount;
-  img.aheadUndrawn = false;
+  NoteDrawn(img);
   return img.dropped && g_draw.drawingEnabled && PixelsUnderWay(slot) ? 1 : 0;
 }
 
@@ -1946,8 +1952,7 @@ KitImage* KitBeginPictureDraw(int image, const char* op, bool& skip, bool& hold)
     return nullptr;
   }
   KitImage& img = g_images[slot];
-  img.lastUse = ++g_useCount;
-  img.aheadUndrawn = false;
+  NoteDrawn(img);
   if (g_draw.drawingEnabled && img.dropped && KitMayHoldDraws() && PixelsUnderWay(slot)) {
     hold = skip = true;
     return &img;

@@ -958,7 +958,9 @@ Font* FontForText(int font, const char* text, const char* op) {
 
 int DrawTextWithFont(int x, int y, const char* text, ColorValue color, int font, ColorValue edgeColor,
                      int vertical) {
-  if (text && KitHoldDraw([=, t = std::string(text)] { DrawTextWithFont(x, y, t.c_str(), color, font, edgeColor, vertical); }))
+  // The text copied only when it is kept.
+  if (text && KitHoldingDraws() &&
+      KitKeepDraw([=, t = std::string(text)] { DrawTextWithFont(x, y, t.c_str(), color, font, edgeColor, vertical); }, -1))
     return 0;
   Font* f = FontForText(font, text, "DrawTextWithFont");
   if (!f) return -1;
@@ -975,7 +977,8 @@ int PrepareTextWithFont(const char* text, ColorValue color, int font, ColorValue
 
 int DrawTextWithDefaultFont(int x, int y, const char* text, ColorValue color, ColorValue edgeColor) {
   if (!text) return -1;
-  if (KitHoldDraw([=, t = std::string(text)] { DrawTextWithDefaultFont(x, y, t.c_str(), color, edgeColor); }))
+  if (KitHoldingDraws() &&
+      KitKeepDraw([=, t = std::string(text)] { DrawTextWithDefaultFont(x, y, t.c_str(), color, edgeColor); }, -1))
     return 0;
   Font* f = DefaultFont();
   if (!f) return -1;
